@@ -1,0 +1,422 @@
+// The class-library layer: application, windows, dialogs, controls, message
+// maps and dialog data exchange. Thin over Win32: the wrappers are one-liners
+// over SendMessage, and no logic of the programs lives here.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+#include "platform/afx/afxstr.h"
+#include "platform/afx/afxcoll.h"
+
+class CCmdTarget;
+class CWnd;
+class CWinApp;
+class CMenu;
+
+// ---------------------------------------------------------------------------
+// Message maps: static tables of entries, one table per class, chained to the
+// base class's table. Each entry carries a small thunk that casts the target
+// back to the class that wrote the entry and calls its handler with the
+// message's cracked arguments.
+
+typedef LRESULT (*AFX_THUNK)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
+
+struct AFX_MSGMAP_ENTRY {
+    UINT nMessage;   // window message; WM_COMMAND and WM_NOTIFY match code and id too
+    UINT nCode;      // notification code (WM_COMMAND, WM_NOTIFY)
+    UINT nID;        // first control or command id
+    UINT nLastID;    // last id of the range
+    AFX_THUNK pfn;   // null ends the table
+};
+
+struct AFX_MSGMAP {
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
+};
+
+#define DECLARE_MESSAGE_MAP()                                  \
+protected:                                                     \
+    static const AFX_MSGMAP* GetThisMessageMap();              \
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                  \
+    const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() {                           \
+        using ThisClass [[maybe_unused]] = theClass;                            \
+        using TheBaseClass = baseClass;                                         \
+        static const AFX_MSGMAP_ENTRY _messageEntries[] = {
+
+#define END_MESSAGE_MAP()                                                       \
+            {0, 0, 0, 0, nullptr}};                                             \
+        static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, \
+                                              &_messageEntries[0]};             \
+        return &messageMap;                                                     \
+    }
+
+#define AFX_T(body) [](CCmdTarget* t_, WPARAM wParam, LPARAM lParam) -> LRESULT { \
+        ThisClass* self_ = static_cast<ThisClass*>(t_); (void)wParam; (void)lParam; body }
+
+// Commands and control notifications.
+#define ON_COMMAND(id, fn) {WM_COMMAND, 0, (UINT)(id), (UINT)(id), AFX_T(self_->fn(); return 0;)},
+#define ON_COMMAND_RANGE(first, last, fn) \
+    {WM_COMMAND, 0, (UINT)(first), (UINT)(last), AFX_T(self_->fn((UINT)LOWORD(wParam)); return 0;)},
+#define ON_CONTROL(code, id, fn) {WM_COMMAND, (UINT)(code), (UINT)(id), (UINT)(id), AFX_T(self_->fn(); return 0;)},
+#define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)
+#define ON_CBN_SELCHANGE(id, fn) ON_CONTROL(CBN_SELCHANGE, id, fn)
+#define ON_CBN_EDITCHANGE(id, fn) ON_CONTROL(CBN_EDITCHANGE, id, fn)
+#define ON_LBN_SELCHANGE(id, fn) ON_CONTROL(LBN_SELCHANGE, id, fn)
+#define ON_LBN_KILLFOCUS(id, fn) ON_CONTROL(LBN_KILLFOCUS, id, fn)
+#define ON_LBN_DBLCLK(id, fn) ON_CONTROL(LBN_DBLCLK, id, fn)
+#define ON_EN_CHANGE(id, fn) ON_CONTROL(EN_CHANGE, id, fn)
+#define ON_EN_KILLFOCUS(id, fn) ON_CONTROL(EN_KILLFOCUS, id, fn)
+#define ON_NOTIFY(code, id, fn) \
+    {WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), \
+     AFX_T(LRESULT r_ = 0; self_->fn(reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)},
+
+// Window messages with cracked arguments.
+#define ON_MESSAGE(msg, fn) {(UINT)(msg), 0, 0, 0, AFX_T(return self_->fn(wParam, lParam);)},
+#define ON_WM_CREATE() {WM_CREATE, 0, 0, 0, AFX_T(return (LRESULT)self_->OnCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));)},
+#define ON_WM_DESTROY() {WM_DESTROY, 0, 0, 0, AFX_T(self_->OnDestroy(); return 0;)},
+#define ON_WM_CLOSE() {WM_CLOSE, 0, 0, 0, AFX_T(self_->OnClose(); return 0;)},
+#define ON_WM_PAINT() {WM_PAINT, 0, 0, 0, AFX_T(self_->OnPaint(); return 0;)},
+#define ON_WM_TIMER() {WM_TIMER, 0, 0, 0, AFX_T(self_->OnTimer((UINT_PTR)wParam); return 0;)},
+#define ON_WM_SIZE() {WM_SIZE, 0, 0, 0, AFX_T(self_->OnSize((UINT)wParam, (short)LOWORD(lParam), (short)HIWORD(lParam)); return 0;)},
+#define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, 0, AFX_T(self_->OnSysCommand((UINT)wParam, lParam); return 0;)},
+#define ON_WM_QUERYDRAGICON() {WM_QUERYDRAGICON, 0, 0, 0, AFX_T(return (LRESULT)self_->OnQueryDragIcon();)},
+#define ON_WM_HELPINFO() {WM_HELP, 0, 0, 0, AFX_T(return (LRESULT)self_->OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));)},
+#define ON_WM_CONTEXTMENU() \
+    {WM_CONTEXTMENU, 0, 0, 0, AFX_T(self_->OnContextMenu(CWnd::FromHandle((HWND)wParam), \
+                                     CPoint((short)LOWORD(lParam), (short)HIWORD(lParam))); return 0;)},
+#define ON_WM_VKEYTOITEM() \
+    {WM_VKEYTOITEM, 0, 0, 0, AFX_T(return (LRESULT)self_->OnVKeyToItem((UINT)LOWORD(wParam), \
+                                     reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)), (UINT)HIWORD(wParam));)},
+
+// ---------------------------------------------------------------------------
+
+struct CPoint : POINT {
+    CPoint() { x = y = 0; }
+    CPoint(int px, int py) { x = px; y = py; }
+};
+
+struct CRect : RECT {
+    CRect() { left = top = right = bottom = 0; }
+    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    CRect(const RECT& r) : RECT(r) {}
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    operator LPRECT() { return this; }
+    operator const RECT*() const { return this; }
+};
+
+class CObject {
+public:
+    virtual ~CObject() = default;
+};
+
+class CCmdTarget : public CObject {
+public:
+    // Offers a command or notification to this object's message map chain.
+    virtual BOOL OnCmdMsg(UINT nID, UINT nMsg, UINT nCode, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+    static const AFX_MSGMAP* GetThisMessageMap();
+    virtual const AFX_MSGMAP* GetMessageMap() const;
+
+    // Finds the entry for a message in the map chain; null when none.
+    static const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID);
+};
+
+class CDataExchange;
+class CListBox;
+
+class CWnd : public CCmdTarget {
+public:
+    CWnd() = default;
+    ~CWnd() override;
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND m_hWnd = nullptr;
+    operator HWND() const { return m_hWnd; }
+
+    // The object that wraps a window: the permanent one when the window is
+    // attached, else a temporary wrapper kept until the thread ends.
+    static CWnd* FromHandle(HWND hWnd);
+    static CWnd* FromHandlePermanent(HWND hWnd);
+
+    BOOL Attach(HWND hWnd);
+    HWND Detach();
+    // Attaches and routes the window's messages through this object.
+    BOOL SubclassWindow(HWND hWnd);
+    BOOL SubclassDlgItem(UINT id, CWnd* parent);
+    HWND UnsubclassWindow();
+
+    virtual BOOL DestroyWindow();
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual BOOL PreTranslateMessage(MSG* pMsg) { return FALSE; }
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+    virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    virtual void PostNcDestroy() {}
+    virtual void DoDataExchange(CDataExchange* pDX) {}
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+
+    // Default handling of the message being processed.
+    LRESULT Default();
+
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+
+    // One-line wrappers.
+    LRESULT SendMessage(UINT m, WPARAM w = 0, LPARAM l = 0) const { return ::SendMessageA(m_hWnd, m, w, l); }
+    BOOL PostMessage(UINT m, WPARAM w = 0, LPARAM l = 0) const { return ::PostMessageA(m_hWnd, m, w, l); }
+    CWnd* GetDlgItem(int id) const { return FromHandle(::GetDlgItem(m_hWnd, id)); }
+    int GetDlgCtrlID() const { return ::GetDlgCtrlID(m_hWnd); }
+    void SetWindowText(const char* s) { ::SetWindowTextA(m_hWnd, s); }
+    void GetWindowText(CString& s) const;
+    int GetWindowTextLength() const { return ::GetWindowTextLengthA(m_hWnd); }
+    void SetDlgItemText(int id, const char* s) { ::SetDlgItemTextA(m_hWnd, id, s); }
+    int GetDlgItemText(int id, CString& s) const;
+    BOOL EnableWindow(BOOL enable = TRUE) { return ::EnableWindow(m_hWnd, enable); }
+    BOOL IsWindowEnabled() const { return ::IsWindowEnabled(m_hWnd); }
+    BOOL ShowWindow(int cmd) { return ::ShowWindow(m_hWnd, cmd); }
+    BOOL IsWindowVisible() const { return ::IsWindowVisible(m_hWnd); }
+    BOOL IsIconic() const { return ::IsIconic(m_hWnd); }
+    CWnd* SetFocus() { return FromHandle(::SetFocus(m_hWnd)); }
+    CWnd* GetParent() const { return FromHandle(::GetParent(m_hWnd)); }
+    void GetClientRect(LPRECT r) const { ::GetClientRect(m_hWnd, r); }
+    void GetWindowRect(LPRECT r) const { ::GetWindowRect(m_hWnd, r); }
+    BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
+        return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
+    }
+    void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, w, h, repaint); }
+    HICON SetIcon(HICON icon, BOOL big) { return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon); }
+    CMenu* GetSystemMenu(BOOL revert) const;
+    void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    UINT_PTR SetTimer(UINT_PTR id, UINT ms) { return ::SetTimer(m_hWnd, id, ms, nullptr); }
+    BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
+    int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+
+    // Flags kept by the layer.
+    enum { WF_CONTINUEMODAL = 0x1, WF_MODALLOOP = 0x2 };
+    UINT m_nFlags = 0;
+
+protected:
+    WNDPROC m_pfnSuper = nullptr;   // the window's own procedure once subclassed
+
+    // Message handlers that the maps of derived classes call as their
+    // "base" handling; each does the default handling of its message.
+    int OnCreate(LPCREATESTRUCTA) { return (int)Default(); }
+    void OnDestroy() { Default(); }
+    void OnClose() { Default(); }
+    void OnPaint() { Default(); }
+    void OnTimer(UINT_PTR) { Default(); }
+    void OnSize(UINT, int, int) { Default(); }
+    void OnSysCommand(UINT, LPARAM) { Default(); }
+    HCURSOR OnQueryDragIcon() { return (HCURSOR)Default(); }
+    BOOL OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
+    void OnContextMenu(CWnd*, CPoint) { Default(); }
+    int OnVKeyToItem(UINT, CListBox*, UINT) { return (int)Default(); }
+
+    // Dispatches through the message map; FALSE when no entry took it.
+    virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
+    // Called for WM_NCDESTROY before the object lets go of the window.
+    virtual void OnNcDestroy();
+
+    friend LRESULT CALLBACK AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    friend void AfxHookWindowCreate(CWnd*);
+    DECLARE_MESSAGE_MAP()
+};
+
+LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The next window created on this thread is attached to pWnd and subclassed
+// before it receives its first message; AfxUnhookWindowCreate ends the hook.
+void AfxHookWindowCreate(CWnd* pWnd);
+BOOL AfxUnhookWindowCreate();
+
+class CMenu {
+public:
+    HMENU m_hMenu = nullptr;
+    static CMenu* FromHandle(HMENU h);
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
+        return ::AppendMenuA(m_hMenu, flags, id, text);
+    }
+    operator HMENU() const { return m_hMenu; }
+};
+
+class CDialog : public CWnd {
+public:
+    CDialog() = default;
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr);
+    explicit CDialog(const char* templateName, CWnd* parent = nullptr);
+
+    virtual INT_PTR DoModal();
+    // Modeless: creates the dialog from its template; the window stays until
+    // DestroyWindow.
+    virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
+    virtual BOOL OnInitDialog();
+    virtual void OnOK();
+    virtual void OnCancel();
+    void EndDialog(int result);
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCmdMsg(UINT nID, UINT nMsg, UINT nCode, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+    // Runs messages until EndDialog or the window's end; -1 when the loop
+    // ended by a quit message, which it posts again.
+    int RunModalLoop();
+    void EndModalLoop(int result);
+
+    void NextDlgCtrl() const { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
+    void GotoDlgCtrl(CWnd* ctl) { ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)ctl->m_hWnd, 1); }
+    void SetDefID(UINT id) { ::SendMessageA(m_hWnd, DM_SETDEFID, id, 0); }
+
+    const char* m_lpszTemplateName = nullptr;
+    CWnd* m_pParentWnd = nullptr;
+
+protected:
+    int m_nModalResult = -1;
+    void OnNcDestroy() override;
+
+    static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
+    HWND CreateFromTemplate(HWND owner);
+    DECLARE_MESSAGE_MAP()
+};
+
+// Controls: wrappers over their messages.
+class CButton : public CWnd {
+public:
+    int GetCheck() const { return (int)SendMessage(BM_GETCHECK); }
+    void SetCheck(int check) { SendMessage(BM_SETCHECK, check); }
+};
+
+class CStatic : public CWnd {};
+class CEdit : public CWnd {
+public:
+    void SetSel(int start, int end) { SendMessage(EM_SETSEL, start, end); }
+    void LimitText(int n) { SendMessage(EM_LIMITTEXT, n); }
+};
+
+class CComboBox : public CWnd {
+public:
+    int AddString(const char* s) { return (int)SendMessage(CB_ADDSTRING, 0, (LPARAM)s); }
+    int InsertString(int i, const char* s) { return (int)SendMessage(CB_INSERTSTRING, i, (LPARAM)s); }
+    int DeleteString(UINT i) { return (int)SendMessage(CB_DELETESTRING, i); }
+    void ResetContent() { SendMessage(CB_RESETCONTENT); }
+    int GetCount() const { return (int)SendMessage(CB_GETCOUNT); }
+    int GetCurSel() const { return (int)SendMessage(CB_GETCURSEL); }
+    int SetCurSel(int i) { return (int)SendMessage(CB_SETCURSEL, i); }
+    int GetLBTextLen(int i) const { return (int)SendMessage(CB_GETLBTEXTLEN, i); }
+    void GetLBText(int i, CString& s) const;
+    DWORD_PTR GetItemData(int i) const { return (DWORD_PTR)SendMessage(CB_GETITEMDATA, i); }
+    int SetItemData(int i, DWORD_PTR d) { return (int)SendMessage(CB_SETITEMDATA, i, (LPARAM)d); }
+    int FindString(int after, const char* s) const { return (int)SendMessage(CB_FINDSTRING, after, (LPARAM)s); }
+    int FindStringExact(int after, const char* s) const { return (int)SendMessage(CB_FINDSTRINGEXACT, after, (LPARAM)s); }
+    int SelectString(int after, const char* s) { return (int)SendMessage(CB_SELECTSTRING, after, (LPARAM)s); }
+};
+
+class CListBox : public CWnd {
+public:
+    int AddString(const char* s) { return (int)SendMessage(LB_ADDSTRING, 0, (LPARAM)s); }
+    int InsertString(int i, const char* s) { return (int)SendMessage(LB_INSERTSTRING, i, (LPARAM)s); }
+    int DeleteString(UINT i) { return (int)SendMessage(LB_DELETESTRING, i); }
+    void ResetContent() { SendMessage(LB_RESETCONTENT); }
+    int GetCount() const { return (int)SendMessage(LB_GETCOUNT); }
+    int GetCurSel() const { return (int)SendMessage(LB_GETCURSEL); }
+    int SetCurSel(int i) { return (int)SendMessage(LB_SETCURSEL, i); }
+    int GetTextLen(int i) const { return (int)SendMessage(LB_GETTEXTLEN, i); }
+    void GetText(int i, CString& s) const;
+    DWORD_PTR GetItemData(int i) const { return (DWORD_PTR)SendMessage(LB_GETITEMDATA, i); }
+    int SetItemData(int i, DWORD_PTR d) { return (int)SendMessage(LB_SETITEMDATA, i, (LPARAM)d); }
+    int FindString(int after, const char* s) const { return (int)SendMessage(LB_FINDSTRING, after, (LPARAM)s); }
+    int FindStringExact(int after, const char* s) const { return (int)SendMessage(LB_FINDSTRINGEXACT, after, (LPARAM)s); }
+};
+
+class CAnimateCtrl : public CWnd {
+public:
+    BOOL Open(UINT id) { return (BOOL)SendMessage(ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(id)); }
+    BOOL Play(UINT from, UINT to, UINT rep) { return (BOOL)SendMessage(ACM_PLAY, rep, MAKELPARAM(from, to)); }
+    BOOL Stop() { return (BOOL)SendMessage(ACM_STOP); }
+    BOOL Close() { return (BOOL)SendMessage(ACM_OPENA); }
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange(short lo, short hi) { SendMessage(PBM_SETRANGE, 0, MAKELPARAM(lo, hi)); }
+    int SetPos(int pos) { return (int)SendMessage(PBM_SETPOS, pos); }
+};
+
+// Dialog data exchange.
+class CDataExchange {
+public:
+    CDataExchange(CWnd* dlg, BOOL save) : m_bSaveAndValidate(save), m_pDlgWnd(dlg) {}
+    BOOL m_bSaveAndValidate;
+    CWnd* m_pDlgWnd;
+    HWND PrepareCtrl(int id) const { return ::GetDlgItem(m_pDlgWnd->m_hWnd, id); }
+};
+
+void DDX_Control(CDataExchange* pDX, int id, CWnd& control);
+void DDX_Check(CDataExchange* pDX, int id, int& value);
+void DDX_Radio(CDataExchange* pDX, int firstId, int& value);
+void DDX_Text(CDataExchange* pDX, int id, CString& value);
+void DDX_Text(CDataExchange* pDX, int id, int& value);
+
+// ---------------------------------------------------------------------------
+
+class CWinThread : public CCmdTarget {
+public:
+    CWnd* m_pMainWnd = nullptr;
+    virtual BOOL InitInstance() { return FALSE; }
+    virtual int Run();
+    virtual int ExitInstance();
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+
+    MSG m_msgCur{};   // the last message taken from the queue
+};
+
+class CWinApp : public CWinThread {
+public:
+    explicit CWinApp(const char* appName = nullptr);
+    ~CWinApp() override;
+
+    HINSTANCE m_hInstance = nullptr;
+    const char* m_lpCmdLine = "";
+    int m_nCmdShow = SW_SHOWNORMAL;
+    // Owned copies (malloc'd), replaced by the program as the class library allows.
+    const char* m_pszAppName = nullptr;
+    const char* m_pszExeName = nullptr;
+    const char* m_pszHelpFilePath = nullptr;
+    const char* m_pszProfileName = nullptr;
+
+    int ExitInstance() override;
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    BOOL Enable3dControls() { return TRUE; }
+
+    UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
+    BOOL WriteProfileInt(const char* section, const char* entry, int value);
+    CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
+    BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+
+    HICON LoadIcon(UINT id) const;
+
+    // The standard help handler: help for the active window's context.
+    void OnHelp();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+HINSTANCE AfxGetInstanceHandle();
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE h);
+CWnd* AfxGetMainWnd();
+void AfxPostQuitMessage(int code);
+// Sets up the application object from WinMain's arguments.
+BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);
+int AfxWinMain(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);
+
+// Message boxes owned by the main window, captioned with the application's name.
+int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
+
+// Replaces a malloc'd text field of the application object.
+void AfxReplaceString(const char*& field, const char* value);
+
+#define ID_HELP 0xE146

@@ -1,0 +1,21 @@
+// The program's main window: a modal dialog.
+#pragma once
+#include "platform/afx/afxwin.h"
+
+class CSorvaneDlg : public CDialog {
+public:
+    explicit CSorvaneDlg(CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    // Enter never ends the dialog.
+    void OnOK() override {}
+    // Cancel, Escape and the close box destroy the window directly.
+    void OnCancel() override;
+    BOOL DestroyWindow() override;
+
+protected:
+    HICON m_icon;
+
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
+};

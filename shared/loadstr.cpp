@@ -1,0 +1,86 @@
+#include "shared/loadstr.h"
+#include "platform/afx/afxwin.h"
+#include <cstdio>
+#include <cstring>
+
+HINSTANCE hResourceInstance = nullptr;
+HINSTANCE hAppInstance = nullptr;
+
+namespace {
+char g_ring[LOADSTR_RING_SIZE];
+int g_ringPos = 0;
+}
+
+// The fatal error box's texts live in msgbox.cpp; they are filled here
+// because this module owns string loading.
+extern char g_errorCaptionFormat[260];
+extern char g_errorTextFlagged[260];
+extern char g_errorText[260];
+extern char g_errorDefaultModule[260];
+
+static bool BuildPathBesideProgram(const char* fileName, char* out, size_t outSize) {
+    // Only a bare name is placed beside the program; a caller's path stands.
+    if (strchr(fileName, '\\') || strchr(fileName, '/') || strchr(fileName, ':')) {
+        if (strlen(fileName) >= outSize) return false;
+        strcpy(out, fileName);
+        return true;
+    }
+    char module[MAX_PATH];
+    DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return false;
+    char* slash = strrchr(module, '\\');
+    char* fwd = strrchr(module, '/');
+    if (!slash || (fwd && fwd > slash)) slash = fwd;
+    size_t dirLen = slash ? (size_t)(slash - module) + 1 : 0;
+    if (dirLen + strlen(fileName) >= outSize) return false;
+    memcpy(out, module, dirLen);
+    strcpy(out + dirLen, fileName);
+    return true;
+}
+
+HINSTANCE LoadResourceLibrary(const char* fileName) {
+    if (!fileName) fileName = "";
+    char path[MAX_PATH];
+    HINSTANCE h = nullptr;
+    if (*fileName && BuildPathBesideProgram(fileName, path, sizeof path)) {
+        UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+        h = LoadLibraryA(path);
+        SetErrorMode(oldMode);
+    }
+    if (!h) {
+        char text[400];
+        snprintf(text, sizeof text, "Unable to load resource DLL \n%s!", fileName);
+        MessageBoxA(nullptr, text, "Initialization Error", MB_TASKMODAL | MB_ICONWARNING | MB_OK);
+    }
+    return h;
+}
+
+HINSTANCE GetResourceInstance() {
+    return hResourceInstance ? hResourceInstance : AfxGetResourceHandle();
+}
+
+const char* LoadStr(UINT id) {
+    char* p = g_ring + g_ringPos;
+    HINSTANCE tried = GetResourceInstance();
+    int n = LoadStringA(tried, id, p, LOADSTR_MAX_CHARS);
+    if (n <= 0) {
+        n = 0;
+        p[0] = '\0';
+        HINSTANCE program = hAppInstance ? hAppInstance : GetModuleHandleA(nullptr);
+        if (program != tried) {
+            n = LoadStringA(program, id, p, LOADSTR_MAX_CHARS);
+            if (n <= 0) { n = 0; p[0] = '\0'; }
+        }
+    }
+    g_ringPos += n + 1;
+    if (g_ringPos > LOADSTR_WRAP_AFTER) g_ringPos = 0;
+    return p;
+}
+
+void InitErrorStrings() {
+    HINSTANCE h = GetResourceInstance();
+    char* buffers[4] = {g_errorCaptionFormat, g_errorTextFlagged, g_errorText, g_errorDefaultModule};
+    for (UINT i = 0; i < 4; ++i) {
+        if (LoadStringA(h, 20848 + i, buffers[i], 260) <= 0) buffers[i][0] = '\0';
+    }
+}

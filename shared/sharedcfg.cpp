@@ -1,0 +1,236 @@
+#include "shared/sharedcfg.h"
+#include "shared/loadstr.h"
+#include "shared/utils.h"
+#include "shared/winutils.h"
+#include <windows.h>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const char kDefaultProductKey[] = "Lorantix\\8.0";
+const char kValueName[] = "ConfigDir";
+
+struct DirCache {
+    char text[MAX_PATH_LEN];
+    int length;
+};
+
+struct SharedConfig {
+    int loaded;
+    char configDir[MAX_PATH_LEN];
+    char registrySubkey[MAX_PATH_LEN];
+    char appIni[MAX_PATH_LEN];
+    char printerIni[MAX_PATH_LEN];
+    char fontIni[MAX_PATH_LEN];
+    DirCache customDir, dataDir, colorDir, programsDir;
+    int look3d;
+    int look3dComputed;
+    char productKey[MAX_PATH_LEN];
+};
+
+SharedConfig g_cfg = {0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
+
+void CopyCut(char* out, int outSize, const char* text) {
+    if (outSize <= 0) return;
+    lstrcpynA(out, text, outSize);
+}
+
+void ShowConfigMessage(const char* text) {
+    MessageBoxA(nullptr, text, "Halvo", MB_TASKMODAL | MB_ICONWARNING | MB_OK);
+}
+
+// The INI file is there: an attribute query, which does not open it.
+bool FileExists(const char* path) {
+    DWORD attr = GetFileAttributesA(path);
+    return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+void ShowIniMissing() {
+    char caption[30] = "";
+    char format[255] = "";
+    LoadStringA(GetResourceInstance(), 20648, caption, sizeof caption);
+    LoadStringA(GetResourceInstance(), 20775, format, sizeof format);
+    char text[256];
+    // The format is our own resource and takes three strings.
+    snprintf(text, sizeof text, format, g_cfg.appIni, g_cfg.registrySubkey, kValueName);
+    MessageBoxA(nullptr, text, caption, MB_TASKMODAL | MB_ICONWARNING | MB_OK);
+}
+
+} // namespace
+
+void SetProductKey(const char* productKey) {
+    CopyCut(g_cfg.productKey, sizeof g_cfg.productKey, productKey ? productKey : "");
+}
+
+const char* GetProductKey() {
+    if (g_cfg.productKey[0]) return g_cfg.productKey;
+    static char env[MAX_PATH_LEN];
+    DWORD n = GetEnvironmentVariableA("HALVO_PRODUCT_KEY", env, sizeof env);
+    if (n > 0 && n < sizeof env) return env;
+    return kDefaultProductKey;
+}
+
+int QueryRegistryConfigDir(char* dir, int dirSize, char* subkey, int subkeySize) {
+    char key[MAX_PATH_LEN * 2];
+    snprintf(key, sizeof key, "SOFTWARE\\Halvo\\%s", GetProductKey());
+    CopyCut(subkey, subkeySize, key);
+
+    HKEY h;
+    BYTE value[MAX_PATH_LEN];
+    DWORD size = sizeof value;
+    LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &h);
+    if (rc == ERROR_SUCCESS) {
+        rc = RegQueryValueExA(h, kValueName, nullptr, nullptr, value, &size);
+        RegCloseKey(h);
+    }
+    if (rc != ERROR_SUCCESS) {
+        if (dirSize > 0) dir[0] = '\0';
+        return 0;
+    }
+    // Any type is accepted; the value counts as text up to its terminator.
+    if (size >= sizeof value) size = sizeof value - 1;
+    value[size] = '\0';
+    CopyCut(dir, dirSize, reinterpret_cast<char*>(value));
+    return 1;
+}
+
+int BuildIniPath(const char* dir, const char* fileName, char* out, int outSize) {
+    if (outSize <= 0) return 0;
+    out[0] = '\0';
+    std::vector<char> path(strlen(dir) + strlen(fileName) + 2);
+    strcpy(path.data(), dir);
+    AddTrailingBackslash(path.data());
+    strcat(path.data(), fileName);
+    if (strlen(path.data()) > (size_t)outSize - 1) return 0;
+    strcpy(out, path.data());
+    return 1;
+}
+
+int LoadSharedConfig(int showMessages) {
+    if (g_cfg.loaded) return 1;
+    if (!QueryRegistryConfigDir(g_cfg.configDir, sizeof g_cfg.configDir, g_cfg.registrySubkey,
+                                sizeof g_cfg.registrySubkey)) {
+        if (showMessages) {
+            char text[256];
+            snprintf(text, sizeof text,
+                     "Key: \"HKEY_LOCAL_MACHINE\\%s\"  Value: \"%s\"  not found in the Registry.",
+                     g_cfg.registrySubkey, kValueName);
+            ShowConfigMessage(text);
+        }
+        return 0;
+    }
+    // The directory needs room for its backslash and the file names after it;
+    // a path that does not fit fails the load instead of naming another file.
+    int dirLen = (int)strlen(g_cfg.configDir);
+    bool fits = dirLen < MAX_PATH_LEN - 1;
+    if (fits) AddTrailingBackslash(g_cfg.configDir);
+    if (!fits || !BuildIniPath(g_cfg.configDir, "halvoapp.ini", g_cfg.appIni, sizeof g_cfg.appIni)) {
+        snprintf(g_cfg.appIni, sizeof g_cfg.appIni, "%.*s", MAX_PATH_LEN - 1, g_cfg.configDir);
+        if (showMessages) ShowIniMissing();
+        g_cfg.configDir[0] = '\0';
+        return 0;
+    }
+    if (!FileExists(g_cfg.appIni)) {
+        if (showMessages) ShowIniMissing();
+        g_cfg.configDir[0] = '\0';
+        return 0;
+    }
+    char printer[MAX_PATH_LEN], font[MAX_PATH_LEN];
+    if (!BuildIniPath(g_cfg.configDir, "halvoprn.ini", printer, sizeof printer) ||
+        !BuildIniPath(g_cfg.configDir, "halvofnt.ini", font, sizeof font)) {
+        if (showMessages) ShowIniMissing();
+        g_cfg.configDir[0] = '\0';
+        return 0;
+    }
+    strcpy(g_cfg.printerIni, printer);
+    strcpy(g_cfg.fontIni, font);
+    g_cfg.loaded = 1;
+    return 1;
+}
+
+int InitSharedConfig() { return LoadSharedConfig(1); }
+
+int GetConfigDir(char* out, int outSize) {
+    if (!g_cfg.loaded) LoadSharedConfig(1);
+    if (outSize <= 0) return 0;
+    CopyCut(out, outSize, g_cfg.configDir);
+    return (int)strlen(out);
+}
+
+const char* GetAppIniPath() { return g_cfg.appIni; }
+const char* GetPrinterIniPath() { return g_cfg.loaded ? g_cfg.printerIni : ""; }
+const char* GetFontIniPath() { return g_cfg.loaded ? g_cfg.fontIni : ""; }
+
+int GetConfigDirKey(char* out, int outSize, char* cache, int* cacheLength, int cacheSize,
+                    const char* keyName) {
+    if (!g_cfg.loaded) LoadSharedConfig(1);
+    if (*cacheLength == -1) {
+        int n = GetIniPath("Config", keyName, g_cfg.configDir, cache, cacheSize, g_cfg.appIni);
+        if (n != 0) {
+            // The trailing backslash must fit too, else the value counts as too long.
+            if (n + 1 < cacheSize) n = AddTrailingBackslashN(cache, n);
+            else n = 0;
+        }
+        if (n == 0) cache[0] = '\0';
+        *cacheLength = n;
+    }
+    if (outSize <= 0) return 0;
+    int n = *cacheLength < outSize - 1 ? *cacheLength : outSize - 1;
+    memcpy(out, cache, (size_t)n);
+    out[n] = '\0';
+    return n;
+}
+
+int GetCustomDir(char* out, int outSize) {
+    return GetConfigDirKey(out, outSize, g_cfg.customDir.text, &g_cfg.customDir.length, MAX_PATH_LEN,
+                           "CustomDir");
+}
+
+int GetDataDir(char* out, int outSize) {
+    return GetConfigDirKey(out, outSize, g_cfg.dataDir.text, &g_cfg.dataDir.length, MAX_PATH_LEN,
+                           "DataDir");
+}
+
+int GetColorDir(char* out, int outSize) {
+    return GetConfigDirKey(out, outSize, g_cfg.colorDir.text, &g_cfg.colorDir.length, MAX_PATH_LEN,
+                           "ColorDir");
+}
+
+int GetProgramsDir(char* out, int outSize) {
+    return GetConfigDirKey(out, outSize, g_cfg.programsDir.text, &g_cfg.programsDir.length,
+                           MAX_PATH_LEN, "ProgramsDir");
+}
+
+int GetUserPalettePath(char* out, int outSize, const char* iniFile) {
+    if (!g_cfg.loaded) LoadSharedConfig(1);
+    char custom[MAX_PATH_LEN];
+    GetCustomDir(custom, sizeof custom);
+    char defaultPath[MAX_PATH_LEN + 16];
+    snprintf(defaultPath, sizeof defaultPath, "%squelmark.cpl", custom);
+    return GetIniPath("Configuration", "UserPalette", defaultPath, out, outSize, iniFile);
+}
+
+int SetUserPalettePath(const char* palettePath, const char* iniFile) {
+    if (!g_cfg.loaded) LoadSharedConfig(1);
+    return WriteIniPath("Configuration", "UserPalette", palettePath, iniFile);
+}
+
+int Is3DLookEnabled() {
+    if (g_cfg.look3dComputed) return g_cfg.look3d;
+    if (!g_cfg.loaded) LoadSharedConfig(0);
+    int flag = 1;
+    if (g_cfg.loaded) flag = GetPrivateProfileIntA("Debug", "3DLook", 1, g_cfg.appIni) != 0;
+    if (GetDisplayColorCount() < 16) flag = 0;
+    g_cfg.look3d = flag;
+    g_cfg.look3dComputed = 1;
+    return flag;
+}
+
+void ResetSharedConfigForTesting() {
+    char productKey[MAX_PATH_LEN];
+    strcpy(productKey, g_cfg.productKey);
+    g_cfg = SharedConfig{0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
+    strcpy(g_cfg.productKey, productKey);
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Writes the demo configuration under build/demo and points the suite's
+# registry value in the build's Wine prefix at it. Keeps what is there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+demo=$PWD/build/demo
+cfg=$demo/config
+mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
+[ -f "$cfg/halvoapp.ini" ] || printf '%s\r\n' '[Config]' 'CustomDir=.\custom\' 'DataDir=.\data\' \
+  'ColorDir=.\color\' 'ProgramsDir=.\programs\' '' '[Debug]' '3DLook=1' > "$cfg/halvoapp.ini"
+[ -f "$cfg/pelgrin.ini" ] || printf '%s\r\n' '[Main Settings]' 'DefaultUnits=1' > "$cfg/pelgrin.ini"
+[ -f "$cfg/sorvane.cfg" ] || : > "$cfg/sorvane.cfg"
+
+export WINEPREFIX=$PWD/build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
+  /d "$(winepath -w "$cfg")" /f >/dev/null 2>&1
