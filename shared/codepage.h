@@ -16,32 +16,30 @@
 // when pos is at the start.
 inline const char* CodePagePrev(const char* start, const char* pos) {
 #ifdef _WIN32
-  return CharPrevA(start, pos);
+    return CharPrevA(start, pos);
 #else
-  return pos > start ? pos - 1 : start;
+    return pos > start ? pos - 1 : start;
 #endif
 }
 
 // The character after p; p itself at the terminator.
 inline const char* CodePageNext(const char* p) {
 #ifdef _WIN32
-  return CharNextA(p);
+    return CharNextA(p);
 #else
-  return *p ? p + 1 : p;
+    return *p ? p + 1 : p;
 #endif
 }
 
-inline char* CodePageNext(char* p) {
-  return const_cast<char*>(CodePageNext(static_cast<const char*>(p)));
-}
+inline char* CodePageNext(char* p) { return const_cast<char*>(CodePageNext(static_cast<const char*>(p))); }
 
 // Lower-cases length bytes of text in place.
 inline void CodePageLower(char* text, int length) {
 #ifdef _WIN32
-  if (length > 0) CharLowerBuffA(text, static_cast<DWORD>(length));
+    if (length > 0) CharLowerBuffA(text, static_cast<DWORD>(length));
 #else
-  for (int i = 0; i < length; ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-  }
+    for (int i = 0; i < length; ++i) {
+        if (text[i] >= 'A' && text[i] <= 'Z') text[i] = static_cast<char>(text[i] - 'A' + 'a');
+    }
 #endif
 }

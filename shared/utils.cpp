@@ -10,133 +10,131 @@ namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool HasDrive(const char* path) {
-  char c = path[0];
-  return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+    char c = path[0];
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
 }
 
 // Copies at most count characters of text, cut further to outSize - 1. The
 // text may lie in out itself.
 void CopyCut(char* out, int outSize, const char* text, size_t count) {
-  if (outSize <= 0) return;
-  if (count > static_cast<size_t>(outSize - 1)) count = static_cast<size_t>(outSize - 1);
-  memmove(out, text, count);
-  out[count] = '\0';
+    if (outSize <= 0) return;
+    if (count > static_cast<size_t>(outSize - 1)) count = static_cast<size_t>(outSize - 1);
+    memmove(out, text, count);
+    out[count] = '\0';
 }
 
 // Where the file name starts: after the drive and the last separator.
 const char* FileNamePart(const char* path) {
-  const char* p = HasDrive(path) ? path + 2 : path;
-  const char* name = p;
-  for (; *p; p = CodePageNext(p)) {
-    if (IsPathSeparator(p)) name = p + 1;
-  }
-  return name;
+    const char* p = HasDrive(path) ? path + 2 : path;
+    const char* name = p;
+    for (; *p; p = CodePageNext(p)) {
+        if (IsPathSeparator(p)) name = p + 1;
+    }
+    return name;
 }
 
 }  // namespace
 
 void TrimLeadingBlanks(char* text) {
-  size_t skip = 0;
-  while (IsBlank(text[skip])) ++skip;
-  if (skip) memmove(text, text + skip, strlen(text + skip) + 1);
+    size_t skip = 0;
+    while (IsBlank(text[skip])) ++skip;
+    if (skip) memmove(text, text + skip, strlen(text + skip) + 1);
 }
 
 void TrimTrailingBlanks(char* text) {
-  // A blank is never the trail byte of a double-byte character, so the bytes
-  // can be scanned from the end.
-  size_t n = strlen(text);
-  while (n > 0 && IsBlank(text[n - 1])) --n;
-  text[n] = '\0';
+    // A blank is never the trail byte of a double-byte character, so the bytes
+    // can be scanned from the end.
+    size_t n = strlen(text);
+    while (n > 0 && IsBlank(text[n - 1])) --n;
+    text[n] = '\0';
 }
 
 int IsPathSeparator(const char* c) { return *c == '\\' || *c == '/' ? 1 : 0; }
 
 int AddTrailingBackslashN(char* path, int length) {
-  if (length > 0 && IsPathSeparator(CodePagePrev(path, path + length))) return length;
-  path[length] = '\\';
-  path[length + 1] = '\0';
-  return length + 1;
+    if (length > 0 && IsPathSeparator(CodePagePrev(path, path + length))) return length;
+    path[length] = '\\';
+    path[length + 1] = '\0';
+    return length + 1;
 }
 
 int AddTrailingBackslash(char* path) {
-  int length = static_cast<int>(strlen(path));
-  return AddTrailingBackslashN(path, length) == length ? 1 : 0;
+    int length = static_cast<int>(strlen(path));
+    return AddTrailingBackslashN(path, length) == length ? 1 : 0;
 }
 
-int HasDriveAndFileName(const char* path) {
-  return HasDrive(path) && *FileNamePart(path) ? 1 : 0;
-}
+int HasDriveAndFileName(const char* path) { return HasDrive(path) && *FileNamePart(path) ? 1 : 0; }
 
 void SplitPath(const char* path, char* dir, char* name) {
-  const char* namePart = FileNamePart(path);
-  if (dir) CopyCut(dir, MAX_PATH_LEN, path, static_cast<size_t>(namePart - path));
-  if (name) CopyCut(name, MAX_PATH_LEN, namePart, strlen(namePart));
+    const char* namePart = FileNamePart(path);
+    if (dir) CopyCut(dir, MAX_PATH_LEN, path, static_cast<size_t>(namePart - path));
+    if (name) CopyCut(name, MAX_PATH_LEN, namePart, strlen(namePart));
 }
 
 // The result has no error code, so an over-long combination is cut to the
 // buffer like any other text of this library.
 void CombinePath(char* out, const char* dir, const char* filePath) {
-  // One more than a path buffer, so the added backslash always fits.
-  char withSlash[MAX_PATH_LEN + 1];
-  CopyCut(withSlash, MAX_PATH_LEN, dir, strlen(dir));
-  AddTrailingBackslash(withSlash);
+    // One more than a path buffer, so the added backslash always fits.
+    char withSlash[MAX_PATH_LEN + 1];
+    CopyCut(withSlash, MAX_PATH_LEN, dir, strlen(dir));
+    AddTrailingBackslash(withSlash);
 
-  const char* name = FileNamePart(filePath);
-  size_t dirLength = static_cast<size_t>(FileNamePart(withSlash) - withSlash);
-  if (dirLength > MAX_PATH_LEN - 1) dirLength = MAX_PATH_LEN - 1;
-  memcpy(out, withSlash, dirLength);
-  CopyCut(out + dirLength, static_cast<int>(MAX_PATH_LEN - dirLength), name, strlen(name));
+    const char* name = FileNamePart(filePath);
+    size_t dirLength = static_cast<size_t>(FileNamePart(withSlash) - withSlash);
+    if (dirLength > MAX_PATH_LEN - 1) dirLength = MAX_PATH_LEN - 1;
+    memcpy(out, withSlash, dirLength);
+    CopyCut(out + dirLength, static_cast<int>(MAX_PATH_LEN - dirLength), name, strlen(name));
 }
 
 #ifdef _WIN32
 
-int GetIniPath(const char* section, const char* key, const char* defaultValue, char* out,
-               int outSize, const char* iniFile) {
-  char value[MAX_PATH_LEN];
-  GetPrivateProfileStringA(section, key, defaultValue, value, MAX_PATH_LEN, iniFile);
-  char iniDir[MAX_PATH_LEN];
-  SplitPath(iniFile, iniDir, nullptr);
-  char resolved[MAX_PATH_LEN];
-  MakeAbsolutePath(iniDir, value, resolved);
+int GetIniPath(const char* section, const char* key, const char* defaultValue, char* out, int outSize,
+               const char* iniFile) {
+    char value[MAX_PATH_LEN];
+    GetPrivateProfileStringA(section, key, defaultValue, value, MAX_PATH_LEN, iniFile);
+    char iniDir[MAX_PATH_LEN];
+    SplitPath(iniFile, iniDir, nullptr);
+    char resolved[MAX_PATH_LEN];
+    MakeAbsolutePath(iniDir, value, resolved);
 
-  int length = static_cast<int>(strlen(resolved));
-  if (length >= outSize) return 0;  // out stays as the caller had it
-  memcpy(out, resolved, static_cast<size_t>(length) + 1);
-  return length;
+    int length = static_cast<int>(strlen(resolved));
+    if (length >= outSize) return 0;  // out stays as the caller had it
+    memcpy(out, resolved, static_cast<size_t>(length) + 1);
+    return length;
 }
 
 int WriteIniPath(const char* section, const char* key, const char* path, const char* iniFile) {
-  char iniDir[MAX_PATH_LEN];
-  SplitPath(iniFile, iniDir, nullptr);
-  char relative[MAX_PATH_LEN];
-  // When no relative form exists the caller's own text is written, so a path
-  // is never cut on its way to the file.
-  const char* value = MakeRelativePath(iniDir, path, relative, 1) ? relative : path;
-  return WritePrivateProfileStringA(section, key, value, iniFile) ? 1 : 0;
+    char iniDir[MAX_PATH_LEN];
+    SplitPath(iniFile, iniDir, nullptr);
+    char relative[MAX_PATH_LEN];
+    // When no relative form exists the caller's own text is written, so a path
+    // is never cut on its way to the file.
+    const char* value = MakeRelativePath(iniDir, path, relative, 1) ? relative : path;
+    return WritePrivateProfileStringA(section, key, value, iniFile) ? 1 : 0;
 }
 
 int HasNewShell() {
-  static int cached = -1;
-  if (cached >= 0) return cached;
+    static int cached = -1;
+    if (cached >= 0) return cached;
 
-  OSVERSIONINFOA info;
-  memset(&info, 0, sizeof info);
-  info.dwOSVersionInfoSize = sizeof info;
-  // Without a version the new shell is assumed, and the next call asks again.
-  if (!GetVersionExA(&info)) return 1;
+    OSVERSIONINFOA info;
+    memset(&info, 0, sizeof info);
+    info.dwOSVersionInfoSize = sizeof info;
+    // Without a version the new shell is assumed, and the next call asks again.
+    if (!GetVersionExA(&info)) return 1;
 
-  switch (info.dwPlatformId) {
-    case VER_PLATFORM_WIN32_WINDOWS:
-      cached = 1;
-      break;
-    case VER_PLATFORM_WIN32_NT:
-      cached = info.dwMajorVersion > 3 || (info.dwMajorVersion == 3 && info.dwMinorVersion > 51);
-      break;
-    default:
-      cached = 0;
-      break;
-  }
-  return cached;
+    switch (info.dwPlatformId) {
+        case VER_PLATFORM_WIN32_WINDOWS:
+            cached = 1;
+            break;
+        case VER_PLATFORM_WIN32_NT:
+            cached = info.dwMajorVersion > 3 || (info.dwMajorVersion == 3 && info.dwMinorVersion > 51);
+            break;
+        default:
+            cached = 0;
+            break;
+    }
+    return cached;
 }
 
 #endif

@@ -11,178 +11,174 @@ namespace {
 
 // A path buffer followed by guard bytes that no function may touch.
 struct GuardedPath {
-  enum { kGuard = 32 };
-  char text[MAX_PATH_LEN + kGuard];
-  GuardedPath() { memset(text, '#', sizeof text); }
-  bool GuardIntact() const {
-    for (int i = MAX_PATH_LEN; i < MAX_PATH_LEN + kGuard; ++i) {
-      if (text[i] != '#') return false;
+    enum { kGuard = 32 };
+    char text[MAX_PATH_LEN + kGuard];
+    GuardedPath() { memset(text, '#', sizeof text); }
+    bool GuardIntact() const {
+        for (int i = MAX_PATH_LEN; i < MAX_PATH_LEN + kGuard; ++i) {
+            if (text[i] != '#') return false;
+        }
+        return true;
     }
-    return true;
-  }
 };
 
 TEST(Utils, TrimRemovesOnlyOuterBlanksAndTabs) {
-  struct Case {
-    const char* text;
-    const char* leadingTrimmed;
-    const char* trailingTrimmed;
-  } cases[] = {
-      {" \t a b \t ", "a b \t ", " \t a b"},
-      {"abc", "abc", "abc"},
-      {"", "", ""},
-      {" \t ", "", ""},
-      {"\ta\tb\t", "a\tb\t", "\ta\tb"},
-  };
-  for (const Case& c : cases) {
-    char leading[32], trailing[32];
-    strcpy(leading, c.text);
-    strcpy(trailing, c.text);
-    TrimLeadingBlanks(leading);
-    TrimTrailingBlanks(trailing);
-    EXPECT_STREQ(c.leadingTrimmed, leading)
-        << "leading blanks and tabs go, inner and trailing ones stay: [" << c.text << "]";
-    EXPECT_STREQ(c.trailingTrimmed, trailing)
-        << "trailing blanks and tabs go, inner and leading ones stay: [" << c.text << "]";
-  }
+    struct Case {
+        const char* text;
+        const char* leadingTrimmed;
+        const char* trailingTrimmed;
+    } cases[] = {
+        {" \t a b \t ", "a b \t ", " \t a b"}, {"abc", "abc", "abc"}, {"", "", ""}, {" \t ", "", ""},
+        {"\ta\tb\t", "a\tb\t", "\ta\tb"},
+    };
+    for (const Case& c : cases) {
+        char leading[32], trailing[32];
+        strcpy(leading, c.text);
+        strcpy(trailing, c.text);
+        TrimLeadingBlanks(leading);
+        TrimTrailingBlanks(trailing);
+        EXPECT_STREQ(c.leadingTrimmed, leading)
+            << "leading blanks and tabs go, inner and trailing ones stay: [" << c.text << "]";
+        EXPECT_STREQ(c.trailingTrimmed, trailing)
+            << "trailing blanks and tabs go, inner and leading ones stay: [" << c.text << "]";
+    }
 }
 
 TEST(Utils, TrailingBackslashIsAddedUnlessASeparatorEndsThePath) {
-  struct Case {
-    const char* path;
-    int result;
-    const char* after;
-  } cases[] = {
-      {"c:\\data/", 1, "c:\\data/"},
-      {"c:\\data\\", 1, "c:\\data\\"},
-      {"c:\\data", 0, "c:\\data\\"},
-      {"c:", 0, "c:\\"},
-      {"", 0, "\\"},
-  };
-  for (const Case& c : cases) {
-    char path[16];
-    strcpy(path, c.path);
-    EXPECT_EQ(c.result, AddTrailingBackslash(path))
-        << "1 when a separator already ends the path, 0 when one was added: " << c.path;
-    EXPECT_STREQ(c.after, path) << "the path ends in exactly one separator: " << c.path;
+    struct Case {
+        const char* path;
+        int result;
+        const char* after;
+    } cases[] = {
+        {"c:\\data/", 1, "c:\\data/"},
+        {"c:\\data\\", 1, "c:\\data\\"},
+        {"c:\\data", 0, "c:\\data\\"},
+        {"c:", 0, "c:\\"},
+        {"", 0, "\\"},
+    };
+    for (const Case& c : cases) {
+        char path[16];
+        strcpy(path, c.path);
+        EXPECT_EQ(c.result, AddTrailingBackslash(path))
+            << "1 when a separator already ends the path, 0 when one was added: " << c.path;
+        EXPECT_STREQ(c.after, path) << "the path ends in exactly one separator: " << c.path;
 
-    char counted[16];
-    strcpy(counted, c.path);
-    int length = static_cast<int>(strlen(c.path));
-    EXPECT_EQ(static_cast<int>(strlen(c.after)), AddTrailingBackslashN(counted, length))
-        << "the counted form returns the new length: " << c.path;
-    EXPECT_STREQ(c.after, counted) << "the counted form makes the same path: " << c.path;
-  }
+        char counted[16];
+        strcpy(counted, c.path);
+        int length = static_cast<int>(strlen(c.path));
+        EXPECT_EQ(static_cast<int>(strlen(c.after)), AddTrailingBackslashN(counted, length))
+            << "the counted form returns the new length: " << c.path;
+        EXPECT_STREQ(c.after, counted) << "the counted form makes the same path: " << c.path;
+    }
 }
 
 TEST(Utils, CountedTrailingBackslashWorksAtTheGivenLength) {
-  // Callers that know the length of a value inside a longer buffer rely on
-  // the text beyond it being ignored and replaced.
-  char path[16] = "c:\\dir\\junk";
-  EXPECT_EQ(7, AddTrailingBackslashN(path, 6))
-      << "the backslash goes at the given length, not at the string's end";
-  EXPECT_STREQ("c:\\dir\\", path);
+    // Callers that know the length of a value inside a longer buffer rely on
+    // the text beyond it being ignored and replaced.
+    char path[16] = "c:\\dir\\junk";
+    EXPECT_EQ(7, AddTrailingBackslashN(path, 6))
+        << "the backslash goes at the given length, not at the string's end";
+    EXPECT_STREQ("c:\\dir\\", path);
 
-  char ends[16] = "c:\\dir\\junk";
-  EXPECT_EQ(7, AddTrailingBackslashN(ends, 7))
-      << "a separator just before the given length counts as the end";
-  EXPECT_STREQ("c:\\dir\\junk", ends) << "nothing is written when nothing is appended";
+    char ends[16] = "c:\\dir\\junk";
+    EXPECT_EQ(7, AddTrailingBackslashN(ends, 7))
+        << "a separator just before the given length counts as the end";
+    EXPECT_STREQ("c:\\dir\\junk", ends) << "nothing is written when nothing is appended";
 }
 
 TEST(Utils, OnlyBackslashAndSlashAreSeparators) {
-  EXPECT_EQ(1, IsPathSeparator("\\"));
-  EXPECT_EQ(1, IsPathSeparator("/"));
-  EXPECT_EQ(0, IsPathSeparator(":")) << "a drive colon is no separator";
-  EXPECT_EQ(0, IsPathSeparator(""));
+    EXPECT_EQ(1, IsPathSeparator("\\"));
+    EXPECT_EQ(1, IsPathSeparator("/"));
+    EXPECT_EQ(0, IsPathSeparator(":")) << "a drive colon is no separator";
+    EXPECT_EQ(0, IsPathSeparator(""));
 }
 
 TEST(Utils, SplitPathSeparatesDirectoryFromName) {
-  struct Case {
-    const char* path;
-    const char* dir;
-    const char* name;
-    int hasDriveAndName;
-  } cases[] = {
-      {"c:\\dir\\sub\\file.txt", "c:\\dir\\sub\\", "file.txt", 1},
-      {"c:\\dir\\", "c:\\dir\\", "", 0},
-      {"c:file.txt", "c:", "file.txt", 1},
-      {"c:", "c:", "", 0},
-      {"file.txt", "", "file.txt", 0},
-      {"dir\\file", "dir\\", "file", 0},
-      {"c:/dir/x.cpl", "c:/dir/", "x.cpl", 1},
-      {"\\\\server\\share\\x.cpl", "\\\\server\\share\\", "x.cpl", 0},
-      {"", "", "", 0},
-  };
-  for (const Case& c : cases) {
-    char dir[MAX_PATH_LEN] = "untouched";
-    char name[MAX_PATH_LEN] = "untouched";
-    SplitPath(c.path, dir, name);
-    EXPECT_STREQ(c.dir, dir) << "the directory keeps the drive and its last separator: "
-                             << c.path;
-    EXPECT_STREQ(c.name, name) << "the name is everything after the last separator: " << c.path;
-    EXPECT_EQ(c.hasDriveAndName, HasDriveAndFileName(c.path))
-        << "a drive and a non-empty name are both needed: " << c.path;
+    struct Case {
+        const char* path;
+        const char* dir;
+        const char* name;
+        int hasDriveAndName;
+    } cases[] = {
+        {"c:\\dir\\sub\\file.txt", "c:\\dir\\sub\\", "file.txt", 1},
+        {"c:\\dir\\", "c:\\dir\\", "", 0},
+        {"c:file.txt", "c:", "file.txt", 1},
+        {"c:", "c:", "", 0},
+        {"file.txt", "", "file.txt", 0},
+        {"dir\\file", "dir\\", "file", 0},
+        {"c:/dir/x.cpl", "c:/dir/", "x.cpl", 1},
+        {"\\\\server\\share\\x.cpl", "\\\\server\\share\\", "x.cpl", 0},
+        {"", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        char dir[MAX_PATH_LEN] = "untouched";
+        char name[MAX_PATH_LEN] = "untouched";
+        SplitPath(c.path, dir, name);
+        EXPECT_STREQ(c.dir, dir) << "the directory keeps the drive and its last separator: " << c.path;
+        EXPECT_STREQ(c.name, name) << "the name is everything after the last separator: " << c.path;
+        EXPECT_EQ(c.hasDriveAndName, HasDriveAndFileName(c.path))
+            << "a drive and a non-empty name are both needed: " << c.path;
 
-    char only[MAX_PATH_LEN];
-    SplitPath(c.path, only, nullptr);
-    EXPECT_STREQ(c.dir, only) << "a null name is allowed: " << c.path;
-    SplitPath(c.path, nullptr, only);
-    EXPECT_STREQ(c.name, only) << "a null directory is allowed: " << c.path;
-  }
+        char only[MAX_PATH_LEN];
+        SplitPath(c.path, only, nullptr);
+        EXPECT_STREQ(c.dir, only) << "a null name is allowed: " << c.path;
+        SplitPath(c.path, nullptr, only);
+        EXPECT_STREQ(c.name, only) << "a null directory is allowed: " << c.path;
+    }
 }
 
 TEST(Utils, SplitPathCutsOverlongPartsToAPathBuffer) {
-  std::string longDir = "c:\\" + std::string(300, 'd') + "\\";
-  std::string longName = "c:\\dir\\" + std::string(300, 'n');
-  GuardedPath dir, name;
-  SplitPath(longDir.c_str(), dir.text, nullptr);
-  SplitPath(longName.c_str(), nullptr, name.text);
-  EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(dir.text)))
-      << "an overlong directory is cut to a path buffer";
-  EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(name.text)))
-      << "an overlong name is cut to a path buffer";
-  EXPECT_TRUE(dir.GuardIntact()) << "nothing is written beyond the directory buffer";
-  EXPECT_TRUE(name.GuardIntact()) << "nothing is written beyond the name buffer";
+    std::string longDir = "c:\\" + std::string(300, 'd') + "\\";
+    std::string longName = "c:\\dir\\" + std::string(300, 'n');
+    GuardedPath dir, name;
+    SplitPath(longDir.c_str(), dir.text, nullptr);
+    SplitPath(longName.c_str(), nullptr, name.text);
+    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(dir.text)))
+        << "an overlong directory is cut to a path buffer";
+    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(name.text)))
+        << "an overlong name is cut to a path buffer";
+    EXPECT_TRUE(dir.GuardIntact()) << "nothing is written beyond the directory buffer";
+    EXPECT_TRUE(name.GuardIntact()) << "nothing is written beyond the name buffer";
 }
 
 TEST(Utils, CombinePathTakesTheDirectoryOfOneAndTheNameOfTheOther) {
-  struct Case {
-    const char* dir;
-    const char* filePath;
-    const char* combined;
-  } cases[] = {
-      {"c:\\cfg", "d:\\other\\pal.cpl", "c:\\cfg\\pal.cpl"},
-      {"c:\\cfg\\", "pal.cpl", "c:\\cfg\\pal.cpl"},
-      {"c:\\cfg/", "x\\y\\pal", "c:\\cfg/pal"},
-      {"c:\\cfg\\sub.dir", "pal.cpl", "c:\\cfg\\sub.dir\\pal.cpl"},
-      {"c:\\cfg\\", "d:\\other\\", "c:\\cfg\\"},
-      {"", "pal.cpl", "\\pal.cpl"},
-  };
-  for (const Case& c : cases) {
-    char out[MAX_PATH_LEN];
-    CombinePath(out, c.dir, c.filePath);
-    EXPECT_STREQ(c.combined, out)
-        << "the whole of the directory (as a directory) plus the file's name: " << c.dir << " + "
-        << c.filePath;
-  }
+    struct Case {
+        const char* dir;
+        const char* filePath;
+        const char* combined;
+    } cases[] = {
+        {"c:\\cfg", "d:\\other\\pal.cpl", "c:\\cfg\\pal.cpl"},
+        {"c:\\cfg\\", "pal.cpl", "c:\\cfg\\pal.cpl"},
+        {"c:\\cfg/", "x\\y\\pal", "c:\\cfg/pal"},
+        {"c:\\cfg\\sub.dir", "pal.cpl", "c:\\cfg\\sub.dir\\pal.cpl"},
+        {"c:\\cfg\\", "d:\\other\\", "c:\\cfg\\"},
+        {"", "pal.cpl", "\\pal.cpl"},
+    };
+    for (const Case& c : cases) {
+        char out[MAX_PATH_LEN];
+        CombinePath(out, c.dir, c.filePath);
+        EXPECT_STREQ(c.combined, out)
+            << "the whole of the directory (as a directory) plus the file's name: " << c.dir << " + "
+            << c.filePath;
+    }
 }
 
 TEST(Utils, CombinePathCutsAnOverlongResultToAPathBuffer) {
-  std::string dir = "c:\\" + std::string(250, 'd');
-  GuardedPath out;
-  CombinePath(out.text, dir.c_str(), "c:\\x\\palette.cpl");
-  EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(out.text)))
-      << "an overlong combination is cut to a path buffer";
-  EXPECT_EQ(0, strncmp(out.text, (dir + "\\palette.cpl").c_str(), MAX_PATH_LEN - 1))
-      << "the cut keeps the start of the combination";
-  EXPECT_TRUE(out.GuardIntact()) << "nothing is written beyond the path buffer";
+    std::string dir = "c:\\" + std::string(250, 'd');
+    GuardedPath out;
+    CombinePath(out.text, dir.c_str(), "c:\\x\\palette.cpl");
+    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(out.text)))
+        << "an overlong combination is cut to a path buffer";
+    EXPECT_EQ(0, strncmp(out.text, (dir + "\\palette.cpl").c_str(), MAX_PATH_LEN - 1))
+        << "the cut keeps the start of the combination";
+    EXPECT_TRUE(out.GuardIntact()) << "nothing is written beyond the path buffer";
 
-  std::string fullDir = "c:\\" + std::string(MAX_PATH_LEN - 4, 'd');  // 259 characters
-  GuardedPath full;
-  CombinePath(full.text, fullDir.c_str(), "pal.cpl");
-  EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(full.text)))
-      << "a directory that fills the buffer leaves no room for its backslash or the name";
-  EXPECT_TRUE(full.GuardIntact()) << "nothing is written beyond the path buffer";
+    std::string fullDir = "c:\\" + std::string(MAX_PATH_LEN - 4, 'd');  // 259 characters
+    GuardedPath full;
+    CombinePath(full.text, fullDir.c_str(), "pal.cpl");
+    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(full.text)))
+        << "a directory that fills the buffer leaves no room for its backslash or the name";
+    EXPECT_TRUE(full.GuardIntact()) << "nothing is written beyond the path buffer";
 }
 
 }  // namespace
@@ -195,113 +191,111 @@ namespace {
 // A directory of its own under the temporary directory, in short form so
 // that paths inside it can be stored relative, with one INI file in it.
 class IniPathTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char temp[MAX_PATH_LEN], shortTemp[MAX_PATH_LEN];
-    ASSERT_NE(0u, GetTempPathA(sizeof temp, temp));
-    ASSERT_NE(0u, GetShortPathNameA(temp, shortTemp, sizeof shortTemp));
-    char name[16];
-    wsprintfA(name, "ip%05lx", GetCurrentProcessId() & 0xFFFFF);
-    dir_ = std::string(shortTemp) + name + "\\";
-    ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr) ||
-                GetLastError() == ERROR_ALREADY_EXISTS);
-    ini_ = dir_ + "test.ini";
-    DeleteFileA(ini_.c_str());
+protected:
+    void SetUp() override {
+        char temp[MAX_PATH_LEN], shortTemp[MAX_PATH_LEN];
+        ASSERT_NE(0u, GetTempPathA(sizeof temp, temp));
+        ASSERT_NE(0u, GetShortPathNameA(temp, shortTemp, sizeof shortTemp));
+        char name[16];
+        wsprintfA(name, "ip%05lx", GetCurrentProcessId() & 0xFFFFF);
+        dir_ = std::string(shortTemp) + name + "\\";
+        ASSERT_TRUE(CreateDirectoryA(dir_.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+        ini_ = dir_ + "test.ini";
+        DeleteFileA(ini_.c_str());
 
-    std::string lower = dir_;
-    CharLowerBuffA(&lower[0], static_cast<DWORD>(lower.size()));
-    lowerDir_ = lower;
-    // The parent of our directory, for paths beside it.
-    lowerParent_ = lowerDir_.substr(0, lowerDir_.rfind('\\', lowerDir_.size() - 2) + 1);
-  }
-  void TearDown() override {
-    DeleteFileA(ini_.c_str());
-    RemoveDirectoryA(dir_.c_str());
-  }
+        std::string lower = dir_;
+        CharLowerBuffA(&lower[0], static_cast<DWORD>(lower.size()));
+        lowerDir_ = lower;
+        // The parent of our directory, for paths beside it.
+        lowerParent_ = lowerDir_.substr(0, lowerDir_.rfind('\\', lowerDir_.size() - 2) + 1);
+    }
+    void TearDown() override {
+        DeleteFileA(ini_.c_str());
+        RemoveDirectoryA(dir_.c_str());
+    }
 
-  std::string Raw(const char* key) {
-    char value[MAX_PATH_LEN];
-    GetPrivateProfileStringA("Paths", key, "<missing>", value, sizeof value, ini_.c_str());
-    return value;
-  }
-  void WriteRaw(const char* key, const char* value) {
-    ASSERT_TRUE(WritePrivateProfileStringA("Paths", key, value, ini_.c_str()));
-  }
-  std::string Read(const char* key, const char* defaultValue) {
-    char out[MAX_PATH_LEN] = "untouched";
-    int length = GetIniPath("Paths", key, defaultValue, out, sizeof out, ini_.c_str());
-    EXPECT_EQ(static_cast<int>(strlen(out)), length) << "the result is the value's length";
-    return out;
-  }
+    std::string Raw(const char* key) {
+        char value[MAX_PATH_LEN];
+        GetPrivateProfileStringA("Paths", key, "<missing>", value, sizeof value, ini_.c_str());
+        return value;
+    }
+    void WriteRaw(const char* key, const char* value) {
+        ASSERT_TRUE(WritePrivateProfileStringA("Paths", key, value, ini_.c_str()));
+    }
+    std::string Read(const char* key, const char* defaultValue) {
+        char out[MAX_PATH_LEN] = "untouched";
+        int length = GetIniPath("Paths", key, defaultValue, out, sizeof out, ini_.c_str());
+        EXPECT_EQ(static_cast<int>(strlen(out)), length) << "the result is the value's length";
+        return out;
+    }
 
-  std::string dir_, lowerDir_, lowerParent_, ini_;
+    std::string dir_, lowerDir_, lowerParent_, ini_;
 };
 
 TEST_F(IniPathTest, PathsInsideTheIniDirectoryAreStoredRelativeAndComeBackAbsolute) {
-  std::string inside = dir_ + "Custom\\Pal.cpl";
-  ASSERT_TRUE(IsShortFormPath(inside.c_str())) << "the test directory must be in short form";
-  EXPECT_NE(0, WriteIniPath("Paths", "Inside", inside.c_str(), ini_.c_str()))
-      << "a successful write reports nonzero";
-  EXPECT_EQ(".\\custom\\pal.cpl", Raw("Inside"))
-      << "a path below the INI file's directory is stored relative to it";
-  EXPECT_EQ(lowerDir_ + "custom\\pal.cpl", Read("Inside", ""))
-      << "a value written by WriteIniPath comes back absolute (in lower case)";
+    std::string inside = dir_ + "Custom\\Pal.cpl";
+    ASSERT_TRUE(IsShortFormPath(inside.c_str())) << "the test directory must be in short form";
+    EXPECT_NE(0, WriteIniPath("Paths", "Inside", inside.c_str(), ini_.c_str()))
+        << "a successful write reports nonzero";
+    EXPECT_EQ(".\\custom\\pal.cpl", Raw("Inside"))
+        << "a path below the INI file's directory is stored relative to it";
+    EXPECT_EQ(lowerDir_ + "custom\\pal.cpl", Read("Inside", ""))
+        << "a value written by WriteIniPath comes back absolute (in lower case)";
 
-  std::string beside = lowerParent_ + "other\\x.cpl";
-  EXPECT_NE(0, WriteIniPath("Paths", "Beside", beside.c_str(), ini_.c_str()));
-  EXPECT_EQ("..\\other\\x.cpl", Raw("Beside"))
-      << "a path beside the INI file's directory climbs out of it";
-  EXPECT_EQ(beside, Read("Beside", "")) << "a value written by WriteIniPath comes back absolute";
+    std::string beside = lowerParent_ + "other\\x.cpl";
+    EXPECT_NE(0, WriteIniPath("Paths", "Beside", beside.c_str(), ini_.c_str()));
+    EXPECT_EQ("..\\other\\x.cpl", Raw("Beside")) << "a path beside the INI file's directory climbs out of it";
+    EXPECT_EQ(beside, Read("Beside", "")) << "a value written by WriteIniPath comes back absolute";
 }
 
 TEST_F(IniPathTest, PathsWithoutARelativeFormAreStoredAsGiven) {
-  const char* cases[] = {
-      "Q:\\Other\\Pal.cpl",            // another drive
-      "C:\\Program Files\\Halvo\\",    // a long directory name
-      "Custom\\Pal.cpl",               // already relative
-  };
-  for (const char* path : cases) {
-    EXPECT_NE(0, WriteIniPath("Paths", "Value", path, ini_.c_str()));
-    EXPECT_EQ(path, Raw("Value")) << "a path with no relative form is stored as given: " << path;
-    EXPECT_EQ(path, Read("Value", "")) << "and read back as stored: " << path;
-  }
+    const char* cases[] = {
+        "Q:\\Other\\Pal.cpl",          // another drive
+        "C:\\Program Files\\Halvo\\",  // a long directory name
+        "Custom\\Pal.cpl",             // already relative
+    };
+    for (const char* path : cases) {
+        EXPECT_NE(0, WriteIniPath("Paths", "Value", path, ini_.c_str()));
+        EXPECT_EQ(path, Raw("Value")) << "a path with no relative form is stored as given: " << path;
+        EXPECT_EQ(path, Read("Value", "")) << "and read back as stored: " << path;
+    }
 }
 
 TEST_F(IniPathTest, ReadValuesResolveOnlyDotComponents) {
-  EXPECT_EQ(lowerDir_ + "custom\\", Read("Missing", ".\\custom\\"))
-      << "the default is resolved like a stored value";
-  EXPECT_EQ("custom\\", Read("Missing", "custom\\"))
-      << "a relative value without a dot component is returned unchanged";
+    EXPECT_EQ(lowerDir_ + "custom\\", Read("Missing", ".\\custom\\"))
+        << "the default is resolved like a stored value";
+    EXPECT_EQ("custom\\", Read("Missing", "custom\\"))
+        << "a relative value without a dot component is returned unchanged";
 
-  WriteRaw("Climb", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x\\");
-  EXPECT_EQ("..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x\\", Read("Climb", ""))
-      << "a value that climbs above the root is returned unchanged";
+    WriteRaw("Climb", "..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x\\");
+    EXPECT_EQ("..\\..\\..\\..\\..\\..\\..\\..\\..\\..\\x\\", Read("Climb", ""))
+        << "a value that climbs above the root is returned unchanged";
 }
 
 TEST_F(IniPathTest, ResultsThatDoNotFitLeaveTheBufferUntouched) {
-  WriteRaw("Twelve", "c:\\abcdefgh\\");  // 12 characters
-  struct Case {
-    int outSize;
-    int result;
-  } cases[] = {{10, 0}, {12, 0}, {13, 12}};
-  for (const Case& c : cases) {
-    char out[MAX_PATH_LEN] = "untouched";
-    EXPECT_EQ(c.result, GetIniPath("Paths", "Twelve", "", out, c.outSize, ini_.c_str()))
-        << "a result needs its length plus the terminator; out size " << c.outSize;
-    EXPECT_STREQ(c.result ? "c:\\abcdefgh\\" : "untouched", out)
-        << "out is written only when the whole result fits; out size " << c.outSize;
-  }
+    WriteRaw("Twelve", "c:\\abcdefgh\\");  // 12 characters
+    struct Case {
+        int outSize;
+        int result;
+    } cases[] = {{10, 0}, {12, 0}, {13, 12}};
+    for (const Case& c : cases) {
+        char out[MAX_PATH_LEN] = "untouched";
+        EXPECT_EQ(c.result, GetIniPath("Paths", "Twelve", "", out, c.outSize, ini_.c_str()))
+            << "a result needs its length plus the terminator; out size " << c.outSize;
+        EXPECT_STREQ(c.result ? "c:\\abcdefgh\\" : "untouched", out)
+            << "out is written only when the whole result fits; out size " << c.outSize;
+    }
 }
 
 TEST_F(IniPathTest, AFailedWriteIsReported) {
-  std::string nowhere = dir_ + "no such dir\\test.ini";
-  EXPECT_EQ(0, WriteIniPath("Paths", "Value", "c:\\x\\", nowhere.c_str()))
-      << "a write into a missing directory reports 0";
+    std::string nowhere = dir_ + "no such dir\\test.ini";
+    EXPECT_EQ(0, WriteIniPath("Paths", "Value", "c:\\x\\", nowhere.c_str()))
+        << "a write into a missing directory reports 0";
 }
 
 TEST(Utils, WineCountsAsANewShell) {
-  EXPECT_EQ(1, HasNewShell()) << "Wine reports an NT version above 3.51";
-  EXPECT_EQ(1, HasNewShell()) << "the cached answer is the same";
+    EXPECT_EQ(1, HasNewShell()) << "Wine reports an NT version above 3.51";
+    EXPECT_EQ(1, HasNewShell()) << "the cached answer is the same";
 }
 
 }  // namespace

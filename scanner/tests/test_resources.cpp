@@ -1,0 +1,90 @@
+// What the program module and the resource library carry.
+#include <gtest/gtest.h>
+#include "tools/testkit/testkit.h"
+#include <commctrl.h>
+#include <string>
+#include <vector>
+
+using testkit::ProgramDir;
+
+namespace {
+
+std::string Str(HMODULE m, UINT id) {
+    char buf[512] = "";
+    int n = LoadStringA(m, id, buf, sizeof buf);
+    return std::string(buf, n > 0 ? n : 0);
+}
+
+// The conversions of a printf format, in order ("%d%%%s" gives "ds").
+std::string Conversions(const std::string& fmt) {
+    std::string out;
+    for (size_t i = 0; i < fmt.size(); ++i) {
+        if (fmt[i] != '%') continue;
+        ++i;
+        while (i < fmt.size() && strchr("-+ #0123456789.", fmt[i])) ++i;
+        if (i < fmt.size() && fmt[i] != '%') out += fmt[i];
+    }
+    return out;
+}
+
+std::string VersionString(const std::vector<char>& info, const char* name) {
+    struct Translation {
+        WORD language, codePage;
+    }* tr = nullptr;
+    UINT len = 0;
+    if (!VerQueryValueA(info.data(), "\\VarFileInfo\\Translation", (void**)&tr, &len) || len < sizeof *tr)
+        return "<no translation>";
+    char path[128];
+    snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", tr->language, tr->codePage, name);
+    char* value = nullptr;
+    if (!VerQueryValueA(info.data(), path, (void**)&value, &len) || !value) return "<missing>";
+    return value;
+}
+
+} // namespace
+
+TEST(ProgramModule, CarriesItsIconStringsVersionAndAnimation) {
+    std::string exe = ProgramDir() + "sorvane.exe";
+    HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(m);
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "icon 128";
+    EXPECT_FALSE(Str(m, 0xE000).empty()) << "the program's own string table";
+
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
+    ASSERT_GT(size, 0u);
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(exe.c_str(), 0, size, info.data()));
+    for (const char* key : {"CompanyName", "ProductName", "FileDescription", "ProductVersion"})
+        EXPECT_FALSE(VersionString(info, key).empty() || VersionString(info, key)[0] == '<')
+            << key << " is in the version resource under its translation";
+    FreeLibrary(m);
+}
+
+TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
+    // The control finds the clip in the module it was created for.
+    HMODULE m = LoadLibraryA((ProgramDir() + "sorvane.exe").c_str());
+    ASSERT_TRUE(m);
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_ANIMATE_CLASS};
+    InitCommonControlsEx(&icc);
+    HWND anim = CreateWindowExA(0, ANIMATE_CLASSA, "", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, m, nullptr);
+    ASSERT_TRUE(anim);
+    EXPECT_TRUE(SendMessageA(anim, ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(101))) << "clip 101 opens";
+    EXPECT_TRUE(SendMessageA(anim, ACM_PLAY, (WPARAM)-1, MAKELPARAM(0, -1))) << "and plays";
+    SendMessageA(anim, ACM_STOP, 0, 0);
+    DestroyWindow(anim);
+}
+
+TEST(ResourceLibrary, FormatStringsTakeTheArgumentsTheirCallersPass) {
+    HMODULE m = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(m);
+    EXPECT_EQ(Conversions(Str(m, 20775)), "sss") << "the missing-INI text takes path, key and value";
+    EXPECT_EQ(Conversions(Str(m, 20848)), "sdsd") << "the fault caption takes module, code, source, line";
+    EXPECT_LE(Str(m, 20648).size(), 29u) << "the missing-INI caption is read into 30 characters";
+    EXPECT_LE(Str(m, 20775).size(), 254u) << "and its format into 255";
+    for (UINT id : {409u, 412u, 413u, 20648u, 20775u, 20848u, 20849u, 20850u, 20851u})
+        EXPECT_FALSE(Str(m, id).empty()) << "string " << id;
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(113), (LPCSTR)RT_DIALOG)) << "the main dialog's template";
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "the main dialog's icon";
+    FreeLibrary(m);
+}
