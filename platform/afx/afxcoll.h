@@ -59,6 +59,7 @@ public:
     void RemoveAll() { m_.clear(); }
     POSITION GetStartPosition() const;
     // Walks the map in key order; pos becomes null after the last entry.
+    // The entry just visited may be removed before the next step.
     void GetNextAssoc(POSITION& pos, CString& key, void*& value) const;
     int GetBlockSize() const { return blockSize_; }
 

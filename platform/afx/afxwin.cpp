@@ -353,12 +353,14 @@ void DDX_Radio(CDataExchange* pDX, int firstId, int& value) {
 
 void DDX_Text(CDataExchange* pDX, int id, CString& value) {
     HWND h = pDX->PrepareCtrl(id);
+    if (!h) return;
     if (pDX->m_bSaveAndValidate) CWnd::FromHandle(h)->GetWindowText(value);
     else ::SetWindowTextA(h, value);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int& value) {
     HWND h = pDX->PrepareCtrl(id);
+    if (!h) return;
     if (pDX->m_bSaveAndValidate) {
         char buf[64] = "";
         ::GetWindowTextA(h, buf, sizeof buf);
@@ -378,6 +380,16 @@ HINSTANCE AfxGetInstanceHandle() { return g_hInstance; }
 HINSTANCE AfxGetResourceHandle() { return g_hResource ? g_hResource : g_hInstance; }
 void AfxSetResourceHandle(HINSTANCE h) { g_hResource = h; }
 CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
+
+HWND AfxGetSafeOwner(CWnd* parent) {
+    HWND h = parent ? parent->m_hWnd : nullptr;
+    if (h) return ::GetAncestor(h, GA_ROOT);
+    CWnd* main = AfxGetMainWnd();
+    h = main ? main->m_hWnd : nullptr;
+    if (!h || !::IsWindow(h)) return nullptr;
+    HWND popup = ::GetLastActivePopup(::GetAncestor(h, GA_ROOT));
+    return popup && ::IsWindowEnabled(popup) ? popup : nullptr;
+}
 void AfxPostQuitMessage(int code) { ::PostQuitMessage(code); }
 
 void AfxReplaceString(const char*& field, const char* value) {
@@ -396,10 +408,7 @@ void SetInstance(HINSTANCE h) {
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {
     CWinApp* app = AfxGetApp();
-    HWND owner = nullptr;
-    if (CWnd* main = AfxGetMainWnd()) {
-        if (main->m_hWnd && ::IsWindowEnabled(main->m_hWnd)) owner = main->m_hWnd;
-    }
+    HWND owner = AfxGetSafeOwner(nullptr);
     const char* caption = app && app->m_pszAppName ? app->m_pszAppName : "";
     return ::MessageBoxA(owner, text ? text : "", caption, type);
 }

@@ -407,6 +407,10 @@ HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE h);
 CWnd* AfxGetMainWnd();
+// The window that owns a new modal box or dialog: the given parent's
+// top-level window, else the main window's last active pop-up (the modal
+// dialog running over it, when there is one); null when there is none.
+HWND AfxGetSafeOwner(CWnd* parent);
 void AfxPostQuitMessage(int code);
 // Sets up the application object from WinMain's arguments.
 BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);

@@ -121,12 +121,7 @@ int CDialog::RunModalLoop() {
 }
 
 INT_PTR CDialog::DoModal() {
-    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
-    if (!owner) {
-        CWnd* main = AfxGetMainWnd();
-        if (main && main != this) owner = main->m_hWnd;
-    }
-    if (owner) owner = ::GetAncestor(owner, GA_ROOT);
+    HWND owner = AfxGetMainWnd() == this && !m_pParentWnd ? nullptr : AfxGetSafeOwner(m_pParentWnd);
     bool reenable = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
