@@ -6,21 +6,9 @@
 
 #include "shared/utils.h"
 #include "shared/winutils.h"
+#include "shared/tests/guarded_path.h"
 
 namespace {
-
-// A path buffer followed by guard bytes that no function may touch.
-struct GuardedPath {
-    enum { kGuard = 32 };
-    char text[MAX_PATH_LEN + kGuard];
-    GuardedPath() { memset(text, '#', sizeof text); }
-    bool GuardIntact() const {
-        for (int i = MAX_PATH_LEN; i < MAX_PATH_LEN + kGuard; ++i) {
-            if (text[i] != '#') return false;
-        }
-        return true;
-    }
-};
 
 TEST(Utils, TrimRemovesOnlyOuterBlanksAndTabs) {
     struct Case {

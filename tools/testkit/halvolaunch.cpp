@@ -11,38 +11,37 @@
 
 using namespace testkit;
 
+// A bottom-up 24-bit BMP of the screen area r.
 static bool SaveBitmap(const char* path, const RECT& r) {
     int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
+    std::vector<unsigned> pixels = CaptureScreen(r);
+    if (pixels.empty()) return false;
     int stride = ((w * 3) + 3) & ~3;
+    std::vector<unsigned char> rows((size_t)stride * h);
+    for (int y = 0; y < h; ++y) {
+        unsigned char* out = &rows[(size_t)(h - 1 - y) * stride];
+        for (int x = 0; x < w; ++x) {
+            unsigned px = pixels[(size_t)y * w + x];
+            out[3 * x] = px & 0xFF;
+            out[3 * x + 1] = (px >> 8) & 0xFF;
+            out[3 * x + 2] = (px >> 16) & 0xFF;
+        }
+    }
+    BITMAPINFOHEADER bih = {};
+    bih.biSize = sizeof bih;
+    bih.biWidth = w;
+    bih.biHeight = h;
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
     BITMAPFILEHEADER fh = {};
     fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + stride * h;
-    bool ok = false;
-    if (FILE* f = fopen(path, "wb")) {
-        ok = fwrite(&fh, sizeof fh, 1, f) == 1 && fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-             fwrite(bits, stride, h, f) == (size_t)h;
-        ok = fclose(f) == 0 && ok;
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    return ok;
+    fh.bfOffBits = sizeof fh + sizeof bih;
+    fh.bfSize = fh.bfOffBits + (DWORD)rows.size();
+    FILE* f = fopen(path, "wb");
+    if (!f) return false;
+    bool ok = fwrite(&fh, sizeof fh, 1, f) == 1 && fwrite(&bih, sizeof bih, 1, f) == 1 &&
+              fwrite(rows.data(), 1, rows.size(), f) == rows.size();
+    return fclose(f) == 0 && ok;
 }
 
 int main(int argc, char** argv) {

@@ -256,31 +256,13 @@ IconKind ClassifyIcon(HWND box) {
     int w = r.right - r.left, hgt = r.bottom - r.top;
     if (w <= 0 || hgt <= 0) return IconKind::None;
     // One copy of the screen area: single-pixel reads of the screen are slow.
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -hgt;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, hgt, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
     int red = 0, blue = 0, yellow = 0;
-    const unsigned char* px = static_cast<const unsigned char*>(bits);
-    for (int i = 0; px && i < w * hgt; ++i) {
-        int B = px[4 * i], G = px[4 * i + 1], R = px[4 * i + 2];
+    for (unsigned px : CaptureScreen(r)) {
+        int R = (px >> 16) & 0xFF, G = (px >> 8) & 0xFF, B = px & 0xFF;
         if (R > 150 && G < 110 && B < 110) ++red;
         else if (B > 140 && R < 120 && B > G) ++blue;
         else if (R > 170 && G > 140 && B < 90) ++yellow;
     }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
     int total = w * hgt;
     if (red > total / 10 && red >= blue && red >= yellow) return IconKind::Stop;
     if (yellow > total / 10 && yellow >= blue) return IconKind::Warning;
@@ -316,6 +298,34 @@ IconKind LookAtIcon(HWND box) {
 }
 
 } // namespace
+
+std::vector<unsigned> CaptureScreen(const RECT& r) {
+    int w = r.right - r.left, h = r.bottom - r.top;
+    std::vector<unsigned> pixels;
+    if (w <= 0 || h <= 0) return pixels;
+    HDC screen = GetDC(nullptr);
+    HDC mem = CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bmp) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        GdiFlush();
+        const unsigned* p = static_cast<const unsigned*>(bits);
+        pixels.assign(p, p + (size_t)w * h);
+        SelectObject(mem, old);
+        DeleteObject(bmp);
+    }
+    DeleteDC(mem);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
 
 std::vector<HWND> TopWindows(DWORD pid) {
     EnumState st{pid, {}};

@@ -129,6 +129,9 @@ private:
     std::thread thread_;
 };
 
+// The screen's pixels in r, top row first, as 0x00RRGGBB values.
+std::vector<unsigned> CaptureScreen(const RECT& r);
+
 // Windows of another process.
 // A visible top-level window of the process whose class (when given) and
 // caption (when given) match; null after ms.

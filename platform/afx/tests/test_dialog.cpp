@@ -25,9 +25,9 @@ BEGIN_MESSAGE_MAP(CountingList, CListBox)
     ON_MESSAGE(LB_ADDSTRING, OnAddString)
 END_MESSAGE_MAP()
 
-class DataDialog : public CDialog {
+class DataDialog : public CountingDialogOf<DataDialog> {
 public:
-    explicit DataDialog(CWnd* parent = nullptr) : CDialog(IDD_DATA, parent) {}
+    explicit DataDialog(CWnd* parent = nullptr) : CountingDialogOf(IDD_DATA, parent) {}
 
     CString m_name;
     int m_count = 0;
@@ -37,26 +37,11 @@ public:
     CComboBox m_combo;
     CountingList m_list;
 
-    int inits = 0, oks = 0, cancels = 0;
-    std::function<void(DataDialog&)> onInit;
-
-    BOOL OnInitDialog() override {
-        ++inits;
-        CDialog::OnInitDialog();
+    void Fill() override {
         m_combo.AddString("red");
         m_combo.AddString("green");
         m_list.AddString("alpha");
         m_list.AddString("beta");
-        if (onInit) onInit(*this);
-        return TRUE;
-    }
-    void OnOK() override {
-        ++oks;
-        CDialog::OnOK();
-    }
-    void OnCancel() override {
-        ++cancels;
-        CDialog::OnCancel();
     }
     void DoDataExchange(CDataExchange* pDX) override {
         DDX_Control(pDX, IDC_COMBO, m_combo);

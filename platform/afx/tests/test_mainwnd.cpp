@@ -9,31 +9,17 @@ using namespace afxtest;
 
 namespace {
 
-class CountingDialog : public CDialog {
+class CountingDialog : public CountingDialogOf<CountingDialog> {
 public:
-    explicit CountingDialog(CWnd* parent = nullptr, UINT templateId = IDD_SIMPLE) : CDialog(templateId, parent) {}
-    int destroyCalls = 0, oks = 0, cancels = 0, inits = 0;
+    explicit CountingDialog(CWnd* parent = nullptr, UINT templateId = IDD_SIMPLE)
+        : CountingDialogOf(templateId, parent) {}
+    int destroyCalls = 0;
     std::vector<bool> windowAtDestroyCall;
-    std::function<void(CountingDialog&)> onInit;
 
     BOOL DestroyWindow() override {
         ++destroyCalls;
         windowAtDestroyCall.push_back(m_hWnd != nullptr);
         return CDialog::DestroyWindow();
-    }
-    BOOL OnInitDialog() override {
-        ++inits;
-        CDialog::OnInitDialog();
-        if (onInit) onInit(*this);
-        return TRUE;
-    }
-    void OnOK() override {
-        ++oks;
-        CDialog::OnOK();
-    }
-    void OnCancel() override {
-        ++cancels;
-        CDialog::OnCancel();
     }
 };
 

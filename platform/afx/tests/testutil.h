@@ -78,6 +78,35 @@ private:
     std::thread thread_;
 };
 
+// A dialog that counts how it starts and ends. Fill runs in OnInitDialog
+// after the layer's own start, then onInit.
+template <class Self>
+class CountingDialogOf : public CDialog {
+public:
+    explicit CountingDialogOf(UINT templateId, CWnd* parent = nullptr) : CDialog(templateId, parent) {}
+    int inits = 0, oks = 0, cancels = 0;
+    std::function<void(Self&)> onInit;
+
+    BOOL OnInitDialog() override {
+        ++inits;
+        CDialog::OnInitDialog();
+        Fill();
+        if (onInit) onInit(static_cast<Self&>(*this));
+        return TRUE;
+    }
+    void OnOK() override {
+        ++oks;
+        CDialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+
+protected:
+    virtual void Fill() {}
+};
+
 // A window of a test class whose procedure is DefWindowProcA; not attached.
 HWND MakePlainWindow(HWND parent = nullptr, int id = 0);
 
