@@ -42,16 +42,6 @@ CSorvaneApp::CSorvaneApp()
 
 CSorvaneApp::~CSorvaneApp() { delete m_errorSink; }
 
-// A file beside the program, never one found in the current directory.
-static CString PathBesideProgram(const char* name) {
-    char module[MAX_PATH];
-    DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return CString(name);
-    char dir[MAX_PATH_LEN];
-    SplitPath(module, dir, nullptr);
-    return CString(dir) + name;
-}
-
 BOOL CSorvaneApp::InitInstance() {
     hAppInstance = m_hInstance;
 
@@ -94,7 +84,9 @@ BOOL CSorvaneApp::InitInstance() {
     m_numboxRegistered = RegisterNumboxClass();
     if (!m_numboxRegistered) return FALSE;
 
-    AfxReplaceString(m_pszHelpFilePath, PathBesideProgram("sorvane.hlp"));
+    // The help file beside the program, never one found in the current directory.
+    char help[MAX_PATH];
+    AfxReplaceString(m_pszHelpFilePath, GetPathBesideProgram("sorvane.hlp", help, sizeof help) ? help : "sorvane.hlp");
     Enable3dControls();
 
     LoadSettings();

@@ -18,31 +18,34 @@ extern char g_errorTextFlagged[260];
 extern char g_errorText[260];
 extern char g_errorDefaultModule[260];
 
-static bool BuildPathBesideProgram(const char* fileName, char* out, size_t outSize) {
+int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
+    if (outSize <= 0) return 0;
+    out[0] = '\0';
+    size_t nameLen = strlen(fileName);
     // Only a bare name is placed beside the program; a caller's path stands.
-    if (strchr(fileName, '\\') || strchr(fileName, '/') || strchr(fileName, ':')) {
-        if (strlen(fileName) >= outSize) return false;
-        strcpy(out, fileName);
-        return true;
+    if (strpbrk(fileName, "\\/:")) {
+        if (nameLen >= (size_t)outSize) return 0;
+        memcpy(out, fileName, nameLen + 1);
+        return 1;
     }
     char module[MAX_PATH];
     DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return false;
+    if (n == 0 || n >= MAX_PATH) return 0;
     char* slash = strrchr(module, '\\');
     char* fwd = strrchr(module, '/');
     if (!slash || (fwd && fwd > slash)) slash = fwd;
     size_t dirLen = slash ? (size_t)(slash - module) + 1 : 0;
-    if (dirLen + strlen(fileName) >= outSize) return false;
+    if (dirLen + nameLen >= (size_t)outSize) return 0;
     memcpy(out, module, dirLen);
-    strcpy(out + dirLen, fileName);
-    return true;
+    memcpy(out + dirLen, fileName, nameLen + 1);
+    return 1;
 }
 
 HINSTANCE LoadResourceLibrary(const char* fileName) {
     if (!fileName) fileName = "";
     char path[MAX_PATH];
     HINSTANCE h = nullptr;
-    if (*fileName && BuildPathBesideProgram(fileName, path, sizeof path)) {
+    if (*fileName && GetPathBesideProgram(fileName, path, sizeof path)) {
         UINT oldMode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
         h = LoadLibraryA(path);
         SetErrorMode(oldMode);

@@ -8,6 +8,10 @@ extern HINSTANCE hResourceInstance;
 // The program module; set by the program at start-up.
 extern HINSTANCE hAppInstance;
 
+// The full path of a file beside the program module (a bare name), or the
+// caller's path as given; 0 when it does not fit in outSize - 1 characters.
+int GetPathBesideProgram(const char* fileName, char* out, int outSize);
+
 // Loads a resource library that lies beside the program (a bare name is never
 // searched for elsewhere). Shows the start-up failure box and gives null when
 // the library cannot be loaded.

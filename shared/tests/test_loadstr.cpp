@@ -119,3 +119,14 @@ TEST(LoadResourceLibrary, AMissingLibraryShowsTheBuiltInBoxAndGivesNull) {
     EXPECT_EQ(box.icon, testkit::IconKind::Warning);
     testkit::RemoveTree(other);
 }
+
+TEST(PathBesideProgram, ABareNameLiesBesideTheProgramAndAPathStands) {
+    char out[MAX_PATH];
+    ASSERT_EQ(GetPathBesideProgram("sorvane.hlp", out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), testkit::ProgramDir() + "sorvane.hlp") << "never the current directory";
+    ASSERT_EQ(GetPathBesideProgram("D:\\help\\x.hlp", out, sizeof out), 1);
+    EXPECT_STREQ(out, "D:\\help\\x.hlp");
+    char small[8] = "keep";
+    EXPECT_EQ(GetPathBesideProgram("sorvane.hlp", small, sizeof small), 0) << "a path that does not fit is refused";
+    EXPECT_STREQ(small, "");
+}
