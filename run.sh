@@ -16,16 +16,16 @@ esac
 . tools/build.sh
 echo "== building (Windows)"
 build_win
-tools/wineprefix.sh "$top/build/wineprefix"
+tools/wineprefix.sh "$top/$B/wineprefix"
 tools/demo.sh
-echo "== demo configuration in build/demo/config"
+echo "== demo configuration in $B/demo/config"
 
-export WINEPREFIX=$top/build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  cd build/win/bin
+  cd "$B/win/bin"
   exec wine halvolaunch.exe "${launch[@]}"
 fi
 echo "== no display: running under Xvfb"
-tools/screenshot.sh "build/demo/$prog.png" "${launch[@]}" >/dev/null
-echo "screenshot: $top/build/demo/$prog.png"
+tools/screenshot.sh "$B/demo/$prog.png" "${launch[@]}" >/dev/null
+echo "screenshot: $top/$B/demo/$prog.png"

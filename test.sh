@@ -12,11 +12,11 @@ build_all
 jobs=$(nproc)
 rc=0
 echo "== native tests"
-ctest --test-dir build/native -j"$jobs" --output-on-failure --timeout 300 "$@" || rc=1
+ctest --test-dir "$B/native" -j"$jobs" --output-on-failure --timeout 300 "$@" || rc=1
 
 echo "== Windows tests (Wine, Xvfb)"
-tools/wineprefix.sh "$top/build/wineprefix"
-xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$top/build" "$@" || rc=1
+tools/wineprefix.sh "$top/$B/wineprefix"
+xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$top/$B" "$@" || rc=1
 
 [ $rc -eq 0 ] && echo "== all tests passed" || echo "== some tests FAILED"
 exit $rc

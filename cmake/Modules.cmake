@@ -40,3 +40,15 @@ function(halvo_add_tests)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# halvo_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark
+# program of the native build; not run by the tests.
+function(halvo_add_benchmark)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(WIN32)
+    return()
+  endif()
+  find_package(benchmark REQUIRED)
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,17 +1,20 @@
 # Sourced by the README commands: configures (once) and builds.
+# HALVO_BUILD names the build root (default build/): a tree of one's own
+# for parallel work, with its own Wine prefix.
+B=${HALVO_BUILD:-build}
 build_win() {
-  if [ ! -f build/win/CMakeCache.txt ]; then
-    cmake -S . -B build/win -DCMAKE_BUILD_TYPE=Release \
+  if [ ! -f "$B/win"/CMakeCache.txt ]; then
+    cmake -S . -B "$B/win" -DCMAKE_BUILD_TYPE=Release \
       -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-i686.toolchain.cmake" >/dev/null
   fi
-  cmake --build build/win -j"$(nproc)" -- --no-print-directory
+  cmake --build "$B/win" -j"$(nproc)" -- --no-print-directory
 }
 
 build_native() {
-  if [ ! -f build/native/CMakeCache.txt ]; then
-    cmake -S . -B build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  if [ ! -f "$B/native"/CMakeCache.txt ]; then
+    cmake -S . -B "$B/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   fi
-  cmake --build build/native -j"$(nproc)" -- --no-print-directory
+  cmake --build "$B/native" -j"$(nproc)" -- --no-print-directory
 }
 
 build_all() {

@@ -3,7 +3,8 @@
 # registry value in the build's Wine prefix at it. Keeps what is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-demo=$PWD/build/demo
+B=${HALVO_BUILD:-build}
+demo=$PWD/$B/demo
 cfg=$demo/config
 mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
 [ -f "$cfg/halvoapp.ini" ] || printf '%s\r\n' '[Config]' 'CustomDir=.\custom\' 'DataDir=.\data\' \
@@ -11,6 +12,6 @@ mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
 [ -f "$cfg/pelgrin.ini" ] || printf '%s\r\n' '[Main Settings]' 'DefaultUnits=1' > "$cfg/pelgrin.ini"
 [ -f "$cfg/sorvane.cfg" ] || : > "$cfg/sorvane.cfg"
 
-export WINEPREFIX=$PWD/build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$PWD/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
   /d "$(winepath -w "$cfg")" /f >/dev/null 2>&1

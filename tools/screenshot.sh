@@ -3,19 +3,20 @@
 # draws the window frames), saves a PNG of its first window and closes it.
 #   tools/screenshot.sh OUT.png [halvolaunch options] PROGRAM.exe
 # Options as halvolaunch takes them (--token, --cmdline TEXT, --env N=V).
-# The program is looked for in build/win/bin.
+# The program is looked for in build/win/bin (HALVO_BUILD names another root).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
+B=${HALVO_BUILD:-build}
 out=$1; shift
 [ $# -ge 1 ] || { echo "usage: tools/screenshot.sh OUT.png [options] PROGRAM.exe" >&2; exit 2; }
 case "$out" in /*) ;; *) out="$top/$out" ;; esac
 mkdir -p "$(dirname "$out")"
-export WINEPREFIX=$top/build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
 tools/wineprefix.sh "$WINEPREFIX"
 bmp=$(mktemp --suffix=.bmp)
-cd build/win/bin
+cd "$B/win/bin"
 xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
   wine explorer /desktop=shot,1024x768 halvolaunch.exe --wait-window 20000 --shot "$(winepath -w "$0")" --close "$@"
   wineserver -w' "$bmp" "$@"
