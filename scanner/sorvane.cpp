@@ -124,20 +124,3 @@ int CSorvaneApp::ExitInstance() {
 void CSorvaneApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {
     WHalvoWinApp::WinHelp(dwData, nCmd == HELP_CONTEXT ? HELP_CONTEXTPOPUP : nCmd);
 }
-
-// The settings store and the protocols grow here; until they come, the store
-// holds no settings and no protocol opens.
-void CSorvaneApp::LoadSettings() {}
-
-void CSorvaneApp::FreeSettings() {
-    m_settings.RemoveAll();
-    m_undoSettings.RemoveAll();
-    m_settingNames.RemoveAll();
-    m_scannerSettings.RemoveAll();
-}
-
-void CSorvaneApp::StartProtocols() {}
-
-void CSorvaneApp::DeleteProtocols() {}
-
-void CSorvaneApp::PromptUnsaved() {}

@@ -5,6 +5,7 @@
 class CfgErrorObject;
 class CStatusDialog;
 class CScanProtocol;
+class CScanSetting;
 struct CLRColorContext;
 
 class CSorvaneApp : public WHalvoWinApp {
@@ -17,12 +18,43 @@ public:
     // Every context help shows as a pop-up.
     void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) override;
 
-    // Settings store.
+    // Settings store: every setting of "sorvane.cfg" twice, as the working
+    // copy that the main dialog edits and as the undo copy that revert
+    // returns to.
     void LoadSettings();
     void FreeSettings();
     void StartProtocols();
     void DeleteProtocols();
+    const CStringArray& GetSourceNames() const;
+    void BuildScannerSettingList();
+    void SelectSetting(const char* name);
+    void RenameSetting(const char* newName);
+    BOOL CopySetting();
+    BOOL DeleteSetting(const char* name);
+    BOOL RevertSetting();
+    BOOL UpdateUndoCopy();
+    BOOL AnySettingDirty() const;
+    // FALSE when a setting could not be written; the user has been told.
+    BOOL SaveAllSettings();
     void PromptUnsaved();
+    BOOL TestCurrentScanner(const char* settingName);
+
+    // Saves one setting; FALSE, after telling the user, when it could not be written.
+    BOOL SaveSettingOrReport(CScanSetting* setting);
+    // Makes the scanner current and lists its settings.
+    void SetCurrentScanner(const char* name);
+
+    int GetProtocolKind() const { return m_protocolKind; }
+    CScanProtocol* GetTwainProtocol() const { return m_twain; }
+    CScanProtocol* GetIsisProtocol() const { return m_isis; }
+    const CString& GetCurrentSettingName() const { return m_currentSetting; }
+    const CString& GetCurrentScannerName() const { return m_currentScanner; }
+    const CStringArray& GetScannerSettingList() const { return m_scannerSettings; }
+    const CStringArray& GetSettingNameList() const { return m_settingNames; }
+    CScanSetting* GetWorkingSetting(const char* name) const;
+    CScanSetting* GetUndoSetting(const char* name) const;
+    // The working setting under the current setting name, or null.
+    CScanSetting* GetCurrentSetting() const { return GetWorkingSetting(m_currentSetting); }
 
     CLRColorContext* GetColorContext() const { return m_colorContext; }
 
@@ -41,6 +73,19 @@ private:
     CScanProtocol* m_isis;
     CStringArray m_noSources;
     CLRColorContext* m_colorContext;
+    // The plain question that stands in for the unsaved-settings dialog when
+    // that cannot be shown is put once per close.
+    bool m_unsavedAsked = false;
+
+    CScanProtocol* CreateAndOpenProtocol(int kind);
+    bool HasSettingForScanner(const char* scanner) const;
+    // A unique name that no other setting holds or still has a section under;
+    // self may keep its own.
+    CString UniqueSettingName(const char* name, const CScanSetting* self) const;
+    // Enters a new setting into the store with its undo copy.
+    void AdoptSetting(CScanSetting* setting, bool inScannerList);
+    // A scanner's default setting, entered into the store; the caller saves it.
+    CScanSetting* AddDefaultSetting(const char* scanner, int kind, bool inScannerList);
 
     DECLARE_MESSAGE_MAP()
 };

@@ -251,6 +251,8 @@ bool IsMessageBox(HWND h) {
 IconKind ClassifyIcon(HWND box) {
     HWND icon = GetDlgItem(box, 1088);
     if (!icon || !IsWindowVisible(icon)) return IconKind::None;
+    // A box without an icon keeps an empty, visible icon control.
+    if (!SendWithTimeout(icon, STM_GETICON, 0, 0)) return IconKind::None;
     RECT r;
     GetWindowRect(icon, &r);
     int w = r.right - r.left, hgt = r.bottom - r.top;

@@ -1,0 +1,530 @@
+#include "scanner/settingstore.h"
+#include "scanner/errorsink.h"
+#include "scanner/scanprotocol.h"
+#include "scanner/scansetting.h"
+#include "scanner/scantest.h"
+#include "scanner/sorvane.h"
+#include "scanner/warnunsaveddlg.h"
+#include "shared/loadstr.h"
+#include <new>
+
+namespace {
+
+const char kSettingsFile[] = "sorvane.cfg";
+// This scanner is never tested.
+const char kRefusedScanner[] = "SprintScan 35 (16-bit)";
+
+// Texts of the resource library.
+enum : UINT {
+    IDS_TEST_FAILED_FORMAT = 27490,
+    IDS_TEST_GET_FAILED = 27493,
+    IDS_TEST_SCAN = 27505,
+    IDS_DEFAULT_SUFFIX = 27511,
+    IDS_GENERIC_PROFILE = 27527,
+    IDS_SAVE_FAILED = 27540,
+    IDS_ERASE_FAILED = 27541,
+    IDS_SAVE_UNSAVED = 27542,
+};
+
+ProtocolFactory g_createProtocol = CreateProtocol;
+ScanTestFactory g_createTest = CreateTest;
+
+// A setting belongs to a scanner by its DriverName, which comes back from the
+// file as the profile functions give values back.
+bool IsSameScanner(const char* driverName, const char* scanner) {
+    return CleanProfileValue(driverName) == CleanProfileValue(scanner);
+}
+
+void RemoveName(CStringArray& list, const char* name) {
+    for (int i = 0; i < list.GetSize(); ++i) {
+        if (list[i] == name) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// Tells the user once per operation that a setting did not reach the file,
+// however many did not.
+class FileFailureReport {
+public:
+    explicit FileFailureReport(UINT textId) : m_textId(textId) {}
+    BOOL Note(const CCfgEntry& entry, BOOL ok) {
+        if (!ok && !m_failed) {
+            m_failed = true;
+            m_name = entry.GetSectionName();
+            m_path = entry.GetFilePath();
+        }
+        return ok;
+    }
+    void Show() const {
+        if (!m_failed) return;
+        CString text;
+        text.Format(LoadStr(m_textId), m_name.GetString(), m_path.GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+
+private:
+    UINT m_textId;
+    bool m_failed = false;
+    CString m_name, m_path;
+};
+
+// The copy is unsaved.
+BOOL CopyValues(CScanSetting* to, const CScanSetting* from) {
+    if (!to || !from) return FALSE;
+    to->CopyFrom(*from);
+    return TRUE;
+}
+
+CScanSetting* Setting(const CMapStringToPtr& map, const char* name) {
+    void* p = nullptr;
+    return map.Lookup(name, p) ? static_cast<CScanSetting*>(p) : nullptr;
+}
+
+}  // namespace
+
+void SetStoreFactoriesForTesting(ProtocolFactory protocols, ScanTestFactory tests) {
+    g_createProtocol = protocols ? protocols : CreateProtocol;
+    g_createTest = tests ? tests : CreateTest;
+}
+
+// ---------------------------------------------------------------------------
+
+CScanSetting* CSorvaneApp::GetWorkingSetting(const char* name) const { return Setting(m_settings, name); }
+CScanSetting* CSorvaneApp::GetUndoSetting(const char* name) const { return Setting(m_undoSettings, name); }
+
+void CSorvaneApp::LoadSettings() {
+    CString path = ConfigFilePath(kSettingsFile);
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
+    CStringArray sections;
+    if (!ReadSectionNames(path, sections)) return;
+    for (int i = 0; i < sections.GetSize(); ++i) {
+        const CString& name = sections[i];
+        // "Protocols" is the file's own section, not a setting; a name that
+        // differs from an earlier one only in case is that same section.
+        if (name.IsEmpty() || IsSameSettingName(name, kProtocolsSection)) continue;
+        if (HoldsSettingName(m_settingNames, name)) continue;
+        CScanSetting* setting = new (std::nothrow) CScanSetting(path, name);
+        CScanSetting* undo = new (std::nothrow) CScanSetting(path, name);
+        if (!setting || !undo) {
+            delete setting;
+            delete undo;
+            continue;
+        }
+        setting->Load();
+        undo->CopyFrom(*setting);
+        m_settings[name] = setting;
+        m_undoSettings[name] = undo;
+        m_settingNames.Add(name);
+    }
+}
+
+void CSorvaneApp::FreeSettings() {
+    for (CMapStringToPtr* map : {&m_settings, &m_undoSettings}) {
+        POSITION pos = map->GetStartPosition();
+        while (pos) {
+            CString name;
+            void* p = nullptr;
+            map->GetNextAssoc(pos, name, p);
+            delete static_cast<CScanSetting*>(p);
+        }
+        map->RemoveAll();
+    }
+    m_settingNames.RemoveAll();
+    m_scannerSettings.RemoveAll();
+}
+
+CScanProtocol* CSorvaneApp::CreateAndOpenProtocol(int kind) {
+    HWND main = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;
+    CScanProtocol* protocol = g_createProtocol(kind, m_errorSink, main, nullptr);
+    if (protocol && !protocol->Open()) {
+        delete protocol;
+        protocol = nullptr;
+    }
+    if (protocol) m_protocolKind = kind;
+    return protocol;
+}
+
+void CSorvaneApp::StartProtocols() {
+    DeleteProtocols();
+    m_protocolKind = 0;
+    m_unsavedAsked = false;
+    // With both open, TWAIN wins.
+    m_isis = CreateAndOpenProtocol(2);
+    m_twain = CreateAndOpenProtocol(1);
+
+    // Every scanner found gets a setting in the file at once.
+    FileFailureReport report(IDS_SAVE_FAILED);
+    for (CScanProtocol* protocol : {m_twain, m_isis}) {
+        if (!protocol) continue;
+        int kind = protocol == m_twain ? 1 : 2;
+        const CStringArray& sources = protocol->GetSourceNameList();
+        for (int i = 0; i < sources.GetSize(); ++i) {
+            if (HasSettingForScanner(sources[i])) continue;
+            if (CScanSetting* setting = AddDefaultSetting(sources[i], kind, false))
+                report.Note(*setting, setting->Save());
+        }
+    }
+    report.Show();
+}
+
+void CSorvaneApp::DeleteProtocols() {
+    for (CScanProtocol** protocol : {&m_twain, &m_isis}) {
+        if (!*protocol) continue;
+        (*protocol)->Close();
+        delete *protocol;
+        *protocol = nullptr;
+    }
+}
+
+bool CSorvaneApp::HasSettingForScanner(const char* scanner) const {
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (setting && IsSameScanner(setting->DriverName, scanner)) return true;
+    }
+    return false;
+}
+
+CString CSorvaneApp::UniqueSettingName(const char* name, const CScanSetting* self) const {
+    CStringArray taken;
+    taken.Add(kProtocolsSection);
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        const CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (setting && setting == self) continue;
+        taken.Add(m_settingNames[i]);
+        // A setting renamed since its last save removes its old section when
+        // it is saved: a setting given that name meanwhile would lose its own.
+        if (setting && !IsSameSettingName(setting->GetSavedSectionName(), m_settingNames[i]))
+            taken.Add(setting->GetSavedSectionName());
+    }
+    return MakeUniqueName(name, taken);
+}
+
+void CSorvaneApp::AdoptSetting(CScanSetting* setting, bool inScannerList) {
+    const CString name = setting->GetSectionName();
+    CScanSetting* undo = new (std::nothrow) CScanSetting(setting->GetFilePath(), name);
+    if (undo) {
+        undo->CopyFrom(*setting);
+        m_undoSettings[name] = undo;
+    }
+    m_settings[name] = setting;
+    m_settingNames.Add(name);
+    if (inScannerList) m_scannerSettings.Add(name);
+}
+
+CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool inScannerList) {
+    CString name;
+    name.Format("%s (%s)", CleanProfileValue(scanner).GetString(), LoadStr(IDS_DEFAULT_SUFFIX));
+    name = UniqueSettingName(CleanSectionName(name), nullptr);
+    CScanSetting* setting = new (std::nothrow) CScanSetting(ConfigFilePath(kSettingsFile), name);
+    if (!setting) return nullptr;
+    setting->EntryValid = 0;
+    setting->UIState = 1;
+    setting->BaseSetting = 1;
+    setting->CurrColorPofile = LoadStr(IDS_GENERIC_PROFILE);
+    setting->ProfileIsGeneric = 1;
+    setting->Protocol = kind;
+    setting->DriverName = CleanProfileValue(scanner);
+    AdoptSetting(setting, inScannerList);
+    return setting;
+}
+
+const CStringArray& CSorvaneApp::GetSourceNames() const {
+    if (m_protocolKind == 1 && m_twain) return m_twain->GetSourceNameList();
+    if (m_protocolKind == 2 && m_isis) return m_isis->GetSourceNameList();
+    return m_noSources;
+}
+
+void CSorvaneApp::SetCurrentScanner(const char* name) {
+    m_currentScanner = name;
+    BuildScannerSettingList();
+}
+
+void CSorvaneApp::BuildScannerSettingList() {
+    m_scannerSettings.RemoveAll();
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (setting && IsSameScanner(setting->DriverName, m_currentScanner) &&
+            setting->Protocol == m_protocolKind)
+            m_scannerSettings.Add(m_settingNames[i]);
+    }
+    if (!m_scannerSettings.IsEmpty()) SelectSetting(m_scannerSettings[0]);
+}
+
+void CSorvaneApp::SelectSetting(const char* name) {
+    if (name && *name && IsNameInList(m_scannerSettings, name)) m_currentSetting = name;
+}
+
+void CSorvaneApp::RenameSetting(const char* newName) {
+    CString wanted = CleanSectionName(newName);
+    if (wanted.IsEmpty() || wanted == m_currentSetting) return;
+    const CString old = m_currentSetting;
+    CScanSetting* working = GetWorkingSetting(old);
+    CString unique = UniqueSettingName(wanted, working);
+    if (IsNameInList(m_scannerSettings, old)) {
+        CScanSetting* undo = GetUndoSetting(old);
+        if (working) {
+            working->SetDirty();
+            working->SetSectionName(unique);
+            m_settings.RemoveKey(old);
+            m_undoSettings.RemoveKey(old);
+            m_settings[unique] = working;
+            RemoveName(m_scannerSettings, old);
+            m_scannerSettings.Add(unique);
+            RemoveName(m_settingNames, old);
+            m_settingNames.Add(unique);
+        }
+        if (undo) {
+            undo->SetDirty();
+            undo->SetSectionName(unique);
+            m_undoSettings.RemoveKey(old);
+            m_undoSettings[unique] = undo;
+        }
+    }
+    m_currentSetting = unique;
+}
+
+BOOL CSorvaneApp::CopySetting() {
+    CScanSetting* current = GetCurrentSetting();
+    if (!current) return FALSE;
+    CString name = UniqueSettingName(m_currentSetting, nullptr);
+    CScanSetting* copy = new (std::nothrow) CScanSetting(ConfigFilePath(kSettingsFile), name);
+    if (!copy) return FALSE;
+    copy->CopyFrom(*current);
+    AdoptSetting(copy, true);
+    m_currentSetting = name;
+    return TRUE;
+}
+
+BOOL CSorvaneApp::DeleteSetting(const char* name) {
+    if (!name || !IsNameInList(m_settingNames, name)) return FALSE;
+    // The name may be an entry of a list that changes below.
+    const CString key = name;
+    CScanSetting* working = GetWorkingSetting(key);
+    // A section that stays in the file would come back at the next start.
+    if (working && !working->Erase()) {
+        FileFailureReport report(IDS_ERASE_FAILED);
+        report.Note(*working, FALSE);
+        report.Show();
+        return FALSE;
+    }
+    RemoveName(m_settingNames, key);
+    RemoveName(m_scannerSettings, key);
+    if (working) {
+        delete working;
+        m_settings.RemoveKey(key);
+    }
+    if (CScanSetting* undo = GetUndoSetting(key)) {
+        delete undo;
+        m_undoSettings.RemoveKey(key);
+    }
+    // The scanner keeps a setting; with no scanner chosen there is none to keep one for.
+    if (m_scannerSettings.IsEmpty() && !m_currentScanner.IsEmpty()) {
+        if (CScanSetting* setting = AddDefaultSetting(m_currentScanner, m_protocolKind, true))
+            SaveSettingOrReport(setting);
+    }
+    m_currentSetting = m_scannerSettings.IsEmpty() ? CString() : m_scannerSettings[0];
+    return TRUE;
+}
+
+BOOL CSorvaneApp::RevertSetting() {
+    return CopyValues(GetWorkingSetting(m_currentSetting), GetUndoSetting(m_currentSetting));
+}
+
+BOOL CSorvaneApp::UpdateUndoCopy() {
+    return CopyValues(GetUndoSetting(m_currentSetting), GetWorkingSetting(m_currentSetting));
+}
+
+BOOL CSorvaneApp::AnySettingDirty() const {
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (setting && setting->IsDirty()) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CSorvaneApp::SaveSettingOrReport(CScanSetting* setting) {
+    FileFailureReport report(IDS_SAVE_FAILED);
+    BOOL ok = report.Note(*setting, setting->Save());
+    report.Show();
+    return ok;
+}
+
+BOOL CSorvaneApp::SaveAllSettings() {
+    FileFailureReport report(IDS_SAVE_FAILED);
+    BOOL all = TRUE;
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (setting && setting->IsDirty() && !report.Note(*setting, setting->Save())) all = FALSE;
+    }
+    report.Show();
+    return all;
+}
+
+void CSorvaneApp::PromptUnsaved() {
+    if (m_unsavedAsked) return;
+    CWarnUnsavedDlg dialog(m_pMainWnd);
+    FileFailureReport report(IDS_SAVE_FAILED);
+    bool saveAll = false;
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) {
+        CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
+        if (!setting || !setting->IsDirty()) continue;
+        if (!saveAll) {
+            dialog.m_settingName = m_settingNames[i];
+            INT_PTR answer = dialog.DoModal();
+            if (answer == -1 && !dialog.WasShown()) {
+                // Without the dialog the changes would go without a word:
+                // one plain question stands for all of them.
+                m_unsavedAsked = true;
+                if (AfxMessageBox(LoadStr(IDS_SAVE_UNSAVED), MB_YESNO | MB_ICONQUESTION) != IDYES) break;
+                saveAll = true;
+            } else if (answer == CWarnUnsavedDlg::kStop) {
+                break;
+            } else if (answer == CWarnUnsavedDlg::kSaveAll) {
+                saveAll = true;
+            } else if (answer != CWarnUnsavedDlg::kSaveThis) {
+                continue;  // left unsaved, also when the question ended unanswered
+            }
+        }
+        report.Note(*setting, setting->Save());
+    }
+    report.Show();
+}
+
+BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
+    if (m_protocolKind == 0) return FALSE;
+    CScanTest* test = g_createTest(m_protocolKind);
+    if (!test) return FALSE;
+    BOOL result = FALSE;
+    CScanProtocol* protocol = m_protocolKind == 1 ? m_twain : m_protocolKind == 2 ? m_isis : nullptr;
+    CScanSetting* setting = GetWorkingSetting(settingName);
+    if (!protocol) {
+        // nothing to test with
+    } else if (m_currentScanner.CompareNoCase(kRefusedScanner) == 0) {
+        const CString what = LoadStr(IDS_TEST_GET_FAILED);
+        const CString step = LoadStr(IDS_TEST_SCAN);
+        CString text;
+        text.Format(LoadStr(IDS_TEST_FAILED_FORMAT), what.GetString(), step.GetString());
+        AfxMessageBox(text, MB_OK);
+    } else if (protocol->SelectSource(m_currentScanner) && setting) {
+        result = test->Start(protocol, setting) != 0;
+    }
+    // The settings a run made are the store's now; only a successful run adds them.
+    const CPtrArray& created = test->GetCreatedSettings();
+    for (int i = 0; i < created.GetSize(); ++i) {
+        CScanSetting* made = static_cast<CScanSetting*>(created[i]);
+        if (!result) {
+            delete made;
+            continue;
+        }
+        made->SetSectionName(UniqueSettingName(CleanSectionName(made->GetSectionName()), nullptr));
+        made->SetDirty();
+        AdoptSetting(made, true);
+    }
+    delete test;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// The dialog side.
+
+namespace {
+
+CScanSetting* Current() { return theApp.GetCurrentSetting(); }
+
+template <class T>
+void SetMember(T CScanSetting::*member, T value) {
+    if (CScanSetting* setting = Current()) {
+        setting->*member = value;
+        setting->SetDirty();
+    }
+}
+
+template <class T>
+T GetMember(T CScanSetting::*member, T none) {
+    CScanSetting* setting = Current();
+    return setting ? setting->*member : none;
+}
+
+}  // namespace
+
+BOOL HasProtocol() { return theApp.GetTwainProtocol() || theApp.GetIsisProtocol(); }
+BOOL IsTWAINOpen() { return theApp.GetTwainProtocol() != nullptr; }
+BOOL IsISISOpen() { return theApp.GetIsisProtocol() != nullptr; }
+const CStringArray& GetSourceNameList() { return theApp.GetSourceNames(); }
+int GetProtocolKind() { return theApp.GetProtocolKind(); }
+BOOL TestCurrentSetting() { return theApp.TestCurrentScanner(theApp.GetCurrentSettingName()); }
+
+BOOL SelectSettingByName(const char* name) {
+    if (!name || !*name) return FALSE;
+    const CString wanted = name;
+    theApp.SelectSetting(wanted);
+    return theApp.GetCurrentSettingName() == wanted;
+}
+
+BOOL RenameCurrentSetting(const char* name) {
+    if (!name || !*name) return FALSE;
+    const CString wanted = name;
+    theApp.RenameSetting(wanted);
+    return theApp.GetCurrentSettingName() == wanted;
+}
+
+BOOL DeleteSettingByName(const char* name) { return name && *name ? theApp.DeleteSetting(name) : FALSE; }
+BOOL CopyCurrentSetting() { return theApp.CopySetting(); }
+
+BOOL SelectScanner(const char* name) {
+    if (!HasProtocol() || !name || !IsNameInList(GetSourceNameList(), name)) return FALSE;
+    theApp.SetCurrentScanner(CString(name));
+    return TRUE;
+}
+
+void SetADFState(int value) { SetMember(&CScanSetting::ADFState, value); }
+void SetUIState(int value) { SetMember(&CScanSetting::UIState, value); }
+void SetCoverColor(int value) { SetMember(&CScanSetting::CoverColor, value); }
+void SetScannerType(WORD value) { SetMember(&CScanSetting::ScannerType, (int)value); }
+void SetOpticalRes(double value) { SetMember(&CScanSetting::OpticalRes, value); }
+void SetBedWidth(double value) { SetMember(&CScanSetting::BedWidth, value); }
+void SetBedHeight(double value) { SetMember(&CScanSetting::BedHeight, value); }
+
+int GetADFState() { return GetMember(&CScanSetting::ADFState, 0); }
+int GetUIState() { return GetMember(&CScanSetting::UIState, 0); }
+WORD GetScannerType() { return (WORD)GetMember(&CScanSetting::ScannerType, 0); }
+int GetEntryValid() { return GetMember(&CScanSetting::EntryValid, 0); }
+int GetBaseSetting() { return GetMember(&CScanSetting::BaseSetting, 0); }
+int GetCoverColor() { return GetMember(&CScanSetting::CoverColor, 1); }
+double GetOpticalRes() { return GetMember(&CScanSetting::OpticalRes, 300.0); }
+double GetBedWidth() { return GetMember(&CScanSetting::BedWidth, 8.5); }
+double GetBedHeight() { return GetMember(&CScanSetting::BedHeight, 11.0); }
+
+int IsCurrentSettingDirty() {
+    CScanSetting* setting = Current();
+    return setting ? setting->IsDirty() : 0;
+}
+
+const CString& GetCurrentSettingName() { return theApp.GetCurrentSettingName(); }
+const CString& GetCurrentScannerName() { return theApp.GetCurrentScannerName(); }
+const CStringArray& GetScannerSettingList() { return theApp.GetScannerSettingList(); }
+
+BOOL SaveCurrentSetting() {
+    CScanSetting* setting = Current();
+    return setting ? theApp.SaveSettingOrReport(setting) : FALSE;
+}
+
+void GetColorProfile(CString& name, int& generic) {
+    CScanSetting* setting = Current();
+    if (!setting) {
+        name.Empty();
+        return;
+    }
+    name = setting->CurrColorPofile;
+    generic = setting->ProfileIsGeneric;
+}
+
+void SetColorProfile(const char* name, int generic) {
+    if (CScanSetting* setting = Current()) {
+        setting->ProfileIsGeneric = generic;
+        setting->SetDirty();
+        setting->CurrColorPofile = name ? name : "";
+    }
+}

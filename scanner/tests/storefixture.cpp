@@ -1,0 +1,213 @@
+#include "scanner/tests/storefixture.h"
+#include "shared/loadstr.h"
+#include "shared/sharedcfg.h"
+#include <algorithm>
+
+using namespace testkit;
+
+namespace storetest {
+
+namespace {
+
+FakeScanners g_fakes;
+
+class FakeProtocol : public CScanProtocol {
+public:
+    FakeProtocol(int kind, CProtocolErrorObject* sink) : CScanProtocol(kind, sink) {}
+
+protected:
+    int OpenProtocol() override {
+        bool opens = m_kind == 1 ? g_fakes.twainOpens : g_fakes.isisOpens;
+        if (!opens) return 0;
+        for (const std::string& s : m_kind == 1 ? g_fakes.twainSources : g_fakes.isisSources)
+            m_sourceNames.Add(s.c_str());
+        return 1;
+    }
+    int CloseProtocol() override { return 1; }
+};
+
+class FakeTest : public CScanTest {
+public:
+    FakeTest() { ++g_fakes.testsCreated; }
+    ~FakeTest() override { ++g_fakes.testsDeleted; }
+    int IsProfiled(CScanProtocol*) override { return 0; }
+    int Run(CScanProtocol* protocol, CScanSetting* setting) override {
+        ++g_fakes.runs;
+        g_fakes.sourceAtRun = protocol->GetCurrentSourceName().str();
+        if (g_fakes.onRun) g_fakes.onRun(*setting, m_createdSettings);
+        return g_fakes.testResult;
+    }
+};
+
+CScanProtocol* MakeProtocol(int kind, CProtocolErrorObject* sink, HWND, HWND) {
+    return kind == 1 || kind == 2 ? new FakeProtocol(kind, sink) : nullptr;
+}
+
+CScanTest* MakeTest(int kind) { return kind == 1 || kind == 2 ? new FakeTest : nullptr; }
+
+// The unsaved-settings dialog: a dialog with the setting's name (1029) and the
+// save button (1030).
+HWND FindUnsavedDialog() {
+    for (HWND h : TopWindows(GetCurrentProcessId()))
+        if (ClassName(h) == "#32770" && GetDlgItem(h, 1029) && GetDlgItem(h, 1030)) return h;
+    return nullptr;
+}
+
+}  // namespace
+
+FakeScanners& Fakes() { return g_fakes; }
+
+CScanSetting* NewSetting(const char* name) { return new CScanSetting(ConfigFilePath("sorvane.cfg"), name); }
+
+std::string Str(UINT id) {
+    char buf[1024] = "";
+    int n = LoadStringA(hResourceInstance, id, buf, sizeof buf);
+    return std::string(buf, n > 0 ? n : 0);
+}
+
+std::vector<std::string> FileLines(const std::string& path) { return TextLines(ReadTextFile(path)); }
+
+std::vector<std::string> TextLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : text + "\n") {
+        if (c == '\r') continue;
+        if (c != '\n') {
+            line += c;
+            continue;
+        }
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+    }
+    return lines;
+}
+
+std::vector<std::string> SectionLines(const std::string& path, const std::string& section) {
+    std::vector<std::string> out;
+    bool inside = false;
+    for (const std::string& line : FileLines(path)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + section + "]";
+            continue;
+        }
+        if (inside) out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> SectionNames(const std::string& path) {
+    std::vector<std::string> out;
+    for (const std::string& line : FileLines(path)) {
+        if (line.size() >= 2 && line[0] == '[' && line.back() == ']')
+            out.push_back(line.substr(1, line.size() - 2));
+    }
+    return out;
+}
+
+std::vector<std::string> Names(const CStringArray& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetSize(); ++i) out.push_back(list[i].str());
+    return out;
+}
+
+FileLock::FileLock(const std::string& path)
+    : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr)) {}
+
+void FileLock::Release() {
+    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
+    handle_ = INVALID_HANDLE_VALUE;
+}
+
+UnsavedDialogAnswerer::UnsavedDialogAnswerer(std::vector<int> commands, DWORD ms)
+    : commands_(std::move(commands)), wait_(ms) {
+    thread_ = std::thread([this] { Run(); });
+}
+
+UnsavedDialogAnswerer::~UnsavedDialogAnswerer() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void UnsavedDialogAnswerer::Run() {
+    for (int command : commands_) {
+        HWND dialog = nullptr;
+        if (!WaitUntil([&] { return (dialog = FindUnsavedDialog()) != nullptr; }, wait_)) return;
+        shown_.push_back(ControlText(dialog, 1029));
+        if (command == IDOK || command == IDCANCEL)
+            PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+        else
+            ClickButton(dialog, command);
+        WaitUntil([&] { return !IsWindow(dialog); }, 5000);
+    }
+}
+
+std::vector<std::string> UnsavedDialogAnswerer::Finish() {
+    if (thread_.joinable()) thread_.join();
+    return shown_;
+}
+
+namespace {
+thread_local ThreadBoxAnswerer* g_boxAnswerer = nullptr;
+}
+
+ThreadBoxAnswerer::ThreadBoxAnswerer(int button)
+    : hook_(SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId())), button_(button) {
+    g_boxAnswerer = this;
+}
+
+ThreadBoxAnswerer::~ThreadBoxAnswerer() {
+    if (hook_) UnhookWindowsHookEx(hook_);
+    g_boxAnswerer = nullptr;
+}
+
+LRESULT CALLBACK ThreadBoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
+    ThreadBoxAnswerer* self = g_boxAnswerer;
+    HWND box = reinterpret_cast<HWND>(wParam);
+    // Window handles come back soon: a destroyed box is forgotten.
+    if (self && code == HCBT_DESTROYWND)
+        self->answered_.erase(std::remove(self->answered_.begin(), self->answered_.end(), box),
+                              self->answered_.end());
+    // Activation also reports other processes' windows: only this thread's boxes count.
+    if (self && code == HCBT_ACTIVATE && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() &&
+        ClassName(box) == "#32770" && GetDlgItem(box, 65535) &&
+        std::find(self->answered_.begin(), self->answered_.end(), box) == self->answered_.end()) {
+        self->answered_.push_back(box);
+        char text[2048] = "";
+        GetDlgItemTextA(box, 65535, text, sizeof text);
+        self->texts_.push_back(text);
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED), 0);
+    }
+    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
+}
+
+void StoreTest::SetUp() {
+    res_ = LoadLibraryA((ProgramDir() + "sorvres.dll").c_str());
+    ASSERT_TRUE(res_);
+    hResourceInstance = res_;
+    AfxSetResourceHandle(res_);
+    cfg_.MakeStandard();
+    ResetSharedConfigForTesting();
+    SetProductKey(cfg_.productKey().c_str());
+    ASSERT_EQ(InitSharedConfig(), 1);
+    ASSERT_EQ(ConfigFilePath("sorvane.cfg").str(), File())
+        << "the settings file lies in the test's own directory";
+    g_fakes = FakeScanners();
+    SetStoreFactoriesForTesting(MakeProtocol, MakeTest);
+}
+
+void StoreTest::TearDown() {
+    theApp.DeleteProtocols();
+    theApp.FreeSettings();
+    SetStoreFactoriesForTesting(nullptr, nullptr);
+    SetProductKey("");
+    ResetSharedConfigForTesting();
+    AfxSetResourceHandle(GetModuleHandleA(nullptr));
+    hResourceInstance = nullptr;
+    if (res_) FreeLibrary(res_);
+}
+
+void StoreTest::LoadFile(const std::string& text) {
+    ASSERT_TRUE(WriteTextFile(File(), text));
+    theApp.LoadSettings();
+}
+
+}  // namespace storetest
