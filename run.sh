@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, writes the demo configuration and starts
-# a program in it:   ./run.sh [sorvane]
+# a program in it:   ./run.sh [sorvane | dupwizard [printer]]
 # With a display the program opens there; without one it runs under Xvfb and
 # a screenshot of its main window is saved under build/demo/.
+# dupwizard runs with the demo printer "Halvo Demo Printer" (its pages land in
+# build/demo/printed/); a printer name after it is the wizard's command line.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 prog=${1:-sorvane}
 case "$prog" in
   sorvane) launch=(--token sorvane.exe) ;;
-  *) echo "usage: ./run.sh [sorvane]" >&2; exit 2 ;;
+  dupwizard)
+    if [ $# -ge 2 ]; then launch=(--cmdline "dupwizard.exe $2" dupwizard.exe); else launch=(dupwizard.exe); fi ;;
+  *) echo "usage: ./run.sh [sorvane | dupwizard [printer]]" >&2; exit 2 ;;
 esac
 
 ./tools/setup.sh
@@ -17,7 +21,13 @@ esac
 echo "== building (Windows)"
 build_win
 tools/wineprefix.sh "$top/$B/wineprefix"
-tools/demo.sh
+if [ "$prog" = dupwizard ]; then
+  tools/demo.sh --printer
+  export CUPS_SERVER=$top/$B/no-print-server/cups.sock
+  echo "== demo printer \"Halvo Demo Printer\": printed pages in $B/demo/printed"
+else
+  tools/demo.sh
+fi
 echo "== demo configuration in $B/demo/config"
 
 export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all

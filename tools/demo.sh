@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Writes the demo configuration under build/demo and points the suite's
 # registry value in the build's Wine prefix at it. Keeps what is there.
+#   tools/demo.sh [--printer]
+# --printer also sets up the demo printer "Halvo Demo Printer", whose pages
+# land in build/demo/printed/ (one folder a document: PostScript and a PNG a
+# page); the Windows build must be built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 B=${HALVO_BUILD:-build}
@@ -15,3 +19,10 @@ mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
 export WINEPREFIX=$PWD/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
   /d "$(winepath -w "$cfg")" /f >/dev/null 2>&1
+
+if [ "${1:-}" = --printer ]; then
+  # Only our printer: Wine would take in the queues of any print server.
+  export CUPS_SERVER=$PWD/$B/no-print-server/cups.sock
+  mkdir -p "$demo/printed"
+  (cd "$B/win/bin" && wine halvoprinter.exe add "Halvo Demo Printer" "$(winepath -w "$demo/printed")")
+fi

@@ -4,11 +4,20 @@
 set -uo pipefail
 build=$1; shift
 export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
+# The tests' printers are Wine printers of this prefix whose jobs a script keeps
+# as files (tools/printers); Wine would also take in every queue of a print
+# server it can reach, so it is pointed at one that does not exist. Nothing is
+# started for printing, so nothing needs stopping.
+export CUPS_SERVER=$build/no-print-server/cups.sock
 wineserver -p
 # Start Wine's own long-lived processes now, away from ctest's pipes: a
 # process that inherited a test's output pipe would keep ctest waiting.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 ctest --test-dir "$build/win" -j"$(nproc)" --output-on-failure --timeout 300 "$@"
 rc=$?
+# A test that was stopped may have left its printers behind.
+if [ -f "$build/win/bin/halvoprinter.exe" ]; then
+  (cd "$build/win/bin" && wine halvoprinter.exe clear >/dev/null 2>&1 </dev/null)
+fi
 wineserver -k
 exit $rc

@@ -420,6 +420,11 @@ int AfxWinMain(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);
 int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
 
+// The class library's exception for a system resource that could not be had
+// (a window class, a GDI object).
+class CResourceException : public CObject {};
+[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
+
 // Replaces a malloc'd text field of the application object.
 void AfxReplaceString(const char*& field, const char* value);
 

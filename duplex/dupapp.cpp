@@ -1,0 +1,29 @@
+#include "duplex/dupapp.h"
+#include "duplex/dupwiz.h"
+#include "duplex/resource.h"
+#include "shared/loadstr.h"
+#include <cstdio>
+#include <memory>
+
+CDuplexApp theApp;
+
+BOOL CDuplexApp::InitInstance() {
+    hAppInstance = m_hInstance;
+    Enable3dControls();
+    auto wizard = std::make_unique<CDupWiz>(LoadStr(IDS_DUP_CAPTION), nullptr, 0);
+    // The whole text after the program name names the printer; a longer
+    // name than a key may hold would store the flags under another printer.
+    if (!wizard->SetCommandLine(m_lpCmdLine)) {
+        char message[1024];
+        snprintf(message, sizeof message, LoadStr(IDS_DUP_NAME_TOO_LONG), m_lpCmdLine);
+        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+    wizard->m_psh.dwFlags |= PSH_WIZARD;
+    m_pMainWnd = wizard.get();
+    // Finish stores the answers while the wizard is still open, so that a
+    // failure can be shown and the answers kept.
+    wizard->DoModal();
+    m_pMainWnd = nullptr;
+    return FALSE;
+}

@@ -1,0 +1,352 @@
+#include "duplex/duppages.h"
+#include "duplex/testprint.h"
+#include "shared/loadstr.h"
+#include "shared/winutils.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+void ShowNameError(UINT formatId, const char* name) {
+    char message[1024];
+    snprintf(message, sizeof message, LoadStr(formatId), name ? name : "");
+    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CDupWizPage
+
+CDupWizPage::CDupWizPage(UINT templateId, UINT pictureId)
+    : CPropertyPage(templateId), m_nPictureId(pictureId) {}
+
+BOOL CDupWizPage::OnInitDialog() {
+    CPropertyPage::OnInitDialog();
+    SetPicture(m_nPictureId);
+    OnFirstShow();
+    return TRUE;
+}
+
+BOOL CDupWizPage::OnSetActive() {
+    Wiz()->SetWizardButtons(WizardButtons());
+    return CPropertyPage::OnSetActive();
+}
+
+void CDupWizPage::SetPicture(UINT id) {
+    if (m_picture.m_hWnd || !::GetDlgItem(m_hWnd, IDC_DUP_PICTURE_PLACE)) return;
+    RECT r;
+    GetControlRectInParent(m_hWnd, IDC_DUP_PICTURE_PLACE, &r);
+    if (m_picture.Create(r, this)) m_picture.SetDib(id);
+}
+
+// ---------------------------------------------------------------------------
+// CDupRadioPage
+
+CDupRadioPage::CDupRadioPage(UINT templateId, UINT pictureId, UINT firstId, UINT secondId)
+    : CDupWizPage(templateId, pictureId), m_nFirst(firstId), m_nSecond(secondId) {}
+
+void CDupRadioPage::OnFirstShow() { ::CheckRadioButton(m_hWnd, m_nFirst, m_nSecond, m_nFirst); }
+
+bool CDupRadioPage::FirstChecked() const { return ::IsDlgButtonChecked(m_hWnd, m_nFirst) == BST_CHECKED; }
+
+// ---------------------------------------------------------------------------
+// CDupPrinterListPage
+
+BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
+    ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
+    ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
+END_MESSAGE_MAP()
+
+CDupPrinterListPage::CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly,
+                                         UINT statusId)
+    : CDupWizPage(templateId, pictureId),
+      m_szName(),
+      m_nList(listId),
+      m_bConfiguredOnly(configuredOnly),
+      m_nStatus(statusId) {}
+
+DWORD CDupPrinterListPage::WizardButtons() const {
+    // Without a printer there is nothing to store flags under.
+    return PSWIZB_BACK | (m_szName[0] ? PSWIZB_NEXT : 0);
+}
+
+void CDupPrinterListPage::OnFirstShow() {
+    CenterWindowOnScreen(::GetParent(m_hWnd));
+    m_list.SubclassDlgItem(m_nList, this);
+    std::vector<char> names(4096);
+    GetProfileStringA("Devices", nullptr, "", names.data(), (DWORD)names.size());
+    for (const char* name = names.data(); *name; name += strlen(name) + 1)
+        if (!m_bConfiguredOnly || IsPrinterConfigured(name)) m_list.AddString(name);
+    m_list.SetCurSel(0);
+    Choose(m_list.GetCurSel());
+}
+
+BOOL CDupPrinterListPage::OnSetActive() {
+    // The other list page may have chosen a printer meanwhile: the one shown
+    // selected here is the one the wizard goes on with.
+    Wiz()->SetPrinter(m_szName);
+    return CDupWizPage::OnSetActive();
+}
+
+LRESULT CDupPrinterListPage::OnWizardNext() { return m_szName[0] ? 0 : -1; }
+
+void CDupPrinterListPage::OnSelChange() { Choose(m_list.GetCurSel()); }
+
+void CDupPrinterListPage::Choose(int index) {
+    CString name;
+    if (index >= 0) m_list.GetText(index, name);
+    m_szName[0] = '\0';
+    if (name.GetLength() > DUP_MAX_PRINTER_NAME) {
+        // A cut name would be another printer's key.
+        ShowNameError(IDS_DUP_NAME_TOO_LONG, name);
+    } else {
+        strcpy(m_szName, name);
+    }
+    Wiz()->SetPrinter(m_szName);
+    if (m_nStatus)
+        SetDlgItemText(m_nStatus,
+                       LoadStr(IsPrinterConfigured(m_szName) ? IDS_DUP_SET_UP : IDS_DUP_NOT_SET_UP));
+    if (Wiz()->m_hWnd) Wiz()->SetWizardButtons(WizardButtons());
+}
+
+// ---------------------------------------------------------------------------
+// CDupPicturePage
+
+BEGIN_MESSAGE_MAP(CDupPicturePage, CDupWizPage)
+    ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
+    ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+END_MESSAGE_MAP()
+
+CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer,
+                                 const DupPictureButton* buttons, int count)
+    : CDupWizPage(templateId, pictureId), m_answer(answer), m_buttons(buttons), m_nButtons(count) {}
+
+void CDupPicturePage::OnFirstShow() {
+    Wiz()->*m_answer = 1;
+    ::CheckDlgButton(m_hWnd, IDC_DUP_PICTURE_1, BST_CHECKED);
+}
+
+void CDupPicturePage::OnPictureClicked(UINT id) {
+    for (int i = 0; i < m_nButtons; ++i)
+        if (m_buttons[i].id == id) Wiz()->*m_answer = m_buttons[i].value;
+}
+
+LRESULT CDupPicturePage::OnDrawItem(WPARAM wParam, LPARAM lParam) {
+    const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (item && item->CtlType == ODT_BUTTON) {
+        for (int i = 0; i < m_nButtons; ++i)
+            if (m_buttons[i].id == item->CtlID) DrawButton(*item, m_buttons[i]);
+    }
+    return Default();
+}
+
+namespace {
+
+HFONT LabelFont(int height, int width, int escapement) {
+    return CreateFontA(height, width, escapement, escapement, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
+                       "Courier New");
+}
+
+} // namespace
+
+void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureButton& button) {
+    HDC dc = item.hDC;
+    const RECT& r = item.rcItem;
+    int w = r.right - r.left, h = r.bottom - r.top;
+    int saved = SaveDC(dc);
+    SetBkMode(dc, TRANSPARENT);
+
+    HBRUSH white = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    FillRect(dc, &r, white);
+    FrameRect(dc, &r, black);
+    RECT inner = r;
+    InflateRect(&inner, -2, -2);
+    FrameRect(dc, &inner, item.itemState == ODS_FOCUS ? black : white);
+
+    // Page 145 shows only the B side: no A label, no arrows, no text line.
+    bool bOnly = button.aLabel == nullptr;
+    if (!bOnly) {
+        RECT third = {r.left + w / 3, r.top + h / 3, r.right - w / 3, r.bottom - h / 3};
+        HPEN blackPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+        HPEN navyPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
+        SelectObject(dc, blackPen);
+        DrawVerticalArrow(dc, third, false);
+        SelectObject(dc, navyPen);
+        DrawLeftArrow(dc, third);
+        SelectObject(dc, GetStockObject(BLACK_PEN));
+        DeleteObject(blackPen);
+        DeleteObject(navyPen);
+
+        RECT line = {r.left, r.top, r.right, r.bottom - 5};
+        SetTextColor(dc, RGB(0, 0, 0));
+        DrawTextA(dc, "..::::::::::::::::::..", -1, &line, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+
+        HFONT font = LabelFont(h / 5, w / 5, 0);
+        HGDIOBJ old = SelectObject(dc, font);
+        TextOutA(dc, r.left + 5, r.top + 3, button.aLabel, (int)strlen(button.aLabel));
+        SelectObject(dc, old);
+        DeleteObject(font);
+    }
+    if (button.bLabel) {
+        int fontWidth = bOnly ? w / 5 - 4 : w / 5;
+        HFONT font = LabelFont(h / 5, fontWidth, 0);
+        HGDIOBJ old = SelectObject(dc, font);
+        TEXTMETRICA tm;
+        GetTextMetricsA(dc, &tm);
+        int length = (int)strlen(button.bLabel);
+        SIZE extent = {0, 0};
+        GetTextExtentPoint32A(dc, button.bLabel, length, &extent);
+        // A substitute for Courier New may have glyphs far wider than its
+        // cells: the label is kept inside the button, where it can be read.
+        int right = w - 3;
+        if (!button.rotated) {
+            int x = std::min(2 * (int)tm.tmMaxCharWidth + 5, right - (int)extent.cx);
+            TextOutA(dc, r.left + x, r.top + 3, button.bLabel, length);
+            SelectObject(dc, old);
+        } else {
+            // Turned by 180 degrees, the text runs leftwards from its point.
+            int x = std::min(4 * (int)tm.tmMaxCharWidth + 5, right);
+            HFONT turned = LabelFont(h / 5, fontWidth, 1800);
+            SelectObject(dc, turned);
+            SetTextAlign(dc, TA_BASELINE);
+            TextOutA(dc, r.left + x, r.top + (bOnly ? 9 : 8), button.bLabel, length);
+            SelectObject(dc, old);
+            DeleteObject(turned);
+        }
+        DeleteObject(font);
+    }
+    RestoreDC(dc, saved);
+}
+
+// ---------------------------------------------------------------------------
+// The pages
+
+namespace {
+
+const DupPictureButton kAPages[] = {
+    {IDC_DUP_PICTURE_1, 1, "A1", nullptr, false},
+    {IDC_DUP_PICTURE_2, 2, "A2", nullptr, false},
+};
+
+const DupPictureButton kBPages[] = {
+    {IDC_DUP_PICTURE_1, 1, nullptr, "B1", false},
+    {IDC_DUP_PICTURE_2, 2, nullptr, "B2", false},
+    {IDC_DUP_PICTURE_3, 3, nullptr, "B1", true},
+    {IDC_DUP_PICTURE_4, 4, nullptr, "B2", true},
+};
+
+const DupPictureButton kABPages[] = {
+    {IDC_DUP_PICTURE_1, 1, "A1", "B1", false},    {IDC_DUP_PICTURE_2, 2, "A1", "B1", true},
+    {IDC_DUP_PICTURE_3, 3, "A1", "B2", false},    {IDC_DUP_PICTURE_4, 4, "A1", "B2", true},
+    {IDC_DUP_PICTURE_A2B1, 5, "A2", "B1", false}, {IDC_DUP_PICTURE_A2B1R, 6, "A2", "B1", true},
+    {IDC_DUP_PICTURE_A2B2, 7, "A2", "B2", false}, {IDC_DUP_PICTURE_A2B2R, 8, "A2", "B2", true},
+};
+
+template <size_t N>
+int CountOf(const DupPictureButton (&)[N]) {
+    return (int)N;
+}
+
+} // namespace
+
+CDupWelcome_0::CDupWelcome_0() : CDupWizPage(IDD_DUP_WELCOME, IDB_DUP_WELCOME) {}
+
+LRESULT CDupWelcome_0::OnWizardNext() {
+    return Wiz()->m_szCmdLine[0] ? IDD_DUP_NEXT_TO_PRINT : IDD_DUP_ENABLE_OR_REMOVE;
+}
+
+CDupEnableOrRemove_1::CDupEnableOrRemove_1()
+    : CDupRadioPage(IDD_DUP_ENABLE_OR_REMOVE, IDB_DUP_ENABLE_OR_REMOVE, IDC_DUP_ENABLE, IDC_DUP_DISABLE) {}
+
+LRESULT CDupEnableOrRemove_1::OnWizardNext() {
+    Wiz()->m_bEnable = FirstChecked() ? 1 : 0;
+    return Wiz()->m_bEnable ? IDD_DUP_ADD : IDD_DUP_REMOVE;
+}
+
+CDupRemove_2::CDupRemove_2()
+    : CDupPrinterListPage(IDD_DUP_REMOVE, IDB_DUP_REMOVE, IDC_DUP_REMOVE_LIST, true, 0) {}
+
+LRESULT CDupRemove_2::OnWizardNext() {
+    return CDupPrinterListPage::OnWizardNext() == -1 ? -1 : IDD_DUP_END_REMOVE;
+}
+
+CDupAdd_3::CDupAdd_3()
+    : CDupPrinterListPage(IDD_DUP_ADD, IDB_DUP_ADD, IDC_DUP_ADD_LIST, false, IDC_DUP_STATUS) {}
+
+LRESULT CDupAdd_3::OnWizardNext() {
+    return CDupPrinterListPage::OnWizardNext() == -1 ? -1 : IDD_DUP_NEXT_TO_PRINT;
+}
+
+CDupNextToPrint_4::CDupNextToPrint_4() : CDupWizPage(IDD_DUP_NEXT_TO_PRINT, IDB_DUP_NEXT_TO_PRINT) {}
+
+LRESULT CDupNextToPrint_4::OnWizardNext() {
+    // Questions about pages that never printed cannot be answered: stay.
+    if (!PrintTestPages(Wiz()->m_szPrinter, PRINT_PASS_A)) {
+        ShowNameError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
+        return -1;
+    }
+    return IDD_DUP_FACE_DOWN;
+}
+
+LRESULT CDupNextToPrint_4::OnWizardBack() { return Wiz()->m_szCmdLine[0] ? IDD_DUP_WELCOME : IDD_DUP_ADD; }
+
+CDupFaceDown_5::CDupFaceDown_5()
+    : CDupRadioPage(IDD_DUP_FACE_DOWN, IDB_DUP_FACE_DOWN, IDC_DUP_FACE_DOWN_YES, IDC_DUP_FACE_DOWN_NO) {}
+
+LRESULT CDupFaceDown_5::OnWizardNext() {
+    Wiz()->m_bFaceDown = FirstChecked() ? 1 : 0;
+    return Wiz()->m_bFaceDown ? IDD_DUP_FLIP : IDD_DUP_FIRST_A1;
+}
+
+CDupFlip_6::CDupFlip_6() : CDupWizPage(IDD_DUP_FLIP, IDB_DUP_FLIP) {}
+
+CDupFirstA1_7::CDupFirstA1_7()
+    : CDupPicturePage(IDD_DUP_FIRST_A1, IDB_DUP_FIRST_A1, &CDupWiz::m_nTopPage, kAPages, CountOf(kAPages)) {}
+
+LRESULT CDupFirstA1_7::OnWizardBack() { return Wiz()->m_bFaceDown ? IDD_DUP_FLIP : IDD_DUP_FACE_DOWN; }
+
+CDupReinsert_8::CDupReinsert_8() : CDupWizPage(IDD_DUP_REINSERT, IDB_DUP_REINSERT) {}
+
+LRESULT CDupReinsert_8::OnWizardNext() {
+    if (!PrintTestPages(Wiz()->m_szPrinter, PRINT_PASS_B)) {
+        ShowNameError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
+        return -1;
+    }
+    return IDD_DUP_BOTH_SIDES;
+}
+
+CDupBothSides_9::CDupBothSides_9()
+    : CDupRadioPage(IDD_DUP_BOTH_SIDES, IDB_DUP_BOTH_SIDES, IDC_DUP_BOTH_SIDES_YES, IDC_DUP_BOTH_SIDES_NO) {}
+
+LRESULT CDupBothSides_9::OnWizardNext() {
+    Wiz()->m_bBothSides = FirstChecked() ? 1 : 0;
+    return Wiz()->m_bBothSides ? IDD_DUP_SECOND_A1 : IDD_DUP_8AB_SIDES;
+}
+
+CDupSecondA1_10::CDupSecondA1_10()
+    : CDupPicturePage(IDD_DUP_SECOND_A1, IDB_DUP_SECOND_A1, &CDupWiz::m_nArrowPage, kAPages,
+                      CountOf(kAPages)) {}
+
+CDup4BSides_11::CDup4BSides_11()
+    : CDupPicturePage(IDD_DUP_4B_SIDES, IDB_DUP_4B_SIDES, &CDupWiz::m_nBPage, kBPages, CountOf(kBPages)) {}
+
+CDup8ABSides_12::CDup8ABSides_12()
+    : CDupPicturePage(IDD_DUP_8AB_SIDES, IDB_DUP_8AB_SIDES, &CDupWiz::m_nABPages, kABPages,
+                      CountOf(kABPages)) {}
+
+CDupEndSelect_13::CDupEndSelect_13() : CDupWizPage(IDD_DUP_END_SELECT, IDB_DUP_END_SELECT) {}
+
+BOOL CDupEndSelect_13::OnWizardFinish() { return Wiz()->StorePagePath(); }
+
+LRESULT CDupEndSelect_13::OnWizardBack() {
+    return Wiz()->m_bBothSides ? IDD_DUP_4B_SIDES : IDD_DUP_8AB_SIDES;
+}
+
+CDupEndRemove_14::CDupEndRemove_14() : CDupWizPage(IDD_DUP_END_REMOVE, IDB_DUP_REMOVE) {}
+
+BOOL CDupEndRemove_14::OnWizardFinish() { return Wiz()->StorePagePath(); }

@@ -1,0 +1,206 @@
+#include "duplex/dupwiz.h"
+#include "duplex/duppages.h"
+#include "duplex/resource.h"
+#include "shared/loadstr.h"
+#include "shared/sharedcfg.h"
+#include "shared/utils.h"
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+const char kConfigurationsSection[] = "PagePath Configurations";
+const char kPathSection[] = "PagePath Section";
+
+// A message of the wizard's own strings that takes one text.
+void ShowError(UINT formatId, const char* text) {
+    char message[1024];
+    snprintf(message, sizeof message, LoadStr(formatId), text ? text : "");
+    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+}
+
+} // namespace
+
+int GetPrinterIniPath(char* buffer, int size) {
+    if (size <= 0) return 0;
+    buffer[0] = '\0';
+    if (!LoadSharedConfig(1)) return 0;
+    const char* path = GetPrinterIniPath();
+    // A cut path would name another file: the whole path or none.
+    if (!path[0] || strlen(path) > (size_t)size - 1) return 0;
+    strcpy(buffer, path);
+    return 1;
+}
+
+bool IsPrinterConfigured(const char* deviceName) {
+    char path[MAX_PATH_LEN];
+    if (!deviceName || !deviceName[0] || !GetPrinterIniPath(path, sizeof path)) return false;
+    char keys[100];
+    if (GetPrivateProfileStringA(kPathSection, nullptr, "", keys, sizeof keys, path) == 0) return false;
+    char value[10];
+    GetPrivateProfileStringA(kPathSection, deviceName, "", value, sizeof value, path);
+    return value[0] != '\0';
+}
+
+const int PagePathTable[16][3] = {
+    {0, 0, 0},  // 0
+    {1, 0, 0},  // 1
+    {0, 1, 0},  // 2
+    {0, 0, 1},  // 3
+    {1, 0, 0},  // 4
+    {0, 0, 0},  // 5
+    {0, 0, 1},  // 6
+    {0, 1, 0},  // 7
+    {0, 1, 0},  // 8
+    {0, 0, 1},  // 9
+    {0, 0, 0},  // 10
+    {1, 0, 0},  // 11
+    {0, 0, 1},  // 12
+    {0, 1, 0},  // 13
+    {1, 0, 0},  // 14
+    {0, 0, 0},  // 15
+};
+
+BEGIN_MESSAGE_MAP(CDupWiz, CPropertySheet)
+    ON_MESSAGE(WM_CREATE, OnCreateMessage)
+    ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+END_MESSAGE_MAP()
+
+CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)
+    : CPropertySheet(caption, parent, selectPage),
+      m_szCmdLine(),
+      m_szPrinter(),
+      m_nTopPage(0),
+      m_nArrowPage(0),
+      m_nBPage(0),
+      m_nABPages(0),
+      m_bFaceDown(0),
+      m_bPathFlag(),
+      m_bEnable(0),
+      m_bBothSides(0),
+      m_hBigIcon(nullptr) {}
+
+CDupWiz::~CDupWiz() = default;
+
+bool CDupWiz::SetCommandLine(const char* text) {
+    if (!text) text = "";
+    if (strlen(text) > DUP_MAX_PRINTER_NAME) return false;
+    strcpy(m_szCmdLine, text);
+    return true;
+}
+
+bool CDupWiz::SetPrinter(const char* name) {
+    if (!name || strlen(name) > DUP_MAX_PRINTER_NAME) {
+        m_szPrinter[0] = '\0';
+        return false;
+    }
+    strcpy(m_szPrinter, name);
+    return true;
+}
+
+INT_PTR CDupWiz::DoModal() {
+    std::unique_ptr<CPropertyPage> pages[] = {
+        std::make_unique<CDupWelcome_0>(),     std::make_unique<CDupEnableOrRemove_1>(),
+        std::make_unique<CDupRemove_2>(),      std::make_unique<CDupAdd_3>(),
+        std::make_unique<CDupNextToPrint_4>(), std::make_unique<CDupFaceDown_5>(),
+        std::make_unique<CDupFlip_6>(),        std::make_unique<CDupFirstA1_7>(),
+        std::make_unique<CDupReinsert_8>(),    std::make_unique<CDupBothSides_9>(),
+        std::make_unique<CDupSecondA1_10>(),   std::make_unique<CDup4BSides_11>(),
+        std::make_unique<CDup8ABSides_12>(),   std::make_unique<CDupEndSelect_13>(),
+        std::make_unique<CDupEndRemove_14>(),
+    };
+    m_pages.clear();
+    for (auto& page : pages) AddPage(page.get());
+
+    if (m_szCmdLine[0]) {
+        SetPrinter(m_szCmdLine);
+        m_bEnable = 1;
+    }
+    m_hBigIcon = ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDI_DUP_WIZARD));
+    INT_PTR result = CPropertySheet::DoModal();
+    m_pages.clear();
+    return result;
+}
+
+BOOL CDupWiz::OnInitDialog() {
+    BOOL result = CPropertySheet::OnInitDialog();
+    SendMessage(WM_SETICON, ICON_BIG, (LPARAM)m_hBigIcon);
+    ::SetWindowLongA(m_hWnd, GWL_STYLE, ::GetWindowLongA(m_hWnd, GWL_STYLE) | WS_SYSMENU);
+    return result;
+}
+
+void CDupWiz::ComputePagePathFlags() {
+    int t = m_nTopPage == 2;
+    int* f = m_bPathFlag;
+    f[0] = t ^ (m_bFaceDown == 1);
+    f[2] = m_bFaceDown == 0;
+    f[8] = m_bBothSides != 0;
+    int x;
+    if (m_bBothSides) {
+        f[7] = m_nBPage > 2;
+        x = (m_nBPage % 2 == 0 && m_nArrowPage == 1) || (m_nBPage % 2 == 1 && m_nArrowPage == 2);
+    } else {
+        f[7] = m_nABPages % 2 == 0;
+        x = m_nABPages < 5;
+    }
+    f[1] = x == t;
+    DerivePagePathFlags();
+}
+
+int CDupWiz::GetPagePathIndex() const {
+    return 8 * m_bPathFlag[0] + 4 * m_bPathFlag[1] + 2 * m_bPathFlag[2] + m_bPathFlag[8];
+}
+
+void CDupWiz::DerivePagePathFlags() {
+    int i = GetPagePathIndex();
+    int* f = m_bPathFlag;
+    f[3] = PagePathTable[i][0];
+    f[4] = PagePathTable[i][1];
+    f[5] = PagePathTable[i][2];
+    f[6] = f[0] ^ f[2];
+    // Index 14 keeps F9 clear although F1 and F8 differ there.
+    f[9] = i == 14 ? 0 : f[1] ^ f[8];
+}
+
+void CDupWiz::FormatPagePath(char configurations[6], char section[8]) const {
+    static const int conf[5] = {0, 1, 2, 8, 7};
+    static const int sect[7] = {3, 4, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 5; ++i) configurations[i] = m_bPathFlag[conf[i]] ? '1' : '0';
+    configurations[5] = '\0';
+    for (int i = 0; i < 7; ++i) section[i] = m_bPathFlag[sect[i]] ? '1' : '0';
+    section[7] = '\0';
+}
+
+bool CDupWiz::WritePagePath() {
+    char path[MAX_PATH_LEN];
+    if (!m_szPrinter[0] || !GetPrinterIniPath(path, sizeof path)) return false;
+    char configurations[6], section[8];
+    FormatPagePath(configurations, section);
+    return WritePrivateProfileStringA(kConfigurationsSection, m_szPrinter, configurations, path) &&
+           WritePrivateProfileStringA(kPathSection, m_szPrinter, section, path);
+}
+
+bool CDupWiz::RemovePagePath() {
+    char path[MAX_PATH_LEN];
+    if (!m_szPrinter[0] || !GetPrinterIniPath(path, sizeof path)) return false;
+    bool removed = WritePrivateProfileStringA(kPathSection, m_szPrinter, nullptr, path) != 0;
+    return WritePrivateProfileStringA(kConfigurationsSection, m_szPrinter, nullptr, path) && removed;
+}
+
+bool CDupWiz::StorePagePath() {
+    char path[MAX_PATH_LEN];
+    if (!GetPrinterIniPath(path, sizeof path)) {
+        AfxMessageBox(LoadStr(IDS_DUP_NO_CONFIG), MB_OK | MB_ICONSTOP);
+        return false;
+    }
+    if (!m_bEnable) {
+        if (RemovePagePath()) return true;
+        ShowError(IDS_DUP_REMOVE_FAILED, path);
+        return false;
+    }
+    ComputePagePathFlags();
+    if (WritePagePath()) return true;
+    ShowError(IDS_DUP_STORE_FAILED, path);
+    return false;
+}
