@@ -1,0 +1,204 @@
+// The stand-ins driven without the TWAIN layer: the source manager loaded
+// by hand and called through DSM_Entry, as any TWAIN application would.
+#pragma once
+#include "platform/twain/tests/twfixture.h"
+#include "platform/twain/twnames.h"
+#include <gtest/gtest.h>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace twtest {
+
+class Manager {
+public:
+    // The manager beside the test program, or the one at path.
+    explicit Manager(const char* path = "twain_32.dll") {
+        module_ = LoadLibraryA(path);
+        if (module_) entry_ = (DSMENTRYPROC)GetProcAddress(module_, "DSM_Entry");
+        app_.Version.MajorNum = 1;
+        app_.ProtocolMajor = 1;
+        app_.ProtocolMinor = 6;
+        app_.SupportedGroups = DG_CONTROL | DG_IMAGE;
+        SetText(app_.Manufacturer, "Test Maker");
+        SetText(app_.ProductFamily, "Tests");
+        SetText(app_.ProductName, "Direct");
+    }
+    ~Manager() {
+        if (module_) FreeLibrary(module_);
+    }
+    bool Loaded() const { return entry_ != nullptr; }
+    TW_UINT16 Call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+        return entry_(&app_, dest, dg, dat, msg, data);
+    }
+    TW_UINT16 Open(HWND parent) { return Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent); }
+    TW_UINT16 Close(HWND parent) { return Call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent); }
+    // The condition code of dest (null: the manager's own).
+    TW_UINT16 Status(pTW_IDENTITY dest) {
+        TW_STATUS st = {0xEEEE, 0};
+        if (Call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &st) != TWRC_SUCCESS) return 0xFFFF;
+        return st.ConditionCode;
+    }
+    TW_IDENTITY& app() { return app_; }
+
+private:
+    HMODULE module_ = nullptr;
+    DSMENTRYPROC entry_ = nullptr;
+    TW_IDENTITY app_ = {};
+};
+
+// One open virtual scanner of a SourceDir, with its manager and parent.
+class Session {
+public:
+    explicit Session(const char* product) {
+        EXPECT_TRUE(dsm.Loaded()) << "the manager beside the test program loads";
+        EXPECT_EQ(dsm.Open(parent.hwnd()), TWRC_SUCCESS);
+        SetText(source.ProductName, product);
+        opened = dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source) == TWRC_SUCCESS;
+    }
+    // Closes what is open: a source left open would stay loaded, and its
+    // directory could not be removed.
+    ~Session() {
+        if (!opened || !dsm.Loaded()) return;
+        TW_PENDINGXFERS p = {};
+        for (int i = 0;
+             i < 10 && Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &p) == TWRC_SUCCESS && p.Count; ++i) {
+        }
+        TW_USERINTERFACE off = {FALSE, FALSE, parent.hwnd()};
+        Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &off);
+        dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source);
+        dsm.Close(parent.hwnd());
+    }
+    TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+        return dsm.Call(&source, dg, dat, msg, data);
+    }
+    TW_UINT16 Status() { return dsm.Status(&source); }
+    // A capability query; the record keeps the container the source made.
+    TW_UINT16 Get(TW_UINT16 cap, TW_UINT16 msg, TW_CAPABILITY* out) {
+        *out = {cap, TWON_DONTCARE16, nullptr};
+        return Call(DG_CONTROL, DAT_CAPABILITY, msg, out);
+    }
+    // Sets a one value; fix32 values are given as floats.
+    TW_UINT16 Set(TW_UINT16 cap, TW_UINT16 type, double value) {
+        HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE) + 4);
+        TW_ONEVALUE* one = (TW_ONEVALUE*)GlobalLock(h);
+        one->ItemType = type;
+        if (type == TWTY_FIX32) {
+            TW_INT32 v = (TW_INT32)(value * 65536.0 + 0.5);
+            TW_FIX32 fix;
+            fix.Whole = (TW_INT16)(v >> 16);
+            fix.Frac = (TW_UINT16)(v & 0xFFFF);
+            memcpy(&one->Item, &fix, sizeof fix);
+        } else {
+            one->Item = (TW_UINT32)(TW_INT32)value;
+            if (type == TWTY_UINT16 || type == TWTY_BOOL || type == TWTY_INT16) one->Item &= 0xFFFF;
+        }
+        GlobalUnlock(h);
+        TW_CAPABILITY c = {cap, TWON_ONEVALUE, h};
+        TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
+        GlobalFree(h);
+        return rc;
+    }
+    TW_UINT16 Enable(TW_BOOL showUI = FALSE) {
+        ui = {showUI, FALSE, parent.hwnd()};
+        return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    }
+    // Pumps until the source delivers an event other than MSG_NULL; the
+    // event, or MSG_NULL after ms.
+    TW_UINT16 WaitForEvent(DWORD ms) {
+        TW_UINT16 got = MSG_NULL;
+        Pump(
+            [&](MSG& m) {
+                TW_EVENT ev = {&m, MSG_NULL};
+                if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &ev) != TWRC_DSEVENT) return false;
+                got = ev.TWMessage;
+                return true;
+            },
+            [&] { return got != MSG_NULL; }, ms);
+        return got;
+    }
+
+    Manager dsm;
+    ParentWindow parent;
+    TW_IDENTITY source = {};
+    TW_USERINTERFACE ui = {};
+    bool opened = false;
+};
+
+// The numbers of a container as floats, with its type.
+struct Answer {
+    TW_UINT16 con = 0, itemType = 0;
+    std::vector<double> items;  // a range gives min, max, step, default, current
+    TW_UINT32 currentIndex = 0, defaultIndex = 0;
+};
+
+inline double ItemValue(TW_UINT16 type, const TW_UINT8* p) {
+    switch (type) {
+        case TWTY_INT8:
+            return (signed char)*p;
+        case TWTY_UINT8:
+            return *p;
+        case TWTY_INT16:
+            return *(const TW_INT16*)p;
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            return *(const TW_UINT16*)p;
+        case TWTY_INT32:
+            return *(const TW_INT32*)p;
+        case TWTY_FIX32:
+            return ((const TW_FIX32*)p)->Whole + ((const TW_FIX32*)p)->Frac / 65536.0;
+        default:
+            return *(const TW_UINT32*)p;
+    }
+}
+
+inline size_t ItemBytes(TW_UINT16 type) {
+    switch (type) {
+        case TWTY_INT8:
+        case TWTY_UINT8:
+            return 1;
+        case TWTY_INT16:
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            return 2;
+        default:
+            return 4;
+    }
+}
+
+// Reads and frees the container of a capability record.
+inline Answer Read(TW_CAPABILITY& c) {
+    Answer a;
+    a.con = c.ConType;
+    if (!c.hContainer) return a;
+    const TW_UINT8* p = (const TW_UINT8*)GlobalLock(c.hContainer);
+    a.itemType = *(const TW_UINT16*)p;
+    switch (c.ConType) {
+        case TWON_ONEVALUE:
+            a.items.push_back(ItemValue(a.itemType, p + 2));
+            break;
+        case TWON_RANGE:
+            for (int i = 0; i < 5; ++i) a.items.push_back(ItemValue(a.itemType, p + 2 + 4 * i));
+            break;
+        case TWON_ENUMERATION:
+        case TWON_ARRAY: {
+            TW_UINT32 n = *(const TW_UINT32*)(p + 2);
+            size_t list = c.ConType == TWON_ARRAY ? 6 : 14;
+            if (c.ConType == TWON_ENUMERATION) {
+                a.currentIndex = *(const TW_UINT32*)(p + 6);
+                a.defaultIndex = *(const TW_UINT32*)(p + 10);
+            }
+            for (TW_UINT32 i = 0; i < n; ++i)
+                a.items.push_back(ItemValue(a.itemType, p + list + i * ItemBytes(a.itemType)));
+            break;
+        }
+        default:
+            break;
+    }
+    GlobalUnlock(c.hContainer);
+    GlobalFree(c.hContainer);
+    c.hContainer = nullptr;
+    return a;
+}
+
+}  // namespace twtest

@@ -1,0 +1,1045 @@
+// virtscan.ds: a virtual scanner data source (TWAIN protocol 1.6) configured
+// by an INI file per device (see vsconfig.h). It keeps the standard's
+// states 4 to 7, answers the capabilities a scanning application negotiates,
+// posts its events to a window of its own, and transfers the deterministic
+// test pattern of vspattern.h by the native, file and memory mechanisms.
+// The faults of the configuration let tests drive an application through a
+// source's failures, down to the death of the process.
+#include "platform/twain/twain.h"
+#include "platform/twain/virtscan/vsconfig.h"
+#include "platform/twain/virtscan/vspattern.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const UINT kEventMessage = WM_APP + 0x2A;  // wParam: the TWAIN message to deliver
+const UINT_PTR kEventTimer = 1;
+const UINT_PTR kSafetyTimer = 2;
+const char kWindowClass[] = "HalvoVirtScanEvents";
+// Rows sent past the announced image length by the extra-rows fault.
+const TW_UINT32 kExtraRows = 12;
+
+HINSTANCE g_module = nullptr;
+VsConfig g_cfg;
+bool g_loaded = false;
+
+struct Session {
+    int state = 3;  // 3: not open
+    TW_UINT16 cc = TWCC_SUCCESS;
+    bool feeder = false;
+    int units = TWUN_INCHES;
+    int pixelType = TWPT_BW;
+    int bitDepth = 1;
+    double xres = 0, yres = 0;
+    bool indicators = true;
+    int xferMech = TWSX_NATIVE;
+    int xferCount = -1;
+    double left = 0, top = 0, right = 0, bottom = 0;  // inches
+    int pending = 0;
+    TW_UINT32 nextRow = 0;
+    int strips = 0;
+    TW_SETUPFILEXFER file = {};
+    HWND window = nullptr;
+    VsEvent scheduled = VsEvent::None;
+};
+Session g;
+int g_crashSeen = 0;  // occurrences of the crash triplet since the source was loaded
+
+const VsBed& Bed() { return g.feeder ? g_cfg.feeder : g_cfg.flatbed; }
+
+std::string ModulePath() {
+    char path[MAX_PATH];
+    DWORD n = GetModuleFileNameA(g_module, path, MAX_PATH);
+    return n > 0 && n < MAX_PATH ? std::string(path, n) : std::string();
+}
+
+void LoadConfig() {
+    std::string path = ModulePath();
+    size_t slash = path.find_last_of("\\/");
+    size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) dot = path.size();
+    std::string base = path.substr(slash == std::string::npos ? 0 : slash + 1, dot - (slash + 1));
+    VsLoadConfig(path.substr(0, dot) + ".ini", base, &g_cfg);
+    g_loaded = true;
+}
+
+TW_UINT16 Fail(TW_UINT16 cc) {
+    g.cc = cc;
+    return TWRC_FAILURE;
+}
+
+// ---- numbers and containers ------------------------------------------------
+
+TW_FIX32 ToFix32(double f) {
+    TW_INT32 v = (TW_INT32)(f * 65536.0 + 0.5);
+    TW_FIX32 fix;
+    fix.Whole = (TW_INT16)(v >> 16);
+    fix.Frac = (TW_UINT16)(v & 0xFFFF);
+    return fix;
+}
+
+double FromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+TW_UINT32 ItemSize(TW_UINT16 type) {
+    switch (type) {
+        case TWTY_INT8:
+        case TWTY_UINT8:
+            return 1;
+        case TWTY_INT16:
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            return 2;
+        default:
+            return 4;
+    }
+}
+
+void PutItem(TW_UINT8* at, TW_UINT16 type, double v) {
+    switch (type) {
+        case TWTY_INT8:
+            *(TW_INT8*)at = (TW_INT8)v;
+            break;
+        case TWTY_UINT8:
+            *at = (TW_UINT8)v;
+            break;
+        case TWTY_INT16:
+            *(TW_INT16*)at = (TW_INT16)v;
+            break;
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            *(TW_UINT16*)at = (TW_UINT16)v;
+            break;
+        case TWTY_FIX32:
+            *(TW_FIX32*)at = ToFix32(v);
+            break;
+        default:
+            *(TW_UINT32*)at = (TW_UINT32)(TW_INT32)v;
+            break;
+    }
+}
+
+// A value as one 32-bit container field (a one value's Item, a range's
+// fields): narrow types sit in the low bits.
+TW_UINT32 Field(TW_UINT16 type, double v) {
+    TW_UINT32 field = 0;
+    PutItem((TW_UINT8*)&field, type, v);
+    return field;
+}
+
+bool ReadField(TW_UINT16 type, TW_UINT32 field, double* v) {
+    switch (type) {
+        case TWTY_INT8:
+            *v = (TW_INT8)(field & 0xFF);
+            return true;
+        case TWTY_UINT8:
+            *v = field & 0xFF;
+            return true;
+        case TWTY_INT16:
+            *v = (TW_INT16)(field & 0xFFFF);
+            return true;
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            *v = field & 0xFFFF;
+            return true;
+        case TWTY_INT32:
+            *v = (TW_INT32)field;
+            return true;
+        case TWTY_UINT32:
+            *v = field;
+            return true;
+        case TWTY_FIX32: {
+            TW_FIX32 f;
+            memcpy(&f, &field, sizeof f);
+            *v = FromFix32(f);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// What the source says of one capability.
+struct CapInfo {
+    TW_UINT16 itemType = TWTY_UINT16;
+    VsValueList list;  // the container of MSG_GET and its values
+    double current = 0, def = 0;
+    bool settable = false;
+};
+
+HGLOBAL MakeOneValue(TW_UINT16 type, double v) {
+    HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE));
+    if (!h) return nullptr;
+    TW_ONEVALUE* one = (TW_ONEVALUE*)GlobalLock(h);
+    one->ItemType = type;
+    one->Item = Field(type, v);
+    GlobalUnlock(h);
+    return h;
+}
+
+size_t IndexOf(const std::vector<double>& values, double v) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::fabs(values[i] - v) < 1e-6) return i;
+    return 0;
+}
+
+HGLOBAL MakeContainer(const CapInfo& info) {
+    const VsValueList& l = info.list;
+    TW_UINT32 size = ItemSize(info.itemType);
+    switch (l.con) {
+        case TWON_RANGE: {
+            HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_RANGE));
+            if (!h) return nullptr;
+            TW_RANGE* r = (TW_RANGE*)GlobalLock(h);
+            r->ItemType = info.itemType;
+            r->MinValue = Field(info.itemType, l.min);
+            r->MaxValue = Field(info.itemType, l.max);
+            r->StepSize = Field(info.itemType, l.step);
+            r->DefaultValue = Field(info.itemType, info.def);
+            r->CurrentValue = Field(info.itemType, info.current);
+            GlobalUnlock(h);
+            return h;
+        }
+        case TWON_ENUMERATION: {
+            HGLOBAL h = GlobalAlloc(GHND, offsetof(TW_ENUMERATION, ItemList) + size * l.values.size());
+            if (!h) return nullptr;
+            TW_ENUMERATION* e = (TW_ENUMERATION*)GlobalLock(h);
+            e->ItemType = info.itemType;
+            e->NumItems = (TW_UINT32)l.values.size();
+            e->CurrentIndex = (TW_UINT32)IndexOf(l.values, info.current);
+            e->DefaultIndex = (TW_UINT32)IndexOf(l.values, info.def);
+            for (size_t i = 0; i < l.values.size(); ++i)
+                PutItem(e->ItemList + i * size, info.itemType, l.values[i]);
+            GlobalUnlock(h);
+            return h;
+        }
+        case TWON_ARRAY: {
+            HGLOBAL h = GlobalAlloc(GHND, offsetof(TW_ARRAY, ItemList) + size * l.values.size());
+            if (!h) return nullptr;
+            TW_ARRAY* a = (TW_ARRAY*)GlobalLock(h);
+            a->ItemType = info.itemType;
+            a->NumItems = (TW_UINT32)l.values.size();
+            for (size_t i = 0; i < l.values.size(); ++i)
+                PutItem(a->ItemList + i * size, info.itemType, l.values[i]);
+            GlobalUnlock(h);
+            return h;
+        }
+        default:
+            return MakeOneValue(info.itemType, info.current);
+    }
+}
+
+// ---- the device ------------------------------------------------------------
+
+double UnitsPerInch() { return g.units == TWUN_CENTIMETERS ? 2.54 : 1.0; }
+
+bool Refused(TW_UINT16 cap) {
+    return std::find(g_cfg.refuseCaps.begin(), g_cfg.refuseCaps.end(), cap) != g_cfg.refuseCaps.end();
+}
+
+const TW_UINT16 kCaps[] = {
+    CAP_XFERCOUNT,          ICAP_COMPRESSION,   ICAP_PIXELTYPE,         ICAP_UNITS,
+    ICAP_XFERMECH,          CAP_SUPPORTEDCAPS,  CAP_UICONTROLLABLE,     CAP_FEEDERENABLED,
+    CAP_INDICATORS,         ICAP_BITDEPTH,      ICAP_BITDEPTHREDUCTION, ICAP_PIXELFLAVOR,
+    ICAP_IMAGEFILEFORMAT,   ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT,    ICAP_XNATIVERESOLUTION,
+    ICAP_YNATIVERESOLUTION, ICAP_XRESOLUTION,   ICAP_YRESOLUTION};
+
+bool Offered(TW_UINT16 cap) {
+    if (Refused(cap)) return false;
+    if (cap == CAP_FEEDERENABLED) return g_cfg.feederCap;
+    if (cap == CAP_INDICATORS) return g_cfg.indicators;
+    return std::find(std::begin(kCaps), std::end(kCaps), cap) != std::end(kCaps);
+}
+
+VsValueList Enumeration(const std::vector<int>& v) {
+    VsValueList l;
+    l.con = TWON_ENUMERATION;
+    l.values.assign(v.begin(), v.end());
+    return l;
+}
+
+VsValueList OneValue(double v) {
+    VsValueList l;
+    l.con = TWON_ONEVALUE;
+    l.values = {v};
+    return l;
+}
+
+bool Describe(TW_UINT16 cap, CapInfo* info) {
+    if (!Offered(cap)) return false;
+    const VsBed& bed = Bed();
+    CapInfo i;
+    switch (cap) {
+        case CAP_XFERCOUNT:
+            i.itemType = TWTY_INT16;
+            i.list = OneValue(g.xferCount);
+            i.current = g.xferCount;
+            i.def = -1;
+            i.settable = true;
+            break;
+        case ICAP_COMPRESSION:
+        case ICAP_BITDEPTHREDUCTION:
+            i.list = Enumeration({0});
+            i.settable = true;
+            break;
+        case ICAP_PIXELTYPE:
+            i.list = Enumeration(bed.pixelTypes);
+            i.current = g.pixelType;
+            i.def = bed.pixelTypes.empty() ? 0 : bed.pixelTypes[0];
+            i.settable = true;
+            break;
+        case ICAP_UNITS:
+            i.list = Enumeration({TWUN_INCHES, TWUN_CENTIMETERS});
+            i.current = g.units;
+            i.settable = true;
+            break;
+        case ICAP_XFERMECH:
+            i.list = Enumeration(g_cfg.mechanisms);
+            i.current = g.xferMech;
+            i.def = g_cfg.mechanisms.empty() ? 0 : g_cfg.mechanisms[0];
+            i.settable = true;
+            break;
+        case CAP_SUPPORTEDCAPS: {
+            std::vector<int> caps;
+            for (TW_UINT16 c : kCaps)
+                if (Offered(c)) caps.push_back(c);
+            i.list = Enumeration(caps);
+            i.list.con = TWON_ARRAY;
+            break;
+        }
+        case CAP_UICONTROLLABLE:
+            i.itemType = TWTY_BOOL;
+            i.list = OneValue(1);
+            i.current = i.def = 1;
+            break;
+        case CAP_FEEDERENABLED:
+            i.itemType = TWTY_BOOL;
+            i.current = g.feeder ? 1 : 0;
+            i.def = g_cfg.flatbed.present ? 0 : 1;
+            i.list = OneValue(i.current);
+            i.settable = true;
+            break;
+        case CAP_INDICATORS:
+            i.itemType = TWTY_BOOL;
+            i.current = g.indicators ? 1 : 0;
+            i.def = 1;
+            i.list = OneValue(i.current);
+            i.settable = true;
+            break;
+        case ICAP_BITDEPTH: {
+            std::vector<int> depths = bed.BitDepthsFor(g.pixelType);
+            i.list = Enumeration(depths);
+            i.current = g.bitDepth;
+            i.def = depths[0];
+            i.settable = true;
+            break;
+        }
+        case ICAP_PIXELFLAVOR:
+        case ICAP_IMAGEFILEFORMAT:
+            i.current = i.def = cap == ICAP_PIXELFLAVOR ? g_cfg.pixelFlavor : TWFF_BMP;
+            i.list = cap == ICAP_PIXELFLAVOR ? OneValue(i.current) : Enumeration({TWFF_BMP});
+            i.settable = true;
+            break;
+        case ICAP_PHYSICALWIDTH:
+        case ICAP_PHYSICALHEIGHT:
+            i.itemType = TWTY_FIX32;
+            i.current = i.def = (cap == ICAP_PHYSICALWIDTH ? bed.width : bed.height) * UnitsPerInch();
+            i.list = OneValue(i.current);
+            break;
+        case ICAP_XNATIVERESOLUTION:
+        case ICAP_YNATIVERESOLUTION:
+            i.itemType = TWTY_FIX32;
+            i.current = i.def = cap == ICAP_XNATIVERESOLUTION ? bed.xNative : bed.yNative;
+            i.list = OneValue(i.current);
+            break;
+        case ICAP_XRESOLUTION:
+        case ICAP_YRESOLUTION:
+            i.itemType = TWTY_FIX32;
+            i.list = bed.ResolutionsFor(g.pixelType);
+            i.current = cap == ICAP_XRESOLUTION ? g.xres : g.yres;
+            i.def = bed.DefaultResolutionFor(g.pixelType);
+            i.settable = true;
+            break;
+        default:
+            return false;
+    }
+    *info = i;
+    return true;
+}
+
+// Brings the values that depend on the bed and the pixel type back into
+// what the bed offers.
+void Validate() {
+    const VsBed& bed = Bed();
+    if (std::find(bed.pixelTypes.begin(), bed.pixelTypes.end(), g.pixelType) == bed.pixelTypes.end())
+        g.pixelType = bed.pixelTypes.empty() ? TWPT_BW : bed.pixelTypes[0];
+    std::vector<int> depths = bed.BitDepthsFor(g.pixelType);
+    if (std::find(depths.begin(), depths.end(), g.bitDepth) == depths.end()) g.bitDepth = depths[0];
+    const VsValueList& res = bed.ResolutionsFor(g.pixelType);
+    if (!res.Contains(g.xres)) g.xres = bed.DefaultResolutionFor(g.pixelType);
+    if (!res.Contains(g.yres)) g.yres = bed.DefaultResolutionFor(g.pixelType);
+    g.left = std::min(std::max(g.left, 0.0), bed.width);
+    g.top = std::min(std::max(g.top, 0.0), bed.height);
+    g.right = std::min(g.right, bed.width);
+    g.bottom = std::min(g.bottom, bed.height);
+    if (g.right <= g.left || g.bottom <= g.top) {
+        g.left = g.top = 0;
+        g.right = bed.width;
+        g.bottom = bed.height;
+    }
+}
+
+void ResetSession() {
+    Session fresh;
+    fresh.window = g.window;
+    g = fresh;
+    g.feeder = !g_cfg.flatbed.present && g_cfg.feeder.present;
+    g.xferMech = g_cfg.mechanisms.empty() ? TWSX_NATIVE : g_cfg.mechanisms[0];
+    g.pixelType = -1;
+    g.bitDepth = -1;
+    g.xres = g.yres = -1;
+    g.right = Bed().width;
+    g.bottom = Bed().height;
+    Validate();
+    strcpy(g.file.FileName, "TWAIN.TMP");
+    g.file.Format = TWFF_BMP;
+}
+
+// Sets a capability to v; TWRC_CHECKSTATUS when the source took a value of
+// its own instead.
+TW_UINT16 Apply(TW_UINT16 cap, const CapInfo& info, double v) {
+    if (!info.settable) return Fail(TWCC_BADVALUE);
+    switch (cap) {
+        case CAP_XFERCOUNT:
+            if (v != -1 && v < 1) return Fail(TWCC_BADVALUE);
+            g.xferCount = (int)v;
+            return TWRC_SUCCESS;
+        case CAP_FEEDERENABLED:
+            if (v != 0) {
+                if (!g_cfg.feeder.present) return Fail(TWCC_BADVALUE);
+                g.feeder = true;
+            } else if (!g_cfg.flatbed.present) {
+                // A feeder-only scanner cannot switch its feeder off.
+                g.feeder = true;
+                return TWRC_CHECKSTATUS;
+            } else {
+                g.feeder = false;
+            }
+            Validate();
+            return TWRC_SUCCESS;
+        case CAP_INDICATORS:
+            g.indicators = v != 0;
+            return TWRC_SUCCESS;
+        case ICAP_XRESOLUTION:
+        case ICAP_YRESOLUTION: {
+            double& target = cap == ICAP_XRESOLUTION ? g.xres : g.yres;
+            if (info.list.Contains(v)) {
+                target = v;
+                return TWRC_SUCCESS;
+            }
+            target = info.list.Nearest(v);
+            return TWRC_CHECKSTATUS;
+        }
+        default:
+            break;
+    }
+    if (!info.list.Contains(v)) return Fail(TWCC_BADVALUE);
+    switch (cap) {
+        case ICAP_PIXELTYPE:
+            g.pixelType = (int)v;
+            Validate();
+            break;
+        case ICAP_UNITS:
+            g.units = (int)v;
+            break;
+        case ICAP_XFERMECH:
+            g.xferMech = (int)v;
+            break;
+        case ICAP_BITDEPTH:
+            g.bitDepth = (int)v;
+            break;
+        default:
+            break;
+    }
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
+    if (!cap) return Fail(TWCC_BADVALUE);
+    if (g.state < 4) return Fail(TWCC_SEQERROR);
+    CapInfo info;
+    if (!Describe(cap->Cap, &info)) return Fail(TWCC_BADCAP);
+    switch (msg) {
+        case MSG_GET:
+        case MSG_GETCURRENT:
+        case MSG_GETDEFAULT: {
+            CapInfo answer = info;
+            if (msg == MSG_GETCURRENT && info.list.con != TWON_ARRAY) answer.list = OneValue(info.current);
+            if (msg == MSG_GETDEFAULT) {
+                answer.list = OneValue(info.def);
+                answer.current = info.def;
+            }
+            HGLOBAL h = MakeContainer(answer);
+            if (!h) return Fail(TWCC_LOWMEMORY);
+            cap->ConType = answer.list.con;
+            cap->hContainer = h;
+            return TWRC_SUCCESS;
+        }
+        case MSG_SET: {
+            if (g.state != 4) return Fail(TWCC_SEQERROR);
+            if (cap->ConType != TWON_ONEVALUE || !cap->hContainer) return Fail(TWCC_BADVALUE);
+            TW_ONEVALUE* one = (TW_ONEVALUE*)GlobalLock(cap->hContainer);
+            if (!one) return Fail(TWCC_BADVALUE);
+            double v = 0;
+            bool ok =
+                GlobalSize(cap->hContainer) >= sizeof(TW_ONEVALUE) && ReadField(one->ItemType, one->Item, &v);
+            GlobalUnlock(cap->hContainer);
+            if (!ok) return Fail(TWCC_BADVALUE);
+            return Apply(cap->Cap, info, v);
+        }
+        case MSG_RESET: {
+            if (g.state != 4) return Fail(TWCC_SEQERROR);
+            if (info.settable) Apply(cap->Cap, info, info.def);
+            Describe(cap->Cap, &info);
+            HGLOBAL h = MakeOneValue(info.itemType, info.current);
+            if (!h) return Fail(TWCC_LOWMEMORY);
+            cap->ConType = TWON_ONEVALUE;
+            cap->hContainer = h;
+            return TWRC_SUCCESS;
+        }
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+    }
+}
+
+// ---- the image ---------------------------------------------------------------
+
+struct Geometry {
+    TW_UINT32 width, length, samples, bitsPerSample, bitsPerPixel, rowBytes;
+};
+
+Geometry Geo() {
+    Geometry geo;
+    geo.width = (TW_UINT32)std::max(1.0, std::floor((g.right - g.left) * g.xres + 0.5));
+    geo.length = (TW_UINT32)std::max(1.0, std::floor((g.bottom - g.top) * g.yres + 0.5));
+    geo.bitsPerPixel = (TW_UINT32)g.bitDepth;
+    switch (g.pixelType) {
+        case TWPT_RGB:
+        case TWPT_CMY:
+            geo.samples = 3;
+            break;
+        case TWPT_CMYK:
+            geo.samples = 4;
+            break;
+        default:
+            geo.samples = 1;
+            break;
+    }
+    geo.bitsPerSample = std::max<TW_UINT32>(1, geo.bitsPerPixel / geo.samples);
+    geo.rowBytes = VsRowBytes(geo.width, geo.samples * geo.bitsPerSample);
+    return geo;
+}
+
+void FillInfo(TW_IMAGEINFO* info) {
+    Geometry geo = Geo();
+    memset(info, 0, sizeof *info);
+    info->XResolution = ToFix32(g.xres);
+    info->YResolution = ToFix32(g.yres);
+    info->ImageWidth = (TW_INT32)geo.width;
+    info->ImageLength = (TW_INT32)geo.length;
+    info->SamplesPerPixel = (TW_INT16)geo.samples;
+    for (TW_UINT32 i = 0; i < geo.samples && i < 8; ++i) info->BitsPerSample[i] = (TW_INT16)geo.bitsPerSample;
+    info->BitsPerPixel = (TW_INT16)geo.bitsPerPixel;
+    info->Planar = FALSE;
+    info->PixelType = (TW_INT16)g.pixelType;
+    info->Compression = TWCP_NONE;
+}
+
+void FillPalette(TW_PALETTE8* pal) {
+    memset(pal, 0, sizeof *pal);
+    bool grey = g.pixelType != TWPT_PALETTE;
+    pal->NumColors = 256;
+    pal->PaletteType = grey ? TWPA_GRAY : TWPA_RGB;
+    for (unsigned i = 0; i < 256; ++i) {
+        uint8_t rgb[3];
+        VsPaletteEntry(i, grey, rgb);
+        pal->Colors[i] = {(TW_UINT8)i, rgb[0], rgb[1], rgb[2]};
+    }
+}
+
+// A device-independent bitmap of the current image (header, colour table,
+// rows bottom-up, RGB as blue, green, red); null when the depth has no DIB
+// form here.
+HGLOBAL MakeDib(DWORD* size) {
+    Geometry geo = Geo();
+    if (geo.bitsPerPixel != 1 && geo.bitsPerPixel != 4 && geo.bitsPerPixel != 8 && geo.bitsPerPixel != 24)
+        return nullptr;
+    DWORD colours = geo.bitsPerPixel <= 8 ? 1u << geo.bitsPerPixel : 0;
+    DWORD bits = geo.rowBytes * geo.length;
+    DWORD total = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + bits;
+    HGLOBAL h = GlobalAlloc(GHND, total);
+    if (!h) return nullptr;
+    BYTE* p = (BYTE*)GlobalLock(h);
+    BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)p;
+    bih->biSize = sizeof *bih;
+    bih->biWidth = (LONG)geo.width;
+    bih->biHeight = (LONG)geo.length;
+    bih->biPlanes = 1;
+    bih->biBitCount = (WORD)geo.bitsPerPixel;
+    bih->biCompression = BI_RGB;
+    bih->biSizeImage = bits;
+    bih->biXPelsPerMeter = (LONG)(g.xres * 39.37 + 0.5);
+    bih->biYPelsPerMeter = (LONG)(g.yres * 39.37 + 0.5);
+    bih->biClrUsed = colours;
+    RGBQUAD* table = (RGBQUAD*)(p + sizeof *bih);
+    for (DWORD i = 0; i < colours; ++i) {
+        uint8_t rgb[3];
+        if (g.pixelType == TWPT_BW) {
+            // Chocolate: 0 is black.
+            BYTE v = (BYTE)(((i != 0) != (g_cfg.pixelFlavor == TWPF_VANILLA)) ? 255 : 0);
+            rgb[0] = rgb[1] = rgb[2] = v;
+        } else {
+            VsPaletteEntry(colours == 256 ? i : i * 17, g.pixelType != TWPT_PALETTE, rgb);
+        }
+        table[i] = {rgb[2], rgb[1], rgb[0], 0};
+    }
+    BYTE* rows = (BYTE*)(table + colours);
+    for (TW_UINT32 y = 0; y < geo.length; ++y) {
+        BYTE* row = rows + (size_t)(geo.length - 1 - y) * geo.rowBytes;
+        VsFillRow(row, y, geo.width, geo.samples, geo.bitsPerSample);
+        if (geo.samples == 3)
+            for (TW_UINT32 x = 0; x < geo.width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+    }
+    GlobalUnlock(h);
+    *size = total;
+    return h;
+}
+
+TW_UINT16 TransferFault() {
+    if (g_cfg.cancelAfterStrips == g.strips) return TWRC_CANCEL;
+    if (g_cfg.failAfterStrips == g.strips) return Fail(TWCC_OPERATIONERROR);
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 NativeXfer(TW_MEMREF data) {
+    if (g.state != 6) return Fail(TWCC_SEQERROR);
+    if (!data) return Fail(TWCC_BADVALUE);
+    TW_UINT16 fault = TransferFault();
+    if (fault != TWRC_SUCCESS) return fault;
+    DWORD size = 0;
+    HGLOBAL dib = MakeDib(&size);
+    if (!dib) return Fail(TWCC_BADVALUE);
+    *(TW_UINT32*)data = (TW_UINT32)(UINT_PTR)dib;
+    return TWRC_XFERDONE;
+}
+
+TW_UINT16 FileXfer() {
+    if (g.state != 6) return Fail(TWCC_SEQERROR);
+    TW_UINT16 fault = TransferFault();
+    if (fault != TWRC_SUCCESS) return fault;
+    if (g.file.Format != TWFF_BMP) return Fail(TWCC_BADVALUE);
+    DWORD size = 0;
+    HGLOBAL dib = MakeDib(&size);
+    if (!dib) return Fail(TWCC_BADVALUE);
+    const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(dib);
+    BITMAPFILEHEADER bfh = {};
+    bfh.bfType = 0x4D42;
+    bfh.bfSize = sizeof bfh + size;
+    bfh.bfOffBits = sizeof bfh + bih->biSize + bih->biClrUsed * sizeof(RGBQUAD);
+    FILE* f = fopen(g.file.FileName, "wb");
+    bool ok = f && fwrite(&bfh, sizeof bfh, 1, f) == 1 && fwrite(bih, size, 1, f) == 1;
+    if (f) ok = fclose(f) == 0 && ok;
+    GlobalUnlock(dib);
+    GlobalFree(dib);
+    return ok ? TWRC_XFERDONE : Fail(TWCC_OPERATIONERROR);
+}
+
+TW_UINT16 MemXfer(TW_IMAGEMEMXFER* x) {
+    if (g.state != 6 && g.state != 7) return Fail(TWCC_SEQERROR);
+    if (!x) return Fail(TWCC_BADVALUE);
+    if (g.state == 6) {
+        g.nextRow = 0;
+        g.strips = 0;
+    }
+    Geometry geo = Geo();
+    TW_UINT32 total = geo.length + (g_cfg.malformed == VsMalformed::ExtraRows ? kExtraRows : 0);
+    if (g.nextRow >= total) return Fail(TWCC_SEQERROR);
+    TW_UINT32 fit = x->Memory.Length / geo.rowBytes;
+    if (fit == 0 || !x->Memory.TheMem) return Fail(TWCC_BADVALUE);
+    TW_UINT16 fault = TransferFault();
+    if (fault != TWRC_SUCCESS) return fault;
+    BYTE* mem = (x->Memory.Flags & TWMF_HANDLE) ? (BYTE*)GlobalLock((HGLOBAL)x->Memory.TheMem)
+                                                : (BYTE*)x->Memory.TheMem;
+    if (!mem) return Fail(TWCC_BADVALUE);
+    TW_UINT32 rows = std::min(fit, total - g.nextRow);
+    for (TW_UINT32 r = 0; r < rows; ++r)
+        VsFillRow(mem + (size_t)r * geo.rowBytes, g.nextRow + r, geo.width, geo.samples, geo.bitsPerSample);
+    if (x->Memory.Flags & TWMF_HANDLE) GlobalUnlock((HGLOBAL)x->Memory.TheMem);
+    x->Compression = TWCP_NONE;
+    x->BytesPerRow = geo.rowBytes;
+    x->Columns = geo.width;
+    x->Rows = rows + (g_cfg.malformed == VsMalformed::OverstatedRows ? 3 : 0);
+    x->XOffset = 0;
+    x->YOffset = g.nextRow;
+    x->BytesWritten = rows * geo.rowBytes;
+    g.nextRow += rows;
+    ++g.strips;
+    return g.nextRow >= total ? TWRC_XFERDONE : TWRC_SUCCESS;
+}
+
+// ---- layout ------------------------------------------------------------------
+
+TW_UINT16 Layout(TW_UINT16 msg, TW_IMAGELAYOUT* l) {
+    if (!l) return Fail(TWCC_BADVALUE);
+    if (g.state < 4 || g.state > 6) return Fail(TWCC_SEQERROR);
+    double u = UnitsPerInch();
+    TW_UINT16 rc = TWRC_SUCCESS;
+    if (msg == MSG_SET || msg == MSG_RESET) {
+        if (g.state != 4) return Fail(TWCC_SEQERROR);
+        const VsBed& bed = Bed();
+        if (msg == MSG_RESET || g_cfg.fixedFrame) {
+            g.left = g.top = 0;
+            g.right = bed.width;
+            g.bottom = bed.height;
+            if (msg == MSG_SET) rc = TWRC_CHECKSTATUS;
+        } else {
+            double left = FromFix32(l->Frame.Left) / u + g_cfg.shiftX;
+            double top = FromFix32(l->Frame.Top) / u + g_cfg.shiftY;
+            double right = FromFix32(l->Frame.Right) / u + g_cfg.shiftX;
+            double bottom = FromFix32(l->Frame.Bottom) / u + g_cfg.shiftY;
+            if (right <= left || bottom <= top) return Fail(TWCC_BADVALUE);
+            g.left = std::max(left, 0.0);
+            g.top = std::max(top, 0.0);
+            g.right = std::min(right, bed.width);
+            g.bottom = std::min(bottom, bed.height);
+            if (g.left != left || g.top != top || g.right != right || g.bottom != bottom ||
+                g.right <= g.left || g.bottom <= g.top)
+                rc = TWRC_CHECKSTATUS;
+            Validate();
+        }
+    } else if (msg != MSG_GET && msg != MSG_GETDEFAULT) {
+        return Fail(TWCC_BADPROTOCOL);
+    }
+    bool def = msg == MSG_GETDEFAULT;
+    memset(l, 0, sizeof *l);
+    l->Frame.Left = ToFix32(def ? 0 : g.left * u);
+    l->Frame.Top = ToFix32(def ? 0 : g.top * u);
+    l->Frame.Right = ToFix32((def ? Bed().width : g.right) * u);
+    l->Frame.Bottom = ToFix32((def ? Bed().height : g.bottom) * u);
+    l->DocumentNumber = l->PageNumber = l->FrameNumber = 1;
+    return rc;
+}
+
+// ---- events ------------------------------------------------------------------
+
+void Post(VsEvent e) {
+    if (!g.window || e == VsEvent::None) return;
+    PostMessageA(g.window, kEventMessage, e == VsEvent::XferReady ? MSG_XFERREADY : MSG_CLOSEDSREQ, 0);
+}
+
+// Queues the event of the configuration: at once, after the delay, or (for
+// none) a close request when the safety timeout runs out.
+void Schedule(VsEvent e, int delay) {
+    if (!g.window) return;
+    if (e == VsEvent::None) {
+        if (g_cfg.safetyTimeout > 0) SetTimer(g.window, kSafetyTimer, (UINT)g_cfg.safetyTimeout, nullptr);
+        return;
+    }
+    g.scheduled = e;
+    if (delay <= 0)
+        Post(e);
+    else
+        SetTimer(g.window, kEventTimer, (UINT)delay, nullptr);
+}
+
+void OnTimer(UINT_PTR id) {
+    KillTimer(g.window, id);
+    if (id == kEventTimer) Post(g.scheduled);
+    if (id == kSafetyTimer) Post(VsEvent::CloseRequest);
+}
+
+LRESULT CALLBACK EventWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_TIMER && wnd == g.window) {
+        OnTimer(wParam);
+        return 0;
+    }
+    return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+bool MakeWindow() {
+    if (g.window) return true;
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = EventWndProc;
+    wc.hInstance = g_module;
+    wc.lpszClassName = kWindowClass;
+    RegisterClassA(&wc);
+    g.window = CreateWindowExA(0, kWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, g_module, nullptr);
+    return g.window != nullptr;
+}
+
+void DropWindow() {
+    if (!g.window) return;
+    KillTimer(g.window, kEventTimer);
+    KillTimer(g.window, kSafetyTimer);
+    DestroyWindow(g.window);
+    g.window = nullptr;
+}
+
+TW_UINT16 ProcessEvent(TW_EVENT* ev) {
+    if (!ev) return Fail(TWCC_BADVALUE);
+    ev->TWMessage = MSG_NULL;
+    const MSG* m = (const MSG*)ev->pEvent;
+    if (g.state < 5 || !m || !g.window || m->hwnd != g.window) return TWRC_NOTDSEVENT;
+    if (m->message == WM_TIMER) {
+        OnTimer(m->wParam);
+    } else if (m->message == kEventMessage) {
+        if (m->wParam == MSG_XFERREADY) {
+            if (g.state != 5) return TWRC_DSEVENT;
+            g.pending = g.xferCount > 0 ? std::min(g.xferCount, g_cfg.images) : g_cfg.images;
+            if (g.pending <= 0) return TWRC_DSEVENT;
+            g.state = 6;
+            g.nextRow = 0;
+            g.strips = 0;
+        }
+        ev->TWMessage = (TW_UINT16)m->wParam;
+    }
+    return TWRC_DSEVENT;
+}
+
+TW_UINT16 UserInterface(TW_UINT16 msg, TW_USERINTERFACE* ui) {
+    if (!ui) return Fail(TWCC_BADVALUE);
+    if (msg == MSG_ENABLEDS) {
+        if (g.state != 4) return Fail(TWCC_SEQERROR);
+        if (g_cfg.enableAnswer == VsEnableAnswer::Failure) return Fail(TWCC_OPERATIONERROR);
+        if (!MakeWindow()) return Fail(TWCC_LOWMEMORY);
+        g.state = 5;
+        Schedule(g_cfg.event, g_cfg.eventDelay);
+        if (g_cfg.enableAnswer == VsEnableAnswer::CheckStatus) {
+            // Enabled, but not quite as asked (the standard's way to say so).
+            g.cc = TWCC_BADVALUE;
+            return TWRC_CHECKSTATUS;
+        }
+        return TWRC_SUCCESS;
+    }
+    if (msg == MSG_DISABLEDS) {
+        if (g.state != 5 && g.state != 6) return Fail(TWCC_SEQERROR);
+        DropWindow();
+        g.pending = 0;
+        g.state = 4;
+        return TWRC_SUCCESS;
+    }
+    return Fail(TWCC_BADPROTOCOL);
+}
+
+TW_UINT16 PendingXfers(TW_UINT16 msg, TW_PENDINGXFERS* p) {
+    if (!p) return Fail(TWCC_BADVALUE);
+    switch (msg) {
+        case MSG_GET:
+            if (g.state < 4) return Fail(TWCC_SEQERROR);
+            break;
+        case MSG_ENDXFER:
+            if (g.state != 6 && g.state != 7) return Fail(TWCC_SEQERROR);
+            if (g.pending > 0) --g.pending;
+            g.state = g.pending ? 6 : 5;
+            g.nextRow = 0;
+            g.strips = 0;
+            if (g.state == 5) Schedule(g_cfg.afterTransfer, 0);
+            break;
+        case MSG_RESET:
+            if (g.state != 6) return Fail(TWCC_SEQERROR);
+            g.pending = 0;
+            g.state = 5;
+            Schedule(g_cfg.afterTransfer, 0);
+            break;
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+    }
+    p->Count = (TW_UINT16)g.pending;
+    p->EOJ = 0;
+    return TWRC_SUCCESS;
+}
+
+TW_UINT16 SetupFileXfer(TW_UINT16 msg, TW_SETUPFILEXFER* f) {
+    if (!f) return Fail(TWCC_BADVALUE);
+    if (g.state < 4 || g.state > 6) return Fail(TWCC_SEQERROR);
+    switch (msg) {
+        case MSG_GET:
+            *f = g.file;
+            return TWRC_SUCCESS;
+        case MSG_GETDEFAULT:
+            memset(f, 0, sizeof *f);
+            strcpy(f->FileName, "TWAIN.TMP");
+            f->Format = TWFF_BMP;
+            return TWRC_SUCCESS;
+        case MSG_SET:
+            if (f->Format != TWFF_BMP || !memchr(f->FileName, 0, sizeof f->FileName))
+                return Fail(TWCC_BADVALUE);
+            g.file = *f;
+            return TWRC_SUCCESS;
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+    }
+}
+
+TW_UINT16 Identity(TW_UINT16 msg, pTW_IDENTITY id) {
+    if (!id) return Fail(TWCC_BADVALUE);
+    switch (msg) {
+        case MSG_GET: {
+            LoadConfig();
+            TW_UINT32 keep = id->Id;
+            *id = g_cfg.identity;
+            id->Id = keep;
+            return TWRC_SUCCESS;
+        }
+        case MSG_OPENDS: {
+            // A new opening starts a new session, also over one that a manager
+            // left behind when it went away without closing.
+            DropWindow();
+            LoadConfig();
+            ResetSession();
+            TW_UINT32 keep = id->Id;
+            *id = g_cfg.identity;
+            id->Id = keep;
+            g.state = 4;
+            return TWRC_SUCCESS;
+        }
+        case MSG_CLOSEDS:
+            if (g.state != 4) return Fail(TWCC_SEQERROR);
+            DropWindow();
+            g.state = 3;
+            return TWRC_SUCCESS;
+        default:
+            return Fail(TWCC_BADPROTOCOL);
+    }
+}
+
+bool Matches(const TwTriplet& t, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 cap) {
+    return t.dg == dg && t.dat == dat && t.msg == msg && (t.cap == 0 || t.cap == cap);
+}
+
+bool Listed(const std::vector<TwTriplet>& list, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_UINT16 cap) {
+    for (const TwTriplet& t : list)
+        if (Matches(t, dg, dat, msg, cap)) return true;
+    return false;
+}
+
+TW_UINT16 Dispatch(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
+    if (dg == DG_CONTROL) {
+        switch (dat) {
+            case DAT_IDENTITY:
+                return Identity(msg, (pTW_IDENTITY)data);
+            case DAT_CAPABILITY:
+                return Capability(msg, (TW_CAPABILITY*)data);
+            case DAT_USERINTERFACE:
+                return UserInterface(msg, (TW_USERINTERFACE*)data);
+            case DAT_EVENT:
+                if (msg != MSG_PROCESSEVENT) return Fail(TWCC_BADPROTOCOL);
+                return ProcessEvent((TW_EVENT*)data);
+            case DAT_PENDINGXFERS:
+                return PendingXfers(msg, (TW_PENDINGXFERS*)data);
+            case DAT_SETUPMEMXFER: {
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                if (!data) return Fail(TWCC_BADVALUE);
+                if (g.state < 4 || g.state > 6) return Fail(TWCC_SEQERROR);
+                TW_SETUPMEMXFER* s = (TW_SETUPMEMXFER*)data;
+                s->MinBufSize = Geo().rowBytes;
+                s->MaxBufSize = std::max(g_cfg.maxBufSize, s->MinBufSize);
+                s->Preferred = std::max(g_cfg.preferred, s->MinBufSize);
+                return TWRC_SUCCESS;
+            }
+            case DAT_SETUPFILEXFER:
+                return SetupFileXfer(msg, (TW_SETUPFILEXFER*)data);
+            case DAT_XFERGROUP:
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                if (!data) return Fail(TWCC_BADVALUE);
+                *(TW_UINT32*)data = DG_IMAGE;
+                return TWRC_SUCCESS;
+            default:
+                return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+    if (dg == DG_IMAGE) {
+        switch (dat) {
+            case DAT_IMAGEINFO:
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                if (!data) return Fail(TWCC_BADVALUE);
+                if (g.state != 6 && g.state != 7) return Fail(TWCC_SEQERROR);
+                FillInfo((TW_IMAGEINFO*)data);
+                return TWRC_SUCCESS;
+            case DAT_IMAGELAYOUT:
+                return Layout(msg, (TW_IMAGELAYOUT*)data);
+            case DAT_PALETTE8:
+                if (msg != MSG_GET && msg != MSG_GETDEFAULT) return Fail(TWCC_BADPROTOCOL);
+                if (!data) return Fail(TWCC_BADVALUE);
+                if (g.state < 4 || g.state > 6) return Fail(TWCC_SEQERROR);
+                FillPalette((TW_PALETTE8*)data);
+                return TWRC_SUCCESS;
+            case DAT_IMAGEMEMXFER:
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                return MemXfer((TW_IMAGEMEMXFER*)data);
+            case DAT_IMAGENATIVEXFER:
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                return NativeXfer(data);
+            case DAT_IMAGEFILEXFER:
+                if (msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+                return FileXfer();
+            default:
+                return Fail(TWCC_BADPROTOCOL);
+        }
+    }
+    return Fail(TWCC_BADPROTOCOL);
+}
+
+// The state a failed transfer leaves: the image is given up, the pending
+// transfers stay.
+void AfterTransfer(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 rc) {
+    if (dg != DG_IMAGE || (dat != DAT_IMAGEMEMXFER && dat != DAT_IMAGENATIVEXFER && dat != DAT_IMAGEFILEXFER))
+        return;
+    if (g.state < 6) return;
+    if (rc == TWRC_FAILURE)
+        g.state = 6;
+    else if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE || rc == TWRC_CANCEL)
+        g.state = 7;
+}
+
+}  // namespace
+
+extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                     TW_MEMREF data) {
+    if (!g_loaded) LoadConfig();
+    TW_UINT16 cap = dat == DAT_CAPABILITY && data ? ((TW_CAPABILITY*)data)->Cap : 0;
+    if (g_cfg.crash && Matches(g_cfg.crashAt, dg, dat, msg, cap)) {
+        if (++g_crashSeen == g_cfg.crashCount)
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    }
+    bool status = dg == DG_CONTROL && dat == DAT_STATUS && msg == MSG_GET;
+    if (Listed(g_cfg.fail, dg, dat, msg, cap)) {
+        if (status) return TWRC_FAILURE;
+        return Fail(g_cfg.failCondition);
+    }
+    if (Listed(g_cfg.badReturn, dg, dat, msg, cap)) {
+        if (!status) g.cc = TWCC_BUMMER;
+        return g_cfg.badReturnCode;
+    }
+    if (status) {
+        // The condition code stays until the next triplet: the manager and
+        // the application may both ask.
+        if (!data) return TWRC_FAILURE;
+        ((TW_STATUS*)data)->ConditionCode = g.cc;
+        ((TW_STATUS*)data)->Reserved = 0;
+        return TWRC_SUCCESS;
+    }
+    g.cc = TWCC_SUCCESS;
+    TW_UINT16 rc = Dispatch(dg, dat, msg, data);
+    AfterTransfer(dg, dat, rc);
+    return rc;
+}
+
+BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) g_module = instance;
+    return TRUE;
+}

@@ -1,0 +1,279 @@
+#include "platform/twain/virtscan/vsconfig.h"
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return "";
+    size_t e = s.find_last_not_of(" \t");
+    return s.substr(b, e - b + 1);
+}
+
+std::vector<std::string> Split(const std::string& s) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t comma = s.find(',', start);
+        std::string part =
+            Trim(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!part.empty()) out.push_back(part);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+bool ToDouble(const std::string& s, double* v) {
+    char* end = nullptr;
+    double d = strtod(s.c_str(), &end);
+    if (s.empty() || *end) return false;
+    *v = d;
+    return true;
+}
+
+std::vector<double> Doubles(const std::string& s) {
+    std::vector<double> out;
+    for (const std::string& p : Split(s)) {
+        double v;
+        if (ToDouble(p, &v)) out.push_back(v);
+    }
+    return out;
+}
+
+std::vector<int> Ints(const std::string& s) {
+    std::vector<int> out;
+    for (double v : Doubles(s)) out.push_back((int)v);
+    return out;
+}
+
+struct Ini {
+    std::string path;
+    std::string Get(const char* section, const char* key) const {
+        char buf[1024] = "";
+        GetPrivateProfileStringA(section, key, "", buf, sizeof buf, path.c_str());
+        return Trim(buf);
+    }
+    bool Has(const char* section, const char* key) const {
+        char buf[8] = "";
+        return GetPrivateProfileStringA(section, key, "\x01", buf, sizeof buf, path.c_str()) != 1 ||
+               buf[0] != '\x01';
+    }
+    double Number(const char* section, const char* key, double def) const {
+        double v;
+        return ToDouble(Get(section, key), &v) ? v : def;
+    }
+    bool HasSection(const char* section) const {
+        char buf[16] = "";
+        return GetPrivateProfileSectionA(section, buf, sizeof buf, path.c_str()) > 0;
+    }
+};
+
+void CopyText(char (&dst)[34], const std::string& s) {
+    memset(dst, 0, sizeof dst);
+    strncpy(dst, s.c_str(), sizeof dst - 1);
+}
+
+void ReadBed(const Ini& ini, const char* section, VsBed* bed) {
+    bed->width = ini.Number(section, "Width", bed->width);
+    bed->height = ini.Number(section, "Height", bed->height);
+    bed->xNative = ini.Number(section, "XNative", bed->xNative);
+    bed->yNative = ini.Number(section, "YNative", bed->yNative);
+    std::string types = ini.Get(section, "PixelTypes");
+    if (!types.empty()) bed->pixelTypes = Ints(types);
+    for (int t = 0; t <= TWPT_CIEXYZ; ++t) {
+        std::string key = "BitDepths" + std::to_string(t);
+        std::string depths = ini.Get(section, key.c_str());
+        if (!depths.empty()) bed->bitDepths[t] = Ints(depths);
+        key = "Resolutions" + std::to_string(t);
+        VsValueList list;
+        if (VsParseValueList(ini.Get(section, key.c_str()), &list)) bed->resolutionsByType[t] = list;
+    }
+    VsValueList list;
+    if (VsParseValueList(ini.Get(section, "Resolutions"), &list)) bed->resolutions = list;
+    bed->defaultResolution = ini.Number(section, "Resolution", bed->defaultResolution);
+}
+
+VsEvent EventOf(const std::string& s, VsEvent def) {
+    if (_stricmp(s.c_str(), "xferready") == 0) return VsEvent::XferReady;
+    if (_stricmp(s.c_str(), "closedsreq") == 0) return VsEvent::CloseRequest;
+    if (_stricmp(s.c_str(), "none") == 0) return VsEvent::None;
+    return def;
+}
+
+std::vector<TwTriplet> Triplets(const std::string& s) {
+    std::vector<TwTriplet> out;
+    for (const std::string& p : Split(s)) {
+        TwTriplet t;
+        if (TwParseTriplet(p, &t)) out.push_back(t);
+    }
+    return out;
+}
+
+TW_UINT16 ConditionOf(const std::string& s, TW_UINT16 def) {
+    if (s.empty()) return def;
+    for (unsigned cc = 0; cc < 64; ++cc)
+        if (const char* name = TwCcName((TW_UINT16)cc))
+            if (_stricmp(name, s.c_str()) == 0) return (TW_UINT16)cc;
+    double v;
+    return ToDouble(s, &v) ? (TW_UINT16)v : def;
+}
+
+}  // namespace
+
+bool VsValueList::Contains(double v) const {
+    if (con == TWON_RANGE) {
+        if (v < min - 1e-6 || v > max + 1e-6) return false;
+        if (step == 0) return std::fabs(v - min) < 1e-6;
+        double k = (v - min) / step;
+        return std::fabs(k - std::floor(k + 0.5)) < 1e-6;
+    }
+    for (double x : values)
+        if (std::fabs(x - v) < 1e-6) return true;
+    return false;
+}
+
+double VsValueList::First() const {
+    if (con == TWON_RANGE) return min;
+    return values.empty() ? 0 : values[0];
+}
+
+double VsValueList::Nearest(double v) const {
+    if (con == TWON_RANGE) {
+        if (v <= min || step == 0) return min;
+        if (v >= max) return min + std::floor((max - min) / step) * step;
+        return min + std::floor((v - min) / step + 0.5) * step;
+    }
+    double best = First();
+    for (double x : values)
+        if (std::fabs(x - v) < std::fabs(best - v)) best = x;
+    return best;
+}
+
+bool VsParseValueList(const std::string& text, VsValueList* out) {
+    std::string s = Trim(text);
+    if (s.empty()) return false;
+    VsValueList list;
+    size_t colon = s.find(':');
+    std::string kind = colon == std::string::npos ? "enum" : Trim(s.substr(0, colon));
+    std::vector<double> v = Doubles(colon == std::string::npos ? s : s.substr(colon + 1));
+    if (_stricmp(kind.c_str(), "range") == 0) {
+        if (v.size() != 3) return false;
+        list.con = TWON_RANGE;
+        list.min = v[0];
+        list.max = v[1];
+        list.step = v[2];
+    } else {
+        if (v.empty()) return false;
+        if (_stricmp(kind.c_str(), "enum") == 0)
+            list.con = TWON_ENUMERATION;
+        else if (_stricmp(kind.c_str(), "array") == 0)
+            list.con = TWON_ARRAY;
+        else if (_stricmp(kind.c_str(), "one") == 0 && v.size() == 1)
+            list.con = TWON_ONEVALUE;
+        else
+            return false;
+        list.values = v;
+    }
+    *out = list;
+    return true;
+}
+
+const VsValueList& VsBed::ResolutionsFor(int pixelType) const {
+    auto it = resolutionsByType.find(pixelType);
+    return it == resolutionsByType.end() ? resolutions : it->second;
+}
+
+std::vector<int> VsBed::BitDepthsFor(int pixelType) const {
+    auto it = bitDepths.find(pixelType);
+    if (it != bitDepths.end() && !it->second.empty()) return it->second;
+    switch (pixelType) {
+        case TWPT_BW:
+            return {1};
+        case TWPT_GRAY:
+            return {8};
+        case TWPT_RGB:
+            return {24};
+        case TWPT_PALETTE:
+            return {8};
+        case TWPT_CMY:
+            return {24};
+        default:
+            return {32};
+    }
+}
+
+double VsBed::DefaultResolutionFor(int pixelType) const {
+    const VsValueList& list = ResolutionsFor(pixelType);
+    if (defaultResolution > 0 && list.Contains(defaultResolution)) return defaultResolution;
+    return list.First();
+}
+
+void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, VsConfig* cfg) {
+    Ini ini{iniPath};
+    VsConfig c;
+    TW_IDENTITY& id = c.identity;
+    std::string name = ini.Get("Identity", "ProductName");
+    std::string maker = ini.Get("Identity", "Manufacturer");
+    std::string family = ini.Get("Identity", "ProductFamily");
+    CopyText(id.Manufacturer, ini.Has("Identity", "Manufacturer") ? maker : "Halvo Test");
+    CopyText(id.ProductFamily, ini.Has("Identity", "ProductFamily") ? family : "Virtual Scanner");
+    CopyText(id.ProductName, ini.Has("Identity", "ProductName") ? name : defaultName);
+    CopyText(id.Version.Info, ini.Get("Identity", "Info"));
+    id.Version.MajorNum = (TW_UINT16)ini.Number("Identity", "VersionMajor", 1);
+    id.Version.MinorNum = (TW_UINT16)ini.Number("Identity", "VersionMinor", 0);
+    id.Version.Language = TWLG_USA;
+    id.Version.Country = TWCY_USA;
+    id.ProtocolMajor = TWON_PROTOCOLMAJOR;
+    id.ProtocolMinor = TWON_PROTOCOLMINOR;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+
+    c.flatbed.pixelTypes = {TWPT_BW, TWPT_GRAY, TWPT_RGB};
+    VsParseValueList("enum:75,150,300,600", &c.flatbed.resolutions);
+    c.flatbed.present = ini.Number("Device", "Flatbed", 1) != 0;
+    ReadBed(ini, "Flatbed", &c.flatbed);
+    c.feeder = c.flatbed;
+    c.feeder.present = ini.Number("Device", "Feeder", 0) != 0;
+    if (ini.HasSection("Feeder")) ReadBed(ini, "Feeder", &c.feeder);
+    c.feederCap = ini.Number("Device", "FeederCap", c.feeder.present ? 1 : 0) != 0;
+    c.indicators = ini.Number("Device", "Indicators", 1) != 0;
+    c.pixelFlavor = (int)ini.Number("Device", "PixelFlavor", TWPF_CHOCOLATE);
+    std::string mech = ini.Get("Device", "Mechanisms");
+    c.mechanisms = mech.empty() ? std::vector<int>{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY} : Ints(mech);
+    std::string answer = ini.Get("Device", "EnableAnswer");
+    if (_stricmp(answer.c_str(), "checkstatus") == 0) c.enableAnswer = VsEnableAnswer::CheckStatus;
+    if (_stricmp(answer.c_str(), "failure") == 0) c.enableAnswer = VsEnableAnswer::Failure;
+    c.event = EventOf(ini.Get("Device", "Event"), VsEvent::XferReady);
+    c.eventDelay = (int)ini.Number("Device", "EventDelay", 0);
+    c.safetyTimeout = (int)ini.Number("Device", "SafetyTimeout", 20000);
+    c.afterTransfer = EventOf(ini.Get("Device", "AfterTransfer"), VsEvent::None);
+    c.images = (int)ini.Number("Device", "Images", 1);
+    c.preferred = (TW_UINT32)ini.Number("Device", "Preferred", 32768);
+    c.maxBufSize = (TW_UINT32)ini.Number("Device", "MaxBufSize", 65536);
+
+    std::vector<double> shift = Doubles(ini.Get("Layout", "Shift"));
+    if (shift.size() == 2) {
+        c.shiftX = shift[0];
+        c.shiftY = shift[1];
+    }
+    c.fixedFrame = ini.Number("Layout", "Fixed", 0) != 0;
+
+    for (const std::string& capName : Split(ini.Get("Faults", "RefuseCaps"))) {
+        TW_UINT16 cap;
+        if (TwCapFromName(capName, &cap)) c.refuseCaps.push_back(cap);
+    }
+    c.fail = Triplets(ini.Get("Faults", "Fail"));
+    c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
+    c.badReturn = Triplets(ini.Get("Faults", "BadReturn"));
+    c.badReturnCode = (TW_UINT16)ini.Number("Faults", "BadReturnCode", 9);
+    c.cancelAfterStrips = (int)ini.Number("Faults", "CancelAfterStrips", -1);
+    c.failAfterStrips = (int)ini.Number("Faults", "FailAfterStrips", -1);
+    std::string malformed = ini.Get("Faults", "MalformedStrips");
+    if (_stricmp(malformed.c_str(), "extra-rows") == 0) c.malformed = VsMalformed::ExtraRows;
+    if (_stricmp(malformed.c_str(), "overstated-rows") == 0) c.malformed = VsMalformed::OverstatedRows;
+    c.crash = TwParseTriplet(ini.Get("Faults", "Crash"), &c.crashAt);
+    c.crashCount = (int)ini.Number("Faults", "CrashAt", 1);
+    *cfg = c;
+}

@@ -1,0 +1,200 @@
+#include "scanner/twain/twdatasource.h"
+#include "scanner/twain/twacquire.h"
+
+CTwDataSource::CTwDataSource() : m_dsm(new CTwDsm) {}
+
+CTwDataSource::~CTwDataSource() {
+    m_dsm->Release();
+    delete m_dsm;
+}
+
+bool CTwDataSource::StateIn(TW_UINT16 lo, TW_UINT16 hi) {
+    TW_UINT16 state = CTwDsm::GetState();
+    if (state >= lo && state <= hi) return true;
+    CTwDsm::SetConditionCode(TWCC_SEQERROR);
+    return false;
+}
+
+void CTwDataSource::OnXferReady() {
+    CTwainImageAcquire* acquisition = CTwDsm::Shared().acquisition;
+    if (!acquisition) return;
+    acquisition->Transfer();
+    OnImagesDone(acquisition);
+}
+
+void CTwDataSource::CloseAll() {
+    CTwSourceManager manager;
+    if (CTwDsm::GetState() >= 5) Disable();
+    if (CTwDsm::GetState() >= 4) {
+        manager.CloseSource();
+        OnSourceClosed();
+    }
+    if (!m_keepManagerOpen && CTwDsm::GetState() >= 3) {
+        manager.CloseManager();
+        OnManagerClosed();
+    }
+}
+
+int CTwDataSource::ProcessEvent(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!StateIn(5, 7)) return 0;
+    MSG msg = {};
+    msg.hwnd = wnd;
+    msg.message = message;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    TW_EVENT event = {};
+    event.pEvent = &msg;
+    event.TWMessage = MSG_NULL;
+    if (m_dsm->Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) != TWRC_DSEVENT) return 0;
+    switch (event.TWMessage) {
+        case MSG_XFERREADY:
+            OnXferReady();
+            break;
+        case MSG_CLOSEDSREQ:
+            CloseAll();
+            OnCloseRequest();
+            break;
+        default:
+            break;
+    }
+    return 1;
+}
+
+int CTwDataSource::Enable(TW_UINT16 showUI) {
+    if (!StateIn(4, 4)) return 0;
+    HWND parent = CTwDsm::Shared().parent;
+    m_ui.ShowUI = showUI;
+    m_ui.ModalUI = 0;
+    m_ui.hParent = parent;
+    TW_UINT16 rc = m_dsm->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &m_ui);
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return 0;
+    if (parent && IsWindowEnabled(parent)) {
+        EnableWindow(parent, FALSE);
+        m_parentDisabled = 1;
+    }
+    OnEnabled();
+    return 1;
+}
+
+int CTwDataSource::Disable() {
+    if (!StateIn(5, 6)) return 0;
+    if (m_ui.hParent) SetForegroundWindow((HWND)m_ui.hParent);
+    if (m_dsm->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) != TWRC_SUCCESS) return 0;
+    if (m_parentDisabled) {
+        EnableWindow((HWND)m_ui.hParent, TRUE);
+        m_parentDisabled = 0;
+    }
+    OnDisabled();
+    return 1;
+}
+
+TW_UINT16 CTwDataSource::EndXfer() {
+    if (!StateIn(6, 7)) return 0;
+    TW_PENDINGXFERS pending = {};
+    if (m_dsm->Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) return 0;
+    return pending.Count;
+}
+
+int CTwDataSource::ResetXfers() {
+    if (!StateIn(6, 6)) return 0;
+    TW_PENDINGXFERS pending = {};
+    return m_dsm->Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::SetupFileXfer(TW_SETUPFILEXFER* setup) {
+    if (!StateIn(4, 6)) return 0;
+    return m_dsm->Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, setup) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::GetSetupMemXfer(TW_SETUPMEMXFER* setup) {
+    if (!StateIn(4, 6)) return 0;
+    return m_dsm->Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, setup) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::GetImageInfo(TW_IMAGEINFO* info) {
+    if (!StateIn(6, 6)) return 0;
+    return m_dsm->Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::GetImageLayout(TW_IMAGELAYOUT* layout) {
+    if (!StateIn(4, 6)) return 0;
+    return m_dsm->Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, layout) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::SetImageLayout(TW_IMAGELAYOUT* layout) {
+    if (!StateIn(4, 4)) return 0;
+    return m_dsm->Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, layout) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::GetPalette8(TW_PALETTE8* palette) {
+    if (!StateIn(4, 6)) return 0;
+    return m_dsm->Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, palette) == TWRC_SUCCESS;
+}
+
+int CTwDataSource::MemXfer(TW_IMAGEMEMXFER* xfer) {
+    if (!StateIn(6, 7)) return 0;
+    m_transferDone = 0;
+    switch (m_dsm->Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, xfer)) {
+        case TWRC_SUCCESS:
+            m_cancelled = 0;
+            return 1;
+        case TWRC_XFERDONE:
+            m_transferDone = 1;
+            m_cancelled = 0;
+            return 1;
+        case TWRC_CANCEL:
+            m_cancelled = 1;
+            return 0;
+        case TWRC_FAILURE:
+            m_cancelled = 0;
+            return 0;
+        default:
+            return 0;
+    }
+}
+
+HGLOBAL CTwDataSource::NativeXfer() {
+    if (!StateIn(6, 6)) return nullptr;
+    m_transferDone = 0;
+    TW_UINT32 handle = 0;
+    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    m_cancelled = rc == TWRC_CANCEL;
+    if (rc != TWRC_XFERDONE) return nullptr;
+    m_transferDone = 1;
+    return (HGLOBAL)(UINT_PTR)handle;
+}
+
+int CTwDataSource::FileXfer() {
+    if (!StateIn(6, 6)) return 0;
+    m_transferDone = 0;
+    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+    m_cancelled = rc == TWRC_CANCEL;
+    if (rc != TWRC_XFERDONE) return 0;
+    m_transferDone = 1;
+    return 1;
+}
+
+int CTwDataSource::GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16 msg) {
+    if (msg == MSG_SET) {
+        CTwDsm::SetConditionCode(TWCC_SEQERROR);
+        return 0;
+    }
+    if (!StateIn(4, msg == MSG_RESET ? 4 : 7)) return 0;
+    TW_CAPABILITY record;
+    TwMakeCapability(record, cap);
+    TW_UINT16 rc = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, msg, &record);
+    if (rc != TWRC_SUCCESS && msg == MSG_GETCURRENT) {
+        TwMakeCapability(record, cap);
+        rc = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &record);
+    }
+    if (rc != TWRC_SUCCESS) return 0;
+    return target.Attach(&record);
+}
+
+int CTwDataSource::SetCapability(TW_UINT16 cap, CTwainContainer& container) {
+    TW_CAPABILITY record;
+    TwMakeCapability(record, cap, container);
+    int ok = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &record) == TWRC_SUCCESS;
+    TwClearCapability(record);
+    return ok;
+}

@@ -1,0 +1,76 @@
+// The triplets addressed to the open data source: capabilities, enabling and
+// disabling, events while the source is enabled, image information, layout
+// and palette, transfer set-up, the three transfers and their end. Every
+// operation checks the shared TWAIN state first; in a state that does not
+// allow it, it sends nothing, sets condition code 11 and returns 0.
+#pragma once
+#include "scanner/twain/twcontainer.h"
+#include "scanner/twain/twdsm.h"
+
+class CTwainImageAcquire;
+
+class CTwDataSource {
+public:
+    CTwDataSource();
+    virtual ~CTwDataSource();
+    CTwDataSource(const CTwDataSource&) = delete;
+    CTwDataSource& operator=(const CTwDataSource&) = delete;
+
+    // The source said MSG_XFERREADY: runs the registered acquisition's
+    // transfers, then OnImagesDone.
+    virtual void OnXferReady();
+    // Disables, closes the source and (unless kept open) the manager, as far
+    // as the state goes; the notifications come whether or not the close
+    // triplets succeeded.
+    virtual void CloseAll();
+    virtual void OnImagesDone(CTwainImageAcquire* acquisition) {}
+    virtual void OnEnabled() {}
+    virtual void OnDisabled() {}
+    virtual void OnSourceClosed() {}
+    virtual void OnManagerClosed() {}
+    virtual void OnCloseRequest() {}
+
+    // 1 when the message was the source's event (TWRC_DSEVENT); the caller
+    // dispatches the others itself.
+    int ProcessEvent(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // TWRC_CHECKSTATUS counts as enabled too.
+    int Enable(TW_UINT16 showUI);
+    int Disable();
+    // The number of transfers still pending; 0 on failure.
+    TW_UINT16 EndXfer();
+    int ResetXfers();
+    int SetupFileXfer(TW_SETUPFILEXFER* setup);
+    int GetSetupMemXfer(TW_SETUPMEMXFER* setup);
+    int GetImageInfo(TW_IMAGEINFO* info);
+    int GetImageLayout(TW_IMAGELAYOUT* layout);
+    int SetImageLayout(TW_IMAGELAYOUT* layout);
+    int GetPalette8(TW_PALETTE8* palette);
+    // 1 for a strip (TWRC_SUCCESS) and for the last one (TWRC_XFERDONE).
+    int MemXfer(TW_IMAGEMEMXFER* xfer);
+    // The DIB when the transfer was done, else null.
+    HGLOBAL NativeXfer();
+    int FileXfer();
+    // A query: MSG_GET, MSG_GETCURRENT (falling back to MSG_GET),
+    // MSG_GETDEFAULT or MSG_RESET (state 4 only); the container goes to target.
+    int GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16 msg);
+    // Sent in any state; the container keeps its memory.
+    int SetCapability(TW_UINT16 cap, CTwainContainer& container);
+
+    int IsTransferDone() const { return m_transferDone; }
+    int IsCancelled() const { return m_cancelled; }
+    void SetCancelled(int cancelled) { m_cancelled = cancelled; }
+    void SetKeepManagerOpen(int keep) { m_keepManagerOpen = keep; }
+    int IsParentDisabled() const { return m_parentDisabled; }
+    CTwDsm* GetDsm() const { return m_dsm; }
+
+protected:
+    // Whether the state lies in [lo, hi]; a refusal sets condition code 11.
+    static bool StateIn(TW_UINT16 lo, TW_UINT16 hi);
+
+    CTwDsm* m_dsm;
+    int m_transferDone = 0;
+    int m_cancelled = 0;
+    int m_keepManagerOpen = 0;
+    int m_parentDisabled = 0;
+    TW_USERINTERFACE m_ui = {};
+};
