@@ -32,6 +32,8 @@ echo "== demo configuration in $B/demo/config"
 
 export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
+# The demo's virtual scanners.
+export HALVO_TWAIN_DIR="$(winepath -w "$top/$B/demo/twain")"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   cd "$B/win/bin"
   exec wine halvolaunch.exe "${launch[@]}"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes the demo configuration under build/demo and points the suite's
-# registry value in the build's Wine prefix at it. Keeps what is there.
+# registry value in the build's Wine prefix at it, with two virtual scanners.
+# Keeps what is there.
 #   tools/demo.sh [--printer]
 # --printer also sets up the demo printer "Halvo Demo Printer", whose pages
 # land in build/demo/printed/ (one folder a document: PostScript and a PNG a
@@ -15,6 +16,24 @@ mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
   'ColorDir=.\color\' 'ProgramsDir=.\programs\' '' '[Debug]' '3DLook=1' > "$cfg/halvoapp.ini"
 [ -f "$cfg/pelgrin.ini" ] || printf '%s\r\n' '[Main Settings]' 'DefaultUnits=1' > "$cfg/pelgrin.ini"
 [ -f "$cfg/sorvane.cfg" ] || : > "$cfg/sorvane.cfg"
+
+# Two virtual scanners: a flatbed, and a flatbed with a document feeder.
+# The programs find them through HALVO_TWAIN_DIR (run.sh sets it).
+twain=$demo/twain
+mkdir -p "$twain"
+if [ -f "$B/win/bin/virtscan.ds" ]; then
+  cp "$B/win/bin/virtscan.ds" "$twain/demoflat.ds"
+  cp "$B/win/bin/virtscan.ds" "$twain/demoadf.ds"
+fi
+[ -f "$twain/demoflat.ini" ] || printf '%s\r\n' '[Identity]' 'Manufacturer=Halvo Demo' \
+  'ProductFamily=Virtual Scanners' 'ProductName=Demo Flatbed 600' '' '[Device]' 'Flatbed=1' 'Feeder=0' \
+  '' '[Flatbed]' 'Width=8.5' 'Height=11.69' 'XNative=600' 'YNative=600' \
+  'Resolutions=enum:75,150,300,600' > "$twain/demoflat.ini"
+[ -f "$twain/demoadf.ini" ] || printf '%s\r\n' '[Identity]' 'Manufacturer=Halvo Demo' \
+  'ProductFamily=Virtual Scanners' 'ProductName=Demo Duplex Feeder 1200' '' '[Device]' 'Flatbed=1' \
+  'Feeder=1' '' '[Flatbed]' 'Width=8.5' 'Height=14' 'XNative=1200' 'YNative=1200' \
+  'Resolutions=range:100,1200,50' '' '[Feeder]' 'Width=8.5' 'Height=14' 'XNative=600' 'YNative=600' \
+  'Resolutions=enum:150,300,600' > "$twain/demoadf.ini"
 
 export WINEPREFIX=$PWD/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
 wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
