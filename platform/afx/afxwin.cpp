@@ -381,14 +381,43 @@ HINSTANCE AfxGetResourceHandle() { return g_hResource ? g_hResource : g_hInstanc
 void AfxSetResourceHandle(HINSTANCE h) { g_hResource = h; }
 CWnd* AfxGetMainWnd() { return g_pApp ? g_pApp->m_pMainWnd : nullptr; }
 
+namespace {
+struct OwnedPopupSearch {
+    HWND root;
+    HWND found;
+};
+
+// The first (topmost) enabled, visible window of the thread owned, directly
+// or not, by the root.
+BOOL CALLBACK FindOwnedPopup(HWND h, LPARAM lp) {
+    auto* search = reinterpret_cast<OwnedPopupSearch*>(lp);
+    if (h == search->root || !::IsWindowVisible(h) || !::IsWindowEnabled(h)) return TRUE;
+    for (HWND o = ::GetWindow(h, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER)) {
+        if (o == search->root) {
+            search->found = h;
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+} // namespace
+
 HWND AfxGetSafeOwner(CWnd* parent) {
     HWND h = parent ? parent->m_hWnd : nullptr;
     if (h) return ::GetAncestor(h, GA_ROOT);
     CWnd* main = AfxGetMainWnd();
     h = main ? main->m_hWnd : nullptr;
     if (!h || !::IsWindow(h)) return nullptr;
-    HWND popup = ::GetLastActivePopup(::GetAncestor(h, GA_ROOT));
-    return popup && ::IsWindowEnabled(popup) ? popup : nullptr;
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    if (::IsWindowEnabled(root)) return root;
+    // The main window is disabled by a modal pop-up: that pop-up owns. The
+    // last active pop-up tells only when the program has been active.
+    HWND popup = ::GetLastActivePopup(root);
+    if (popup && popup != root && ::IsWindowEnabled(popup)) return popup;
+    OwnedPopupSearch search{root, nullptr};
+    ::EnumThreadWindows(::GetWindowThreadProcessId(root, nullptr), FindOwnedPopup,
+                        reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 void AfxPostQuitMessage(int code) { ::PostQuitMessage(code); }
 

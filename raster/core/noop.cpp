@@ -1,0 +1,3 @@
+#include "raster/core/noop.h"
+
+void NoOperation(...) {}

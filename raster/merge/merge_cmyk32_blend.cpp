@@ -1,0 +1,132 @@
+// CMYK32 merge kernels of modes 18 to 31: the four channel replacements and
+// the blends. All work on the stored ink bytes except multiply inverted,
+// which works on light values.
+#include "raster/merge/cmyk32arith.h"
+#include "raster/merge/mergeops.h"
+#include "raster/merge/packed.h"
+
+using namespace imgmerge;
+
+namespace {
+
+// Multiply inverted: the light value 255 - d times the source's ink s,
+// stored as 255 - q with q = T[(255 - d) s]; weighted, q is blended with the
+// destination's light value.
+struct MultiplyInvertedInk : ReadsSource {
+    static int Plain(Table T, int d, int s) { return 255 - T[(255 - d) * s]; }
+    static int Weighted(Table T, int d, int s, int w) { return MixLight(T, T[(255 - d) * s], d, w); }
+};
+
+}  // namespace
+
+// Byte 0 (cyan) of each 4-byte pixel.
+#define CMYK32_CHANNEL0(name, Weight) IMG_WALK_KERNEL(name, Bytes1<Copy8>, Weight, 4)
+// Byte k through the channel-0 kernel of the same slot, the rows k bytes on.
+#define CMYK32_CHANNEL_K(name, channel0, k) \
+    void name(IMG_MERGE_KERNEL_ARGS) { channel0(context, count, dst + k, src + k, weights); }
+
+// 18 channel 0 (cyan). The plain kernels of 18 to 21 keep the other three
+// bytes of both pixels of a packed word through masks; without MMX they are
+// the scalar channel-0 walk k bytes on.
+void IMGMergeCMYK32Channel0(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<4>(PackedCMYK32Channel0, 0, count, dst, src);
+}
+CMYK32_CHANNEL0(IMGMergeCMYK32Channel0Row, WeightRow)
+CMYK32_CHANNEL0(IMGMergeCMYK32Channel0Opacity, WeightOpacity)
+CMYK32_CHANNEL0(IMGMergeCMYK32Channel0Row2, WeightRow2)
+CMYK32_CHANNEL0(IMGMergeCMYK32Channel0RowOpacity, WeightRowOpacity)
+CMYK32_CHANNEL0(IMGMergeCMYK32Channel0Row2Opacity, WeightRow2Opacity)
+
+// 19 channel 1 (magenta)
+void IMGMergeCMYK32Channel1(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<4>(PackedCMYK32Channel1, 1, count, dst, src);
+}
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row, IMGMergeCMYK32Channel0Row, 1)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Opacity, IMGMergeCMYK32Channel0Opacity, 1)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row2, IMGMergeCMYK32Channel0Row2, 1)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 1)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 1)
+
+// 20 channel 2 (yellow)
+void IMGMergeCMYK32Channel2(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<4>(PackedCMYK32Channel2, 2, count, dst, src);
+}
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row, IMGMergeCMYK32Channel0Row, 2)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Opacity, IMGMergeCMYK32Channel0Opacity, 2)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row2, IMGMergeCMYK32Channel0Row2, 2)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 2)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 2)
+
+// 21 channel 3 (black)
+void IMGMergeCMYK32Channel3(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<4>(PackedCMYK32Channel3, 3, count, dst, src);
+}
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row, IMGMergeCMYK32Channel0Row, 3)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Opacity, IMGMergeCMYK32Channel0Opacity, 3)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row2, IMGMergeCMYK32Channel0Row2, 3)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 3)
+CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 3)
+
+// 24 difference
+CMYK32_PACKED(IMGMergeCMYK32Difference, Difference8, PackedDifference)
+CMYK32(IMGMergeCMYK32DifferenceRow, Difference8, WeightRow)
+CMYK32(IMGMergeCMYK32DifferenceOpacity, Difference8, WeightOpacity)
+CMYK32(IMGMergeCMYK32DifferenceRow2, Difference8, WeightRow2)
+CMYK32(IMGMergeCMYK32DifferenceRowOpacity, Difference8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32DifferenceRow2Opacity, Difference8, WeightRow2Opacity)
+
+// 25 subtract
+CMYK32_PACKED(IMGMergeCMYK32Subtract, Subtract8, PackedSubtractSaturate)
+CMYK32(IMGMergeCMYK32SubtractRow, Subtract8, WeightRow)
+CMYK32(IMGMergeCMYK32SubtractOpacity, Subtract8, WeightOpacity)
+CMYK32(IMGMergeCMYK32SubtractRow2, Subtract8, WeightRow2)
+CMYK32(IMGMergeCMYK32SubtractRowOpacity, Subtract8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32SubtractRow2Opacity, Subtract8, WeightRow2Opacity)
+
+// 26 multiply inverted
+CMYK32(IMGMergeCMYK32MultiplyInverted, MultiplyInvertedInk, WeightNone)
+CMYK32(IMGMergeCMYK32MultiplyInvertedRow, MultiplyInvertedInk, WeightRow)
+CMYK32(IMGMergeCMYK32MultiplyInvertedOpacity, MultiplyInvertedInk, WeightOpacity)
+CMYK32(IMGMergeCMYK32MultiplyInvertedRow2, MultiplyInvertedInk, WeightRow2)
+CMYK32(IMGMergeCMYK32MultiplyInvertedRowOpacity, MultiplyInvertedInk, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32MultiplyInvertedRow2Opacity, MultiplyInvertedInk, WeightRow2Opacity)
+
+// 27 weighted (the plain cell is the no-op)
+CMYK32(IMGMergeCMYK32WeightedRow, Weighted8, WeightRow)
+CMYK32(IMGMergeCMYK32WeightedOpacity, Weighted8, WeightOpacity)
+CMYK32(IMGMergeCMYK32WeightedRow2, Weighted8, WeightRow2)
+CMYK32(IMGMergeCMYK32WeightedRowOpacity, Weighted8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32WeightedRow2Opacity, Weighted8, WeightRow2Opacity)
+
+// 28 screen: the screen formula on ink bytes, so its plain result is that of
+// multiply; weighted it blends the stored bytes.
+CMYK32(IMGMergeCMYK32Screen, Screen8, WeightNone)
+CMYK32(IMGMergeCMYK32ScreenRow, Screen8, WeightRow)
+CMYK32(IMGMergeCMYK32ScreenOpacity, Screen8, WeightOpacity)
+CMYK32(IMGMergeCMYK32ScreenRow2, Screen8, WeightRow2)
+CMYK32(IMGMergeCMYK32ScreenRowOpacity, Screen8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32ScreenRow2Opacity, Screen8, WeightRow2Opacity)
+
+// 29 overlay
+CMYK32(IMGMergeCMYK32Overlay, Overlay8, WeightNone)
+CMYK32(IMGMergeCMYK32OverlayRow, Overlay8, WeightRow)
+CMYK32(IMGMergeCMYK32OverlayOpacity, Overlay8, WeightOpacity)
+CMYK32(IMGMergeCMYK32OverlayRow2, Overlay8, WeightRow2)
+CMYK32(IMGMergeCMYK32OverlayRowOpacity, Overlay8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32OverlayRow2Opacity, Overlay8, WeightRow2Opacity)
+
+// 30 soft light
+CMYK32(IMGMergeCMYK32SoftLight, SoftLight8, WeightNone)
+CMYK32(IMGMergeCMYK32SoftLightRow, SoftLight8, WeightRow)
+CMYK32(IMGMergeCMYK32SoftLightOpacity, SoftLight8, WeightOpacity)
+CMYK32(IMGMergeCMYK32SoftLightRow2, SoftLight8, WeightRow2)
+CMYK32(IMGMergeCMYK32SoftLightRowOpacity, SoftLight8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32SoftLightRow2Opacity, SoftLight8, WeightRow2Opacity)
+
+// 31 hard light
+CMYK32(IMGMergeCMYK32HardLight, HardLight8, WeightNone)
+CMYK32(IMGMergeCMYK32HardLightRow, HardLight8, WeightRow)
+CMYK32(IMGMergeCMYK32HardLightOpacity, HardLight8, WeightOpacity)
+CMYK32(IMGMergeCMYK32HardLightRow2, HardLight8, WeightRow2)
+CMYK32(IMGMergeCMYK32HardLightRowOpacity, HardLight8, WeightRowOpacity)
+CMYK32(IMGMergeCMYK32HardLightRow2Opacity, HardLight8, WeightRow2Opacity)

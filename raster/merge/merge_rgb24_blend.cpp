@@ -1,0 +1,112 @@
+// RGB24 merge kernels of modes 18 to 31: the channel replacements and the
+// arithmetic and photographic blends. The LAB24 table holds the same kernels
+// for its rows 17 to 20, 24 to 27 and 29 to 31.
+#include "raster/merge/mergearith.h"
+#include "raster/merge/mergeops.h"
+#include "raster/merge/packed.h"
+
+using namespace imgmerge;
+
+#define RGB24(name, Mode, Weight) IMG_WALK_KERNEL(name, Bytes3<Mode>, Weight, 3)
+#define RGB24_PACKED(name, Mode, packed) IMG_PACKED_KERNEL(name, Bytes3<Mode>, 3, packed)
+// Channel 0 of each 3-byte pixel.
+#define RGB24_CHANNEL0(name, Weight) IMG_WALK_KERNEL(name, Bytes1<Copy8>, Weight, 3)
+// Channel k through the channel-0 kernel of the same slot: the pixel stride
+// stays 3 bytes, so the rows moved k bytes on reach channel k.
+#define RGB24_CHANNEL_K(name, channel0, k) \
+    void name(IMG_MERGE_KERNEL_ARGS) { channel0(context, count, dst + k, src + k, weights); }
+
+// 18 channel 0. The plain kernels of 18 to 20 keep the other channels in
+// their packed words through masks; without MMX they are the scalar channel-0
+// walk on the rows moved k bytes on.
+void IMGMergeRGB24Channel0(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<3>(PackedRGB24Channel0, 0, count, dst, src);
+}
+RGB24_CHANNEL0(IMGMergeRGB24Channel0Row, WeightRow)
+RGB24_CHANNEL0(IMGMergeRGB24Channel0Opacity, WeightOpacity)
+RGB24_CHANNEL0(IMGMergeRGB24Channel0Row2, WeightRow2)
+RGB24_CHANNEL0(IMGMergeRGB24Channel0RowOpacity, WeightRowOpacity)
+RGB24_CHANNEL0(IMGMergeRGB24Channel0Row2Opacity, WeightRow2Opacity)
+
+// 19 channel 1
+void IMGMergeRGB24Channel1(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<3>(PackedRGB24Channel1, 1, count, dst, src);
+}
+RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row, IMGMergeRGB24Channel0Row, 1)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel1Opacity, IMGMergeRGB24Channel0Opacity, 1)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row2, IMGMergeRGB24Channel0Row2, 1)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel1RowOpacity, IMGMergeRGB24Channel0RowOpacity, 1)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 1)
+
+// 20 channel 2
+void IMGMergeRGB24Channel2(IMG_MERGE_KERNEL_ARGS) {
+    ChannelPlain<3>(PackedRGB24Channel2, 2, count, dst, src);
+}
+RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row, IMGMergeRGB24Channel0Row, 2)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel2Opacity, IMGMergeRGB24Channel0Opacity, 2)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row2, IMGMergeRGB24Channel0Row2, 2)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel2RowOpacity, IMGMergeRGB24Channel0RowOpacity, 2)
+RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 2)
+
+// 24 difference
+RGB24_PACKED(IMGMergeRGB24Difference, Difference8, PackedDifference)
+RGB24(IMGMergeRGB24DifferenceRow, Difference8, WeightRow)
+RGB24(IMGMergeRGB24DifferenceOpacity, Difference8, WeightOpacity)
+RGB24(IMGMergeRGB24DifferenceRow2, Difference8, WeightRow2)
+RGB24(IMGMergeRGB24DifferenceRowOpacity, Difference8, WeightRowOpacity)
+RGB24(IMGMergeRGB24DifferenceRow2Opacity, Difference8, WeightRow2Opacity)
+
+// 25 subtract
+RGB24_PACKED(IMGMergeRGB24Subtract, Subtract8, PackedSubtractSaturate)
+RGB24(IMGMergeRGB24SubtractRow, Subtract8, WeightRow)
+RGB24(IMGMergeRGB24SubtractOpacity, Subtract8, WeightOpacity)
+RGB24(IMGMergeRGB24SubtractRow2, Subtract8, WeightRow2)
+RGB24(IMGMergeRGB24SubtractRowOpacity, Subtract8, WeightRowOpacity)
+RGB24(IMGMergeRGB24SubtractRow2Opacity, Subtract8, WeightRow2Opacity)
+
+// 26 multiply inverted
+RGB24(IMGMergeRGB24MultiplyInverted, MultiplyInverted8, WeightNone)
+RGB24(IMGMergeRGB24MultiplyInvertedRow, MultiplyInverted8, WeightRow)
+RGB24(IMGMergeRGB24MultiplyInvertedOpacity, MultiplyInverted8, WeightOpacity)
+RGB24(IMGMergeRGB24MultiplyInvertedRow2, MultiplyInverted8, WeightRow2)
+RGB24(IMGMergeRGB24MultiplyInvertedRowOpacity, MultiplyInverted8, WeightRowOpacity)
+RGB24(IMGMergeRGB24MultiplyInvertedRow2Opacity, MultiplyInverted8, WeightRow2Opacity)
+
+// 27 weighted (the plain cell is the no-op)
+RGB24(IMGMergeRGB24WeightedRow, Weighted8, WeightRow)
+RGB24(IMGMergeRGB24WeightedOpacity, Weighted8, WeightOpacity)
+RGB24(IMGMergeRGB24WeightedRow2, Weighted8, WeightRow2)
+RGB24(IMGMergeRGB24WeightedRowOpacity, Weighted8, WeightRowOpacity)
+RGB24(IMGMergeRGB24WeightedRow2Opacity, Weighted8, WeightRow2Opacity)
+
+// 28 screen
+RGB24(IMGMergeRGB24Screen, Screen8, WeightNone)
+RGB24(IMGMergeRGB24ScreenRow, Screen8, WeightRow)
+RGB24(IMGMergeRGB24ScreenOpacity, Screen8, WeightOpacity)
+RGB24(IMGMergeRGB24ScreenRow2, Screen8, WeightRow2)
+RGB24(IMGMergeRGB24ScreenRowOpacity, Screen8, WeightRowOpacity)
+RGB24(IMGMergeRGB24ScreenRow2Opacity, Screen8, WeightRow2Opacity)
+
+// 29 overlay
+RGB24(IMGMergeRGB24Overlay, Overlay8, WeightNone)
+RGB24(IMGMergeRGB24OverlayRow, Overlay8, WeightRow)
+RGB24(IMGMergeRGB24OverlayOpacity, Overlay8, WeightOpacity)
+RGB24(IMGMergeRGB24OverlayRow2, Overlay8, WeightRow2)
+RGB24(IMGMergeRGB24OverlayRowOpacity, Overlay8, WeightRowOpacity)
+RGB24(IMGMergeRGB24OverlayRow2Opacity, Overlay8, WeightRow2Opacity)
+
+// 30 soft light
+RGB24(IMGMergeRGB24SoftLight, SoftLight8, WeightNone)
+RGB24(IMGMergeRGB24SoftLightRow, SoftLight8, WeightRow)
+RGB24(IMGMergeRGB24SoftLightOpacity, SoftLight8, WeightOpacity)
+RGB24(IMGMergeRGB24SoftLightRow2, SoftLight8, WeightRow2)
+RGB24(IMGMergeRGB24SoftLightRowOpacity, SoftLight8, WeightRowOpacity)
+RGB24(IMGMergeRGB24SoftLightRow2Opacity, SoftLight8, WeightRow2Opacity)
+
+// 31 hard light
+RGB24(IMGMergeRGB24HardLight, HardLight8, WeightNone)
+RGB24(IMGMergeRGB24HardLightRow, HardLight8, WeightRow)
+RGB24(IMGMergeRGB24HardLightOpacity, HardLight8, WeightOpacity)
+RGB24(IMGMergeRGB24HardLightRow2, HardLight8, WeightRow2)
+RGB24(IMGMergeRGB24HardLightRowOpacity, HardLight8, WeightRowOpacity)
+RGB24(IMGMergeRGB24HardLightRow2Opacity, HardLight8, WeightRow2Opacity)
