@@ -1,5 +1,5 @@
 #include "shared/libinit.h"
-#include "shared/loadstr.h"
+#include "shared/msgbox.h"
 #include <windows.h>
 #include <commctrl.h>
 

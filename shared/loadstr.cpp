@@ -1,5 +1,6 @@
 #include "shared/loadstr.h"
 #include "platform/afx/afxwin.h"
+#include "shared/utils.h"
 #include <cstdio>
 #include <cstring>
 
@@ -10,13 +11,6 @@ namespace {
 char g_ring[LOADSTR_RING_SIZE];
 int g_ringPos = 0;
 }
-
-// The fatal error box's texts live in msgbox.cpp; they are filled here
-// because this module owns string loading.
-extern char g_errorCaptionFormat[260];
-extern char g_errorTextFlagged[260];
-extern char g_errorText[260];
-extern char g_errorDefaultModule[260];
 
 int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     if (outSize <= 0) return 0;
@@ -31,12 +25,11 @@ int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     char module[MAX_PATH];
     DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return 0;
-    char* slash = strrchr(module, '\\');
-    char* fwd = strrchr(module, '/');
-    if (!slash || (fwd && fwd > slash)) slash = fwd;
-    size_t dirLen = slash ? (size_t)(slash - module) + 1 : 0;
+    char dir[MAX_PATH_LEN];
+    SplitPath(module, dir, nullptr);
+    size_t dirLen = strlen(dir);
     if (dirLen + nameLen >= (size_t)outSize) return 0;
-    memcpy(out, module, dirLen);
+    memcpy(out, dir, dirLen);
     memcpy(out + dirLen, fileName, nameLen + 1);
     return 1;
 }
@@ -78,12 +71,4 @@ const char* LoadStr(UINT id) {
     g_ringPos += n + 1;
     if (g_ringPos > LOADSTR_WRAP_AFTER) g_ringPos = 0;
     return p;
-}
-
-void InitErrorStrings() {
-    HINSTANCE h = GetResourceInstance();
-    char* buffers[4] = {g_errorCaptionFormat, g_errorTextFlagged, g_errorText, g_errorDefaultModule};
-    for (UINT i = 0; i < 4; ++i) {
-        if (LoadStringA(h, 20848 + i, buffers[i], 260) <= 0) buffers[i][0] = '\0';
-    }
 }

@@ -26,8 +26,6 @@ HINSTANCE GetResourceInstance();
 // that exists nowhere gives "".
 const char* LoadStr(UINT id);
 
-// Loads the texts of the fatal error box.
-void InitErrorStrings();
 
 // Ring geometry, for callers that size their own copies.
 enum { LOADSTR_RING_SIZE = 2560, LOADSTR_WRAP_AFTER = 2304, LOADSTR_MAX_CHARS = 256 };

@@ -9,6 +9,9 @@ enum {
     FATAL_UNKNOWN_UNIT = 5002,  // a units function was given a unit it does not know
 };
 
+// Loads the box's texts from the resource module; until then they are empty.
+void InitErrorStrings();
+
 // Names the code, the source module (upper case, without extension) and the
 // line; the text says whether the colour library (flag set) or another part
 // failed. The program goes on after the box: the result is the box's answer.

@@ -30,7 +30,9 @@ struct SharedConfig {
     char productKey[MAX_PATH_LEN];
 };
 
-SharedConfig g_cfg = {0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
+// Nothing loaded; every directory key still to be read.
+const SharedConfig kNotLoaded = {0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
+SharedConfig g_cfg = kNotLoaded;
 
 void CopyCut(char* out, int outSize, const char* text) {
     if (outSize <= 0) return;
@@ -123,29 +125,22 @@ int LoadSharedConfig(int showMessages) {
     }
     // The directory needs room for its backslash and the file names after it;
     // a path that does not fit fails the load instead of naming another file.
-    int dirLen = (int)strlen(g_cfg.configDir);
-    bool fits = dirLen < MAX_PATH_LEN - 1;
+    auto iniMissing = [showMessages] {
+        if (showMessages) ShowIniMissing();
+        g_cfg.configDir[0] = '\0';
+        return 0;
+    };
+    bool fits = strlen(g_cfg.configDir) < MAX_PATH_LEN - 1;
     if (fits) AddTrailingBackslash(g_cfg.configDir);
     if (!fits || !BuildIniPath(g_cfg.configDir, "halvoapp.ini", g_cfg.appIni, sizeof g_cfg.appIni)) {
         snprintf(g_cfg.appIni, sizeof g_cfg.appIni, "%.*s", MAX_PATH_LEN - 1, g_cfg.configDir);
-        if (showMessages) ShowIniMissing();
-        g_cfg.configDir[0] = '\0';
-        return 0;
+        return iniMissing();
     }
-    if (!FileExists(g_cfg.appIni)) {
-        if (showMessages) ShowIniMissing();
-        g_cfg.configDir[0] = '\0';
-        return 0;
-    }
-    char printer[MAX_PATH_LEN], font[MAX_PATH_LEN];
-    if (!BuildIniPath(g_cfg.configDir, "halvoprn.ini", printer, sizeof printer) ||
-        !BuildIniPath(g_cfg.configDir, "halvofnt.ini", font, sizeof font)) {
-        if (showMessages) ShowIniMissing();
-        g_cfg.configDir[0] = '\0';
-        return 0;
-    }
-    strcpy(g_cfg.printerIni, printer);
-    strcpy(g_cfg.fontIni, font);
+    if (!FileExists(g_cfg.appIni)) return iniMissing();
+    // Read only once loaded, so a failure here leaves nothing half set.
+    if (!BuildIniPath(g_cfg.configDir, "halvoprn.ini", g_cfg.printerIni, sizeof g_cfg.printerIni) ||
+        !BuildIniPath(g_cfg.configDir, "halvofnt.ini", g_cfg.fontIni, sizeof g_cfg.fontIni))
+        return iniMissing();
     g_cfg.loaded = 1;
     return 1;
 }
@@ -231,6 +226,6 @@ int Is3DLookEnabled() {
 void ResetSharedConfigForTesting() {
     char productKey[MAX_PATH_LEN];
     strcpy(productKey, g_cfg.productKey);
-    g_cfg = SharedConfig{0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
+    g_cfg = kNotLoaded;
     strcpy(g_cfg.productKey, productKey);
 }

@@ -1,4 +1,4 @@
-#include "platform/afx/afxwin.h"
+#include "platform/afx/afximpl.h"
 #include <map>
 #include <memory>
 
@@ -430,9 +430,7 @@ void AfxReplaceString(const char*& field, const char* value) {
 
 namespace afx_detail {
 void SetApp(CWinApp* app) { g_pApp = app; }
-void SetInstance(HINSTANCE h) {
-    g_hInstance = h;
-}
+void SetInstance(HINSTANCE h) { g_hInstance = h; }
 } // namespace afx_detail
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {

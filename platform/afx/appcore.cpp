@@ -1,12 +1,5 @@
-#include "platform/afx/afxwin.h"
+#include "platform/afx/afximpl.h"
 #include <cstdio>
-
-BOOL AfxPreTranslateMessage(MSG* pMsg);
-
-namespace afx_detail {
-void SetApp(CWinApp* app);
-void SetInstance(HINSTANCE h);
-}
 
 int CWinThread::Run() {
     MSG msg;

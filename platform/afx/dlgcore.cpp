@@ -1,7 +1,5 @@
-#include "platform/afx/afxwin.h"
+#include "platform/afx/afximpl.h"
 
-// Offers a queued message to the attached windows from the target up to its
-// top-level window; TRUE when one of them took it.
 BOOL AfxPreTranslateMessage(MSG* pMsg) {
     for (HWND h = pMsg->hwnd; h; h = ::GetParent(h)) {
         if (CWnd* w = CWnd::FromHandlePermanent(h)) {
