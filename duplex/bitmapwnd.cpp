@@ -17,6 +17,33 @@ bool ClassRegistered() {
     return GetClassInfoA(ProgramInstance(), CBitmapWnd::kClassName, &wc) != 0;
 }
 
+// The sunken frame and the teal inside of the client rectangle.
+void DrawPictureFrame(HDC dc, const RECT& client) {
+    RECT outline = client;
+    OffsetRect(&outline, 1, 1);
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FrameRect(dc, &outline, grey);
+    DeleteObject(grey);
+    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ old = SelectObject(dc, black);
+    MoveToEx(dc, client.left, client.bottom - 1, nullptr);
+    LineTo(dc, client.left, client.top);
+    LineTo(dc, client.right, client.top);
+    SelectObject(dc, white);
+    MoveToEx(dc, client.right - 1, client.top, nullptr);
+    LineTo(dc, client.right - 1, client.bottom - 1);
+    LineTo(dc, client.left - 1, client.bottom - 1);
+    SelectObject(dc, old);
+    DeleteObject(black);
+    DeleteObject(white);
+    RECT inside = client;
+    InflateRect(&inside, -2, -2);
+    HBRUSH teal = CreateSolidBrush(RGB(0, 128, 128));
+    FillRect(dc, &inside, teal);
+    DeleteObject(teal);
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CBitmapWnd, CWnd)
@@ -127,32 +154,6 @@ void CBitmapWnd::OnPaint() {
         }
     }
     EndPaint(m_hWnd, &ps);
-}
-
-void DrawPictureFrame(HDC dc, const RECT& client) {
-    RECT outline = client;
-    OffsetRect(&outline, 1, 1);
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    FrameRect(dc, &outline, grey);
-    DeleteObject(grey);
-    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HGDIOBJ old = SelectObject(dc, black);
-    MoveToEx(dc, client.left, client.bottom - 1, nullptr);
-    LineTo(dc, client.left, client.top);
-    LineTo(dc, client.right, client.top);
-    SelectObject(dc, white);
-    MoveToEx(dc, client.right - 1, client.top, nullptr);
-    LineTo(dc, client.right - 1, client.bottom - 1);
-    LineTo(dc, client.left - 1, client.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(black);
-    DeleteObject(white);
-    RECT inside = client;
-    InflateRect(&inside, -2, -2);
-    HBRUSH teal = CreateSolidBrush(RGB(0, 128, 128));
-    FillRect(dc, &inside, teal);
-    DeleteObject(teal);
 }
 
 LRESULT CBitmapWnd::OnEraseBkgnd(WPARAM wParam, LPARAM) {

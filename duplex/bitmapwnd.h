@@ -46,7 +46,3 @@ protected:
 
     DECLARE_MESSAGE_MAP()
 };
-
-// The frame and background of the window's client rectangle, as its erase
-// step draws them.
-void DrawPictureFrame(HDC dc, const RECT& client);

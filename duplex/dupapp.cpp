@@ -2,7 +2,6 @@
 #include "duplex/dupwiz.h"
 #include "duplex/resource.h"
 #include "shared/loadstr.h"
-#include <cstdio>
 #include <memory>
 
 CDuplexApp theApp;
@@ -14,9 +13,7 @@ BOOL CDuplexApp::InitInstance() {
     // The whole text after the program name names the printer; a longer
     // name than a key may hold would store the flags under another printer.
     if (!wizard->SetCommandLine(m_lpCmdLine)) {
-        char message[1024];
-        snprintf(message, sizeof message, LoadStr(IDS_DUP_NAME_TOO_LONG), m_lpCmdLine);
-        AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+        ShowWizardError(IDS_DUP_NAME_TOO_LONG, m_lpCmdLine);
         return FALSE;
     }
     wizard->m_psh.dwFlags |= PSH_WIZARD;

@@ -3,19 +3,8 @@
 #include "shared/loadstr.h"
 #include "shared/winutils.h"
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-void ShowNameError(UINT formatId, const char* name) {
-    char message[1024];
-    snprintf(message, sizeof message, LoadStr(formatId), name ? name : "");
-    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // CDupWizPage
@@ -42,15 +31,30 @@ void CDupWizPage::SetPicture(UINT id) {
     if (m_picture.Create(r, this)) m_picture.SetDib(id);
 }
 
+bool CDupWizPage::PrintPass(int pass) {
+    if (PrintTestPages(Wiz()->m_szPrinter, pass)) return true;
+    ShowWizardError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // CDupRadioPage
 
-CDupRadioPage::CDupRadioPage(UINT templateId, UINT pictureId, UINT firstId, UINT secondId)
-    : CDupWizPage(templateId, pictureId), m_nFirst(firstId), m_nSecond(secondId) {}
+CDupRadioPage::CDupRadioPage(UINT templateId, UINT pictureId, UINT firstId, UINT secondId,
+                             int CDupWiz::*answer, UINT nextIfFirst, UINT nextIfSecond)
+    : CDupWizPage(templateId, pictureId),
+      m_nFirst(firstId),
+      m_nSecond(secondId),
+      m_answer(answer),
+      m_nNextIfFirst(nextIfFirst),
+      m_nNextIfSecond(nextIfSecond) {}
 
 void CDupRadioPage::OnFirstShow() { ::CheckRadioButton(m_hWnd, m_nFirst, m_nSecond, m_nFirst); }
 
-bool CDupRadioPage::FirstChecked() const { return ::IsDlgButtonChecked(m_hWnd, m_nFirst) == BST_CHECKED; }
+LRESULT CDupRadioPage::OnWizardNext() {
+    Wiz()->*m_answer = ::IsDlgButtonChecked(m_hWnd, m_nFirst) == BST_CHECKED ? 1 : 0;
+    return Wiz()->*m_answer ? m_nNextIfFirst : m_nNextIfSecond;
+}
 
 // ---------------------------------------------------------------------------
 // CDupPrinterListPage
@@ -61,12 +65,13 @@ BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
 END_MESSAGE_MAP()
 
 CDupPrinterListPage::CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly,
-                                         UINT statusId)
+                                         UINT statusId, UINT nextId)
     : CDupWizPage(templateId, pictureId),
       m_szName(),
       m_nList(listId),
       m_bConfiguredOnly(configuredOnly),
-      m_nStatus(statusId) {}
+      m_nStatus(statusId),
+      m_nNext(nextId) {}
 
 DWORD CDupPrinterListPage::WizardButtons() const {
     // Without a printer there is nothing to store flags under.
@@ -91,7 +96,7 @@ BOOL CDupPrinterListPage::OnSetActive() {
     return CDupWizPage::OnSetActive();
 }
 
-LRESULT CDupPrinterListPage::OnWizardNext() { return m_szName[0] ? 0 : -1; }
+LRESULT CDupPrinterListPage::OnWizardNext() { return m_szName[0] ? m_nNext : -1; }
 
 void CDupPrinterListPage::OnSelChange() { Choose(m_list.GetCurSel()); }
 
@@ -101,7 +106,7 @@ void CDupPrinterListPage::Choose(int index) {
     m_szName[0] = '\0';
     if (name.GetLength() > DUP_MAX_PRINTER_NAME) {
         // A cut name would be another printer's key.
-        ShowNameError(IDS_DUP_NAME_TOO_LONG, name);
+        ShowWizardError(IDS_DUP_NAME_TOO_LONG, name);
     } else {
         strcpy(m_szName, name);
     }
@@ -129,17 +134,20 @@ void CDupPicturePage::OnFirstShow() {
     ::CheckDlgButton(m_hWnd, IDC_DUP_PICTURE_1, BST_CHECKED);
 }
 
-void CDupPicturePage::OnPictureClicked(UINT id) {
+const DupPictureButton* CDupPicturePage::FindButton(UINT id) const {
     for (int i = 0; i < m_nButtons; ++i)
-        if (m_buttons[i].id == id) Wiz()->*m_answer = m_buttons[i].value;
+        if (m_buttons[i].id == id) return &m_buttons[i];
+    return nullptr;
 }
 
-LRESULT CDupPicturePage::OnDrawItem(WPARAM wParam, LPARAM lParam) {
+void CDupPicturePage::OnPictureClicked(UINT id) {
+    if (const DupPictureButton* button = FindButton(id)) Wiz()->*m_answer = button->value;
+}
+
+LRESULT CDupPicturePage::OnDrawItem(WPARAM, LPARAM lParam) {
     const DRAWITEMSTRUCT* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (item && item->CtlType == ODT_BUTTON) {
-        for (int i = 0; i < m_nButtons; ++i)
-            if (m_buttons[i].id == item->CtlID) DrawButton(*item, m_buttons[i]);
-    }
+    if (item && item->CtlType == ODT_BUTTON)
+        if (const DupPictureButton* button = FindButton(item->CtlID)) DrawButton(*item, *button);
     return Default();
 }
 
@@ -261,47 +269,28 @@ LRESULT CDupWelcome_0::OnWizardNext() {
 }
 
 CDupEnableOrRemove_1::CDupEnableOrRemove_1()
-    : CDupRadioPage(IDD_DUP_ENABLE_OR_REMOVE, IDB_DUP_ENABLE_OR_REMOVE, IDC_DUP_ENABLE, IDC_DUP_DISABLE) {}
-
-LRESULT CDupEnableOrRemove_1::OnWizardNext() {
-    Wiz()->m_bEnable = FirstChecked() ? 1 : 0;
-    return Wiz()->m_bEnable ? IDD_DUP_ADD : IDD_DUP_REMOVE;
-}
+    : CDupRadioPage(IDD_DUP_ENABLE_OR_REMOVE, IDB_DUP_ENABLE_OR_REMOVE, IDC_DUP_ENABLE, IDC_DUP_DISABLE,
+                    &CDupWiz::m_bEnable, IDD_DUP_ADD, IDD_DUP_REMOVE) {}
 
 CDupRemove_2::CDupRemove_2()
-    : CDupPrinterListPage(IDD_DUP_REMOVE, IDB_DUP_REMOVE, IDC_DUP_REMOVE_LIST, true, 0) {}
-
-LRESULT CDupRemove_2::OnWizardNext() {
-    return CDupPrinterListPage::OnWizardNext() == -1 ? -1 : IDD_DUP_END_REMOVE;
-}
+    : CDupPrinterListPage(IDD_DUP_REMOVE, IDB_DUP_REMOVE, IDC_DUP_REMOVE_LIST, true, 0, IDD_DUP_END_REMOVE) {}
 
 CDupAdd_3::CDupAdd_3()
-    : CDupPrinterListPage(IDD_DUP_ADD, IDB_DUP_ADD, IDC_DUP_ADD_LIST, false, IDC_DUP_STATUS) {}
-
-LRESULT CDupAdd_3::OnWizardNext() {
-    return CDupPrinterListPage::OnWizardNext() == -1 ? -1 : IDD_DUP_NEXT_TO_PRINT;
-}
+    : CDupPrinterListPage(IDD_DUP_ADD, IDB_DUP_ADD, IDC_DUP_ADD_LIST, false, IDC_DUP_STATUS,
+                          IDD_DUP_NEXT_TO_PRINT) {}
 
 CDupNextToPrint_4::CDupNextToPrint_4() : CDupWizPage(IDD_DUP_NEXT_TO_PRINT, IDB_DUP_NEXT_TO_PRINT) {}
 
 LRESULT CDupNextToPrint_4::OnWizardNext() {
     // Questions about pages that never printed cannot be answered: stay.
-    if (!PrintTestPages(Wiz()->m_szPrinter, PRINT_PASS_A)) {
-        ShowNameError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
-        return -1;
-    }
-    return IDD_DUP_FACE_DOWN;
+    return PrintPass(PRINT_PASS_A) ? IDD_DUP_FACE_DOWN : -1;
 }
 
 LRESULT CDupNextToPrint_4::OnWizardBack() { return Wiz()->m_szCmdLine[0] ? IDD_DUP_WELCOME : IDD_DUP_ADD; }
 
 CDupFaceDown_5::CDupFaceDown_5()
-    : CDupRadioPage(IDD_DUP_FACE_DOWN, IDB_DUP_FACE_DOWN, IDC_DUP_FACE_DOWN_YES, IDC_DUP_FACE_DOWN_NO) {}
-
-LRESULT CDupFaceDown_5::OnWizardNext() {
-    Wiz()->m_bFaceDown = FirstChecked() ? 1 : 0;
-    return Wiz()->m_bFaceDown ? IDD_DUP_FLIP : IDD_DUP_FIRST_A1;
-}
+    : CDupRadioPage(IDD_DUP_FACE_DOWN, IDB_DUP_FACE_DOWN, IDC_DUP_FACE_DOWN_YES, IDC_DUP_FACE_DOWN_NO,
+                    &CDupWiz::m_bFaceDown, IDD_DUP_FLIP, IDD_DUP_FIRST_A1) {}
 
 CDupFlip_6::CDupFlip_6() : CDupWizPage(IDD_DUP_FLIP, IDB_DUP_FLIP) {}
 
@@ -312,21 +301,11 @@ LRESULT CDupFirstA1_7::OnWizardBack() { return Wiz()->m_bFaceDown ? IDD_DUP_FLIP
 
 CDupReinsert_8::CDupReinsert_8() : CDupWizPage(IDD_DUP_REINSERT, IDB_DUP_REINSERT) {}
 
-LRESULT CDupReinsert_8::OnWizardNext() {
-    if (!PrintTestPages(Wiz()->m_szPrinter, PRINT_PASS_B)) {
-        ShowNameError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
-        return -1;
-    }
-    return IDD_DUP_BOTH_SIDES;
-}
+LRESULT CDupReinsert_8::OnWizardNext() { return PrintPass(PRINT_PASS_B) ? IDD_DUP_BOTH_SIDES : -1; }
 
 CDupBothSides_9::CDupBothSides_9()
-    : CDupRadioPage(IDD_DUP_BOTH_SIDES, IDB_DUP_BOTH_SIDES, IDC_DUP_BOTH_SIDES_YES, IDC_DUP_BOTH_SIDES_NO) {}
-
-LRESULT CDupBothSides_9::OnWizardNext() {
-    Wiz()->m_bBothSides = FirstChecked() ? 1 : 0;
-    return Wiz()->m_bBothSides ? IDD_DUP_SECOND_A1 : IDD_DUP_8AB_SIDES;
-}
+    : CDupRadioPage(IDD_DUP_BOTH_SIDES, IDB_DUP_BOTH_SIDES, IDC_DUP_BOTH_SIDES_YES, IDC_DUP_BOTH_SIDES_NO,
+                    &CDupWiz::m_bBothSides, IDD_DUP_SECOND_A1, IDD_DUP_8AB_SIDES) {}
 
 CDupSecondA1_10::CDupSecondA1_10()
     : CDupPicturePage(IDD_DUP_SECOND_A1, IDB_DUP_SECOND_A1, &CDupWiz::m_nArrowPage, kAPages,

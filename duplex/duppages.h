@@ -14,10 +14,12 @@ public:
 
     // The picture window over the hidden placeholder 1023, showing DIB id.
     void SetPicture(UINT id);
-    CBitmapWnd& Picture() { return m_picture; }
 
 protected:
     CDupWiz* Wiz() const { return static_cast<CDupWiz*>(GetSheet()); }
+    // Prints one test pass on the wizard's printer; false, after telling the
+    // user, when it did not print.
+    bool PrintPass(int pass);
     // The wizard buttons while the page is shown.
     virtual DWORD WizardButtons() const { return PSWIZB_BACK | PSWIZB_NEXT; }
     // Runs once, when the page is first shown, after its picture.
@@ -28,23 +30,28 @@ protected:
 };
 
 // A page that asks with two radio buttons; the first is checked when the
-// page is first shown, and the buttons are read on Next.
+// page is first shown. Next reads them into the answer (1 for the first, 0
+// for the second) and goes to the page that follows that answer.
 class CDupRadioPage : public CDupWizPage {
 public:
-    CDupRadioPage(UINT templateId, UINT pictureId, UINT firstId, UINT secondId);
+    CDupRadioPage(UINT templateId, UINT pictureId, UINT firstId, UINT secondId, int CDupWiz::*answer,
+                  UINT nextIfFirst, UINT nextIfSecond);
+    LRESULT OnWizardNext() override;
 
 protected:
     void OnFirstShow() override;
-    bool FirstChecked() const;
     UINT m_nFirst, m_nSecond;
+    int CDupWiz::*m_answer;
+    UINT m_nNextIfFirst, m_nNextIfSecond;
 };
 
 // A page that lists printers of WIN.INI section "Devices" and makes the
-// selected one the wizard's printer. Next stays disabled while none is
-// chosen.
+// selected one the wizard's printer. Next goes to page nextId, and stays
+// disabled while no printer is chosen.
 class CDupPrinterListPage : public CDupWizPage {
 public:
-    CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly, UINT statusId);
+    CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly, UINT statusId,
+                        UINT nextId);
 
     BOOL OnSetActive() override;
     LRESULT OnWizardNext() override;
@@ -62,6 +69,7 @@ protected:
     UINT m_nList;
     bool m_bConfiguredOnly;
     UINT m_nStatus;
+    UINT m_nNext;
 
     DECLARE_MESSAGE_MAP()
 };
@@ -84,6 +92,8 @@ public:
 
 protected:
     void OnFirstShow() override;
+    // The button of control id; null when the page has none.
+    const DupPictureButton* FindButton(UINT id) const;
     void OnPictureClicked(UINT id);
     LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
     void DrawButton(const DRAWITEMSTRUCT& item, const DupPictureButton& button);
@@ -107,21 +117,18 @@ protected:
 class CDupEnableOrRemove_1 : public CDupRadioPage {
 public:
     CDupEnableOrRemove_1();
-    LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override { return IDD_DUP_WELCOME; }
 };
 
 class CDupRemove_2 : public CDupPrinterListPage {
 public:
     CDupRemove_2();
-    LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override { return IDD_DUP_ENABLE_OR_REMOVE; }
 };
 
 class CDupAdd_3 : public CDupPrinterListPage {
 public:
     CDupAdd_3();
-    LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override { return IDD_DUP_ENABLE_OR_REMOVE; }
 };
 
@@ -135,7 +142,6 @@ public:
 class CDupFaceDown_5 : public CDupRadioPage {
 public:
     CDupFaceDown_5();
-    LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override { return IDD_DUP_NEXT_TO_PRINT; }
 };
 
@@ -163,7 +169,6 @@ public:
 class CDupBothSides_9 : public CDupRadioPage {
 public:
     CDupBothSides_9();
-    LRESULT OnWizardNext() override;
     LRESULT OnWizardBack() override { return IDD_DUP_REINSERT; }
 };
 

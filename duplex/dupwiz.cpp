@@ -3,7 +3,6 @@
 #include "duplex/resource.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
-#include "shared/utils.h"
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,20 +12,22 @@ namespace {
 const char kConfigurationsSection[] = "PagePath Configurations";
 const char kPathSection[] = "PagePath Section";
 
-// A message of the wizard's own strings that takes one text.
-void ShowError(UINT formatId, const char* text) {
+// The configuration's own copy of the settings path, loading the
+// configuration (with its messages) when it is not loaded; "" without one.
+const char* PrinterIni() { return LoadSharedConfig(1) ? GetPrinterIniPath() : ""; }
+
+} // namespace
+
+void ShowWizardError(UINT formatId, const char* text) {
     char message[1024];
     snprintf(message, sizeof message, LoadStr(formatId), text ? text : "");
     AfxMessageBox(message, MB_OK | MB_ICONSTOP);
 }
 
-} // namespace
-
 int GetPrinterIniPath(char* buffer, int size) {
     if (size <= 0) return 0;
     buffer[0] = '\0';
-    if (!LoadSharedConfig(1)) return 0;
-    const char* path = GetPrinterIniPath();
+    const char* path = PrinterIni();
     // A cut path would name another file: the whole path or none.
     if (!path[0] || strlen(path) > (size_t)size - 1) return 0;
     strcpy(buffer, path);
@@ -34,10 +35,10 @@ int GetPrinterIniPath(char* buffer, int size) {
 }
 
 bool IsPrinterConfigured(const char* deviceName) {
-    char path[MAX_PATH_LEN];
-    if (!deviceName || !deviceName[0] || !GetPrinterIniPath(path, sizeof path)) return false;
-    char keys[100];
-    if (GetPrivateProfileStringA(kPathSection, nullptr, "", keys, sizeof keys, path) == 0) return false;
+    if (!deviceName || !deviceName[0]) return false;
+    const char* path = PrinterIni();
+    if (!path[0]) return false;
+    // A missing or empty section gives the empty default as well: one read.
     char value[10];
     GetPrivateProfileStringA(kPathSection, deviceName, "", value, sizeof value, path);
     return value[0] != '\0';
@@ -80,8 +81,6 @@ CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)
       m_bEnable(0),
       m_bBothSides(0),
       m_hBigIcon(nullptr) {}
-
-CDupWiz::~CDupWiz() = default;
 
 bool CDupWiz::SetCommandLine(const char* text) {
     if (!text) text = "";
@@ -173,8 +172,9 @@ void CDupWiz::FormatPagePath(char configurations[6], char section[8]) const {
 }
 
 bool CDupWiz::WritePagePath() {
-    char path[MAX_PATH_LEN];
-    if (!m_szPrinter[0] || !GetPrinterIniPath(path, sizeof path)) return false;
+    if (!m_szPrinter[0]) return false;
+    const char* path = PrinterIni();
+    if (!path[0]) return false;
     char configurations[6], section[8];
     FormatPagePath(configurations, section);
     return WritePrivateProfileStringA(kConfigurationsSection, m_szPrinter, configurations, path) &&
@@ -182,25 +182,26 @@ bool CDupWiz::WritePagePath() {
 }
 
 bool CDupWiz::RemovePagePath() {
-    char path[MAX_PATH_LEN];
-    if (!m_szPrinter[0] || !GetPrinterIniPath(path, sizeof path)) return false;
+    if (!m_szPrinter[0]) return false;
+    const char* path = PrinterIni();
+    if (!path[0]) return false;
     bool removed = WritePrivateProfileStringA(kPathSection, m_szPrinter, nullptr, path) != 0;
     return WritePrivateProfileStringA(kConfigurationsSection, m_szPrinter, nullptr, path) && removed;
 }
 
 bool CDupWiz::StorePagePath() {
-    char path[MAX_PATH_LEN];
-    if (!GetPrinterIniPath(path, sizeof path)) {
+    const char* path = PrinterIni();
+    if (!path[0]) {
         AfxMessageBox(LoadStr(IDS_DUP_NO_CONFIG), MB_OK | MB_ICONSTOP);
         return false;
     }
     if (!m_bEnable) {
         if (RemovePagePath()) return true;
-        ShowError(IDS_DUP_REMOVE_FAILED, path);
+        ShowWizardError(IDS_DUP_REMOVE_FAILED, path);
         return false;
     }
     ComputePagePathFlags();
     if (WritePagePath()) return true;
-    ShowError(IDS_DUP_STORE_FAILED, path);
+    ShowWizardError(IDS_DUP_STORE_FAILED, path);
     return false;
 }

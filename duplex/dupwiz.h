@@ -15,11 +15,12 @@ enum { DUP_MAX_PRINTER_NAME = 39 };
 int GetPrinterIniPath(char* buffer, int size);
 // The printer has a non-empty value in section "PagePath Section".
 bool IsPrinterConfigured(const char* deviceName);
+// A stop box of the wizard's format string formatId, whose one "%s" takes text.
+void ShowWizardError(UINT formatId, const char* text);
 
 class CDupWiz : public CPropertySheet {
 public:
     CDupWiz(const char* caption, CWnd* parent, UINT selectPage);
-    ~CDupWiz() override;
 
     // The text after the program name, which names the printer. false, with
     // nothing taken, when it is longer than a device name may be.

@@ -354,11 +354,18 @@ def wizard_icon(x, y, n):
     return (0, 0, 0, 0)
 
 
-def fixture_8bit():
-    """4 x 3, four colours, rows top to bottom: red, green, blue."""
+def fixture_8bit(height_sign=1):
+    """4 x 3, four colours, rows top to bottom: red, green, blue (stored
+    top-down with a negative height when height_sign is -1)."""
     palette = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
     rows = [[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]]
-    return bmp8(rows, palette)
+    return bmp8(rows, palette, height_sign)
+
+
+def bmp_file(header, table, bits):
+    """A BMP file: the 14-byte file header, then the bitmap header, colour table and bits."""
+    offset = 14 + len(header) + len(table)
+    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + table + bits
 
 
 def bmp8(rows, palette, height_sign=1):
@@ -370,8 +377,7 @@ def bmp8(rows, palette, height_sign=1):
     bits = b"".join(bytes(r) + bytes(stride - w) for r in order)
     table = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
     info = struct.pack("<IiiHHIIiiII", 40, w, h * height_sign, 1, 8, 0, len(bits), 0, 0, len(palette), 0)
-    offset = 14 + 40 + len(table)
-    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + info + table + bits
+    return bmp_file(info, table, bits)
 
 
 def fixture_24bit():
@@ -380,7 +386,7 @@ def fixture_24bit():
     stride = (2 * 3 + 3) & ~3
     bits = b"".join(b"".join(bytes((b, g, r)) for (r, g, b) in row) + bytes(stride - 6) for row in reversed(rows))
     info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(bits), 0, 0, 0, 0)
-    return struct.pack("<2sIHHI", b"BM", 54 + len(bits), 0, 0, 54) + info + bits
+    return bmp_file(info, b"", bits)
 
 
 def fixture_core():
@@ -388,8 +394,7 @@ def fixture_core():
     table = b"".join(bytes((i, i, 255 - i)) for i in range(256))
     bits = bytes((5, 250)) + bytes(2)
     core = struct.pack("<IHHHH", 12, 2, 1, 1, 8)
-    offset = 14 + 12 + len(table)
-    return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + core + table + bits
+    return bmp_file(core, table, bits)
 
 
 def fixture_truncated():
@@ -407,8 +412,7 @@ def main():
     fixtures = ROOT / "duplex/tests/fixtures"
     fixtures.mkdir(parents=True, exist_ok=True)
     (fixtures / "eightbit.bmp").write_bytes(fixture_8bit())
-    (fixtures / "topdown.bmp").write_bytes(
-        bmp8([[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]], [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)], -1))
+    (fixtures / "topdown.bmp").write_bytes(fixture_8bit(-1))
     (fixtures / "truecolour.bmp").write_bytes(fixture_24bit())
     (fixtures / "core.bmp").write_bytes(fixture_core())
     (fixtures / "truncated.bmp").write_bytes(fixture_truncated())

@@ -4,7 +4,6 @@
 #include <winspool.h>
 #include <float.h>
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -99,20 +98,28 @@ HDC CreateSpoolerDC(const char* deviceName, std::vector<BYTE>& devMode) {
     return CreateDCA(value, deviceName, nullptr, reinterpret_cast<DEVMODEA*>(devMode.data()));
 }
 
-// The two instruction lines of pass A, centred at the bottom of the page:
-// the second on the last line, the first one and a half text heights above.
-void DrawInstructions(HDC dc, int w, int h) {
-    char first[141], second[141];
-    HINSTANCE program = AfxGetInstanceHandle() ? AfxGetInstanceHandle() : GetModuleHandleA(nullptr);
-    if (LoadStringA(program, IDS_DUP_PRINT_LINE_1, first, sizeof first) <= 0) first[0] = '\0';
-    if (LoadStringA(program, IDS_DUP_PRINT_LINE_2, second, sizeof second) <= 0) second[0] = '\0';
-    RECT r = {0, 0, w, h};
-    DrawTextA(dc, second, -1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
-    TEXTMETRICA tm;
-    GetTextMetricsA(dc, &tm);
-    r.bottom -= tm.tmHeight * 3 / 2;
-    DrawTextA(dc, first, -1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
-}
+// The two instruction lines of pass A, from the program's own strings; both
+// pages print the same.
+struct Instructions {
+    char first[141] = "";
+    char second[141] = "";
+
+    void Load() {
+        HINSTANCE program = AfxGetInstanceHandle() ? AfxGetInstanceHandle() : GetModuleHandleA(nullptr);
+        if (LoadStringA(program, IDS_DUP_PRINT_LINE_1, first, sizeof first) <= 0) first[0] = '\0';
+        if (LoadStringA(program, IDS_DUP_PRINT_LINE_2, second, sizeof second) <= 0) second[0] = '\0';
+    }
+    // Centred at the bottom of the page: the second on the last line, the
+    // first one and a half text heights above.
+    void Draw(HDC dc, int w, int h) const {
+        RECT r = {0, 0, w, h};
+        DrawTextA(dc, second, -1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+        TEXTMETRICA tm;
+        GetTextMetricsA(dc, &tm);
+        r.bottom -= tm.tmHeight * 3 / 2;
+        DrawTextA(dc, first, -1, &r, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+    }
+};
 
 bool PrintPages(HDC dc, int pass) {
     int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
@@ -122,6 +129,8 @@ bool PrintPages(HDC dc, int pass) {
     HPEN black = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
     HPEN blue = CreatePen(PS_DASHDOT, 3, RGB(0, 0, 255));
     RECT arrow = {w / 3, h / 3, w - w / 3, h - h / 3};
+    Instructions instructions;
+    if (pass == PRINT_PASS_A) instructions.Load();
 
     DOCINFOA doc = {sizeof doc};
     doc.lpszDocName = "";
@@ -140,12 +149,12 @@ bool PrintPages(HDC dc, int pass) {
             if (pass == PRINT_PASS_A) {
                 SelectObject(dc, black);
                 if (page == 1) {
-                    DrawInstructions(dc, w, h);
+                    instructions.Draw(dc, w, h);
                     oldFont = SelectObject(dc, big);
                     DrawVerticalArrow(dc, arrow, false);
                 } else {
                     DrawVerticalArrow(dc, arrow, false);
-                    DrawInstructions(dc, w, h);
+                    instructions.Draw(dc, w, h);
                     oldFont = SelectObject(dc, big);
                 }
                 TextOutA(dc, offsetX, offsetY, label, 2);

@@ -69,7 +69,6 @@ protected:
 class CPropertySheet : public CWnd {
 public:
     explicit CPropertySheet(const char* caption, CWnd* parent = nullptr, UINT selectPage = 0);
-    ~CPropertySheet() override = default;
 
     // The header that DoModal hands to the common controls; a program may add
     // flags (PSH_WIZARD) before.
@@ -80,8 +79,6 @@ public:
     CPropertyPage* GetPage(int index) const;
     // The page shown now, or null when the sheet does not run.
     CPropertyPage* GetActivePage() const;
-    int GetActiveIndex() const;
-    BOOL SetActivePage(int index) { return (BOOL)SendMessage(PSM_SETCURSEL, index, 0); }
     void SetWizardMode() { m_psh.dwFlags |= PSH_WIZARD; }
     void SetWizardButtons(DWORD flags) { SendMessage(PSM_SETWIZBUTTONS, 0, flags); }
     BOOL PressButton(int button) { return (BOOL)SendMessage(PSM_PRESSBUTTON, button, 0); }

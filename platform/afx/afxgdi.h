@@ -11,7 +11,6 @@ public:
     CGdiObject& operator=(const CGdiObject&) = delete;
 
     HGDIOBJ m_hObject = nullptr;
-    HGDIOBJ GetSafeHandle() const { return m_hObject; }
 
     BOOL Attach(HGDIOBJ h) {
         if (!h || m_hObject) return FALSE;

@@ -264,13 +264,6 @@ CPropertyPage* CPropertySheet::GetActivePage() const {
     return nullptr;
 }
 
-int CPropertySheet::GetActiveIndex() const {
-    CPropertyPage* active = GetActivePage();
-    for (size_t i = 0; i < m_pages.size(); ++i)
-        if (m_pages[i] == active) return (int)i;
-    return -1;
-}
-
 // The sheet was attached when it was created; the common controls set it up
 // in their own handling of this message, after which the program's runs.
 LRESULT CPropertySheet::OnInitDialogMessage(WPARAM, LPARAM) {
@@ -296,7 +289,6 @@ INT_PTR CPropertySheet::DoModal() {
             psp.pResource = reinterpret_cast<LPCDLGTEMPLATEA>(page->m_template.data());
         } else {
             // The common controls report a template they cannot find.
-            page->m_template.clear();
             psp.dwFlags &= ~PSP_DLGINDIRECT;
             psp.pszTemplate = page->m_lpszTemplateName;
         }

@@ -157,16 +157,13 @@ bool AddCommandPrinter(const std::string& name, const std::string& command, std:
     return true;
 }
 
-std::string SinkCommand(const std::string& outDir) {
-    return "/bin/sh " + ShellQuote(UnixPath(ProgramDir() + kSinkName)) + " " + ShellQuote(UnixPath(outDir));
-}
-
 bool AddSinkPrinter(const std::string& name, const std::string& outDir, std::string* error) {
-    if (UnixPath(outDir).empty() || UnixPath(ProgramDir() + kSinkName).empty()) {
+    std::string sink = UnixPath(ProgramDir() + kSinkName), out = UnixPath(outDir);
+    if (sink.empty() || out.empty()) {
         if (error) *error = "no Unix path for the sink or " + outDir;
         return false;
     }
-    return AddCommandPrinter(name, SinkCommand(outDir), error);
+    return AddCommandPrinter(name, "/bin/sh " + ShellQuote(sink) + " " + ShellQuote(out), error);
 }
 
 bool SetDefaultOrientation(const std::string& name, short orientation) {

@@ -22,8 +22,6 @@ bool InstallPrinterDriver(std::string* error);
 bool AddCommandPrinter(const std::string& name, const std::string& command, std::string* error);
 // A printer whose jobs the print sink keeps in outDir (a Windows path).
 bool AddSinkPrinter(const std::string& name, const std::string& outDir, std::string* error);
-// The print sink's command line for outDir.
-std::string SinkCommand(const std::string& outDir);
 // The printer's default orientation (DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE).
 bool SetDefaultOrientation(const std::string& name, short orientation);
 // Removes the printer and its port's command.
