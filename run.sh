@@ -23,15 +23,13 @@ build_win
 tools/wineprefix.sh "$top/$B/wineprefix"
 if [ "$prog" = dupwizard ]; then
   tools/demo.sh --printer
-  export CUPS_SERVER=$top/$B/no-print-server/cups.sock
   echo "== demo printer \"Halvo Demo Printer\": printed pages in $B/demo/printed"
 else
   tools/demo.sh
 fi
 echo "== demo configuration in $B/demo/config"
 
-export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
+wine_env
 # The demo's virtual scanners.
 export HALVO_TWAIN_DIR="$(winepath -w "$top/$B/demo/twain")"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then

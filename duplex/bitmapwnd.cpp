@@ -1,20 +1,16 @@
 #include "duplex/bitmapwnd.h"
 #include "duplex/dib.h"
 #include "duplex/resource.h"
+#include "shared/loadstr.h"
 #include <new>
 
 const char CBitmapWnd::kClassName[] = "VQB_CBitmapWnd";
 
 namespace {
 
-HINSTANCE ProgramInstance() {
-    HINSTANCE h = AfxGetInstanceHandle();
-    return h ? h : GetModuleHandleA(nullptr);
-}
-
 bool ClassRegistered() {
     WNDCLASSA wc;
-    return GetClassInfoA(ProgramInstance(), CBitmapWnd::kClassName, &wc) != 0;
+    return GetClassInfoA(GetProgramInstance(), CBitmapWnd::kClassName, &wc) != 0;
 }
 
 // The sunken frame and the teal inside of the client rectangle.
@@ -57,7 +53,7 @@ CBitmapWnd::CBitmapWnd() {
     WNDCLASSA wc = {};
     wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_OWNDC;
     wc.lpfnWndProc = AfxWndProc;
-    wc.hInstance = ProgramInstance();
+    wc.hInstance = GetProgramInstance();
     wc.hCursor = LoadCursorA(nullptr, (LPCSTR)IDC_ARROW);
     wc.lpszClassName = kClassName;
     if (!RegisterClassA(&wc)) AfxThrowResourceException();
@@ -69,7 +65,7 @@ CBitmapWnd::~CBitmapWnd() {
     if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
     DeletePalette();
     FreePicture();
-    if (ClassRegistered()) UnregisterClassA(kClassName, ProgramInstance());
+    if (ClassRegistered()) UnregisterClassA(kClassName, GetProgramInstance());
 }
 
 BOOL CBitmapWnd::Create(const RECT& rect, CWnd* parent) {
@@ -77,7 +73,7 @@ BOOL CBitmapWnd::Create(const RECT& rect, CWnd* parent) {
     AfxHookWindowCreate(this);
     HWND h = CreateWindowExA(0, kClassName, "", WS_CHILD | WS_VISIBLE, rect.left, rect.top,
                              rect.right - rect.left, rect.bottom - rect.top, parent->m_hWnd,
-                             (HMENU)(INT_PTR)IDC_DUP_PICTURE_WND, ProgramInstance(), nullptr);
+                             (HMENU)(INT_PTR)IDC_DUP_PICTURE_WND, GetProgramInstance(), nullptr);
     AfxUnhookWindowCreate();
     return h != nullptr && m_hWnd == h;
 }

@@ -1,6 +1,7 @@
 #include "duplex/testprint.h"
 #include "duplex/resource.h"
 #include "platform/afx/afxwin.h"
+#include "shared/loadstr.h"
 #include <winspool.h>
 #include <float.h>
 #include <algorithm>
@@ -105,7 +106,7 @@ struct Instructions {
     char second[141] = "";
 
     void Load() {
-        HINSTANCE program = AfxGetInstanceHandle() ? AfxGetInstanceHandle() : GetModuleHandleA(nullptr);
+        HINSTANCE program = GetProgramInstance();
         if (LoadStringA(program, IDS_DUP_PRINT_LINE_1, first, sizeof first) <= 0) first[0] = '\0';
         if (LoadStringA(program, IDS_DUP_PRINT_LINE_2, second, sizeof second) <= 0) second[0] = '\0';
     }

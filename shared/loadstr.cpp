@@ -51,6 +51,12 @@ HINSTANCE LoadResourceLibrary(const char* fileName) {
     return h;
 }
 
+HINSTANCE GetProgramInstance() {
+    if (hAppInstance) return hAppInstance;
+    HINSTANCE h = AfxGetInstanceHandle();
+    return h ? h : GetModuleHandleA(nullptr);
+}
+
 HINSTANCE GetResourceInstance() {
     return hResourceInstance ? hResourceInstance : AfxGetResourceHandle();
 }
@@ -62,7 +68,7 @@ const char* LoadStr(UINT id) {
     if (n <= 0) {
         n = 0;
         p[0] = '\0';
-        HINSTANCE program = hAppInstance ? hAppInstance : GetModuleHandleA(nullptr);
+        HINSTANCE program = GetProgramInstance();
         if (program != tried) {
             n = LoadStringA(program, id, p, LOADSTR_MAX_CHARS);
             if (n <= 0) { n = 0; p[0] = '\0'; }

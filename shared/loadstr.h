@@ -17,6 +17,10 @@ int GetPathBesideProgram(const char* fileName, char* out, int outSize);
 // the library cannot be loaded.
 HINSTANCE LoadResourceLibrary(const char* fileName);
 
+// The program module: hAppInstance when set, else the class library's
+// instance, else this process's module.
+HINSTANCE GetProgramInstance();
+
 // The resource library when set, else the class library's resource module.
 HINSTANCE GetResourceInstance();
 

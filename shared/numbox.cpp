@@ -5,7 +5,7 @@ static const char kNumboxClass[] = "LTX60_Numbox";
 
 ATOM RegisterNumboxClass() {
     WNDCLASSA existing;
-    HINSTANCE module = hAppInstance ? hAppInstance : GetModuleHandleA(nullptr);
+    HINSTANCE module = GetProgramInstance();
     if (GetClassInfoA(module, kNumboxClass, &existing)) return 1;
     WNDCLASSA wc = {};
     wc.style = CS_GLOBALCLASS | CS_PARENTDC | CS_HREDRAW | CS_VREDRAW;

@@ -23,3 +23,14 @@ build_all() {
   echo "== building (native)"
   build_native
 }
+
+# The Wine environment of a build root's programs (default: this tree's
+# root $B): its own prefix, our own TWAIN source manager, no Mono or Gecko,
+# and only the prefix's own printers (Wine would also take in every queue of
+# a print server it can reach, so it is pointed at one that does not exist).
+wine_env() {
+  local root=${1:-$PWD/$B}
+  export WINEPREFIX=$root/wineprefix WINEARCH=win32 WINEDEBUG=-all
+  export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
+  export CUPS_SERVER=$root/no-print-server/cups.sock
+}

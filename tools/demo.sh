@@ -8,7 +8,7 @@
 # page); the Windows build must be built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-B=${HALVO_BUILD:-build}
+. tools/build.sh
 demo=$PWD/$B/demo
 cfg=$demo/config
 mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
@@ -35,13 +35,11 @@ fi
   'Resolutions=range:100,1200,50' '' '[Feeder]' 'Width=8.5' 'Height=14' 'XNative=600' 'YNative=600' \
   'Resolutions=enum:150,300,600' > "$twain/demoadf.ini"
 
-export WINEPREFIX=$PWD/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
+wine_env
 wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
   /d "$(winepath -w "$cfg")" /f >/dev/null 2>&1
 
 if [ "${1:-}" = --printer ]; then
-  # Only our printer: Wine would take in the queues of any print server.
-  export CUPS_SERVER=$PWD/$B/no-print-server/cups.sock
   mkdir -p "$demo/printed"
   (cd "$B/win/bin" && wine halvoprinter.exe add "Halvo Demo Printer" "$(winepath -w "$demo/printed")")
 fi

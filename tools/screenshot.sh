@@ -7,13 +7,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
-B=${HALVO_BUILD:-build}
+. tools/build.sh
 out=$1; shift
 [ $# -ge 1 ] || { echo "usage: tools/screenshot.sh OUT.png [options] PROGRAM.exe" >&2; exit 2; }
 case "$out" in /*) ;; *) out="$top/$out" ;; esac
 mkdir -p "$(dirname "$out")"
-export WINEPREFIX=$top/$B/wineprefix WINEARCH=win32 WINEDEBUG=-all
-export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
+wine_env
 tools/wineprefix.sh "$WINEPREFIX"
 bmp=$(mktemp --suffix=.bmp)
 cd "$B/win/bin"

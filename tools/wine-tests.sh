@@ -3,12 +3,11 @@
 # the whole run and ended afterwards (only this prefix's).
 set -uo pipefail
 build=$1; shift
-export WINEPREFIX=$build/wineprefix WINEARCH=win32 WINEDEBUG=-all
-# The tests' printers are Wine printers of this prefix whose jobs a script keeps
-# as files (tools/printers); Wine would also take in every queue of a print
-# server it can reach, so it is pointed at one that does not exist. Nothing is
-# started for printing, so nothing needs stopping.
-export CUPS_SERVER=$build/no-print-server/cups.sock
+# The tests' printers are Wine printers of this prefix whose jobs a script
+# keeps as files (tools/printers). Nothing is started for printing, so
+# nothing needs stopping.
+. "$(dirname "$0")/build.sh"
+wine_env "$build"
 wineserver -p
 # Start Wine's own long-lived processes now, away from ctest's pipes: a
 # process that inherited a test's output pipe would keep ctest waiting.

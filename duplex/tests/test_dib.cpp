@@ -35,39 +35,9 @@ private:
     void* p_;
 };
 
-// A 32-bit memory canvas whose pixels the test reads as 0x00RRGGBB.
-class Canvas {
-public:
-    Canvas(int w, int h) : w_(w), h_(h) {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = -h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        dc_ = CreateCompatibleDC(nullptr);
-        bmp_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
-        old_ = SelectObject(dc_, bmp_);
-        RECT all = {0, 0, w, h};
-        FillRect(dc_, &all, (HBRUSH)GetStockObject(GRAY_BRUSH));
-    }
-    ~Canvas() {
-        SelectObject(dc_, old_);
-        DeleteObject(bmp_);
-        DeleteDC(dc_);
-    }
-    HDC dc() const { return dc_; }
-    unsigned At(int x, int y) const {
-        GdiFlush();
-        return static_cast<const unsigned*>(bits_)[y * w_ + x] & 0xFFFFFF;
-    }
-
-private:
-    int w_, h_;
-    HDC dc_;
-    HBITMAP bmp_;
-    HGDIOBJ old_;
-    void* bits_ = nullptr;
+// Pictures are drawn on grey, so that black and white pixels stand out.
+struct Canvas : testkit::Canvas {
+    Canvas(int w, int h) : testkit::Canvas(w, h, (HBRUSH)GetStockObject(GRAY_BRUSH)) {}
 };
 
 class DibTest : public ::testing::Test {

@@ -301,32 +301,48 @@ IconKind LookAtIcon(HWND box) {
 
 } // namespace
 
-std::vector<unsigned> CaptureScreen(const RECT& r) {
-    int w = r.right - r.left, h = r.bottom - r.top;
-    std::vector<unsigned> pixels;
-    if (w <= 0 || h <= 0) return pixels;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
+Canvas::Canvas(int w, int h, HBRUSH background) : w_(w), h_(h) {
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
     bi.bmiHeader.biWidth = w;
     bi.bmiHeader.biHeight = -h;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (bmp) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-        GdiFlush();
-        const unsigned* p = static_cast<const unsigned*>(bits);
-        pixels.assign(p, p + (size_t)w * h);
-        SelectObject(mem, old);
-        DeleteObject(bmp);
+    dc_ = CreateCompatibleDC(nullptr);
+    bmp_ = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits_, nullptr, 0);
+    old_ = SelectObject(dc_, bmp_);
+    if (background) {
+        RECT all = {0, 0, w, h};
+        FillRect(dc_, &all, background);
     }
-    DeleteDC(mem);
+}
+
+Canvas::~Canvas() {
+    SelectObject(dc_, old_);
+    DeleteObject(bmp_);
+    DeleteDC(dc_);
+}
+
+unsigned Canvas::At(int x, int y) const {
+    GdiFlush();
+    return static_cast<const unsigned*>(bits_)[y * w_ + x] & 0xFFFFFF;
+}
+
+std::vector<unsigned> Canvas::Pixels() const {
+    GdiFlush();
+    const unsigned* p = static_cast<const unsigned*>(bits_);
+    return p ? std::vector<unsigned>(p, p + (size_t)w_ * h_) : std::vector<unsigned>();
+}
+
+std::vector<unsigned> CaptureScreen(const RECT& r) {
+    int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 0 || h <= 0) return {};
+    Canvas canvas(w, h);
+    if (!canvas.ok()) return {};
+    HDC screen = GetDC(nullptr);
+    BitBlt(canvas.dc(), 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
-    return pixels;
+    return canvas.Pixels();
 }
 
 std::vector<HWND> TopWindows(DWORD pid) {

@@ -129,6 +129,28 @@ private:
     std::thread thread_;
 };
 
+// A 32-bit top-down memory canvas whose pixels read as 0x00RRGGBB.
+class Canvas {
+public:
+    // background: a brush to fill it with first, or null.
+    Canvas(int w, int h, HBRUSH background = nullptr);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+    HDC dc() const { return dc_; }
+    bool ok() const { return bits_ != nullptr; }
+    unsigned At(int x, int y) const;
+    // Every pixel, top row first.
+    std::vector<unsigned> Pixels() const;
+
+private:
+    int w_, h_;
+    HDC dc_;
+    HBITMAP bmp_;
+    HGDIOBJ old_;
+    void* bits_ = nullptr;
+};
+
 // The screen's pixels in r, top row first, as 0x00RRGGBB values.
 std::vector<unsigned> CaptureScreen(const RECT& r);
 
