@@ -157,11 +157,11 @@ const char* Find(const Name (&table)[n], unsigned code) {
     return nullptr;
 }
 
-template <size_t n>
-bool Lookup(const Name (&table)[n], const std::string& name, unsigned* code) {
+template <class T, size_t n>
+bool FromName(const Name (&table)[n], const std::string& name, T* code) {
     for (const Name& e : table)
         if (_stricmp(e.name, name.c_str()) == 0) {
-            *code = e.code;
+            *code = (T)e.code;
             return true;
         }
     return false;
@@ -185,11 +185,7 @@ std::string TwNameOr(const char* name, unsigned code) {
 }
 
 bool TwCapFromName(const std::string& name, TW_UINT16* cap) {
-    unsigned code = 0;
-    if (Lookup(kCap, name, &code)) {
-        *cap = (TW_UINT16)code;
-        return true;
-    }
+    if (FromName(kCap, name, cap)) return true;
     char* end = nullptr;
     unsigned long v = strtoul(name.c_str(), &end, 0);
     if (name.empty() || *end || v == 0 || v > 0xFFFF) return false;
@@ -197,31 +193,24 @@ bool TwCapFromName(const std::string& name, TW_UINT16* cap) {
     return true;
 }
 
-template <class T, size_t n>
-bool FromName(const Name (&table)[n], const std::string& name, T* out) {
-    unsigned code = 0;
-    if (!Lookup(table, name, &code)) return false;
-    *out = (T)code;
-    return true;
-}
-
 bool TwDgFromName(const std::string& name, TW_UINT32* dg) { return FromName(kDg, name, dg); }
 bool TwDatFromName(const std::string& name, TW_UINT16* dat) { return FromName(kDat, name, dat); }
 bool TwMsgFromName(const std::string& name, TW_UINT16* msg) { return FromName(kMsg, name, msg); }
+bool TwCcFromName(const std::string& name, TW_UINT16* cc) { return FromName(kCc, name, cc); }
 
 bool TwParseTriplet(const std::string& text, TwTriplet* out) {
-    std::string part[5];
+    std::string part[4];
     int n = 0;
     size_t start = 0;
     for (;;) {
         size_t slash = text.find('/', start);
-        if (n == 5) return false;
+        if (n == 4) return false;
         part[n++] = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (slash == std::string::npos) break;
         start = slash + 1;
     }
     TwTriplet t;
-    if (n < 3 || n > 4) return false;
+    if (n < 3) return false;
     if (!TwDgFromName(part[0], &t.dg) || !TwDatFromName(part[1], &t.dat) || !TwMsgFromName(part[2], &t.msg))
         return false;
     if (n == 4 && (t.dat != DAT_CAPABILITY || !TwCapFromName(part[3], &t.cap))) return false;

@@ -25,6 +25,7 @@ bool TwCapFromName(const std::string& name, TW_UINT16* cap);
 bool TwDgFromName(const std::string& name, TW_UINT32* dg);
 bool TwDatFromName(const std::string& name, TW_UINT16* dat);
 bool TwMsgFromName(const std::string& name, TW_UINT16* msg);
+bool TwCcFromName(const std::string& name, TW_UINT16* cc);
 
 // A triplet as "DG/DAT/MSG" or "DG/DAT/MSG/CAP" (a capability only with
 // DAT_CAPABILITY); cap is 0 when none is named.

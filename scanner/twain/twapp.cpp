@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <string>
 #include <vector>
 
 // ---- CTwAppDS ----------------------------------------------------------------------

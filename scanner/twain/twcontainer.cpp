@@ -2,23 +2,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <type_traits>
 
 namespace {
-
-// Little-endian reads over bytes known to be in the block.
-TW_UINT16 Read16(const void* p) {
-    TW_UINT16 v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
-
-TW_UINT32 Read32(const void* p) {
-    TW_UINT32 v;
-    memcpy(&v, p, sizeof v);
-    return v;
-}
 
 bool IsText(TW_UINT16 type) { return type >= TWTY_STR32 && type <= TWTY_STR255; }
 
@@ -31,119 +17,41 @@ void ReadText(TW_UINT16 type, const void* item, TW_UINT32 avail, char* out, size
     out[n] = '\0';
 }
 
-}  // namespace
+// The decimal value of a text item, read as an int or as a float.
+double LongOfText(const char* text) { return (double)strtol(text, nullptr, 10); }
+double FloatOfText(const char* text) { return strtod(text, nullptr); }
 
-TW_UINT32 TwItemSize(TW_UINT16 itemType) {
-    switch (itemType) {
-        case TWTY_INT8:
-        case TWTY_UINT8:
-            return 1;
-        case TWTY_INT16:
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            return 2;
-        case TWTY_INT32:
-        case TWTY_UINT32:
-        case TWTY_FIX32:
-            return 4;
-        case TWTY_FRAME:
-            return 16;
-        case TWTY_STR32:
-            return 34;
-        case TWTY_STR64:
-            return 66;
-        case TWTY_STR128:
-            return 130;
-        case TWTY_STR255:
-            return 256;
-        default:
-            return 0;
-    }
-}
-
-namespace {
-
-enum ItemKind { kUnreadable, kNumber, kText };
-
-// Whether an item can be read, and how; a text is copied out into text.
-ItemKind Inspect(TW_UINT16 type, const void* item, TW_UINT32 avail, char (&text)[257]) {
-    TW_UINT32 size = TwItemSize(type);
-    if (!item || size == 0 || type == TWTY_FRAME) return kUnreadable;
+// One item that lies within avail bytes: a text as parse reads it, a number
+// as it stands; false for a type without a conversion, with the value left.
+bool ReadItem(TW_UINT16 type, const void* item, TW_UINT32 avail, double (*parse)(const char*),
+              double* value) {
+    if (!item) return false;
     if (IsText(type)) {
-        if (avail == 0) return kUnreadable;
+        if (avail == 0) return false;
+        char text[257];
         ReadText(type, item, avail, text, sizeof text);
-        return kText;
+        *value = parse(text);
+        return true;
     }
-    return avail < size ? kUnreadable : kNumber;
+    return avail >= TwItemSize(type) && TwReadNumber(type, item, value);
 }
 
 }  // namespace
 
 bool TwItemToLong(TW_UINT16 itemType, const void* item, TW_UINT32 avail, long* value) {
-    char text[257];
-    switch (Inspect(itemType, item, avail, text)) {
-        case kUnreadable:
-            return false;
-        case kText:
-            *value = strtol(text, nullptr, 10);
-            return true;
-        case kNumber:
-            break;
-    }
-    const TW_UINT8* p = (const TW_UINT8*)item;
-    switch (itemType) {
-        case TWTY_INT8:
-            *value = (signed char)p[0];
-            break;
-        case TWTY_UINT8:
-            *value = p[0];
-            break;
-        case TWTY_INT16:
-            *value = (TW_INT16)Read16(p);
-            break;
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            *value = Read16(p);
-            break;
-        case TWTY_FIX32:
-            *value = (TW_INT16)Read16(p);
-            break;
-        default:
-            *value = (long)Read32(p);
-            break;
-    }
+    double v;
+    if (!ReadItem(itemType, item, avail, LongOfText, &v)) return false;
+    // A TW_FIX32 counts by its Whole part, the floor of its value; a
+    // TWTY_UINT32 above the range of long wraps round as a cast does.
+    *value = (long)(long long)(itemType == TWTY_FIX32 ? std::floor(v) : v);
     return true;
 }
 
 bool TwItemToFloat(TW_UINT16 itemType, const void* item, TW_UINT32 avail, float* value) {
-    char text[257];
-    switch (Inspect(itemType, item, avail, text)) {
-        case kUnreadable:
-            return false;
-        case kText:
-            *value = (float)strtod(text, nullptr);
-            return true;
-        case kNumber:
-            break;
-    }
-    const TW_UINT8* p = (const TW_UINT8*)item;
-    switch (itemType) {
-        case TWTY_FIX32:
-            *value = (TW_INT16)Read16(p) + Read16(p + 2) / 65536.0f;
-            return true;
-        case TWTY_UINT32:
-            *value = (float)Read32(p);
-            return true;
-        case TWTY_INT32:
-            *value = (float)(TW_INT32)Read32(p);
-            return true;
-        default: {
-            long v = 0;
-            TwItemToLong(itemType, item, avail, &v);
-            *value = (float)v;
-            return true;
-        }
-    }
+    double v;
+    if (!ReadItem(itemType, item, avail, FloatOfText, &v)) return false;
+    *value = (float)v;
+    return true;
 }
 
 // ---- containers ----------------------------------------------------------------
@@ -162,7 +70,7 @@ void CTwainContainer::Free() {
 }
 
 TW_UINT16 CTwainContainer::GetItemType() const {
-    return Holds(0, 2) ? Read16(m_data) : (TW_UINT16)TWON_DONTCARE16;
+    return Holds(0, 2) ? TwRead16(m_data) : (TW_UINT16)TWON_DONTCARE16;
 }
 
 int CTwainContainer::Allocate(TW_UINT32 bytes) {
@@ -207,7 +115,7 @@ const void* CTwainOneValue::ItemAddress() const { return Holds(2, 0) ? Data() + 
 
 TW_UINT32 CTwainOneValue::ItemBytes() const { return Holds(2, 0) ? GetSize() - 2 : 0; }
 
-TW_UINT32 CTwainMultiContainer::NumItems() const { return Holds(2, 4) ? Read32(Data() + 2) : 0; }
+TW_UINT32 CTwainMultiContainer::NumItems() const { return Holds(2, 4) ? TwRead32(Data() + 2) : 0; }
 
 const TW_UINT8* CTwainMultiContainer::ItemList() const {
     return Holds(m_listOffset, 0) ? Data() + m_listOffset : nullptr;
@@ -233,8 +141,10 @@ CTwainEnumeration::CTwainEnumeration(HGLOBAL handle) : CTwainMultiContainer(TWON
     Attach(handle);
 }
 
-TW_UINT32 CTwainEnumeration::CurrentIndex() const { return Holds(6, 4) ? Read32(Data() + 6) : 0xFFFFFFFF; }
-TW_UINT32 CTwainEnumeration::DefaultIndex() const { return Holds(10, 4) ? Read32(Data() + 10) : 0xFFFFFFFF; }
+TW_UINT32 CTwainEnumeration::CurrentIndex() const { return Holds(6, 4) ? TwRead32(Data() + 6) : 0xFFFFFFFF; }
+TW_UINT32 CTwainEnumeration::DefaultIndex() const {
+    return Holds(10, 4) ? TwRead32(Data() + 10) : 0xFFFFFFFF;
+}
 
 CTwainArray::CTwainArray(HGLOBAL handle) : CTwainMultiContainer(TWON_ARRAY, 6) { Attach(handle); }
 
@@ -475,18 +385,6 @@ void CFloatArray::RemoveAll() {
 }
 
 // ---- fixed point -------------------------------------------------------------------
-
-void CTwFix32::Set(float f) {
-    double scaled = (double)f * 65536.0 + 0.5;
-    // Held to 32 bits: a value beyond them has no TW_FIX32.
-    const double lo = (double)std::numeric_limits<TW_INT32>::min();
-    const double hi = (double)std::numeric_limits<TW_INT32>::max();
-    if (!(scaled >= lo)) scaled = lo;
-    if (scaled > hi) scaled = hi;
-    TW_INT32 v = (TW_INT32)scaled;
-    m_fix.Whole = (TW_INT16)((TW_UINT32)v >> 16);
-    m_fix.Frac = (TW_UINT16)((TW_UINT32)v & 0xFFFF);
-}
 
 TW_UINT32 CTwFix32::Raw() const {
     TW_UINT32 raw;

@@ -7,11 +7,8 @@
 // is read, and texts are read within their item.
 #pragma once
 #include "platform/afx/afxwin.h"
-#include "platform/twain/twain.h"
+#include "platform/twain/twitem.h"
 #include <vector>
-
-// Bytes of one item of the type in a list; 0 for a type without items.
-TW_UINT32 TwItemSize(TW_UINT16 itemType);
 
 // One item as an int or a float (see the crackers); false for a type
 // without a conversion, with the value left as it was. avail is the number
@@ -294,10 +291,9 @@ public:
     }
     explicit CTwFix32(float f) { Set(f); }
     explicit CTwFix32(TW_FIX32 fix) : m_fix(fix) {}
-    // v = the integer part of f x 65536 + 0.5 (held to 32 bits); Whole its
-    // high 16 bits, Frac its low 16 bits.
-    void Set(float f);
-    float Get() const { return m_fix.Whole + m_fix.Frac / 65536.0f; }
+    // The standard's conversion (TwToFix32).
+    void Set(float f) { m_fix = TwToFix32(f); }
+    float Get() const { return (float)TwFromFix32(m_fix); }
     TW_FIX32 Fix() const { return m_fix; }
     TW_UINT32 Raw() const;
 

@@ -15,6 +15,11 @@ bool CTwDataSource::StateIn(TW_UINT16 lo, TW_UINT16 hi) {
     return false;
 }
 
+int CTwDataSource::SendIn(TW_UINT16 lo, TW_UINT16 hi, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                          TW_MEMREF data) {
+    return StateIn(lo, hi) && m_dsm->Call(dg, dat, msg, data) == TWRC_SUCCESS;
+}
+
 void CTwDataSource::OnXferReady() {
     CTwainImageAcquire* acquisition = CTwDsm::Shared().acquisition;
     if (!acquisition) return;
@@ -96,39 +101,32 @@ TW_UINT16 CTwDataSource::EndXfer() {
 }
 
 int CTwDataSource::ResetXfers() {
-    if (!StateIn(6, 6)) return 0;
     TW_PENDINGXFERS pending = {};
-    return m_dsm->Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending) == TWRC_SUCCESS;
+    return SendIn(6, 6, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
 }
 
 int CTwDataSource::SetupFileXfer(TW_SETUPFILEXFER* setup) {
-    if (!StateIn(4, 6)) return 0;
-    return m_dsm->Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, setup) == TWRC_SUCCESS;
+    return SendIn(4, 6, DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, setup);
 }
 
 int CTwDataSource::GetSetupMemXfer(TW_SETUPMEMXFER* setup) {
-    if (!StateIn(4, 6)) return 0;
-    return m_dsm->Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, setup) == TWRC_SUCCESS;
+    return SendIn(4, 6, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, setup);
 }
 
 int CTwDataSource::GetImageInfo(TW_IMAGEINFO* info) {
-    if (!StateIn(6, 6)) return 0;
-    return m_dsm->Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info) == TWRC_SUCCESS;
+    return SendIn(6, 6, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, info);
 }
 
 int CTwDataSource::GetImageLayout(TW_IMAGELAYOUT* layout) {
-    if (!StateIn(4, 6)) return 0;
-    return m_dsm->Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, layout) == TWRC_SUCCESS;
+    return SendIn(4, 6, DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, layout);
 }
 
 int CTwDataSource::SetImageLayout(TW_IMAGELAYOUT* layout) {
-    if (!StateIn(4, 4)) return 0;
-    return m_dsm->Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, layout) == TWRC_SUCCESS;
+    return SendIn(4, 4, DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, layout);
 }
 
 int CTwDataSource::GetPalette8(TW_PALETTE8* palette) {
-    if (!StateIn(4, 6)) return 0;
-    return m_dsm->Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, palette) == TWRC_SUCCESS;
+    return SendIn(4, 6, DG_IMAGE, DAT_PALETTE8, MSG_GET, palette);
 }
 
 int CTwDataSource::MemXfer(TW_IMAGEMEMXFER* xfer) {
@@ -153,26 +151,21 @@ int CTwDataSource::MemXfer(TW_IMAGEMEMXFER* xfer) {
     }
 }
 
-HGLOBAL CTwDataSource::NativeXfer() {
-    if (!StateIn(6, 6)) return nullptr;
+bool CTwDataSource::TransferWhole(TW_UINT16 dat, TW_MEMREF data) {
     m_transferDone = 0;
-    TW_UINT32 handle = 0;
-    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, dat, MSG_GET, data);
     m_cancelled = rc == TWRC_CANCEL;
-    if (rc != TWRC_XFERDONE) return nullptr;
-    m_transferDone = 1;
-    return (HGLOBAL)(UINT_PTR)handle;
+    m_transferDone = rc == TWRC_XFERDONE;
+    return m_transferDone != 0;
 }
 
-int CTwDataSource::FileXfer() {
-    if (!StateIn(6, 6)) return 0;
-    m_transferDone = 0;
-    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
-    m_cancelled = rc == TWRC_CANCEL;
-    if (rc != TWRC_XFERDONE) return 0;
-    m_transferDone = 1;
-    return 1;
+HGLOBAL CTwDataSource::NativeXfer() {
+    if (!StateIn(6, 6)) return nullptr;
+    TW_UINT32 handle = 0;
+    return TransferWhole(DAT_IMAGENATIVEXFER, &handle) ? (HGLOBAL)(UINT_PTR)handle : nullptr;
 }
+
+int CTwDataSource::FileXfer() { return StateIn(6, 6) && TransferWhole(DAT_IMAGEFILEXFER, nullptr); }
 
 int CTwDataSource::GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16 msg) {
     if (msg == MSG_SET) {

@@ -73,4 +73,11 @@ protected:
     int m_keepManagerOpen = 0;
     int m_parentDisabled = 0;
     TW_USERINTERFACE m_ui = {};
+
+private:
+    // One triplet when the state lies in [lo, hi]: 1 when it succeeded.
+    int SendIn(TW_UINT16 lo, TW_UINT16 hi, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+    // A native or file transfer: sets the done and cancelled flags by its
+    // result; true when the image came.
+    bool TransferWhole(TW_UINT16 dat, TW_MEMREF data);
 };

@@ -1,4 +1,5 @@
 #include "scanner/twain/twdsm.h"
+#include "platform/twain/twitem.h"
 #include "scanner/twain/twacquire.h"
 #include <cstring>
 #include <new>
@@ -9,11 +10,6 @@ TwSharedState g_tw = {{0, 0}, nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr,
 
 const char kEpson[] = "EPSON Scanners";
 
-void SetText(TW_STR32& field, const char* text) {
-    memset(field, 0, sizeof field);
-    strncpy(field, text, sizeof field - 1);
-}
-
 void ApplyIdentityDefaults(TW_IDENTITY* id) {
     memset(id, 0, sizeof *id);
     id->Version.MajorNum = 1;
@@ -23,9 +19,9 @@ void ApplyIdentityDefaults(TW_IDENTITY* id) {
     id->ProtocolMajor = 1;
     id->ProtocolMinor = 6;
     id->SupportedGroups = DG_CONTROL | DG_IMAGE;
-    SetText(id->Manufacturer, "Halvo Corporation");
-    SetText(id->ProductFamily, "Lorantix");
-    SetText(id->ProductName, "Pravix");
+    TwSetText(id->Manufacturer, "Halvo Corporation");
+    TwSetText(id->ProductFamily, "Lorantix");
+    TwSetText(id->ProductName, "Pravix");
 }
 
 bool IsTransferDat(TW_UINT16 dat) {
@@ -105,19 +101,19 @@ int CTwDsm::SetProtocolMinor(TW_UINT16 v) {
 
 int CTwDsm::SetManufacturer(const char* text) {
     if (!g_tw.appIdentity) return 0;
-    if (text && *text) SetText(g_tw.appIdentity->Manufacturer, text);
+    if (text && *text) TwSetText(g_tw.appIdentity->Manufacturer, text);
     return 1;
 }
 
 int CTwDsm::SetProductFamily(const char* text) {
     if (!g_tw.appIdentity) return 0;
-    if (text && *text) SetText(g_tw.appIdentity->ProductFamily, text);
+    if (text && *text) TwSetText(g_tw.appIdentity->ProductFamily, text);
     return 1;
 }
 
 int CTwDsm::SetProductName(const char* text) {
     if (!g_tw.appIdentity) return 0;
-    if (text && *text) SetText(g_tw.appIdentity->ProductName, text);
+    if (text && *text) TwSetText(g_tw.appIdentity->ProductName, text);
     return 1;
 }
 

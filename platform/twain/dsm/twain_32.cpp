@@ -12,9 +12,12 @@
 //
 // The triplet log: one line per triplet that reaches DSM_Entry, appended to
 // the file named by HALVO_TWAIN_LOG, else by the key File of section [Log]
-// in the same INI; no log when neither names one. The file is opened and
-// closed for every line, so that a test may read it at any time and a
-// crashing source leaves every line before the crash. A line reads
+// in the same INI; no log when neither names one. The name is read when the
+// manager is opened (and, for the triplets before the first opening, at the
+// first of them), not for every line: an application passes every message
+// of its loop through DSM_Entry while a source is enabled. The file is
+// opened and closed for every line, so that a test may read it at any time
+// and a crashing source leaves every line before the crash. A line reads
 //   DEST DG DAT MSG CAP CON RC CC BEFORE>AFTER
 // DEST is "DSM" or "DS<id>"; CAP and CON are the capability and the
 // container type of the TW_CAPABILITY after the call (DAT_CAPABILITY only,
@@ -44,11 +47,11 @@ struct Source {
 
 struct Session {
     int state = 2;  // 2 loaded, 3 open
-    TW_UINT32 appId = 0;
-    HWND parent = nullptr;
     std::vector<Source> sources;
     size_t next = 0;  // position of MSG_GETNEXT
     TW_UINT16 cc = TWCC_SUCCESS;
+    std::string log;  // the log file; empty: no log
+    bool logRead = false;
 };
 
 Session g_session;
@@ -92,15 +95,16 @@ std::string SourceDir() {
     return WithSlash(dir);
 }
 
-std::string LogPath() {
-    std::string log = Env("HALVO_TWAIN_LOG");
-    return log.empty() ? IniPath("Log", "File") : log;
+void ReadLogPath() {
+    g_session.log = Env("HALVO_TWAIN_LOG");
+    if (g_session.log.empty()) g_session.log = IniPath("Log", "File");
+    g_session.logRead = true;
 }
 
 void WriteLog(const std::string& line) {
-    std::string path = LogPath();
-    if (path.empty()) return;
-    if (FILE* f = fopen(path.c_str(), "ab")) {
+    if (!g_session.logRead) ReadLogPath();
+    if (g_session.log.empty()) return;
+    if (FILE* f = fopen(g_session.log.c_str(), "ab")) {
         fputs(line.c_str(), f);
         fputs("\r\n", f);
         fclose(f);
@@ -143,6 +147,15 @@ DSENTRYPROC LoadSource(const std::string& path, HMODULE* module) {
     }
     return entry;
 }
+
+void Unload(Source& s) {
+    FreeLibrary(s.module);
+    s.module = nullptr;
+    s.entry = nullptr;
+}
+
+// The destination of a source's triplets in the log.
+std::string LogName(const Source& s) { return "DS" + std::to_string(s.identity.Id); }
 
 // Reads the identities of every source of the directory; a file that does not
 // load, has no DS_Entry or does not tell its identity is no source.
@@ -203,20 +216,19 @@ TW_UINT16 OpenManager(pTW_IDENTITY origin, TW_MEMREF data) {
     if (!data) return Fail(TWCC_BADVALUE);
     HWND parent = *(HWND*)data;
     if (!parent || !IsWindow(parent)) return Fail(TWCC_BADVALUE);
-    g_session.parent = parent;
-    g_session.appId = 1;
-    origin->Id = g_session.appId;
+    // The one application of the session.
+    origin->Id = 1;
+    ReadLogPath();
     FindSources(origin);
     g_session.next = 0;
     g_session.state = 3;
     return TWRC_SUCCESS;
 }
 
-TW_UINT16 CloseManager(TW_MEMREF data) {
+TW_UINT16 CloseManager() {
     if (g_session.state != 3 || AnySourceOpen()) return Fail(TWCC_SEQERROR);
     g_session.state = 2;
     g_session.sources.clear();
-    g_session.parent = nullptr;
     return TWRC_SUCCESS;
 }
 
@@ -248,16 +260,14 @@ TW_UINT16 Identity(pTW_IDENTITY origin, TW_UINT16 msg, pTW_IDENTITY id, LogEntry
                 }
             if (!s) return Fail(TWCC_NODS);
             if (s->state >= 4) return Fail(TWCC_MAXCONNECTIONS);
-            e.dest = "DS" + std::to_string(s->identity.Id);
+            e.dest = LogName(*s);
             s->entry = LoadSource(s->path, &s->module);
             if (!s->entry) return Fail(TWCC_NODS);
             *id = s->identity;
             TW_UINT16 rc = s->entry(origin, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, id);
             if (rc != TWRC_SUCCESS) {
                 g_session.cc = SourceCondition(s->entry, origin, TWCC_BUMMER);
-                FreeLibrary(s->module);
-                s->module = nullptr;
-                s->entry = nullptr;
+                Unload(*s);
                 return TWRC_FAILURE;
             }
             id->Id = s->identity.Id;
@@ -268,7 +278,7 @@ TW_UINT16 Identity(pTW_IDENTITY origin, TW_UINT16 msg, pTW_IDENTITY id, LogEntry
         case MSG_CLOSEDS: {
             Source* s = OpenSourceById(id->Id);
             if (!s) return Fail(TWCC_NODS);
-            e.dest = "DS" + std::to_string(s->identity.Id);
+            e.dest = LogName(*s);
             e.before = s->state;
             *after = s->state;
             if (s->state != 4) return Fail(TWCC_SEQERROR);
@@ -277,9 +287,7 @@ TW_UINT16 Identity(pTW_IDENTITY origin, TW_UINT16 msg, pTW_IDENTITY id, LogEntry
                 g_session.cc = SourceCondition(s->entry, origin, TWCC_BUMMER);
                 return TWRC_FAILURE;
             }
-            FreeLibrary(s->module);
-            s->module = nullptr;
-            s->entry = nullptr;
+            Unload(*s);
             s->state = 3;
             *after = 3;
             return TWRC_SUCCESS;
@@ -302,7 +310,7 @@ TW_UINT16 ManagerEntry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT
     g_session.cc = TWCC_SUCCESS;
     if (dg == DG_CONTROL && dat == DAT_PARENT) {
         if (msg == MSG_OPENDSM) return OpenManager(origin, data);
-        if (msg == MSG_CLOSEDSM) return CloseManager(data);
+        if (msg == MSG_CLOSEDSM) return CloseManager();
         return Fail(TWCC_BADPROTOCOL);
     }
     if (dg == DG_CONTROL && dat == DAT_IDENTITY) return Identity(origin, msg, (pTW_IDENTITY)data, e, after);
@@ -359,7 +367,7 @@ extern "C" TW_UINT16 WINAPI DSM_Entry(pTW_IDENTITY origin, pTW_IDENTITY dest, TW
         Log(e, rc, CcText(g_session.cc), e.before);
         return rc;
     }
-    e.dest = "DS" + std::to_string(s->identity.Id);
+    e.dest = LogName(*s);
     e.before = s->state;
     // Keep the entry: a source that asks to be closed from inside a call
     // still answers through the same module.

@@ -2,9 +2,9 @@
 // by hand and called through DSM_Entry, as any TWAIN application would.
 #pragma once
 #include "platform/twain/tests/twfixture.h"
+#include "platform/twain/twitem.h"
 #include "platform/twain/twnames.h"
 #include <gtest/gtest.h>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +20,9 @@ public:
         app_.ProtocolMajor = 1;
         app_.ProtocolMinor = 6;
         app_.SupportedGroups = DG_CONTROL | DG_IMAGE;
-        SetText(app_.Manufacturer, "Test Maker");
-        SetText(app_.ProductFamily, "Tests");
-        SetText(app_.ProductName, "Direct");
+        TwSetText(app_.Manufacturer, "Test Maker");
+        TwSetText(app_.ProductFamily, "Tests");
+        TwSetText(app_.ProductName, "Direct");
     }
     ~Manager() {
         if (module_) FreeLibrary(module_);
@@ -53,7 +53,7 @@ public:
     explicit Session(const char* product) {
         EXPECT_TRUE(dsm.Loaded()) << "the manager beside the test program loads";
         EXPECT_EQ(dsm.Open(parent.hwnd()), TWRC_SUCCESS);
-        SetText(source.ProductName, product);
+        TwSetText(source.ProductName, product);
         opened = dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source) == TWRC_SUCCESS;
     }
     // Closes what is open: a source left open would stay loaded, and its
@@ -83,16 +83,7 @@ public:
         HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_ONEVALUE) + 4);
         TW_ONEVALUE* one = (TW_ONEVALUE*)GlobalLock(h);
         one->ItemType = type;
-        if (type == TWTY_FIX32) {
-            TW_INT32 v = (TW_INT32)(value * 65536.0 + 0.5);
-            TW_FIX32 fix;
-            fix.Whole = (TW_INT16)(v >> 16);
-            fix.Frac = (TW_UINT16)(v & 0xFFFF);
-            memcpy(&one->Item, &fix, sizeof fix);
-        } else {
-            one->Item = (TW_UINT32)(TW_INT32)value;
-            if (type == TWTY_UINT16 || type == TWTY_BOOL || type == TWTY_INT16) one->Item &= 0xFFFF;
-        }
+        TwWriteNumber(type, value, (TW_UINT8*)one + offsetof(TW_ONEVALUE, Item));
         GlobalUnlock(h);
         TW_CAPABILITY c = {cap, TWON_ONEVALUE, h};
         TW_UINT16 rc = Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &c);
@@ -132,38 +123,11 @@ struct Answer {
     TW_UINT32 currentIndex = 0, defaultIndex = 0;
 };
 
+// The value of a numeric item; 0 for another type.
 inline double ItemValue(TW_UINT16 type, const TW_UINT8* p) {
-    switch (type) {
-        case TWTY_INT8:
-            return (signed char)*p;
-        case TWTY_UINT8:
-            return *p;
-        case TWTY_INT16:
-            return *(const TW_INT16*)p;
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            return *(const TW_UINT16*)p;
-        case TWTY_INT32:
-            return *(const TW_INT32*)p;
-        case TWTY_FIX32:
-            return ((const TW_FIX32*)p)->Whole + ((const TW_FIX32*)p)->Frac / 65536.0;
-        default:
-            return *(const TW_UINT32*)p;
-    }
-}
-
-inline size_t ItemBytes(TW_UINT16 type) {
-    switch (type) {
-        case TWTY_INT8:
-        case TWTY_UINT8:
-            return 1;
-        case TWTY_INT16:
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            return 2;
-        default:
-            return 4;
-    }
+    double v = 0;
+    TwReadNumber(type, p, &v);
+    return v;
 }
 
 // Reads and frees the container of a capability record.
@@ -172,7 +136,7 @@ inline Answer Read(TW_CAPABILITY& c) {
     a.con = c.ConType;
     if (!c.hContainer) return a;
     const TW_UINT8* p = (const TW_UINT8*)GlobalLock(c.hContainer);
-    a.itemType = *(const TW_UINT16*)p;
+    a.itemType = TwRead16(p);
     switch (c.ConType) {
         case TWON_ONEVALUE:
             a.items.push_back(ItemValue(a.itemType, p + 2));
@@ -182,14 +146,14 @@ inline Answer Read(TW_CAPABILITY& c) {
             break;
         case TWON_ENUMERATION:
         case TWON_ARRAY: {
-            TW_UINT32 n = *(const TW_UINT32*)(p + 2);
+            TW_UINT32 n = TwRead32(p + 2);
             size_t list = c.ConType == TWON_ARRAY ? 6 : 14;
             if (c.ConType == TWON_ENUMERATION) {
-                a.currentIndex = *(const TW_UINT32*)(p + 6);
-                a.defaultIndex = *(const TW_UINT32*)(p + 10);
+                a.currentIndex = TwRead32(p + 6);
+                a.defaultIndex = TwRead32(p + 10);
             }
             for (TW_UINT32 i = 0; i < n; ++i)
-                a.items.push_back(ItemValue(a.itemType, p + list + i * ItemBytes(a.itemType)));
+                a.items.push_back(ItemValue(a.itemType, p + list + i * TwItemSize(a.itemType)));
             break;
         }
         default:

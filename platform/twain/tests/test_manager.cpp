@@ -90,12 +90,12 @@ TEST(Manager, OpensASourceByProductNameAndRoutesItsTripletsToIt) {
     ASSERT_EQ(dsm.Open(parent.hwnd()), TWRC_SUCCESS);
 
     TW_IDENTITY unknown = {};
-    SetText(unknown.ProductName, "Scanner C");
+    TwSetText(unknown.ProductName, "Scanner C");
     EXPECT_EQ(dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &unknown), TWRC_FAILURE);
     EXPECT_EQ(dsm.Status(nullptr), TWCC_NODS) << "no source of that name";
 
     TW_IDENTITY b = {};
-    SetText(b.ProductName, "Scanner B");
+    TwSetText(b.ProductName, "Scanner B");
     ASSERT_EQ(dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &b), TWRC_SUCCESS);
     EXPECT_EQ(b.Id, 2u) << "the opened identity carries the manager's number";
     EXPECT_EQ(dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &b), TWRC_FAILURE);
@@ -147,7 +147,7 @@ TEST(Manager, RefusesTripletsOutOfSequence) {
     Manager dsm;
     ParentWindow parent;
     TW_IDENTITY id = {};
-    SetText(id.ProductName, "Scanner A");
+    TwSetText(id.ProductName, "Scanner A");
     HWND none = nullptr;
     HWND gone = (HWND)(UINT_PTR)0x7FFF0;
 

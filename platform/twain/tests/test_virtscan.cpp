@@ -10,14 +10,6 @@ using namespace twtest;
 
 namespace {
 
-// A bed of 1 x 0.5 inch: at 100 dpi a grey image of 100 x 50 pixels.
-const char kSmall[] =
-    "[Identity]\r\nProductName=Small\r\n"
-    "[Flatbed]\r\nWidth=1\r\nHeight=0.5\r\nPixelTypes=1,0,2\r\nResolutions=enum:100,50,200\r\nResolution="
-    "100\r\n";
-
-std::string Small(const std::string& more) { return std::string(kSmall) + more; }
-
 // Enables and waits for MSG_XFERREADY.
 bool Ready(Session& s) { return s.Enable() == TWRC_SUCCESS && s.WaitForEvent(5000) == MSG_XFERREADY; }
 
@@ -32,8 +24,6 @@ std::vector<uint8_t> PatternRow(const TW_IMAGEINFO& info, uint32_t y) {
     VsFillRow(row.data(), y, info.ImageWidth, info.SamplesPerPixel, info.BitsPerSample[0]);
     return row;
 }
-
-double Fix(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
 
 struct Strip {
     TW_UINT16 rc;
@@ -222,7 +212,7 @@ TEST(VirtScan, OffersOnlyTheCapabilitiesItIsConfiguredFor) {
 
 TEST(VirtScan, CapabilitiesAreSetOnlyBeforeTheSourceIsEnabled) {
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     Session s("Small");
     ASSERT_EQ(s.Set(CAP_INDICATORS, TWTY_BOOL, 0), TWRC_SUCCESS);
     ASSERT_EQ(s.Enable(), TWRC_SUCCESS);
@@ -248,29 +238,21 @@ TEST(VirtScan, KeepsTheFrameInsideTheBedByItsLayoutRules) {
         {"", {0.5, 0.1, 0.2, 0.4}, TWRC_FAILURE, {0, 0, 1, 0.5}},
     };
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string("layout rules: ") + k.layout);
-        ASSERT_TRUE(dir.Configure("small", Small(std::string("[Layout]\r\n") + k.layout)));
+        ASSERT_TRUE(dir.Configure("small", SmallScanner(std::string("[Layout]\r\n") + k.layout)));
         Session s("Small");
         ASSERT_TRUE(s.opened);
         TW_IMAGELAYOUT l = {};
-        l.Frame.Left = {(TW_INT16)0, 0};
-        auto fix = [](double v) {
-            TW_INT32 r = (TW_INT32)(v * 65536 + 0.5);
-            TW_FIX32 f;
-            f.Whole = (TW_INT16)(r >> 16);
-            f.Frac = (TW_UINT16)(r & 0xFFFF);
-            return f;
-        };
-        l.Frame = {fix(k.set[0]), fix(k.set[1]), fix(k.set[2]), fix(k.set[3])};
+        l.Frame = {TwToFix32(k.set[0]), TwToFix32(k.set[1]), TwToFix32(k.set[2]), TwToFix32(k.set[3])};
         EXPECT_EQ(s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &l), k.rc);
         TW_IMAGELAYOUT got = {};
         ASSERT_EQ(s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &got), TWRC_SUCCESS);
-        EXPECT_NEAR(Fix(got.Frame.Left), k.got[0], 1e-4);
-        EXPECT_NEAR(Fix(got.Frame.Top), k.got[1], 1e-4);
-        EXPECT_NEAR(Fix(got.Frame.Right), k.got[2], 1e-4);
-        EXPECT_NEAR(Fix(got.Frame.Bottom), k.got[3], 1e-4);
+        EXPECT_NEAR(TwFromFix32(got.Frame.Left), k.got[0], 1e-4);
+        EXPECT_NEAR(TwFromFix32(got.Frame.Top), k.got[1], 1e-4);
+        EXPECT_NEAR(TwFromFix32(got.Frame.Right), k.got[2], 1e-4);
+        EXPECT_NEAR(TwFromFix32(got.Frame.Bottom), k.got[3], 1e-4);
     }
 }
 
@@ -287,11 +269,11 @@ TEST(VirtScan, AnswersEnablingAsConfigured) {
          "DS1 CONTROL USERINTERFACE ENABLEDS - - FAILURE OPERATIONERROR 4>4"},
     };
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.answer);
-        ASSERT_TRUE(
-            dir.Configure("small", Small(std::string("[Device]\r\nEnableAnswer=") + k.answer + "\r\n")));
+        ASSERT_TRUE(dir.Configure(
+            "small", SmallScanner(std::string("[Device]\r\nEnableAnswer=") + k.answer + "\r\n")));
         dir.ClearLog();
         Session s("Small");
         EXPECT_EQ(s.Enable(), k.rc);
@@ -320,10 +302,10 @@ TEST(VirtScan, PostsItsEventsToItsOwnWindowAfterTheConfiguredDelay) {
         {"Event=none\r\nSafetyTimeout=0\r\n", MSG_NULL, 0, 600},
     };
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.device);
-        ASSERT_TRUE(dir.Configure("small", Small(std::string("[Device]\r\n") + k.device)));
+        ASSERT_TRUE(dir.Configure("small", SmallScanner(std::string("[Device]\r\n") + k.device)));
         Session s("Small");
         DWORD start = GetTickCount();
         ASSERT_EQ(s.Enable(), TWRC_SUCCESS);
@@ -340,7 +322,7 @@ TEST(VirtScan, MemoryTransferSendsThePatternInStrips) {
         int bits, samples;
     } cases[] = {{TWPT_GRAY, 8, 1}, {TWPT_RGB, 24, 3}, {TWPT_BW, 1, 1}};
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pixelType);
         dir.ClearLog();
@@ -394,7 +376,7 @@ TEST(VirtScan, MemoryTransferSendsThePatternInStrips) {
 
 TEST(VirtScan, NativeAndFileTransfersGiveBitmapsOfThePattern) {
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (int type : {TWPT_GRAY, TWPT_RGB}) {
         SCOPED_TRACE(type);
         Session s("Small");
@@ -471,7 +453,7 @@ TEST(VirtScan, GivesThePaletteOfItsPixelType) {
 
 TEST(VirtScan, CountsItsPendingTransfers) {
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", Small("[Device]\r\nImages=2\r\nAfterTransfer=closedsreq\r\n")));
+    ASSERT_TRUE(dir.Add("small", SmallScanner("[Device]\r\nImages=2\r\nAfterTransfer=closedsreq\r\n")));
     Session s("Small");
     ASSERT_TRUE(Ready(s));
     TW_PENDINGXFERS p = {};
@@ -495,9 +477,10 @@ TEST(VirtScan, CountsItsPendingTransfers) {
 
 TEST(VirtScan, FailsTheConfiguredTriplets) {
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", Small("[Faults]\r\nFail=CONTROL/CAPABILITY/GET/ICAP_PIXELTYPE, "
-                                       "IMAGE/IMAGELAYOUT/SET\r\nFailCondition=BADVALUE\r\n"
-                                       "BadReturn=CONTROL/CAPABILITY/GETCURRENT\r\nBadReturnCode=9\r\n")));
+    ASSERT_TRUE(
+        dir.Add("small", SmallScanner("[Faults]\r\nFail=CONTROL/CAPABILITY/GET/ICAP_PIXELTYPE, "
+                                      "IMAGE/IMAGELAYOUT/SET\r\nFailCondition=BADVALUE\r\n"
+                                      "BadReturn=CONTROL/CAPABILITY/GETCURRENT\r\nBadReturnCode=9\r\n")));
     {
         Session s("Small");
         TW_CAPABILITY c;
@@ -518,7 +501,7 @@ TEST(VirtScan, FailsTheConfiguredTriplets) {
                   }));
     }
 
-    ASSERT_TRUE(dir.Configure("small", Small("[Faults]\r\nFail=CONTROL/STATUS/GET\r\n")));
+    ASSERT_TRUE(dir.Configure("small", SmallScanner("[Faults]\r\nFail=CONTROL/STATUS/GET\r\n")));
     Session t("Small");
     EXPECT_EQ(t.Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_PALETTE), TWRC_FAILURE);
     EXPECT_EQ(t.Status(), 0xFFFF) << "the status query itself fails";
@@ -539,10 +522,10 @@ TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
         {"CancelAfterStrips=0", 0, TWRC_CANCEL, "DS1 IMAGE IMAGEMEMXFER GET - - CANCEL SUCCESS 6>7"},
     };
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", kSmall));
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.faults);
-        ASSERT_TRUE(dir.Configure("small", Small(std::string("[Faults]\r\n") + k.faults + "\r\n")));
+        ASSERT_TRUE(dir.Configure("small", SmallScanner(std::string("[Faults]\r\n") + k.faults + "\r\n")));
         dir.ClearLog();
         Session s("Small");
         ASSERT_TRUE(Ready(s));
@@ -551,7 +534,7 @@ TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
         EXPECT_EQ(dir.Log().back(), k.logLine);
     }
     // A native transfer takes the fault of the first strip.
-    ASSERT_TRUE(dir.Configure("small", Small("[Faults]\r\nCancelAfterStrips=0\r\n")));
+    ASSERT_TRUE(dir.Configure("small", SmallScanner("[Faults]\r\nCancelAfterStrips=0\r\n")));
     Session s("Small");
     ASSERT_TRUE(Ready(s));
     TW_UINT32 handle = 0;
@@ -561,7 +544,7 @@ TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
 
 TEST(VirtScan, SendsMalformedStripsWhenToldTo) {
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", Small("[Faults]\r\nMalformedStrips=extra-rows\r\n")));
+    ASSERT_TRUE(dir.Add("small", SmallScanner("[Faults]\r\nMalformedStrips=extra-rows\r\n")));
     {
         Session s("Small");
         ASSERT_TRUE(Ready(s));
@@ -574,7 +557,7 @@ TEST(VirtScan, SendsMalformedStripsWhenToldTo) {
         }
         EXPECT_EQ(rows, 62u) << "twelve rows more than the image information announced";
     }
-    ASSERT_TRUE(dir.Configure("small", Small("[Faults]\r\nMalformedStrips=overstated-rows\r\n")));
+    ASSERT_TRUE(dir.Configure("small", SmallScanner("[Faults]\r\nMalformedStrips=overstated-rows\r\n")));
     Session s("Small");
     ASSERT_TRUE(Ready(s));
     Strip st = MemStrip(s, 1000);
@@ -591,7 +574,7 @@ TEST(VirtScan, DiesAtTheNamedOccurrenceOfTheCrashTriplet) {
         return;
     }
     SourceDir dir;
-    ASSERT_TRUE(dir.Add("small", Small("[Faults]\r\nCrash=IMAGE/IMAGEMEMXFER/GET\r\nCrashAt=2\r\n")));
+    ASSERT_TRUE(dir.Add("small", SmallScanner("[Faults]\r\nCrash=IMAGE/IMAGEMEMXFER/GET\r\nCrashAt=2\r\n")));
     DWORD code = 0;
     ASSERT_TRUE(RunChild(CurrentTestName(), {}, 30000, &code)) << "the child ends";
     EXPECT_EQ(code, (DWORD)EXCEPTION_ACCESS_VIOLATION) << "the process died of the source's fault";

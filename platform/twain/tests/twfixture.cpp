@@ -6,6 +6,13 @@
 
 namespace twtest {
 
+const char kSmallScanner[] =
+    "[Identity]\r\nProductName=Small\r\n"
+    "[Flatbed]\r\nWidth=1\r\nHeight=0.5\r\nPixelTypes=1,0,2\r\nResolutions=enum:100,50,200\r\nResolution="
+    "100\r\n";
+
+std::string SmallScanner(const std::string& more) { return std::string(kSmallScanner) + more; }
+
 SourceDir::SourceDir() : dir_(testkit::MakeTempDir("twsrc")) {
     log_ = dir_ + "triplets.log";
     SetEnvironmentVariableA("HALVO_TWAIN_DIR", dir_.c_str());
@@ -99,11 +106,6 @@ bool RunChild(const std::string& test, const std::vector<std::pair<std::string, 
     }
     if (alone) testkit::RemoveTree(home);
     return ended;
-}
-
-void SetText(char (&field)[34], const char* text) {
-    memset(field, 0, sizeof field);
-    strncpy(field, text, sizeof field - 1);
 }
 
 }  // namespace twtest

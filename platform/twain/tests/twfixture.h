@@ -3,12 +3,18 @@
 // a message pump, and this test program run again as a child process for
 // the roads that end or change the process.
 #pragma once
-#include "platform/twain/twain.h"
+#include "platform/twain/twitem.h"
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace twtest {
+
+// The device "Small": a bed of 1 x 0.5 inch, at 100 dpi a grey image of
+// 100 x 50 pixels (5000 bytes).
+extern const char kSmallScanner[];
+// Its configuration with more sections after it.
+std::string SmallScanner(const std::string& more);
 
 // A directory of virtual scanners and a log file, named to the source
 // manager through this process's environment (HALVO_TWAIN_DIR,
@@ -85,8 +91,5 @@ bool RunChild(const std::string& test, const std::vector<std::pair<std::string, 
               DWORD* exitCode, bool alone = false);
 // The running test as "Suite.Name".
 std::string CurrentTestName();
-
-// Bytes of TWAIN texts.
-void SetText(char (&field)[34], const char* text);
 
 }  // namespace twtest

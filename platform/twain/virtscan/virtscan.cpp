@@ -5,7 +5,7 @@
 // test pattern of vspattern.h by the native, file and memory mechanisms.
 // The faults of the configuration let tests drive an application through a
 // source's failures, down to the death of the process.
-#include "platform/twain/twain.h"
+#include "platform/twain/twitem.h"
 #include "platform/twain/virtscan/vsconfig.h"
 #include "platform/twain/virtscan/vspattern.h"
 #include <algorithm>
@@ -75,92 +75,12 @@ TW_UINT16 Fail(TW_UINT16 cc) {
 
 // ---- numbers and containers ------------------------------------------------
 
-TW_FIX32 ToFix32(double f) {
-    TW_INT32 v = (TW_INT32)(f * 65536.0 + 0.5);
-    TW_FIX32 fix;
-    fix.Whole = (TW_INT16)(v >> 16);
-    fix.Frac = (TW_UINT16)(v & 0xFFFF);
-    return fix;
-}
-
-double FromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
-
-TW_UINT32 ItemSize(TW_UINT16 type) {
-    switch (type) {
-        case TWTY_INT8:
-        case TWTY_UINT8:
-            return 1;
-        case TWTY_INT16:
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            return 2;
-        default:
-            return 4;
-    }
-}
-
-void PutItem(TW_UINT8* at, TW_UINT16 type, double v) {
-    switch (type) {
-        case TWTY_INT8:
-            *(TW_INT8*)at = (TW_INT8)v;
-            break;
-        case TWTY_UINT8:
-            *at = (TW_UINT8)v;
-            break;
-        case TWTY_INT16:
-            *(TW_INT16*)at = (TW_INT16)v;
-            break;
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            *(TW_UINT16*)at = (TW_UINT16)v;
-            break;
-        case TWTY_FIX32:
-            *(TW_FIX32*)at = ToFix32(v);
-            break;
-        default:
-            *(TW_UINT32*)at = (TW_UINT32)(TW_INT32)v;
-            break;
-    }
-}
-
 // A value as one 32-bit container field (a one value's Item, a range's
 // fields): narrow types sit in the low bits.
 TW_UINT32 Field(TW_UINT16 type, double v) {
     TW_UINT32 field = 0;
-    PutItem((TW_UINT8*)&field, type, v);
+    TwWriteNumber(type, v, &field);
     return field;
-}
-
-bool ReadField(TW_UINT16 type, TW_UINT32 field, double* v) {
-    switch (type) {
-        case TWTY_INT8:
-            *v = (TW_INT8)(field & 0xFF);
-            return true;
-        case TWTY_UINT8:
-            *v = field & 0xFF;
-            return true;
-        case TWTY_INT16:
-            *v = (TW_INT16)(field & 0xFFFF);
-            return true;
-        case TWTY_UINT16:
-        case TWTY_BOOL:
-            *v = field & 0xFFFF;
-            return true;
-        case TWTY_INT32:
-            *v = (TW_INT32)field;
-            return true;
-        case TWTY_UINT32:
-            *v = field;
-            return true;
-        case TWTY_FIX32: {
-            TW_FIX32 f;
-            memcpy(&f, &field, sizeof f);
-            *v = FromFix32(f);
-            return true;
-        }
-        default:
-            return false;
-    }
 }
 
 // What the source says of one capability.
@@ -189,7 +109,6 @@ size_t IndexOf(const std::vector<double>& values, double v) {
 
 HGLOBAL MakeContainer(const CapInfo& info) {
     const VsValueList& l = info.list;
-    TW_UINT32 size = ItemSize(info.itemType);
     switch (l.con) {
         case TWON_RANGE: {
             HGLOBAL h = GlobalAlloc(GHND, sizeof(TW_RANGE));
@@ -204,27 +123,26 @@ HGLOBAL MakeContainer(const CapInfo& info) {
             GlobalUnlock(h);
             return h;
         }
-        case TWON_ENUMERATION: {
-            HGLOBAL h = GlobalAlloc(GHND, offsetof(TW_ENUMERATION, ItemList) + size * l.values.size());
-            if (!h) return nullptr;
-            TW_ENUMERATION* e = (TW_ENUMERATION*)GlobalLock(h);
-            e->ItemType = info.itemType;
-            e->NumItems = (TW_UINT32)l.values.size();
-            e->CurrentIndex = (TW_UINT32)IndexOf(l.values, info.current);
-            e->DefaultIndex = (TW_UINT32)IndexOf(l.values, info.def);
-            for (size_t i = 0; i < l.values.size(); ++i)
-                PutItem(e->ItemList + i * size, info.itemType, l.values[i]);
-            GlobalUnlock(h);
-            return h;
-        }
+        case TWON_ENUMERATION:
         case TWON_ARRAY: {
-            HGLOBAL h = GlobalAlloc(GHND, offsetof(TW_ARRAY, ItemList) + size * l.values.size());
+            // Both lists begin with ItemType and NumItems; an enumeration
+            // has its two indices before the items.
+            bool enumeration = l.con == TWON_ENUMERATION;
+            size_t list = enumeration ? offsetof(TW_ENUMERATION, ItemList) : offsetof(TW_ARRAY, ItemList);
+            TW_UINT32 size = TwItemSize(info.itemType);
+            HGLOBAL h = GlobalAlloc(GHND, list + size * l.values.size());
             if (!h) return nullptr;
-            TW_ARRAY* a = (TW_ARRAY*)GlobalLock(h);
+            TW_UINT8* p = (TW_UINT8*)GlobalLock(h);
+            TW_ARRAY* a = (TW_ARRAY*)p;
             a->ItemType = info.itemType;
             a->NumItems = (TW_UINT32)l.values.size();
+            if (enumeration) {
+                TW_ENUMERATION* e = (TW_ENUMERATION*)p;
+                e->CurrentIndex = (TW_UINT32)IndexOf(l.values, info.current);
+                e->DefaultIndex = (TW_UINT32)IndexOf(l.values, info.def);
+            }
             for (size_t i = 0; i < l.values.size(); ++i)
-                PutItem(a->ItemList + i * size, info.itemType, l.values[i]);
+                TwWriteNumber(info.itemType, l.values[i], p + list + i * size);
             GlobalUnlock(h);
             return h;
         }
@@ -495,8 +413,8 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
             TW_ONEVALUE* one = (TW_ONEVALUE*)GlobalLock(cap->hContainer);
             if (!one) return Fail(TWCC_BADVALUE);
             double v = 0;
-            bool ok =
-                GlobalSize(cap->hContainer) >= sizeof(TW_ONEVALUE) && ReadField(one->ItemType, one->Item, &v);
+            bool ok = GlobalSize(cap->hContainer) >= sizeof(TW_ONEVALUE) &&
+                      TwReadNumber(one->ItemType, (const TW_UINT8*)one + offsetof(TW_ONEVALUE, Item), &v);
             GlobalUnlock(cap->hContainer);
             if (!ok) return Fail(TWCC_BADVALUE);
             return Apply(cap->Cap, info, v);
@@ -547,8 +465,8 @@ Geometry Geo() {
 void FillInfo(TW_IMAGEINFO* info) {
     Geometry geo = Geo();
     memset(info, 0, sizeof *info);
-    info->XResolution = ToFix32(g.xres);
-    info->YResolution = ToFix32(g.yres);
+    info->XResolution = TwToFix32(g.xres);
+    info->YResolution = TwToFix32(g.yres);
     info->ImageWidth = (TW_INT32)geo.width;
     info->ImageLength = (TW_INT32)geo.length;
     info->SamplesPerPixel = (TW_INT16)geo.samples;
@@ -707,10 +625,10 @@ TW_UINT16 Layout(TW_UINT16 msg, TW_IMAGELAYOUT* l) {
             g.bottom = bed.height;
             if (msg == MSG_SET) rc = TWRC_CHECKSTATUS;
         } else {
-            double left = FromFix32(l->Frame.Left) / u + g_cfg.shiftX;
-            double top = FromFix32(l->Frame.Top) / u + g_cfg.shiftY;
-            double right = FromFix32(l->Frame.Right) / u + g_cfg.shiftX;
-            double bottom = FromFix32(l->Frame.Bottom) / u + g_cfg.shiftY;
+            double left = TwFromFix32(l->Frame.Left) / u + g_cfg.shiftX;
+            double top = TwFromFix32(l->Frame.Top) / u + g_cfg.shiftY;
+            double right = TwFromFix32(l->Frame.Right) / u + g_cfg.shiftX;
+            double bottom = TwFromFix32(l->Frame.Bottom) / u + g_cfg.shiftY;
             if (right <= left || bottom <= top) return Fail(TWCC_BADVALUE);
             g.left = std::max(left, 0.0);
             g.top = std::max(top, 0.0);
@@ -726,10 +644,10 @@ TW_UINT16 Layout(TW_UINT16 msg, TW_IMAGELAYOUT* l) {
     }
     bool def = msg == MSG_GETDEFAULT;
     memset(l, 0, sizeof *l);
-    l->Frame.Left = ToFix32(def ? 0 : g.left * u);
-    l->Frame.Top = ToFix32(def ? 0 : g.top * u);
-    l->Frame.Right = ToFix32((def ? Bed().width : g.right) * u);
-    l->Frame.Bottom = ToFix32((def ? Bed().height : g.bottom) * u);
+    l->Frame.Left = TwToFix32(def ? 0 : g.left * u);
+    l->Frame.Top = TwToFix32(def ? 0 : g.top * u);
+    l->Frame.Right = TwToFix32((def ? Bed().width : g.right) * u);
+    l->Frame.Bottom = TwToFix32((def ? Bed().height : g.bottom) * u);
     l->DocumentNumber = l->PageNumber = l->FrameNumber = 1;
     return rc;
 }
@@ -888,23 +806,17 @@ TW_UINT16 SetupFileXfer(TW_UINT16 msg, TW_SETUPFILEXFER* f) {
 TW_UINT16 Identity(TW_UINT16 msg, pTW_IDENTITY id) {
     if (!id) return Fail(TWCC_BADVALUE);
     switch (msg) {
-        case MSG_GET: {
-            LoadConfig();
-            TW_UINT32 keep = id->Id;
-            *id = g_cfg.identity;
-            id->Id = keep;
-            return TWRC_SUCCESS;
-        }
-        case MSG_OPENDS: {
+        case MSG_OPENDS:
             // A new opening starts a new session, also over one that a manager
             // left behind when it went away without closing.
             DropWindow();
-            LoadConfig();
             ResetSession();
+            g.state = 4;
+            [[fallthrough]];
+        case MSG_GET: {
             TW_UINT32 keep = id->Id;
             *id = g_cfg.identity;
             id->Id = keep;
-            g.state = 4;
             return TWRC_SUCCESS;
         }
         case MSG_CLOSEDS:
@@ -1010,7 +922,9 @@ void AfterTransfer(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 rc) {
 
 extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                      TW_MEMREF data) {
-    if (!g_loaded) LoadConfig();
+    // The faults of the configuration count from the first triplet on.
+    bool fresh = !g_loaded;
+    if (fresh) LoadConfig();
     TW_UINT16 cap = dat == DAT_CAPABILITY && data ? ((TW_CAPABILITY*)data)->Cap : 0;
     if (g_cfg.crash && Matches(g_cfg.crashAt, dg, dat, msg, cap)) {
         if (++g_crashSeen == g_cfg.crashCount)
@@ -1034,6 +948,11 @@ extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT1
         return TWRC_SUCCESS;
     }
     g.cc = TWCC_SUCCESS;
+    // Telling the identity and opening read the configuration again (a
+    // rewritten INI counts from then on), but once only: a source loaded for
+    // this very triplet has just read it.
+    bool opening = dg == DG_CONTROL && dat == DAT_IDENTITY && (msg == MSG_GET || msg == MSG_OPENDS) && data;
+    if (opening && !fresh) LoadConfig();
     TW_UINT16 rc = Dispatch(dg, dat, msg, data);
     AfterTransfer(dg, dat, rc);
     return rc;

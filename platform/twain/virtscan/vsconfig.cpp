@@ -1,4 +1,5 @@
 #include "platform/twain/virtscan/vsconfig.h"
+#include "platform/twain/twitem.h"
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,14 +35,18 @@ bool ToDouble(const std::string& s, double* v) {
     return true;
 }
 
-std::vector<double> Doubles(const std::string& s) {
-    std::vector<double> out;
+// The parts of a comma list that parse; the others are passed over.
+template <class T>
+std::vector<T> ListOf(const std::string& s, bool (*parse)(const std::string&, T*)) {
+    std::vector<T> out;
     for (const std::string& p : Split(s)) {
-        double v;
-        if (ToDouble(p, &v)) out.push_back(v);
+        T v;
+        if (parse(p, &v)) out.push_back(v);
     }
     return out;
 }
+
+std::vector<double> Doubles(const std::string& s) { return ListOf(s, ToDouble); }
 
 std::vector<int> Ints(const std::string& s) {
     std::vector<int> out;
@@ -71,11 +76,6 @@ struct Ini {
     }
 };
 
-void CopyText(char (&dst)[34], const std::string& s) {
-    memset(dst, 0, sizeof dst);
-    strncpy(dst, s.c_str(), sizeof dst - 1);
-}
-
 void ReadBed(const Ini& ini, const char* section, VsBed* bed) {
     bed->width = ini.Number(section, "Width", bed->width);
     bed->height = ini.Number(section, "Height", bed->height);
@@ -103,20 +103,9 @@ VsEvent EventOf(const std::string& s, VsEvent def) {
     return def;
 }
 
-std::vector<TwTriplet> Triplets(const std::string& s) {
-    std::vector<TwTriplet> out;
-    for (const std::string& p : Split(s)) {
-        TwTriplet t;
-        if (TwParseTriplet(p, &t)) out.push_back(t);
-    }
-    return out;
-}
-
 TW_UINT16 ConditionOf(const std::string& s, TW_UINT16 def) {
-    if (s.empty()) return def;
-    for (unsigned cc = 0; cc < 64; ++cc)
-        if (const char* name = TwCcName((TW_UINT16)cc))
-            if (_stricmp(name, s.c_str()) == 0) return (TW_UINT16)cc;
+    TW_UINT16 cc;
+    if (TwCcFromName(s, &cc)) return cc;
     double v;
     return ToDouble(s, &v) ? (TW_UINT16)v : def;
 }
@@ -218,10 +207,10 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     std::string name = ini.Get("Identity", "ProductName");
     std::string maker = ini.Get("Identity", "Manufacturer");
     std::string family = ini.Get("Identity", "ProductFamily");
-    CopyText(id.Manufacturer, ini.Has("Identity", "Manufacturer") ? maker : "Halvo Test");
-    CopyText(id.ProductFamily, ini.Has("Identity", "ProductFamily") ? family : "Virtual Scanner");
-    CopyText(id.ProductName, ini.Has("Identity", "ProductName") ? name : defaultName);
-    CopyText(id.Version.Info, ini.Get("Identity", "Info"));
+    TwSetText(id.Manufacturer, ini.Has("Identity", "Manufacturer") ? maker.c_str() : "Halvo Test");
+    TwSetText(id.ProductFamily, ini.Has("Identity", "ProductFamily") ? family.c_str() : "Virtual Scanner");
+    TwSetText(id.ProductName, (ini.Has("Identity", "ProductName") ? name : defaultName).c_str());
+    TwSetText(id.Version.Info, ini.Get("Identity", "Info").c_str());
     id.Version.MajorNum = (TW_UINT16)ini.Number("Identity", "VersionMajor", 1);
     id.Version.MinorNum = (TW_UINT16)ini.Number("Identity", "VersionMinor", 0);
     id.Version.Language = TWLG_USA;
@@ -260,13 +249,10 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     }
     c.fixedFrame = ini.Number("Layout", "Fixed", 0) != 0;
 
-    for (const std::string& capName : Split(ini.Get("Faults", "RefuseCaps"))) {
-        TW_UINT16 cap;
-        if (TwCapFromName(capName, &cap)) c.refuseCaps.push_back(cap);
-    }
-    c.fail = Triplets(ini.Get("Faults", "Fail"));
+    c.refuseCaps = ListOf(ini.Get("Faults", "RefuseCaps"), TwCapFromName);
+    c.fail = ListOf(ini.Get("Faults", "Fail"), TwParseTriplet);
     c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
-    c.badReturn = Triplets(ini.Get("Faults", "BadReturn"));
+    c.badReturn = ListOf(ini.Get("Faults", "BadReturn"), TwParseTriplet);
     c.badReturnCode = (TW_UINT16)ini.Number("Faults", "BadReturnCode", 9);
     c.cancelAfterStrips = (int)ini.Number("Faults", "CancelAfterStrips", -1);
     c.failAfterStrips = (int)ini.Number("Faults", "FailAfterStrips", -1);

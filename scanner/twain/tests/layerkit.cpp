@@ -2,11 +2,6 @@
 
 namespace twtest {
 
-const char kSmallScanner[] =
-    "[Identity]\r\nProductName=Small\r\n"
-    "[Flatbed]\r\nWidth=1\r\nHeight=0.5\r\nPixelTypes=1,0,2\r\nResolutions=enum:100,50,200\r\nResolution="
-    "100\r\n";
-
 Rig::Rig(const std::string& ini) { dir.Add("small", ini); }
 
 Rig::~Rig() {
@@ -38,7 +33,7 @@ bool Rig::Reach(int state) {
     }
     if (state >= 3 && CTwDsm::GetState() < 3 && !manager->OpenManager(parent.hwnd())) return false;
     if (state >= 4 && CTwDsm::GetState() < 4) {
-        SetText(identity.ProductName, "Small");
+        TwSetText(identity.ProductName, "Small");
         if (!manager->OpenSource(&identity)) return false;
         TW_SETUPFILEXFER file = {};
         std::string path = dir.dir() + "scan.bmp";

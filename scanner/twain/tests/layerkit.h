@@ -12,9 +12,6 @@
 
 namespace twtest {
 
-// A grey image of 100 x 50 pixels (5000 bytes) on a bed of 1 x 0.5 inch.
-extern const char kSmallScanner[];
-
 // A data source whose MSG_XFERREADY makes the state 6, as an acquisition
 // would, and which records its notifications.
 class RecordingSource : public CTwDataSource {

@@ -113,7 +113,7 @@ TEST(App, OffersMessagesOnlyToAnEnabledSource) {
     TestApp app(false, rig.parent.hwnd());
     ASSERT_TRUE(app.OpenSourceManager());
     TW_IDENTITY id = {};
-    SetText(id.ProductName, "Small");
+    TwSetText(id.ProductName, "Small");
     ASSERT_TRUE(app.GetSourceManager()->OpenSource(&id));
     size_t mark = rig.LogSize();
     MSG msg = {rig.parent.hwnd(), WM_PAINT, 0, 0, 0, {0, 0}};
@@ -151,7 +151,7 @@ TEST(App, ClosesWhatIsOpenWhenItGoes) {
         std::unique_ptr<CTwainSimpleApp> app(new TestApp(false, rig.parent.hwnd()));
         ASSERT_TRUE(app->OpenSourceManager());
         TW_IDENTITY id = {};
-        SetText(id.ProductName, "Small");
+        TwSetText(id.ProductName, "Small");
         ASSERT_TRUE(app->GetSourceManager()->OpenSource(&id));
         ASSERT_TRUE(app->GetDataSource()->Enable(0));
         rig.dir.ClearLog();

@@ -180,7 +180,7 @@ TEST(Binding, EveryOperationIsSentOnlyInTheStatesThatAllowIt) {
          "CONTROL IDENTITY OPENDS",
          {3},
          [](Rig& r) {
-             SetText(scratch.ProductName, "Small");
+             TwSetText(scratch.ProductName, "Small");
              return r.manager->OpenSource(&scratch);
          }},
         {"CloseSource", "CONTROL IDENTITY CLOSEDS", {4}, [](Rig& r) { return r.manager->CloseSource(); }},
@@ -322,7 +322,7 @@ TEST(Binding, AFailureBringsTheConditionCodeOfItsDestination) {
     // A manager triplet that fails while a source is open: the manager's
     // code, not the source's.
     TW_IDENTITY unknown = {};
-    SetText(unknown.ProductName, "Nobody");
+    TwSetText(unknown.ProductName, "Nobody");
     mark = rig.LogSize();
     EXPECT_EQ(rig.source->GetDsm()->Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &unknown), TWRC_FAILURE);
     EXPECT_EQ(CTwDsm::GetConditionCode(), TWCC_NODS);
@@ -391,7 +391,7 @@ TEST(Binding, OpeningAndClosingASourceKeepsItsIdentity) {
     ASSERT_TRUE(rig.Reach(3));
     TW_IDENTITY id = {};
     id.Id = 77;
-    SetText(id.ProductName, "Small");
+    TwSetText(id.ProductName, "Small");
     ASSERT_TRUE(rig.manager->OpenSource(&id));
     EXPECT_EQ(CTwDsm::GetState(), 4);
     EXPECT_EQ(id.Id, 1u) << "the caller's record gets what the manager filled in";
@@ -435,7 +435,7 @@ TEST(Binding, ASourceIsNotOpenedWhenItsIdentityCannotBeKept) {
     Rig rig;
     ASSERT_TRUE(rig.Reach(3));
     TW_IDENTITY id = {};
-    SetText(id.ProductName, "Small");
+    TwSetText(id.ProductName, "Small");
     size_t mark = rig.LogSize();
     g_failIdentityCopies = 1;
     EXPECT_EQ(rig.manager->OpenSource(&id), 0);

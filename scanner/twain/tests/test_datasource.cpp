@@ -8,8 +8,6 @@ using namespace twtest;
 
 namespace {
 
-std::string Small(const std::string& more) { return std::string(kSmallScanner) + more; }
-
 // The log without the events that were not the source's.
 std::vector<std::string> SourceEvents(std::vector<std::string> log) {
     log.erase(
@@ -37,7 +35,7 @@ TEST(DataSource, AMemoryTransferEndsWithXferDoneAndEndXferCountsWhatIsLeft) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.images);
-        Rig rig(Small("[Device]\r\nImages=" + std::to_string(k.images) + "\r\n"));
+        Rig rig(SmallScanner("[Device]\r\nImages=" + std::to_string(k.images) + "\r\n"));
         ASSERT_TRUE(rig.Reach(6));
         EXPECT_EQ(rig.source->xferReady, 1);
         TW_IMAGEINFO info = {};
@@ -69,7 +67,7 @@ TEST(DataSource, AMemoryTransferEndsWithXferDoneAndEndXferCountsWhatIsLeft) {
 }
 
 TEST(DataSource, AFailedEndXferInState6EndsTheTransfers) {
-    Rig rig(Small("[Faults]\r\nFail=CONTROL/PENDINGXFERS/ENDXFER\r\n"));
+    Rig rig(SmallScanner("[Faults]\r\nFail=CONTROL/PENDINGXFERS/ENDXFER\r\n"));
     ASSERT_TRUE(rig.Reach(6));
     EXPECT_EQ(rig.source->EndXfer(), 0);
     EXPECT_EQ(CTwDsm::GetState(), 5);
@@ -86,14 +84,14 @@ TEST(DataSource, TransferResultsSetTheDoneAndCancelledFlags) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.faults);
-        Rig rig(Small(std::string("[Faults]\r\n") + k.faults + "\r\n"));
+        Rig rig(SmallScanner(std::string("[Faults]\r\n") + k.faults + "\r\n"));
         ASSERT_TRUE(rig.Reach(7));
         EXPECT_EQ(rig.source->MemXfer(&rig.xfer), k.result);
         EXPECT_EQ(rig.source->IsTransferDone(), k.done);
         EXPECT_EQ(rig.source->IsCancelled(), k.cancelled);
         EXPECT_EQ(CTwDsm::GetState(), k.state);
     }
-    Rig rig(Small("[Faults]\r\nCancelAfterStrips=0\r\n"));
+    Rig rig(SmallScanner("[Faults]\r\nCancelAfterStrips=0\r\n"));
     ASSERT_TRUE(rig.Reach(6));
     EXPECT_FALSE(rig.source->NativeXfer()) << "a cancelled native transfer gives no bitmap";
     EXPECT_TRUE(rig.source->IsCancelled());
@@ -143,7 +141,7 @@ TEST(DataSource, EnablingDisablesTheParentUntilTheSourceIsDisabled) {
 }
 
 TEST(DataSource, ASourceEnabledWithCheckStatusIsEnabledAndItsEventsPassOn) {
-    Rig rig(Small("[Device]\r\nEnableAnswer=checkstatus\r\n"));
+    Rig rig(SmallScanner("[Device]\r\nEnableAnswer=checkstatus\r\n"));
     ASSERT_TRUE(rig.Reach(4));
     size_t mark = rig.LogSize();
     ASSERT_TRUE(rig.source->Enable(0)) << "TWRC_CHECKSTATUS counts as enabled";
@@ -160,7 +158,7 @@ TEST(DataSource, ASourceEnabledWithCheckStatusIsEnabledAndItsEventsPassOn) {
 }
 
 TEST(DataSource, AFailedEnablingLeavesTheSourceOpen) {
-    Rig rig(Small("[Device]\r\nEnableAnswer=failure\r\n"));
+    Rig rig(SmallScanner("[Device]\r\nEnableAnswer=failure\r\n"));
     ASSERT_TRUE(rig.Reach(4));
     EXPECT_EQ(rig.source->Enable(0), 0);
     EXPECT_EQ(CTwDsm::GetState(), 4);
@@ -194,7 +192,7 @@ TEST(DataSource, ACloseRequestClosesTheSourceAndTheManager) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.keepManager);
-        Rig rig(Small("[Device]\r\nEvent=closedsreq\r\n"));
+        Rig rig(SmallScanner("[Device]\r\nEvent=closedsreq\r\n"));
         ASSERT_TRUE(rig.Reach(4));
         rig.source->SetKeepManagerOpen(k.keepManager);
         ASSERT_TRUE(rig.source->Enable(0));
@@ -216,7 +214,7 @@ TEST(DataSource, ACloseRequestClosesTheSourceAndTheManager) {
 }
 
 TEST(DataSource, GetCurrentFallsBackToGet) {
-    Rig rig(Small("[Faults]\r\nFail=CONTROL/CAPABILITY/GETCURRENT\r\n"));
+    Rig rig(SmallScanner("[Faults]\r\nFail=CONTROL/CAPABILITY/GETCURRENT\r\n"));
     ASSERT_TRUE(rig.Reach(4));
     size_t mark = rig.LogSize();
     CTwCapability cap;

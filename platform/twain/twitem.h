@@ -1,0 +1,121 @@
+// Bytes of the TWAIN structures, read and written the one way for the TWAIN
+// layer, the stand-ins and their tests: items are read and written through
+// bytes, never through a cast pointer, because the items of a list and the
+// fields of a packed structure need not be aligned.
+#pragma once
+#include "platform/twain/twain.h"
+#include <cstring>
+
+// Little-endian words of a structure.
+inline TW_UINT16 TwRead16(const void* p) {
+    TW_UINT16 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline TW_UINT32 TwRead32(const void* p) {
+    TW_UINT32 v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Bytes of one item of the type in a list; 0 for a type without items.
+inline TW_UINT32 TwItemSize(TW_UINT16 type) {
+    switch (type) {
+        case TWTY_INT8:
+        case TWTY_UINT8:
+            return 1;
+        case TWTY_INT16:
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            return 2;
+        case TWTY_INT32:
+        case TWTY_UINT32:
+        case TWTY_FIX32:
+            return 4;
+        case TWTY_FRAME:
+            return 16;
+        case TWTY_STR32:
+            return 34;
+        case TWTY_STR64:
+            return 66;
+        case TWTY_STR128:
+            return 130;
+        case TWTY_STR255:
+            return 256;
+        default:
+            return 0;
+    }
+}
+
+// The standard's conversion: v = the integer part of f x 65536 + 0.5, held
+// to 32 bits (a value beyond them has no TW_FIX32); Whole is the high 16
+// bits of v, Frac the low 16 bits.
+inline TW_FIX32 TwToFix32(double f) {
+    double scaled = f * 65536.0 + 0.5;
+    if (!(scaled >= -2147483648.0)) scaled = -2147483648.0;
+    if (scaled > 2147483647.0) scaled = 2147483647.0;
+    TW_UINT32 v = (TW_UINT32)(TW_INT32)scaled;
+    TW_FIX32 fix;
+    fix.Whole = (TW_INT16)(v >> 16);
+    fix.Frac = (TW_UINT16)(v & 0xFFFF);
+    return fix;
+}
+
+inline double TwFromFix32(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+// A numeric item (the integer types, TWTY_BOOL, TWTY_FIX32) as a double;
+// false for other types, with the value left as it was.
+inline bool TwReadNumber(TW_UINT16 type, const void* item, double* value) {
+    const TW_UINT8* p = (const TW_UINT8*)item;
+    switch (type) {
+        case TWTY_INT8:
+            *value = (signed char)p[0];
+            return true;
+        case TWTY_UINT8:
+            *value = p[0];
+            return true;
+        case TWTY_INT16:
+            *value = (TW_INT16)TwRead16(p);
+            return true;
+        case TWTY_UINT16:
+        case TWTY_BOOL:
+            *value = TwRead16(p);
+            return true;
+        case TWTY_INT32:
+            *value = (TW_INT32)TwRead32(p);
+            return true;
+        case TWTY_UINT32:
+            *value = TwRead32(p);
+            return true;
+        case TWTY_FIX32: {
+            TW_FIX32 f;
+            f.Whole = (TW_INT16)TwRead16(p);
+            f.Frac = TwRead16(p + 2);
+            *value = TwFromFix32(f);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+// Writes v as an item of a numeric type: TWTY_FIX32 by the standard's
+// conversion, the integer types as the low bytes of v cut to a 32-bit
+// integer. Other types write nothing.
+inline void TwWriteNumber(TW_UINT16 type, double v, void* item) {
+    if (type == TWTY_FIX32) {
+        TW_FIX32 fix = TwToFix32(v);
+        memcpy(item, &fix, sizeof fix);
+        return;
+    }
+    TW_UINT32 bits = (TW_UINT32)(TW_INT32)v;
+    TW_UINT32 size = TwItemSize(type);
+    if (size <= sizeof bits) memcpy(item, &bits, size);
+}
+
+// A text of an identity, cut to 33 characters and terminated.
+inline void TwSetText(TW_STR32& field, const char* text) {
+    memset(field, 0, sizeof field);
+    strncpy(field, text, sizeof field - 1);
+}
