@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+const char kSettingsFile[] = "sorvane.cfg";
 const char kProtocolsSection[] = "Protocols";
 
 namespace {
@@ -39,12 +40,12 @@ BOOL RemoveSection(const CString& path, const CString& section) {
 }
 
 // Replaces control characters (line breaks above all) by blanks, character by
-// character so that a trail byte of the code page is never taken for one.
+// character so that a trail byte of the code page is never taken for one (no
+// lead byte is one either).
 CString Clean(const char* text, bool section) {
     CString out(text ? text : "");
     char* p = out.GetBuffer(0);
     for (char* c = p; *c; c = CharNextA(c)) {
-        if (IsDBCSLeadByte((BYTE)*c) && c[1]) continue;
         if ((unsigned char)*c < 0x20)
             *c = ' ';
         else if (section && *c == '[')
@@ -223,7 +224,7 @@ void CScanSetting::CopyFrom(const CScanSetting& other) {
 
 // ---------------------------------------------------------------------------
 
-CCurrScannerSetting::CCurrScannerSetting() : CCfgEntry(ConfigFilePath("sorvane.cfg"), kProtocolsSection) {}
+CCurrScannerSetting::CCurrScannerSetting() : CCfgEntry(ConfigFilePath(kSettingsFile), kProtocolsSection) {}
 
 BOOL CCurrScannerSetting::Write() {
     BOOL ok = Put("CurrProtocol", CurrProtocol) && Put("CurrSetting", CurrSetting);
@@ -253,7 +254,8 @@ BOOL WriteCurrSetting(const char* name) {
 CString ConfigFilePath(const char* fileName) {
     char dir[MAX_PATH_LEN] = "";
     GetConfigDir(dir, sizeof dir);
-    if (dir[0] && GetFileAttributesA(dir) != INVALID_FILE_ATTRIBUTES) return CString(dir) + fileName;
+    // An empty directory text has no attributes either.
+    if (FileExists(dir)) return CString(dir) + fileName;
     char beside[MAX_PATH];
     if (GetPathBesideProgram(fileName, beside, sizeof beside)) return beside;
     return fileName;

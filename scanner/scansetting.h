@@ -120,6 +120,8 @@ public:
 // The names of the sections of a file, in file order, however many there are.
 bool ReadSectionNames(const char* path, CStringArray& names);
 
+// The settings file's name, in the directory that ConfigFilePath finds.
+extern const char kSettingsFile[];
 // The section that is not a setting; its name is never given to one.
 extern const char kProtocolsSection[];
 

@@ -10,7 +10,6 @@
 
 namespace {
 
-const char kSettingsFile[] = "sorvane.cfg";
 // This scanner is never tested.
 const char kRefusedScanner[] = "SprintScan 35 (16-bit)";
 
@@ -106,17 +105,9 @@ void CSorvaneApp::LoadSettings() {
         if (name.IsEmpty() || IsSameSettingName(name, kProtocolsSection)) continue;
         if (HoldsSettingName(m_settingNames, name)) continue;
         CScanSetting* setting = new (std::nothrow) CScanSetting(path, name);
-        CScanSetting* undo = new (std::nothrow) CScanSetting(path, name);
-        if (!setting || !undo) {
-            delete setting;
-            delete undo;
-            continue;
-        }
+        if (!setting) continue;
         setting->Load();
-        undo->CopyFrom(*setting);
-        m_settings[name] = setting;
-        m_undoSettings[name] = undo;
-        m_settingNames.Add(name);
+        AdoptSetting(setting, false);
     }
 }
 
@@ -230,10 +221,13 @@ CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool
     return setting;
 }
 
+CScanProtocol* CSorvaneApp::CurrentProtocol() const {
+    return m_protocolKind == 1 ? m_twain : m_protocolKind == 2 ? m_isis : nullptr;
+}
+
 const CStringArray& CSorvaneApp::GetSourceNames() const {
-    if (m_protocolKind == 1 && m_twain) return m_twain->GetSourceNameList();
-    if (m_protocolKind == 2 && m_isis) return m_isis->GetSourceNameList();
-    return m_noSources;
+    CScanProtocol* protocol = CurrentProtocol();
+    return protocol ? protocol->GetSourceNameList() : m_noSources;
 }
 
 void CSorvaneApp::SetCurrentScanner(const char* name) {
@@ -397,7 +391,7 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
     CScanTest* test = g_createTest(m_protocolKind);
     if (!test) return FALSE;
     BOOL result = FALSE;
-    CScanProtocol* protocol = m_protocolKind == 1 ? m_twain : m_protocolKind == 2 ? m_isis : nullptr;
+    CScanProtocol* protocol = CurrentProtocol();
     CScanSetting* setting = GetWorkingSetting(settingName);
     if (!protocol) {
         // nothing to test with

@@ -78,6 +78,8 @@ private:
     bool m_unsavedAsked = false;
 
     CScanProtocol* CreateAndOpenProtocol(int kind);
+    // The protocol of the current kind, or null.
+    CScanProtocol* CurrentProtocol() const;
     bool HasSettingForScanner(const char* scanner) const;
     // A unique name that no other setting holds or still has a section under;
     // self may keep its own.

@@ -7,6 +7,8 @@
 namespace {
 
 const uint32_t kMaxBlockSize = 2147483647u;
+// The header and the one offset entry, which holds the total size.
+const uint32_t kEmptyListSize = LISTMAN_HEADER_SIZE + 4;
 
 // Header fields.
 enum { kTotal, kCount, kOffsetTable, kKeyTable };
@@ -173,8 +175,8 @@ int Replace(MemHandle* list, uint8_t* b, uint32_t index, const void* data, uint3
 }  // namespace
 
 MemHandle* ListManCreate(int callerBytes) {
-    if (callerBytes < 0 || uint64_t(callerBytes) + 20 > kMaxBlockSize) return nullptr;
-    uint32_t size = uint32_t(callerBytes) + 20;
+    if (callerBytes < 0 || uint64_t(callerBytes) + kEmptyListSize > kMaxBlockSize) return nullptr;
+    uint32_t size = uint32_t(callerBytes) + kEmptyListSize;
     MemHandle* list = MemHandleAlloc(size);
     if (!list) {
         FatalErrorBox(FATAL_NO_MEMORY, FATAL_SOURCE, __LINE__, nullptr, 0);
@@ -188,7 +190,7 @@ MemHandle* ListManCreate(int callerBytes) {
     SetField(b, kTotal, size);
     SetField(b, kCount, 0);
     SetField(b, kOffsetTable, LISTMAN_HEADER_SIZE + callerBytes);
-    SetField(b, kKeyTable, LISTMAN_HEADER_SIZE + callerBytes + 4);
+    SetField(b, kKeyTable, kEmptyListSize + callerBytes);
     Store(Entry(b, 0), size);
     MemHandleUnlock(list);
     return list;

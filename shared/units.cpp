@@ -79,8 +79,8 @@ double PixelsPerInternal(double resolution) {
     return (resolution > 1e-6 ? resolution : UNITS_DEFAULT_RESOLUTION) * 1e-10;
 }
 
+// 10^-d is 1 / kPow10[d]: the division rounds as the literal would.
 const double kPow10[10] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-const double kPow10Neg[10] = {1, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9};
 // The fraction is kept as an integer of at most this many digits.
 const int kMaxDecimals = 9;
 // The largest whole part written; larger values are written as the largest
@@ -196,7 +196,7 @@ void unitsFormatDecimal(TextWriter& out, double v, int d, bool trim) {
         out.PutWhole(whole);
         return;
     }
-    a += 0.5 * kPow10Neg[d];
+    a += 0.5 / kPow10[d];
     double whole = floor(a);
     uint64_t fraction;
     if (whole > kMaxWhole) {
@@ -263,7 +263,7 @@ const char* FormatLength(double value, UnitType unit, double resolution, int dec
         if (v > -1 && v < 0) v = 0;
         unitsFormatDecimal(out, floor(v + 0.5), 0, false);
     } else {
-        if (v < 0 && v > -kPow10Neg[d]) v = 0;
+        if (v < 0 && v > -1 / kPow10[d]) v = 0;
         unitsFormatDecimal(out, v, d, trim);
     }
     return g_lengthText;

@@ -1,7 +1,6 @@
 #include "scanner/tests/storefixture.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
-#include <algorithm>
 
 using namespace testkit;
 
@@ -143,40 +142,6 @@ void UnsavedDialogAnswerer::Run() {
 std::vector<std::string> UnsavedDialogAnswerer::Finish() {
     if (thread_.joinable()) thread_.join();
     return shown_;
-}
-
-namespace {
-thread_local ThreadBoxAnswerer* g_boxAnswerer = nullptr;
-}
-
-ThreadBoxAnswerer::ThreadBoxAnswerer(int button)
-    : hook_(SetWindowsHookExA(WH_CBT, Hook, nullptr, GetCurrentThreadId())), button_(button) {
-    g_boxAnswerer = this;
-}
-
-ThreadBoxAnswerer::~ThreadBoxAnswerer() {
-    if (hook_) UnhookWindowsHookEx(hook_);
-    g_boxAnswerer = nullptr;
-}
-
-LRESULT CALLBACK ThreadBoxAnswerer::Hook(int code, WPARAM wParam, LPARAM lParam) {
-    ThreadBoxAnswerer* self = g_boxAnswerer;
-    HWND box = reinterpret_cast<HWND>(wParam);
-    // Window handles come back soon: a destroyed box is forgotten.
-    if (self && code == HCBT_DESTROYWND)
-        self->answered_.erase(std::remove(self->answered_.begin(), self->answered_.end(), box),
-                              self->answered_.end());
-    // Activation also reports other processes' windows: only this thread's boxes count.
-    if (self && code == HCBT_ACTIVATE && GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId() &&
-        ClassName(box) == "#32770" && GetDlgItem(box, 65535) &&
-        std::find(self->answered_.begin(), self->answered_.end(), box) == self->answered_.end()) {
-        self->answered_.push_back(box);
-        char text[2048] = "";
-        GetDlgItemTextA(box, 65535, text, sizeof text);
-        self->texts_.push_back(text);
-        PostMessageA(box, WM_COMMAND, MAKEWPARAM(self->button_, BN_CLICKED), 0);
-    }
-    return CallNextHookEx(self ? self->hook_ : nullptr, code, wParam, lParam);
 }
 
 void StoreTest::SetUp() {

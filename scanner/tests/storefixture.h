@@ -78,26 +78,6 @@ private:
     std::thread thread_;
 };
 
-// Answers the message boxes of this thread through a CBT hook as they become
-// active, with the given button, and records their texts. For boxes without
-// an icon: the screen-reading watcher looks at those for long while holding
-// the screen that every test shares.
-class ThreadBoxAnswerer {
-public:
-    explicit ThreadBoxAnswerer(int button = IDOK);
-    ~ThreadBoxAnswerer();
-    ThreadBoxAnswerer(const ThreadBoxAnswerer&) = delete;
-    ThreadBoxAnswerer& operator=(const ThreadBoxAnswerer&) = delete;
-    const std::vector<std::string>& Texts() const { return texts_; }
-
-private:
-    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
-    HHOOK hook_;
-    int button_;
-    std::vector<std::string> texts_;
-    std::vector<HWND> answered_;
-};
-
 // Every store test: the resource library, a configuration directory and key
 // of its own, the fakes, and an empty store.
 class StoreTest : public ::testing::Test {

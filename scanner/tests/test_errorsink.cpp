@@ -31,14 +31,17 @@ TEST_F(ErrorSink, EveryCodeShowsItsTextAndTheCallGivesOne) {
     };
     CfgErrorObject sink;
     CProtocolErrorObject& asProtocolsSeeIt = sink;
-    ThreadBoxAnswerer boxes;
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());
     for (const auto& row : table) {
         EXPECT_EQ(asProtocolsSeeIt.ReportError(row.first, 0), 1) << "the sink always answers 1";
-        ASSERT_EQ(boxes.Texts().size(), (size_t)(&row - table + 1))
-            << "code " << row.first << " shows one box: " << ::testing::PrintToString(boxes.Texts());
+        const size_t shown = &row - table + 1;
+        boxes.WaitForBoxes(shown, 5000);
+        std::vector<std::string> texts;
+        for (const testkit::SeenBox& box : boxes.Boxes()) texts.push_back(box.text);
+        ASSERT_EQ(texts.size(), shown)
+            << "code " << row.first << " shows one box: " << ::testing::PrintToString(texts);
         EXPECT_FALSE(Str(row.second).empty());
-        EXPECT_EQ(boxes.Texts().back(), Str(row.second))
-            << "code " << row.first << " shows string " << row.second;
+        EXPECT_EQ(texts.back(), Str(row.second)) << "code " << row.first << " shows string " << row.second;
     }
 }
 

@@ -537,10 +537,12 @@ TEST_F(SettingsStore, TheRefusedScannerIsNeverTestedInAnyLetterCase) {
     Fakes().twainSources = {"SPRINTSCAN 35 (16-bit)"};
     Start();
     ASSERT_TRUE(SelectScanner("SPRINTSCAN 35 (16-bit)"));
-    ThreadBoxAnswerer boxes;
+    MsgBoxWatcher boxes(GetCurrentProcessId());
     EXPECT_FALSE(TestCurrentSetting());
-    ASSERT_EQ(boxes.Texts().size(), 1u) << ::testing::PrintToString(boxes.Texts());
-    EXPECT_EQ(boxes.Texts()[0], Format2(27490, Str(27493), Str(27505)));
+    boxes.WaitForBoxes(1, 5000);
+    std::vector<testkit::SeenBox> seen = boxes.Boxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].text, Format2(27490, Str(27493), Str(27505)));
     EXPECT_EQ(Fakes().runs, 0);
     EXPECT_EQ(Fakes().testsCreated, 1);
     EXPECT_EQ(Fakes().testsDeleted, 1) << "the test object is deleted on every road";
