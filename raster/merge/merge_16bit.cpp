@@ -7,12 +7,9 @@ using namespace imgmerge;
 
 #define GRAY16(name, Weight) IMG_WALK_KERNEL(name, Words1<Copy16>, Weight, 2)
 #define RGB48(name, Weight) IMG_WALK_KERNEL(name, Words3<Copy16>, Weight, 6)
-// Channel 0 of each 6-byte pixel.
+// Channel 0 of each 6-byte pixel; channel 1 or 2 is the channel-0 kernel of
+// the same slot on the rows moved 2 or 4 bytes on.
 #define RGB48_CHANNEL0(name, Weight) IMG_WALK_KERNEL(name, Words1<Copy16>, Weight, 6)
-// Channel 1 or 2 through the channel-0 kernel of the same slot on the rows
-// moved 2 or 4 bytes on; the pixel stride stays 6 bytes.
-#define RGB48_CHANNEL_K(name, channel0, offset) \
-    void name(IMG_MERGE_KERNEL_ARGS) { channel0(context, count, dst + offset, src + offset, weights); }
 
 // GRAY16 0 copy (also row 18): the plain copy is a block copy of 2 count bytes.
 void IMGMergeGray16Copy(IMG_MERGE_KERNEL_ARGS) {
@@ -43,17 +40,17 @@ RGB48_CHANNEL0(IMGMergeRGB48Channel0RowOpacity, WeightRowOpacity)
 RGB48_CHANNEL0(IMGMergeRGB48Channel0Row2Opacity, WeightRow2Opacity)
 
 // RGB48 19 channel 1
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1, IMGMergeRGB48Channel0, 2)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1Row, IMGMergeRGB48Channel0Row, 2)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1Opacity, IMGMergeRGB48Channel0Opacity, 2)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1Row2, IMGMergeRGB48Channel0Row2, 2)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1RowOpacity, IMGMergeRGB48Channel0RowOpacity, 2)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel1Row2Opacity, IMGMergeRGB48Channel0Row2Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1, IMGMergeRGB48Channel0, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1Row, IMGMergeRGB48Channel0Row, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1Opacity, IMGMergeRGB48Channel0Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1Row2, IMGMergeRGB48Channel0Row2, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1RowOpacity, IMGMergeRGB48Channel0RowOpacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel1Row2Opacity, IMGMergeRGB48Channel0Row2Opacity, 2)
 
 // RGB48 20 channel 2
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2, IMGMergeRGB48Channel0, 4)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2Row, IMGMergeRGB48Channel0Row, 4)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2Opacity, IMGMergeRGB48Channel0Opacity, 4)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2Row2, IMGMergeRGB48Channel0Row2, 4)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2RowOpacity, IMGMergeRGB48Channel0RowOpacity, 4)
-RGB48_CHANNEL_K(IMGMergeRGB48Channel2Row2Opacity, IMGMergeRGB48Channel0Row2Opacity, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2, IMGMergeRGB48Channel0, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2Row, IMGMergeRGB48Channel0Row, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2Opacity, IMGMergeRGB48Channel0Opacity, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2Row2, IMGMergeRGB48Channel0Row2, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2RowOpacity, IMGMergeRGB48Channel0RowOpacity, 4)
+IMG_OFFSET_KERNEL(IMGMergeRGB48Channel2Row2Opacity, IMGMergeRGB48Channel0Row2Opacity, 4)

@@ -19,11 +19,9 @@ struct MultiplyInvertedInk : ReadsSource {
 
 }  // namespace
 
-// Byte 0 (cyan) of each 4-byte pixel.
+// Byte 0 (cyan) of each 4-byte pixel; byte k is the channel-0 kernel of the
+// same slot on the rows k bytes on.
 #define CMYK32_CHANNEL0(name, Weight) IMG_WALK_KERNEL(name, Bytes1<Copy8>, Weight, 4)
-// Byte k through the channel-0 kernel of the same slot, the rows k bytes on.
-#define CMYK32_CHANNEL_K(name, channel0, k) \
-    void name(IMG_MERGE_KERNEL_ARGS) { channel0(context, count, dst + k, src + k, weights); }
 
 // 18 channel 0 (cyan). The plain kernels of 18 to 21 keep the other three
 // bytes of both pixels of a packed word through masks; without MMX they are
@@ -41,31 +39,31 @@ CMYK32_CHANNEL0(IMGMergeCMYK32Channel0Row2Opacity, WeightRow2Opacity)
 void IMGMergeCMYK32Channel1(IMG_MERGE_KERNEL_ARGS) {
     ChannelPlain<4>(PackedCMYK32Channel1, 1, count, dst, src);
 }
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row, IMGMergeCMYK32Channel0Row, 1)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Opacity, IMGMergeCMYK32Channel0Opacity, 1)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row2, IMGMergeCMYK32Channel0Row2, 1)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 1)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel1Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel1Row, IMGMergeCMYK32Channel0Row, 1)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel1Opacity, IMGMergeCMYK32Channel0Opacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel1Row2, IMGMergeCMYK32Channel0Row2, 1)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel1RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel1Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 1)
 
 // 20 channel 2 (yellow)
 void IMGMergeCMYK32Channel2(IMG_MERGE_KERNEL_ARGS) {
     ChannelPlain<4>(PackedCMYK32Channel2, 2, count, dst, src);
 }
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row, IMGMergeCMYK32Channel0Row, 2)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Opacity, IMGMergeCMYK32Channel0Opacity, 2)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row2, IMGMergeCMYK32Channel0Row2, 2)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 2)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel2Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel2Row, IMGMergeCMYK32Channel0Row, 2)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel2Opacity, IMGMergeCMYK32Channel0Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel2Row2, IMGMergeCMYK32Channel0Row2, 2)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel2RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel2Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 2)
 
 // 21 channel 3 (black)
 void IMGMergeCMYK32Channel3(IMG_MERGE_KERNEL_ARGS) {
     ChannelPlain<4>(PackedCMYK32Channel3, 3, count, dst, src);
 }
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row, IMGMergeCMYK32Channel0Row, 3)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Opacity, IMGMergeCMYK32Channel0Opacity, 3)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row2, IMGMergeCMYK32Channel0Row2, 3)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 3)
-CMYK32_CHANNEL_K(IMGMergeCMYK32Channel3Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 3)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel3Row, IMGMergeCMYK32Channel0Row, 3)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel3Opacity, IMGMergeCMYK32Channel0Opacity, 3)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel3Row2, IMGMergeCMYK32Channel0Row2, 3)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel3RowOpacity, IMGMergeCMYK32Channel0RowOpacity, 3)
+IMG_OFFSET_KERNEL(IMGMergeCMYK32Channel3Row2Opacity, IMGMergeCMYK32Channel0Row2Opacity, 3)
 
 // 24 difference
 CMYK32_PACKED(IMGMergeCMYK32Difference, Difference8, PackedDifference)

@@ -7,10 +7,11 @@ namespace imgmerge {
 namespace {
 
 // Byte 0 of each of the 8 pixels of a 24-byte group, per word.
-constexpr uint64_t kLightness[3] = {0x00FF0000FF0000FFull, 0xFF0000FF0000FF00ull, 0x0000FF0000FF0000ull};
+constexpr uint64_t kLightness[3] = {ChannelMask(3, 0, 0), ChannelMask(3, 0, 1), ChannelMask(3, 0, 2)};
 
-// Replaces the pixels whose lightness byte of `over` is greater than that of
-// `under` (as unsigned bytes: the top bits flipped, then a signed compare).
+// Replaces the destination pixels whose lightness byte is below the source's
+// (SourceLighter) or above it, compared as unsigned bytes: the top bits
+// flipped, then a signed compare.
 template <bool SourceLighter>
 void Choose(uint8_t* dst, const uint8_t* src, int32_t words) {
     const __m64 flip = _mm_set1_pi8(static_cast<char>(0x80));

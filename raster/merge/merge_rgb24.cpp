@@ -5,6 +5,8 @@
 #include "raster/merge/mergeops.h"
 #include "raster/merge/packed.h"
 
+#include <type_traits>
+
 using namespace imgmerge;
 
 namespace {
@@ -51,8 +53,8 @@ void CopyBlend(int32_t count, uint8_t* dst, const uint8_t* src, const IMGBlendWe
 // until the destination lies on 8 bytes (at most 7, since 3 and 8 share no
 // factor), packed groups of 8, then the tail through the table.
 template <class Weight>
-void CopyBlendPacked(int32_t count, uint8_t* dst, const uint8_t* src, const IMGBlendWeights* weights,
-                     bool twoRows) {
+void CopyBlendPacked(int32_t count, uint8_t* dst, const uint8_t* src, const IMGBlendWeights* weights) {
+    constexpr bool twoRows = std::is_same<Weight, WeightRow2>::value;
     if (!PackedWanted(count)) {
         CopyBlend<Weight>(count, dst, src, weights);
         return;
@@ -78,13 +80,9 @@ void CopyBlendPacked(int32_t count, uint8_t* dst, const uint8_t* src, const IMGB
 void IMGMergeRGB24Copy(IMG_MERGE_KERNEL_ARGS) {
     if (count > 0) CopyForward(dst, src, 3 * static_cast<size_t>(count));
 }
-void IMGMergeRGB24CopyRow(IMG_MERGE_KERNEL_ARGS) {
-    CopyBlendPacked<WeightRow>(count, dst, src, weights, false);
-}
+void IMGMergeRGB24CopyRow(IMG_MERGE_KERNEL_ARGS) { CopyBlendPacked<WeightRow>(count, dst, src, weights); }
 RGB24(IMGMergeRGB24CopyOpacity, Copy8, WeightOpacity)
-void IMGMergeRGB24CopyRow2(IMG_MERGE_KERNEL_ARGS) {
-    CopyBlendPacked<WeightRow2>(count, dst, src, weights, true);
-}
+void IMGMergeRGB24CopyRow2(IMG_MERGE_KERNEL_ARGS) { CopyBlendPacked<WeightRow2>(count, dst, src, weights); }
 RGB24(IMGMergeRGB24CopyRowOpacity, Copy8, WeightRowOpacity)
 RGB24(IMGMergeRGB24CopyRow2Opacity, Copy8, WeightRow2OpacityCopy)
 

@@ -9,12 +9,9 @@ using namespace imgmerge;
 
 #define RGB24(name, Mode, Weight) IMG_WALK_KERNEL(name, Bytes3<Mode>, Weight, 3)
 #define RGB24_PACKED(name, Mode, packed) IMG_PACKED_KERNEL(name, Bytes3<Mode>, 3, packed)
-// Channel 0 of each 3-byte pixel.
+// Channel 0 of each 3-byte pixel; channel k is the channel-0 kernel of the
+// same slot on the rows moved k bytes on.
 #define RGB24_CHANNEL0(name, Weight) IMG_WALK_KERNEL(name, Bytes1<Copy8>, Weight, 3)
-// Channel k through the channel-0 kernel of the same slot: the pixel stride
-// stays 3 bytes, so the rows moved k bytes on reach channel k.
-#define RGB24_CHANNEL_K(name, channel0, k) \
-    void name(IMG_MERGE_KERNEL_ARGS) { channel0(context, count, dst + k, src + k, weights); }
 
 // 18 channel 0. The plain kernels of 18 to 20 keep the other channels in
 // their packed words through masks; without MMX they are the scalar channel-0
@@ -32,21 +29,21 @@ RGB24_CHANNEL0(IMGMergeRGB24Channel0Row2Opacity, WeightRow2Opacity)
 void IMGMergeRGB24Channel1(IMG_MERGE_KERNEL_ARGS) {
     ChannelPlain<3>(PackedRGB24Channel1, 1, count, dst, src);
 }
-RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row, IMGMergeRGB24Channel0Row, 1)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel1Opacity, IMGMergeRGB24Channel0Opacity, 1)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row2, IMGMergeRGB24Channel0Row2, 1)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel1RowOpacity, IMGMergeRGB24Channel0RowOpacity, 1)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel1Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel1Row, IMGMergeRGB24Channel0Row, 1)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel1Opacity, IMGMergeRGB24Channel0Opacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel1Row2, IMGMergeRGB24Channel0Row2, 1)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel1RowOpacity, IMGMergeRGB24Channel0RowOpacity, 1)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel1Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 1)
 
 // 20 channel 2
 void IMGMergeRGB24Channel2(IMG_MERGE_KERNEL_ARGS) {
     ChannelPlain<3>(PackedRGB24Channel2, 2, count, dst, src);
 }
-RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row, IMGMergeRGB24Channel0Row, 2)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel2Opacity, IMGMergeRGB24Channel0Opacity, 2)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row2, IMGMergeRGB24Channel0Row2, 2)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel2RowOpacity, IMGMergeRGB24Channel0RowOpacity, 2)
-RGB24_CHANNEL_K(IMGMergeRGB24Channel2Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel2Row, IMGMergeRGB24Channel0Row, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel2Opacity, IMGMergeRGB24Channel0Opacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel2Row2, IMGMergeRGB24Channel0Row2, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel2RowOpacity, IMGMergeRGB24Channel0RowOpacity, 2)
+IMG_OFFSET_KERNEL(IMGMergeRGB24Channel2Row2Opacity, IMGMergeRGB24Channel0Row2Opacity, 2)
 
 // 24 difference
 RGB24_PACKED(IMGMergeRGB24Difference, Difference8, PackedDifference)

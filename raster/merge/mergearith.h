@@ -459,6 +459,10 @@ using Bytes4 = PerChannel8<M, 4>;
         imgmerge::Walk<PixelMode, imgmerge::Weight>(count, dst, context->destPixelSize, src, \
                                                     context->sourcePixelSize, weights);      \
     }
+// Kernel `name` as `kernel` on both rows moved `offset` bytes on: the channel-k
+// kernels are the channel-0 kernel of the same slot, the pixel stride kept.
+#define IMG_OFFSET_KERNEL(name, kernel, offset) \
+    void name(IMG_MERGE_KERNEL_ARGS) { kernel(context, count, dst + (offset), src + (offset), weights); }
 // A plain kernel with a packed path over whole words.
 #define IMG_PACKED_KERNEL(name, PixelMode, size, packed) \
     void name(IMG_MERGE_KERNEL_ARGS) { imgmerge::PackedThenScalar<PixelMode, size>(packed, count, dst, src); }

@@ -8,7 +8,8 @@
 namespace imgmerge {
 
 // Rows carry no alignment promise: words are moved through memcpy, which the
-// compiler turns into plain 8-byte moves.
+// compiler turns into plain 8-byte moves (not always: see Lanes of the RGB24
+// copy blends).
 inline __m64 Load(const uint8_t* p) {
     __m64 v;
     memcpy(&v, p, 8);
@@ -21,6 +22,15 @@ inline __m64 Constant(uint64_t bits) {
     return v;
 }
 inline __m64 AllOnes() { return _mm_set1_pi32(-1); }
+
+// The bytes of channel k in word j of a run of pixelSize-byte pixels.
+constexpr uint64_t ChannelMask(int pixelSize, int channel, int word) {
+    uint64_t mask = 0;
+    for (int b = 0; b < 8; ++b) {
+        if ((8 * word + b) % pixelSize == channel) mask |= uint64_t{0xFF} << (8 * b);
+    }
+    return mask;
+}
 
 // The packed division by 255 in each 16-bit lane: Q(x) = min(255,
 // floor(256 x / 65025)) for x from 0 to 65025. m = 1 where x > 32768 - 255

@@ -7,45 +7,45 @@
 namespace imgmerge {
 namespace {
 
-struct And {
+// Whether a section reads the source row, as the scalar modes say it. (The
+// scalar header stays out: its inline code must not be built with the MMX
+// flags.)
+struct ReadsSource {
     static constexpr bool kReadsSource = true;
+};
+struct IgnoresSource {
+    static constexpr bool kReadsSource = false;
+};
+
+struct And : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_and_si64(d, s); }
 };
-struct Or {
-    static constexpr bool kReadsSource = true;
+struct Or : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_or_si64(d, s); }
 };
-struct Xor {
-    static constexpr bool kReadsSource = true;
+struct Xor : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_xor_si64(d, s); }
 };
-struct AndNot {
-    static constexpr bool kReadsSource = true;
+struct AndNot : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_andnot_si64(s, d); }
 };
-struct InvertDest {
-    static constexpr bool kReadsSource = false;
+struct InvertDest : IgnoresSource {
     static __m64 Apply(__m64 d, __m64) { return _mm_xor_si64(d, AllOnes()); }
 };
-struct InvertSource {
-    static constexpr bool kReadsSource = true;
+struct InvertSource : ReadsSource {
     static __m64 Apply(__m64, __m64 s) { return _mm_xor_si64(s, AllOnes()); }
 };
-struct AddSaturate {
-    static constexpr bool kReadsSource = true;
+struct AddSaturate : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_adds_pu8(d, s); }
 };
-struct SubtractSaturate {
-    static constexpr bool kReadsSource = true;
+struct SubtractSaturate : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_subs_pu8(d, s); }
 };
 // |d - s|: one of the two saturating differences is always 0.
-struct Difference {
-    static constexpr bool kReadsSource = true;
+struct Difference : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) { return _mm_or_si64(_mm_subs_pu8(d, s), _mm_subs_pu8(s, d)); }
 };
-struct AddLight {
-    static constexpr bool kReadsSource = true;
+struct AddLight : ReadsSource {
     static __m64 Apply(__m64 d, __m64 s) {
         __m64 ones = AllOnes();
         return _mm_xor_si64(_mm_adds_pu8(_mm_xor_si64(d, ones), _mm_xor_si64(s, ones)), ones);
@@ -60,15 +60,6 @@ void Words(uint8_t* dst, const uint8_t* src, int32_t words) {
         Store(dst + 8 * i, Op::Apply(Load(dst + 8 * i), s));
     }
     _mm_empty();
-}
-
-// The bytes of channel k in word j of a run of PixelSize-byte pixels.
-constexpr uint64_t ChannelMask(int pixelSize, int channel, int word) {
-    uint64_t mask = 0;
-    for (int b = 0; b < 8; ++b) {
-        if ((8 * word + b) % pixelSize == channel) mask |= uint64_t{0xFF} << (8 * b);
-    }
-    return mask;
 }
 
 // Channel k of the source into the destination. The masks of RGB24 repeat

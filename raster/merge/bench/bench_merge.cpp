@@ -1,13 +1,14 @@
 // The RGB24 merge kernels side by side with pixman on the same rows: every
-// mode plain and with opacity 128, on 1,024-pixel spans (64 rows a step, in
-// the second-level cache) and on 4-megapixel images (2,048 rows of 2,048
-// pixels, out of cache), one call per row in both, in megapixels per second,
-// with memcpy as the bound of the copies. The rows are restored to their
-// random bytes after every step, outside the timing: merged again and again
-// they would drift to a few values (multiply to black, screen to white), and
-// the kernels' table lookups and pixman's branches would get easier than on
-// real images. Run from a tree built without the sanitizers; bench_table.py
-// turns the JSON output into the table of the report.
+// mode plain and with opacity 128 (and ours alone: the copy with one and with
+// two weight rows, whose blends have packed paths), on 1,024-pixel spans (64
+// rows a step, in the second-level cache) and on 4-megapixel images (2,048
+// rows of 2,048 pixels, out of cache), one call per row in both, in megapixels
+// per second, with memcpy as the bound of the copies. The rows are restored to
+// their random bytes after every step, outside the timing: merged again and
+// again they would drift to a few values (multiply to black, screen to white),
+// and the kernels' table lookups and pixman's branches would get easier than
+// on real images. Run from a tree built without the sanitizers;
+// bench_table.py turns the JSON output into the table of the report.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <string.h>
@@ -36,9 +37,13 @@ struct Rows {
         pristine.resize(bytes);
         dst.resize(bytes);
         src.resize(bytes);
+        weight1.resize(static_cast<size_t>(width) * rows);
+        weight2.resize(weight1.size());
         std::mt19937 random(7);
         for (auto& b : pristine) b = static_cast<uint8_t>(random());
         for (auto& b : src) b = static_cast<uint8_t>(random());
+        for (auto& b : weight1) b = static_cast<uint8_t>(random());
+        for (auto& b : weight2) b = static_cast<uint8_t>(random());
         dst = pristine;
     }
     void Restore(benchmark::State& state) {
@@ -48,8 +53,14 @@ struct Rows {
     }
     uint8_t* DstRow(int y) { return dst.data() + static_cast<size_t>(y) * stride; }
     const uint8_t* SrcRow(int y) const { return src.data() + static_cast<size_t>(y) * stride; }
+    // Row y's weights: the weight rows its slot reads (one or two), opacity 128.
+    IMGBlendWeights Weights(int slot, int y) const {
+        size_t at = static_cast<size_t>(y) * width;
+        return {slot == IMG_WEIGHT_ROW || slot == IMG_WEIGHT_ROW2 ? weight1.data() + at : nullptr,
+                slot == IMG_WEIGHT_ROW2 ? weight2.data() + at : nullptr, 128};
+    }
     int width, rows, stride;
-    std::vector<uint8_t> pristine, dst, src;
+    std::vector<uint8_t> pristine, dst, src, weight1, weight2;
 };
 
 Rows& RowsFor(const Shape& shape) {
@@ -68,9 +79,9 @@ void Ours(benchmark::State& state, int mode, int slot, Shape shape) {
     Rows& rows = RowsFor(shape);
     IMGMergeRowOp kernel = IMGMergeOpTableRGB24[mode].cells[slot].merge;
     IMGMergeContext context = {};
-    IMGBlendWeights weights = {nullptr, nullptr, 128};
     for (auto _ : state) {
         for (int y = 0; y < rows.rows; ++y) {
+            IMGBlendWeights weights = rows.Weights(slot, y);
             kernel(&context, rows.width, rows.DstRow(y), rows.SrcRow(y), slot == 0 ? nullptr : &weights);
         }
         benchmark::ClobberMemory();
@@ -185,6 +196,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
+        benchmark::RegisterBenchmark((std::string("ours/Copy/row/") + shape.name).c_str(), Ours,
+                                     IMG_MODE_COPY, IMG_WEIGHT_ROW, shape);
+        benchmark::RegisterBenchmark((std::string("ours/Copy/row2/") + shape.name).c_str(), Ours,
+                                     IMG_MODE_COPY, IMG_WEIGHT_ROW2, shape);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

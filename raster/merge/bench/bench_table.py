@@ -6,7 +6,8 @@
 
 One table per shape: megapixels per second of our kernel and of pixman's
 operator, plain and with opacity 128, and the ratio; the copy rows also give
-the share of memcpy's pixel rate. With repetitions the medians are used.
+the share of memcpy's pixel rate. Under each table, our copy with one and with
+two weight rows. With repetitions the medians are used.
 """
 import json
 import sys
@@ -55,6 +56,8 @@ def main():
                     text += " (%.0f%% of memcpy)" % (100 * ours / memcpy)
                 row += [text, cell(pixman), ratio(ours, pixman)]
             print("| " + " | ".join(row) + " |")
+        weighted = [rates.get("ours/Copy/%s/%s" % (rows, shape)) for rows in ("row", "row2")]
+        print("\ncopy with one weight row: %s MP/s; with two: %s MP/s" % tuple(cell(v) for v in weighted))
 
 
 if __name__ == "__main__":

@@ -58,14 +58,9 @@ bool IsNoOperation(const IMGKernelCell& cell) { return cell.any == &NoOperation;
 bool IsEmpty(const IMGKernelCell& cell) { return cell.merge == nullptr; }
 bool IsKernel(const IMGKernelCell& cell) { return !IsEmpty(cell) && !IsNoOperation(cell); }
 
-Row::Row(size_t size, size_t guard, size_t offset)
-    : size_(size), guard_(guard), offset_(offset), total_(guard + offset + size + guard) {
+Row::Row(size_t size, size_t offset) : size_(size), offset_(offset), total_(kGuard + offset + size + kGuard) {
     storage_.reset(new uint8_t[total_]);
     for (size_t i = 0; i < total_; ++i) storage_[i] = static_cast<uint8_t>(0xA5 ^ (i * 37));
-}
-
-std::vector<uint8_t> Row::Bytes() const {
-    return std::vector<uint8_t>(storage_.get(), storage_.get() + total_);
 }
 
 void Row::Assign(const std::vector<uint8_t>& bytes) {
@@ -74,7 +69,7 @@ void Row::Assign(const std::vector<uint8_t>& bytes) {
 
 bool Row::GuardsIntact() const {
     for (size_t i = 0; i < total_; ++i) {
-        bool inRow = i >= guard_ + offset_ && i < guard_ + offset_ + size_;
+        bool inRow = i >= kGuard + offset_ && i < kGuard + offset_ + size_;
         if (!inRow && storage_[i] != static_cast<uint8_t>(0xA5 ^ (i * 37))) return false;
     }
     return true;
@@ -124,7 +119,7 @@ struct Exact {
 
 std::vector<uint8_t> RunCell(const IMGKernelCell& cell, int slot, const Call& call, bool* guardsIntact,
                              size_t dstOffset, size_t srcOffset) {
-    Row dst(call.dst.size(), 16, dstOffset);
+    Row dst(call.dst.size(), dstOffset);
     dst.Assign(call.dst);
     Exact src(call.src, !call.nullSource, srcOffset), row1(call.row1, UsesRow1(slot)),
         row2(call.row2, UsesRow2(slot));
@@ -153,7 +148,7 @@ Call SampleCall(const TableInfo& table, int32_t count, Random& random) {
         call.context.sourceBitOffset = static_cast<int32_t>(random() % 8);
         call.context.destBitOffset = static_cast<int32_t>(random() % 8);
     }
-    bool wide = table.kind == Kind::RGB48 || table.kind == Kind::Gray16 || table.kind == Kind::Channel16;
+    bool wide = Wide(table.kind);
     auto fill = [&](std::vector<uint8_t>& bytes, size_t n) {
         bytes.resize(n);
         for (size_t i = 0; i < n; i += wide ? 2 : 1) {

@@ -26,6 +26,10 @@ struct TableInfo {
     int pixelSize;  // bytes a pixel; for channel tables the default sizes used
 };
 
+// Tables of 16-bit channel values; the two channel tables.
+inline bool Wide(Kind kind) { return kind == Kind::RGB48 || kind == Kind::Gray16 || kind == Kind::Channel16; }
+inline bool IsChannelTable(Kind kind) { return kind == Kind::Channel8 || kind == Kind::Channel16; }
+
 // Test names show the table's name.
 void PrintTo(const TableInfo& table, std::ostream* os);
 
@@ -43,21 +47,29 @@ bool IsNoOperation(const IMGKernelCell& cell);
 bool IsEmpty(const IMGKernelCell& cell);
 bool IsKernel(const IMGKernelCell& cell);
 
-// Rows of bytes with guard bytes on both sides (guard 0 gives an allocation
-// of exactly the row's size, for the address sanitizer).
+// Calls fn(mode, slot, cell) for every cell of the table that holds a kernel.
+template <class Fn>
+void ForEachKernel(const TableInfo& table, Fn fn) {
+    for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
+        for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
+            const IMGKernelCell& cell = table.table[mode].cells[slot];
+            if (IsKernel(cell)) fn(mode, slot, cell);
+        }
+    }
+}
+
+// A row of bytes offset bytes after a 16-byte guard, with a guard after it.
 class Row {
 public:
-    Row(size_t size, size_t guard = 16, size_t offset = 0);
-    uint8_t* data() { return storage_.get() + guard_ + offset_; }
-    const uint8_t* data() const { return storage_.get() + guard_ + offset_; }
+    Row(size_t size, size_t offset);
+    uint8_t* data() { return storage_.get() + kGuard + offset_; }
     size_t size() const { return size_; }
-    // The row and its guards, to compare whole buffers.
-    std::vector<uint8_t> Bytes() const;
     void Assign(const std::vector<uint8_t>& bytes);  // the row's bytes only
     bool GuardsIntact() const;
 
 private:
-    size_t size_, guard_, offset_, total_;
+    static constexpr size_t kGuard = 16;
+    size_t size_, offset_, total_;
     std::unique_ptr<uint8_t[]> storage_;
 };
 

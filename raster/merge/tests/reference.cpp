@@ -172,6 +172,11 @@ void FromHsb(int h, int s, int v, uint8_t* p) {
     p[2] = rgb.value.bytes[2];
 }
 
+// The copy's value of a byte: the source, weighted its blend into d.
+uint8_t Copied(bool weighted, int w, int d, int s) {
+    return static_cast<uint8_t>(weighted ? Blend(s, d, w) : s);
+}
+
 int MaxOf(const uint8_t* p, int n) { return *std::max_element(p, p + n); }
 int MinOf(const uint8_t* p, int n) { return *std::min_element(p, p + n); }
 
@@ -181,7 +186,7 @@ void RGB24Pixel(int mode, bool weighted, int w, uint8_t* d, const uint8_t* s) {
     switch (mode) {
         case IMG_MODE_LIGHTER:
         case IMG_MODE_DARKER: {
-            for (int k = 0; k < 3; ++k) b[k] = static_cast<uint8_t>(weighted ? Blend(s[k], d[k], w) : s[k]);
+            for (int k = 0; k < 3; ++k) b[k] = Copied(weighted, w, d[k], s[k]);
             bool replace = mode == IMG_MODE_LIGHTER ? MaxOf(d, 3) < MaxOf(b, 3) : MaxOf(d, 3) >= MaxOf(b, 3);
             if (replace) std::copy(b, b + 3, d);
             return;
@@ -218,7 +223,7 @@ void RGB24Pixel(int mode, bool weighted, int w, uint8_t* d, const uint8_t* s) {
         case IMG_MODE_CHANNEL1:
         case IMG_MODE_CHANNEL2: {
             int k = mode - IMG_MODE_CHANNEL0;
-            d[k] = static_cast<uint8_t>(weighted ? Blend(s[k], d[k], w) : s[k]);
+            d[k] = Copied(weighted, w, d[k], s[k]);
             return;
         }
         case IMG_MODE_CHANNEL3:
@@ -243,10 +248,10 @@ void Lab24Pixel(int mode, bool weighted, int w, uint8_t* d, const uint8_t* s) {
         }
         case IMG_MODE_LIGHTER:
         case IMG_MODE_DARKER: {
-            int b0 = weighted ? Blend(s[0], d[0], w) : s[0];
+            int b0 = Copied(weighted, w, d[0], s[0]);
             bool replace = mode == IMG_MODE_LIGHTER ? b0 > d[0] : b0 < d[0];
             if (!replace) return;
-            for (int k = 0; k < 3; ++k) d[k] = static_cast<uint8_t>(weighted ? Blend(s[k], d[k], w) : s[k]);
+            for (int k = 0; k < 3; ++k) d[k] = Copied(weighted, w, d[k], s[k]);
             return;
         }
         case IMG_MODE_BRIGHTNESS:  // the lightness channel replaced
@@ -298,7 +303,7 @@ void CMYK32Pixel(int mode, bool weighted, int w, uint8_t* d, const uint8_t* s) {
         case IMG_MODE_LIGHTER:
         case IMG_MODE_DARKER: {
             uint8_t b[4];
-            for (int k = 0; k < 4; ++k) b[k] = static_cast<uint8_t>(weighted ? Blend(s[k], d[k], w) : s[k]);
+            for (int k = 0; k < 4; ++k) b[k] = Copied(weighted, w, d[k], s[k]);
             int bd = Brightness(d), bb = Brightness(b);
             if (mode == IMG_MODE_LIGHTER ? bd < bb : bd >= bb) std::copy(b, b + 4, d);
             return;
@@ -316,7 +321,7 @@ void CMYK32Pixel(int mode, bool weighted, int w, uint8_t* d, const uint8_t* s) {
         case IMG_MODE_CHANNEL2:
         case IMG_MODE_CHANNEL3: {
             int k = mode - IMG_MODE_CHANNEL0;
-            d[k] = static_cast<uint8_t>(weighted ? Blend(s[k], d[k], w) : s[k]);
+            d[k] = Copied(weighted, w, d[k], s[k]);
             return;
         }
     }
@@ -421,10 +426,9 @@ std::vector<uint8_t> Reference(const TableInfo& table, int mode, int slot, const
     if (table.kind == Kind::Bitmap1) return Bitmap1(effective, slot, c);
     std::vector<uint8_t> dst = c.dst;
     bool weighted = slot != 0;
-    bool eightBit = table.kind != Kind::RGB48 && table.kind != Kind::Gray16 && table.kind != Kind::Channel16;
-    bool nestedCopy = eightBit && effective == IMG_MODE_COPY;
+    bool nestedCopy = !Wide(table.kind) && effective == IMG_MODE_COPY;
     int dstStep = table.pixelSize, srcStep = table.pixelSize;
-    if (table.kind == Kind::Channel8 || table.kind == Kind::Channel16) {
+    if (IsChannelTable(table.kind)) {
         dstStep = c.context.destPixelSize;
         srcStep = c.context.sourcePixelSize;
     }

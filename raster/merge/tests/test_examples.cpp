@@ -18,8 +18,6 @@ struct Example {
     const char* rule;
 };
 
-bool Wide(Kind kind) { return kind == Kind::RGB48 || kind == Kind::Gray16 || kind == Kind::Channel16; }
-
 std::vector<uint8_t> Bytes(Kind kind, const std::vector<int>& values) {
     std::vector<uint8_t> bytes;
     for (int v : values) {
@@ -43,9 +41,8 @@ std::vector<int> RunExample(const Example& e, bool mmx) {
     call.dst = Bytes(e.kind, e.dst);
     call.src = Bytes(e.kind, e.src);
     int unit = Wide(e.kind) ? 2 : 1;
-    call.count = static_cast<int32_t>(
-        call.dst.size() /
-        (table.kind == Kind::Channel8 || table.kind == Kind::Channel16 ? unit : table.pixelSize));
+    call.count =
+        static_cast<int32_t>(call.dst.size() / (IsChannelTable(table.kind) ? unit : table.pixelSize));
     call.context.sourcePixelSize = call.context.destPixelSize = unit;
     call.row1.assign(call.count, e.row1);
     call.row2.assign(call.count, e.row2);

@@ -17,15 +17,10 @@ protected:
 
     template <class Fn>
     void ForEachKernel(Fn fn) {
-        const TableInfo& table = GetParam();
-        for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-            for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-                const IMGKernelCell& cell = table.table[mode].cells[slot];
-                if (!IsKernel(cell)) continue;
-                SCOPED_TRACE(CellName(table, mode, slot));
-                fn(mode, slot, cell);
-            }
-        }
+        kerneltest::ForEachKernel(GetParam(), [&](int mode, int slot, const IMGKernelCell& cell) {
+            SCOPED_TRACE(CellName(GetParam(), mode, slot));
+            fn(mode, slot, cell);
+        });
     }
 };
 

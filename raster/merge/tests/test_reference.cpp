@@ -10,9 +10,7 @@
 namespace kerneltest {
 namespace {
 
-bool EightBit(Kind kind) {
-    return kind != Kind::Bitmap1 && kind != Kind::RGB48 && kind != Kind::Gray16 && kind != Kind::Channel16;
-}
+bool EightBit(Kind kind) { return kind != Kind::Bitmap1 && !Wide(kind); }
 
 // Byte j of the destination channels is j mod 256 and the source's j div 256:
 // every pair once. Channel tables put the pairs at the channels they step to.
@@ -62,38 +60,30 @@ protected:
 TEST_P(KernelModel, EveryCellFollowsItsFormula) {
     const TableInfo& table = GetParam();
     Random random(11);
-    for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-        for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-            const IMGKernelCell& cell = table.table[mode].cells[slot];
-            if (!IsKernel(cell)) continue;
-            if (EightBit(table.kind)) Check(mode, slot, cell, AllPairs(table, random), "all byte pairs");
-            Check(mode, slot, cell, SampleCall(table, 3001, random), "a sampled row");
-        }
-    }
+    ForEachKernel(table, [&](int mode, int slot, const IMGKernelCell& cell) {
+        if (EightBit(table.kind)) Check(mode, slot, cell, AllPairs(table, random), "all byte pairs");
+        Check(mode, slot, cell, SampleCall(table, 3001, random), "a sampled row");
+    });
 }
 
 TEST_P(KernelModel, ChannelKernelsStepByBothPixelSizes) {
     const TableInfo& table = GetParam();
-    if (table.kind != Kind::Channel8 && table.kind != Kind::Channel16) return;
+    if (!IsChannelTable(table.kind)) return;
     int unit = table.kind == Kind::Channel8 ? 1 : 2;
     const int sizes[][2] = {{1, 1}, {3, 1}, {1, 3}, {4, 3}, {3, 4}, {6, 2}};
     Random random(12);
     for (const auto& size : sizes) {
-        for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-            for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-                const IMGKernelCell& cell = table.table[mode].cells[slot];
-                if (!IsKernel(cell)) continue;
-                Call call = SampleCall(table, 301, random);
-                call.context.sourcePixelSize = size[0] * unit;
-                call.context.destPixelSize = size[1] * unit;
-                call.src.resize(301 * call.context.sourcePixelSize);
-                call.dst.resize(301 * call.context.destPixelSize);
-                for (auto& b : call.src) b = SampleByte(random);
-                for (auto& b : call.dst) b = SampleByte(random);
-                // The model leaves every byte between the chosen channels as it was.
-                Check(mode, slot, cell, call, "rows of other pixel sizes");
-            }
-        }
+        ForEachKernel(table, [&](int mode, int slot, const IMGKernelCell& cell) {
+            Call call = SampleCall(table, 301, random);
+            call.context.sourcePixelSize = size[0] * unit;
+            call.context.destPixelSize = size[1] * unit;
+            call.src.resize(301 * call.context.sourcePixelSize);
+            call.dst.resize(301 * call.context.destPixelSize);
+            for (auto& b : call.src) b = SampleByte(random);
+            for (auto& b : call.dst) b = SampleByte(random);
+            // The model leaves every byte between the chosen channels as it was.
+            Check(mode, slot, cell, call, "rows of other pixel sizes");
+        });
     }
 }
 
@@ -101,24 +91,20 @@ TEST_P(KernelModel, OneBitRowsMergeAtEveryPairOfFirstBitOffsets) {
     const TableInfo& table = GetParam();
     if (table.kind != Kind::Bitmap1) return;
     Random random(13);
-    for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-        for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-            const IMGKernelCell& cell = table.table[mode].cells[slot];
-            if (!IsKernel(cell)) continue;
-            for (int dstBit = 0; dstBit < 8; ++dstBit) {
-                for (int srcBit = 0; srcBit < 8; ++srcBit) {
-                    for (int32_t count : {1, 2, 5, 8, 9, 13, 16, 23, 40}) {
-                        Call call = SampleCall(table, count, random);
-                        call.context.destBitOffset = dstBit;
-                        call.context.sourceBitOffset = srcBit;
-                        call.dst.resize(RowBytes(table, count, 1, dstBit));
-                        call.src.resize(RowBytes(table, count, 1, srcBit));
-                        Check(mode, slot, cell, call, "bit offsets");
-                    }
+    ForEachKernel(table, [&](int mode, int slot, const IMGKernelCell& cell) {
+        for (int dstBit = 0; dstBit < 8; ++dstBit) {
+            for (int srcBit = 0; srcBit < 8; ++srcBit) {
+                for (int32_t count : {1, 2, 5, 8, 9, 13, 16, 23, 40}) {
+                    Call call = SampleCall(table, count, random);
+                    call.context.destBitOffset = dstBit;
+                    call.context.sourceBitOffset = srcBit;
+                    call.dst.resize(RowBytes(table, count, 1, dstBit));
+                    call.src.resize(RowBytes(table, count, 1, srcBit));
+                    Check(mode, slot, cell, call, "bit offsets");
                 }
             }
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KernelModel, ::testing::ValuesIn(Tables()),
