@@ -86,7 +86,8 @@ BOOL CSorvaneApp::InitInstance() {
 
     // The help file beside the program, never one found in the current directory.
     char help[MAX_PATH];
-    AfxReplaceString(m_pszHelpFilePath, GetPathBesideProgram("sorvane.hlp", help, sizeof help) ? help : "sorvane.hlp");
+    AfxReplaceString(m_pszHelpFilePath,
+                     GetPathBesideProgram("sorvane.hlp", help, sizeof help) ? help : "sorvane.hlp");
     Enable3dControls();
 
     LoadSettings();

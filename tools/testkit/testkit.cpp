@@ -432,9 +432,13 @@ void MsgBoxWatcher::Run() {
                 id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
                 b = GetDlgItem(h, id);
             }
+            // Recorded before it is answered: a caller whose box has returned
+            // finds it in the list.
+            {
+                std::lock_guard<std::mutex> g(lock_);
+                boxes_.push_back(box);
+            }
             PostMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(b));
-            std::lock_guard<std::mutex> g(lock_);
-            boxes_.push_back(box);
         }
         Sleep(20);
     }
