@@ -1,5 +1,6 @@
 #include "shared/msgbox.h"
 #include "shared/loadstr.h"
+#include "shared/resource.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,15 @@ char g_errorDefaultModule[260];
 
 void InitErrorStrings() {
     HINSTANCE h = GetResourceInstance();
-    char* buffers[4] = {g_errorCaptionFormat, g_errorTextFlagged, g_errorText, g_errorDefaultModule};
-    for (UINT i = 0; i < 4; ++i) {
-        if (LoadStringA(h, 20848 + i, buffers[i], 260) <= 0) buffers[i][0] = '\0';
+    const struct {
+        UINT id;
+        char* buffer;
+    } texts[] = {{IDS_FATAL_CAPTION, g_errorCaptionFormat},
+                 {IDS_FATAL_TEXT_COLOUR, g_errorTextFlagged},
+                 {IDS_FATAL_TEXT, g_errorText},
+                 {IDS_FATAL_DEFAULT_MODULE, g_errorDefaultModule}};
+    for (const auto& t : texts) {
+        if (LoadStringA(h, t.id, t.buffer, 260) <= 0) t.buffer[0] = '\0';
     }
 }
 
@@ -27,8 +34,12 @@ int FatalErrorBox(int code, const char* sourceFile, int line, const char* module
     CharUpperA(source);
 
     char caption[260];
-    snprintf(caption, sizeof caption, g_errorCaptionFormat,
-             moduleName ? moduleName : g_errorDefaultModule, code, source, line);
+    lstrcpynA(caption,
+              FormatResourceText<IDS_FATAL_CAPTION>(g_errorCaptionFormat,
+                                                    moduleName ? moduleName : g_errorDefaultModule, code,
+                                                    (const char*)source, line)
+                  .c_str(),
+              sizeof caption);
 
     MessageBeep(MB_ICONHAND);
     return MessageBoxA(nullptr, flag ? g_errorTextFlagged : g_errorText, caption,

@@ -1,5 +1,6 @@
 #include "shared/sharedcfg.h"
 #include "shared/loadstr.h"
+#include "shared/resource.h"
 #include "shared/utils.h"
 #include "shared/winutils.h"
 #include <windows.h>
@@ -52,11 +53,13 @@ bool FileExists(const char* path) {
 void ShowIniMissing() {
     char caption[30] = "";
     char format[255] = "";
-    LoadStringA(GetResourceInstance(), 20648, caption, sizeof caption);
-    LoadStringA(GetResourceInstance(), 20775, format, sizeof format);
+    LoadStringA(GetResourceInstance(), IDS_CFG_CAPTION, caption, sizeof caption);
+    LoadStringA(GetResourceInstance(), IDS_CFG_INI_MISSING, format, sizeof format);
     char text[256];
-    // The format is our own resource and takes three strings.
-    snprintf(text, sizeof text, format, g_cfg.appIni, g_cfg.registrySubkey, kValueName);
+    lstrcpynA(text,
+              FormatResourceText<IDS_CFG_INI_MISSING>(format, g_cfg.appIni, g_cfg.registrySubkey, kValueName)
+                  .c_str(),
+              sizeof text);
     MessageBoxA(nullptr, text, caption, MB_TASKMODAL | MB_ICONWARNING | MB_OK);
 }
 

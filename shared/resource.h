@@ -1,0 +1,22 @@
+// Numbers of the shared library's resources: strings of the resource library
+// (the wizard carries the configuration's two as its own). The .rc files, the
+// code and the tests use these names; a printf format is declared with the
+// conversions its callers pass (shared/resfmt.h).
+#pragma once
+#include "shared/resfmt.h"
+
+// Suite configuration.
+#define IDS_CFG_CAPTION 20648      // caption of the missing-INI box, read into 30 characters
+#define IDS_CFG_INI_MISSING 20775  // the INI path, the registry key, the value name
+HALVO_RESOURCE_FORMAT(IDS_CFG_INI_MISSING, "sss")
+
+// Fatal error box: caption format, text with and without the colour flag,
+// the module named when the caller names none.
+#define IDS_FATAL_CAPTION 20848  // module, error code, source, line
+HALVO_RESOURCE_FORMAT(IDS_FATAL_CAPTION, "sdsd")
+#define IDS_FATAL_TEXT_COLOUR 20849
+#define IDS_FATAL_TEXT 20850
+#define IDS_FATAL_DEFAULT_MODULE 20851
+
+// The names of the units of measure (three strings per unit from 20854 on)
+// are listed with their numbers in shared/unitnames.h.
