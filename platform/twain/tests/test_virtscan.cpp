@@ -256,6 +256,28 @@ TEST(VirtScan, KeepsTheFrameInsideTheBedByItsLayoutRules) {
     }
 }
 
+TEST(VirtScan, ARangeRoundsToItsNearestStepWithoutPassingItsMax) {
+    // Steps 100, 400, 700; the max of 900 lies between steps.
+    SourceDir dir;
+    ASSERT_TRUE(dir.Add("steps", "[Flatbed]\r\nResolutions=range:100,900,300\r\n"));
+    Session s("steps");
+    ASSERT_TRUE(s.opened);
+    struct Case {
+        double asked, got;
+        TW_UINT16 rc;
+    } cases[] = {
+        {400, 400, TWRC_SUCCESS},     {200, 100, TWRC_CHECKSTATUS},   {560, 700, TWRC_CHECKSTATUS},
+        {850, 700, TWRC_CHECKSTATUS}, {20000, 700, TWRC_CHECKSTATUS}, {50, 100, TWRC_CHECKSTATUS},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.asked);
+        EXPECT_EQ(s.Set(ICAP_XRESOLUTION, TWTY_FIX32, k.asked), k.rc);
+        TW_CAPABILITY c;
+        ASSERT_EQ(s.Get(ICAP_XRESOLUTION, MSG_GETCURRENT, &c), TWRC_SUCCESS);
+        EXPECT_EQ(Read(c).items, std::vector<double>{k.got}) << "a value the range offers";
+    }
+}
+
 TEST(VirtScan, AnswersEnablingAsConfigured) {
     struct Case {
         const char* answer;

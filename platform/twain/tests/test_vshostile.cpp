@@ -148,7 +148,7 @@ TEST(VsHostile, NumbersOfABedOutsideTheirRangesCountAsAbsent) {
         {"Flatbed",
          "Resolutions",
          {"enum:0,-5,1e30", "range:600,100,50", "range:50,1e30,50", "range:50,600,-5", "one:1e30",
-          "range:50,nan,5"},
+          "range:50,nan,5", "range:50,600,0.000001"},
          "enum:0,300,1e30,150",
          {300, 150},
          [](Session& s) { return CapItems(s, ICAP_XRESOLUTION); }},

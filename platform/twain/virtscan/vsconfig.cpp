@@ -217,8 +217,10 @@ double VsValueList::First() const {
 double VsValueList::Nearest(double v) const {
     if (con == TWON_RANGE) {
         if (v <= min || step == 0) return min;
-        if (v >= max) return min + std::floor((max - min) / step) * step;
-        return min + std::floor((v - min) / step + 0.5) * step;
+        // The last step that does not pass max: a value near it is not
+        // rounded up past it.
+        double last = min + std::floor((max - min) / step) * step;
+        return std::min(last, min + std::floor((v - min) / step + 0.5) * step);
     }
     double best = First();
     for (double x : values)
@@ -234,10 +236,11 @@ bool VsParseValueList(const std::string& text, double lo, double hi, VsValueList
     std::string kind = colon == std::string::npos ? "enum" : Trim(s.substr(0, colon));
     std::string values = colon == std::string::npos ? s : s.substr(colon + 1);
     if (_stricmp(kind.c_str(), "range") == 0) {
-        // All three or none: a range cut down would be another range.
+        // All three or none: a range cut down would be another range. A
+        // step is 0 (min only) or a whole TW_FIX32 step at least.
         std::vector<double> v = ListOf(values, ToDouble);
-        if (v.size() != 3 || v[0] < lo || v[1] > hi || v[0] > v[1] || v[2] < 0 || v[2] > hi - lo)
-            return false;
+        if (v.size() != 3 || v[0] < lo || v[1] > hi || v[0] > v[1]) return false;
+        if (v[2] != 0 && (v[2] < kVsMinPositive || v[2] > hi - lo)) return false;
         list.con = TWON_RANGE;
         list.min = v[0];
         list.max = v[1];

@@ -30,7 +30,7 @@
 //               have, see VsDepthFits; defaults 1, 8, 24, 8, 24, 32);
 //               Resolutions=enum:75,150,300,600 (also array:..., range:min,max,step
 //               or one:v; the values in any order) [F, 32767], a range's step
-//               [0, 32767] with min not above max; Resolutions<type>=... for
+//               0 or [F, 32767] with min not above max; Resolutions<type>=... for
 //               one pixel type; Resolution=v (the default and the value at
 //               opening; default: the list's first). A missing [Feeder]
 //               section copies the flatbed's values.
@@ -94,7 +94,8 @@ struct VsValueList {
 };
 // "enum:...", "array:...", "range:min,max,step", "one:v" or a bare list,
 // of values in [lo, hi]: list entries outside are passed over, a range must
-// lie inside whole (min not above max, a step of at most hi - lo).
+// lie inside whole (min not above max, a step of 0 or from 1/65536 to
+// hi - lo).
 bool VsParseValueList(const std::string& text, double lo, double hi, VsValueList* out);
 
 struct VsBed {
