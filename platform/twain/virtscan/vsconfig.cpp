@@ -147,9 +147,9 @@ void ReadBed(const Ini& ini, const char* section, VsBed* bed) {
 }
 
 VsEvent EventOf(const std::string& s, VsEvent def) {
-    if (_stricmp(s.c_str(), "xferready") == 0) return VsEvent::XferReady;
-    if (_stricmp(s.c_str(), "closedsreq") == 0) return VsEvent::CloseRequest;
-    if (_stricmp(s.c_str(), "none") == 0) return VsEvent::None;
+    if (TwSameName(s, "xferready")) return VsEvent::XferReady;
+    if (TwSameName(s, "closedsreq")) return VsEvent::CloseRequest;
+    if (TwSameName(s, "none")) return VsEvent::None;
     return def;
 }
 
@@ -235,7 +235,7 @@ bool VsParseValueList(const std::string& text, double lo, double hi, VsValueList
     size_t colon = s.find(':');
     std::string kind = colon == std::string::npos ? "enum" : Trim(s.substr(0, colon));
     std::string values = colon == std::string::npos ? s : s.substr(colon + 1);
-    if (_stricmp(kind.c_str(), "range") == 0) {
+    if (TwSameName(kind, "range")) {
         // All three or none: a range cut down would be another range. A
         // step is 0 (min only) or a whole TW_FIX32 step at least.
         std::vector<double> v = ListOf(values, ToDouble);
@@ -248,11 +248,11 @@ bool VsParseValueList(const std::string& text, double lo, double hi, VsValueList
     } else {
         std::vector<double> v = Doubles(values, lo, hi);
         if (v.empty()) return false;
-        if (_stricmp(kind.c_str(), "enum") == 0)
+        if (TwSameName(kind, "enum"))
             list.con = TWON_ENUMERATION;
-        else if (_stricmp(kind.c_str(), "array") == 0)
+        else if (TwSameName(kind, "array"))
             list.con = TWON_ARRAY;
-        else if (_stricmp(kind.c_str(), "one") == 0 && v.size() == 1)
+        else if (TwSameName(kind, "one") && v.size() == 1)
             list.con = TWON_ONEVALUE;
         else
             return false;
@@ -324,8 +324,8 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.mechanisms = {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
     TakeList(Ints(ini.Get("Device", "Mechanisms"), TWSX_NATIVE, TWSX_MEMORY), &c.mechanisms);
     std::string answer = ini.Get("Device", "EnableAnswer");
-    if (_stricmp(answer.c_str(), "checkstatus") == 0) c.enableAnswer = VsEnableAnswer::CheckStatus;
-    if (_stricmp(answer.c_str(), "failure") == 0) c.enableAnswer = VsEnableAnswer::Failure;
+    if (TwSameName(answer, "checkstatus")) c.enableAnswer = VsEnableAnswer::CheckStatus;
+    if (TwSameName(answer, "failure")) c.enableAnswer = VsEnableAnswer::Failure;
     c.event = EventOf(ini.Get("Device", "Event"), VsEvent::XferReady);
     c.eventDelay = ini.Int("Device", "EventDelay", 0, kMilliseconds);
     c.safetyTimeout = ini.Int("Device", "SafetyTimeout", 20000, kMilliseconds);
@@ -349,8 +349,8 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.cancelAfterStrips = ini.Int("Faults", "CancelAfterStrips", -1, kCount);
     c.failAfterStrips = ini.Int("Faults", "FailAfterStrips", -1, kCount);
     std::string malformed = ini.Get("Faults", "MalformedStrips");
-    if (_stricmp(malformed.c_str(), "extra-rows") == 0) c.malformed = VsMalformed::ExtraRows;
-    if (_stricmp(malformed.c_str(), "overstated-rows") == 0) c.malformed = VsMalformed::OverstatedRows;
+    if (TwSameName(malformed, "extra-rows")) c.malformed = VsMalformed::ExtraRows;
+    if (TwSameName(malformed, "overstated-rows")) c.malformed = VsMalformed::OverstatedRows;
     c.crash = TwParseTriplet(ini.Get("Faults", "Crash"), &c.crashAt);
     c.crashCount = ini.Int("Faults", "CrashAt", 1, {1, 1000000000, true});
     *cfg = c;
