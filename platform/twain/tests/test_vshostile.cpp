@@ -206,7 +206,7 @@ TEST(VsHostile, NumbersOfTheLayoutAndTheFaultsOutsideTheirRangesCountAsAbsent) {
          }},
         {"Faults",
          "BadReturnCode",
-         {"70000", "-1"},
+         {"70000", "-1", "0", "7"},
          "8",
          {-8},
          [](Session& s) { return CapItems(s, ICAP_UNITS); },

@@ -345,7 +345,9 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.fail = ListOf(ini.Get("Faults", "Fail"), TwParseTriplet);
     c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
     c.badReturn = ListOf(ini.Get("Faults", "BadReturn"), TwParseTriplet);
-    c.badReturnCode = (TW_UINT16)ini.Int("Faults", "BadReturnCode", 9, kWord);
+    // A code the standard does not have: one of its own codes would be a
+    // claim (a success without its data) rather than a bad return.
+    c.badReturnCode = (TW_UINT16)ini.Int("Faults", "BadReturnCode", 9, {TWRC_ENDOFLIST + 1, 65535, true});
     c.cancelAfterStrips = ini.Int("Faults", "CancelAfterStrips", -1, kCount);
     c.failAfterStrips = ini.Int("Faults", "FailAfterStrips", -1, kCount);
     std::string malformed = ini.Get("Faults", "MalformedStrips");

@@ -40,7 +40,8 @@
 //   [Faults]    RefuseCaps=CAP,... (answered TWRC_FAILURE, TWCC_BADCAP);
 //               Fail=DG/DAT/MSG[/CAP],... with FailCondition=BUMMER (a name or
 //               a number [0, 65535]);
-//               BadReturn=DG/DAT/MSG[/CAP],... with BadReturnCode=9 [0, 65535];
+//               BadReturn=DG/DAT/MSG[/CAP],... with BadReturnCode=9 (a code
+//               beyond the standard's) [8, 65535];
 //               CancelAfterStrips=N, FailAfterStrips=N (after N strips of a
 //               memory transfer, 0: native and file transfers too; -1 never)
 //               [-1, 1000000000];
