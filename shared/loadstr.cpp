@@ -10,7 +10,7 @@ HINSTANCE hAppInstance = nullptr;
 namespace {
 char g_ring[LOADSTR_RING_SIZE];
 int g_ringPos = 0;
-}
+}  // namespace
 
 int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     if (outSize <= 0) return 0;
@@ -26,7 +26,7 @@ int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return 0;
     char dir[MAX_PATH_LEN];
-    SplitPath(module, dir, nullptr);
+    if (!SplitPath(module, dir, nullptr)) return 0;
     size_t dirLen = strlen(dir);
     if (dirLen + nameLen >= (size_t)outSize) return 0;
     memcpy(out, dir, dirLen);
@@ -57,9 +57,7 @@ HINSTANCE GetProgramInstance() {
     return h ? h : GetModuleHandleA(nullptr);
 }
 
-HINSTANCE GetResourceInstance() {
-    return hResourceInstance ? hResourceInstance : AfxGetResourceHandle();
-}
+HINSTANCE GetResourceInstance() { return hResourceInstance ? hResourceInstance : AfxGetResourceHandle(); }
 
 const char* LoadStr(UINT id) {
     char* p = g_ring + g_ringPos;
@@ -71,7 +69,10 @@ const char* LoadStr(UINT id) {
         HINSTANCE program = GetProgramInstance();
         if (program != tried) {
             n = LoadStringA(program, id, p, LOADSTR_MAX_CHARS);
-            if (n <= 0) { n = 0; p[0] = '\0'; }
+            if (n <= 0) {
+                n = 0;
+                p[0] = '\0';
+            }
         }
     }
     g_ringPos += n + 1;
