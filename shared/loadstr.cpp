@@ -1,5 +1,6 @@
 #include "shared/loadstr.h"
 #include "platform/afx/afxwin.h"
+#include "shared/codepage.h"
 #include "shared/utils.h"
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,15 @@ HINSTANCE hAppInstance = nullptr;
 namespace {
 char g_ring[LOADSTR_RING_SIZE];
 int g_ringPos = 0;
+
+// No drive, no directory: walked by characters, since the trail byte of a
+// double-byte character may be 0x5C.
+bool IsBareName(const char* name) {
+    for (const char* p = name; *p; p = CodePageNext(p)) {
+        if (IsPathSeparator(p) || *p == ':') return false;
+    }
+    return true;
+}
 }  // namespace
 
 int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
@@ -17,7 +27,7 @@ int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     out[0] = '\0';
     size_t nameLen = strlen(fileName);
     // Only a bare name is placed beside the program; a caller's path stands.
-    if (strpbrk(fileName, "\\/:")) {
+    if (!IsBareName(fileName)) {
         if (nameLen >= (size_t)outSize) return 0;
         memcpy(out, fileName, nameLen + 1);
         return 1;

@@ -1,9 +1,9 @@
 // String resources that are printf formats, checked against their callers.
 // A module's resource header declares each format with the conversions that
 // its callers pass, one letter per argument ('s' a string, 'd' an int, 'u' an
-// unsigned int, 'c' a character, 'f' a double):
+// unsigned int, 'c' a character, 'f' a double), below the id's #define
+// (shared/resource.h):
 //
-//     #define IDS_CFG_INI_MISSING 20775
 //     HALVO_RESOURCE_FORMAT(IDS_CFG_INI_MISSING, "sss")
 //
 // FormatResource<IDS_CFG_INI_MISSING>(path, key, value) compiles only with

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "shared/codepage.h"
+#include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
 #include "shared/utils.h"
 #include "shared/winutils.h"
@@ -62,6 +63,12 @@ TEST_F(DoubleByte, ATrailByteOf0x5CIsNoSeparator) {
     ASSERT_EQ(CombinePath(combined, ("c:\\" + kHyo).c_str(), "x.cpl"), 1);
     EXPECT_EQ(std::string(combined), "c:\\" + kHyo + "\\x.cpl")
         << "a directory ending in such a character gets its backslash";
+}
+
+TEST_F(DoubleByte, ABareNameWithSuchACharacterLiesBesideTheProgram) {
+    char out[MAX_PATH];
+    ASSERT_EQ(GetPathBesideProgram((kHyo + ".hlp").c_str(), out, sizeof out), 1);
+    EXPECT_EQ(std::string(out), testkit::ProgramDir() + kHyo + ".hlp") << "its trail byte is no directory";
 }
 
 TEST_F(DoubleByte, RelativeAndAbsoluteFormsWalkWholeCharacters) {
