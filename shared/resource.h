@@ -5,12 +5,14 @@
 #pragma once
 #include "shared/resfmt.h"
 
-// Module: sorvres.dll
-
-// Suite configuration.
+// Suite configuration: the module that serves a program's strings holds
+// these, the resource library in the scanner program, the wizard's own
+// module in the wizard (shared/config.rc in both).
 #define IDS_CFG_CAPTION 20648      // caption of the missing-INI box, read into 30 characters
 #define IDS_CFG_INI_MISSING 20775  // the INI path, the registry key, the value name
 HALVO_RESOURCE_FORMAT(IDS_CFG_INI_MISSING, "sss")
+
+// Module: sorvres.dll
 
 // Fatal error box: caption format, text with and without the colour flag,
 // the module named when the caller names none.

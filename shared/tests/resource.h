@@ -24,3 +24,6 @@
 #define IDS_TEST_PROGRAM_ONLY 200
 #define IDS_TEST_FORMAT 300  // a name, a count, a rest, a mark, a share
 HALVO_RESOURCE_FORMAT(IDS_TEST_FORMAT, "sducf")
+// The resource headers as text, for the test that checks them.
+#define IDR_SHARED_HEADER 400        // shared/resource.h
+#define IDR_SHARED_TESTS_HEADER 401  // shared/tests/resource.h
