@@ -41,7 +41,8 @@ uint32_t KeyOf(uint8_t b) {
 
 std::vector<uint8_t> Bytes(uint32_t key, int length, uint8_t seed) {
     std::vector<uint8_t> v(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + key * 7 + i * 13);
+    for (int i = 0; i < length; ++i)
+        v[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + key * 7 + i * 13);
     return v;
 }
 
@@ -67,13 +68,15 @@ void CheckAgainst(MemHandle* list, const Model& model, int callerBytes) {
 
     Walk w{{}, {}, model.size() + 1};
     int count = ListManEnum(list, Collect, &w);
-    if (count != static_cast<int>(model.size())) FuzzFail("%d records, the model has %zu", count, model.size());
+    if (count != static_cast<int>(model.size()))
+        FuzzFail("%d records, the model has %zu", count, model.size());
     size_t i = 0;
     for (auto it = model.rbegin(); it != model.rend(); ++it, ++i) {
         if (i >= w.keys.size() || w.keys[i] != it->first || w.data[i] != it->second)
             FuzzFail("the walk differs from the model at record %zu (key %u)", i, it->first);
     }
-    if (w.keys.size() != model.size()) FuzzFail("the walk gave %zu records of %zu", w.keys.size(), model.size());
+    if (w.keys.size() != model.size())
+        FuzzFail("the walk gave %zu records of %zu", w.keys.size(), model.size());
 }
 
 }  // namespace
@@ -140,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     FuzzFail("ListManGet(%u) gave other bytes", key);
                 for (size_t i = static_cast<size_t>(n > 0 ? n : 0); i < out.size(); ++i)
                     if (out[i] != 0xEE) FuzzFail("ListManGet(%u, %d) wrote past what it gave", key, max);
-                if (ListManExists(list, key) != (it != model.end())) FuzzFail("ListManExists(%u) is wrong", key);
+                if (ListManExists(list, key) != (it != model.end()))
+                    FuzzFail("ListManExists(%u) is wrong", key);
                 break;
             }
             case 5: {  // a walk stopped early

@@ -51,3 +51,11 @@ void FuzzKnown(const char* name, const char* format, ...) {
     }
     va_end(args);
 }
+
+bool FuzzAllowed(const char* name, const char* what) {
+    if (!Allowed(name)) return false;
+    static std::set<std::string> seen;
+    if (seen.insert(name).second)
+        fprintf(stderr, "known fault \"%s\" (allowed by HALVO_FUZZ_ALLOW): left out: %s\n", name, what);
+    return true;
+}
