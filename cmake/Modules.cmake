@@ -58,7 +58,7 @@ endfunction()
 # the other builds. SOURCES are the target's own file and the module sources
 # it exercises, compiled with the fuzzer's coverage and the sanitizers. SHIM
 # compiles them as Windows code over the shim (tools/fuzz/shim): _WIN32
-# defined and the shim first on the include path. CORPUS is the seed folder
+# defined, the shim first on the include path and its crt.h included ahead. CORPUS is the seed folder
 # in the tree. The ctest test fuzz.NAME runs the target for
 # HALVO_FUZZ_SECONDS over its seeds and the corpus it keeps in
 # build/fuzz/corpus/NAME; a finding fails it and is written to
@@ -84,6 +84,7 @@ function(halvo_add_fuzzer)
   if(F_SHIM)
     target_include_directories(${target} BEFORE PRIVATE ${HALVO_FUZZ_SHIM_DIR})
     target_compile_definitions(${target} PRIVATE _WIN32=1)
+    target_compile_options(${target} PRIVATE -include ${HALVO_FUZZ_SHIM_DIR}/crt.h)
     target_link_libraries(${target} PRIVATE halvofuzzshim)
   endif()
   target_link_libraries(${target} PRIVATE ${F_LIBS} halvofuzzcheck)
