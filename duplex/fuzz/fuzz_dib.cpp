@@ -59,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint64_t bitsAt = header + masks + table;
     if (dibfmt::BitsOffset(dib) != bitsAt || dibfmt::TableOffset(dib) != header + masks ||
         dibfmt::TableSize(dib) != table)
-        FuzzFail("the layout's offsets differ from the format's (bits at %zu, not %llu)", dibfmt::BitsOffset(dib),
-                 (unsigned long long)bitsAt);
+        FuzzFail("the layout's offsets differ from the format's (bits at %zu, not %llu)",
+                 dibfmt::BitsOffset(dib), (unsigned long long)bitsAt);
     if (dibfmt::Width(dib) != width || dibfmt::Height(dib) != height || dibfmt::BitCount(dib) != bits)
         FuzzFail("the header's fields read differently");
 
     switch (compression) {
-        case 0:   // unpacked
+        case 0:    // unpacked
         case 3: {  // bit fields
             uint64_t w = (uint64_t)(width < 0 ? -width : width);
             uint64_t h = (uint64_t)(height < 0 ? -height : height);
@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (stride && h > (size - bitsAt) / stride)
                 FuzzFail("%llu rows of %llu bytes do not fit in %zu bytes after the bits' start",
                          (unsigned long long)h, (unsigned long long)stride, size);
-            for (uint64_t row = 0; row < h && stride; ++row) Touch(dib, size, bitsAt + row * stride, stride, "row");
+            for (uint64_t row = 0; row < h && stride; ++row)
+                Touch(dib, size, bitsAt + row * stride, stride, "row");
             break;
         }
         case 1:  // RLE8
