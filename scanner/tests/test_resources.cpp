@@ -1,5 +1,7 @@
 // What the program module and the resource library carry.
 #include <gtest/gtest.h>
+#include "scanner/resource.h"
+#include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include <commctrl.h>
 #include <string>
@@ -41,14 +43,15 @@ std::string VersionString(const std::vector<char>& info, const char* name) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ProgramModule, CarriesItsIconStringsVersionAndAnimation) {
     std::string exe = ProgramDir() + "sorvane.exe";
     HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(m);
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "icon 128";
-    EXPECT_FALSE(Str(m, 0xE000).empty()) << "the program's own string table";
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDI_SORVANE), (LPCSTR)RT_GROUP_ICON))
+        << "the program's icon";
+    EXPECT_FALSE(Str(m, IDS_SORVANE_TITLE).empty()) << "the program's own string table";
 
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
@@ -69,7 +72,7 @@ TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
     InitCommonControlsEx(&icc);
     HWND anim = CreateWindowExA(0, ANIMATE_CLASSA, "", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, m, nullptr);
     ASSERT_TRUE(anim);
-    EXPECT_TRUE(SendMessageA(anim, ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(101))) << "clip 101 opens";
+    EXPECT_TRUE(SendMessageA(anim, ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(IDA_SCANNING))) << "the clip opens";
     EXPECT_TRUE(SendMessageA(anim, ACM_PLAY, (WPARAM)-1, MAKELPARAM(0, -1))) << "and plays";
     SendMessageA(anim, ACM_STOP, 0, 0);
     DestroyWindow(anim);
@@ -78,13 +81,21 @@ TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
 TEST(ResourceLibrary, FormatStringsTakeTheArgumentsTheirCallersPass) {
     HMODULE m = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(m);
-    EXPECT_EQ(Conversions(Str(m, 20775)), "sss") << "the missing-INI text takes path, key and value";
-    EXPECT_EQ(Conversions(Str(m, 20848)), "sdsd") << "the fault caption takes module, code, source, line";
-    EXPECT_LE(Str(m, 20648).size(), 29u) << "the missing-INI caption is read into 30 characters";
-    EXPECT_LE(Str(m, 20775).size(), 254u) << "and its format into 255";
-    for (UINT id : {409u, 412u, 413u, 20648u, 20775u, 20848u, 20849u, 20850u, 20851u})
+    EXPECT_EQ(Conversions(Str(m, IDS_CFG_INI_MISSING)), "sss")
+        << "the missing-INI text takes path, key and value";
+    EXPECT_EQ(Conversions(Str(m, IDS_FATAL_CAPTION)), "sdsd")
+        << "the fault caption takes module, code, source, line";
+    EXPECT_EQ(Conversions(Str(m, IDS_MAIN_DIALOG_MISSING)), "ds")
+        << "the missing main dialog: its number, the library";
+    EXPECT_LE(Str(m, IDS_CFG_CAPTION).size(), 29u) << "the missing-INI caption is read into 30 characters";
+    EXPECT_LE(Str(m, IDS_CFG_INI_MISSING).size(), 254u) << "and its format into 255";
+    for (UINT id : {IDS_SORVANE_CAPTION, IDS_SORVANE_RUNNING, IDS_SORVANE_NOT_LAUNCHED,
+                    IDS_MAIN_DIALOG_MISSING, IDS_CFG_CAPTION, IDS_CFG_INI_MISSING, IDS_FATAL_CAPTION,
+                    IDS_FATAL_TEXT_COLOUR, IDS_FATAL_TEXT, IDS_FATAL_DEFAULT_MODULE})
         EXPECT_FALSE(Str(m, id).empty()) << "string " << id;
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(113), (LPCSTR)RT_DIALOG)) << "the main dialog's template";
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "the main dialog's icon";
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDD_SORVANE), (LPCSTR)RT_DIALOG))
+        << "the main dialog's template";
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDI_SORVANE_DIALOG), (LPCSTR)RT_GROUP_ICON))
+        << "the main dialog's icon";
     FreeLibrary(m);
 }
