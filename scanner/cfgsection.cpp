@@ -42,6 +42,13 @@ bool ReadWholeFile(const char* path, std::string* text) {
     return ok;
 }
 
+// As many calls as values.
+BOOL WriteEachValue(const char* path, const char* section, const ProfileValues& values) {
+    for (const auto& v : values)
+        if (!WritePrivateProfileStringA(section, v.first.c_str(), v.second.c_str(), path)) return FALSE;
+    return TRUE;
+}
+
 }  // namespace
 
 // One write of the whole section drops the section's comments, which no
@@ -70,7 +77,7 @@ bool ProfileSection::ReadPlain(const char* path, const char* section, ProfileSec
         if (doubtful && (inside || std::find(line.begin, line.end, '[') != line.end)) return false;
         const char* close = line.end;
         while (close > line.begin && close[-1] != ']') --close;
-        if (*line.begin == '[' && close - line.begin > 1) {
+        if (!line.empty() && *line.begin == '[' && close - line.begin > 1) {
             // Only a name of the same length can be the same name.
             const Span name = Trimmed(line.begin + 1, close - 1);
             inside = name.size() == wanted.size() && FoldProfileName(name.str().c_str()) == wanted;
@@ -91,17 +98,6 @@ bool ProfileSection::ReadPlain(const char* path, const char* section, ProfileSec
     }
     return true;
 }
-
-namespace {
-
-// As many calls as values.
-BOOL WriteEachValue(const char* path, const char* section, const ProfileValues& values) {
-    for (const auto& v : values)
-        if (!WritePrivateProfileStringA(section, v.first.c_str(), v.second.c_str(), path)) return FALSE;
-    return TRUE;
-}
-
-}  // namespace
 
 std::string FoldProfileName(const char* name) {
     std::string folded(name ? name : "");
