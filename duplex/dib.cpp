@@ -1,43 +1,15 @@
 #include "duplex/dib.h"
+#include "duplex/dibcheck.h"
 #include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 namespace {
 
-const size_t kFileHeaderSize = 14;
-const size_t kInfoHeaderSize = 40;
-const size_t kCoreHeaderSize = 12;
+const unsigned char* Bytes(const void* dib) { return static_cast<const unsigned char*>(dib); }
 
-unsigned ReadLe16(const BYTE* p) { return p[0] | (p[1] << 8); }
-unsigned long ReadLe32(const BYTE* p) {
-    return p[0] | (p[1] << 8) | ((unsigned long)p[2] << 16) | ((unsigned long)p[3] << 24);
-}
-
-const BYTE* Bytes(const void* dib) { return static_cast<const BYTE*>(dib); }
-bool IsInfoHeader(const void* dib) { return ReadLe32(Bytes(dib)) == kInfoHeaderSize; }
-unsigned BitCount(const void* dib) { return ReadLe16(Bytes(dib) + (IsInfoHeader(dib) ? 14 : 10)); }
-
-// Header, colour table and, for uncompressed pictures, every row fit in
-// size bytes.
-bool FitsIn(const BYTE* dib, size_t size) {
-    if (size < 4) return false;
-    unsigned long header = ReadLe32(dib);
-    if (header != kInfoHeaderSize && header != kCoreHeaderSize) return false;
-    if (size < header) return false;
-    if (header == kInfoHeaderSize && ReadLe32(dib + 32) > 256) return false;
-    size_t start = header + (size_t)DibPaletteBytes(dib);
-    if (start > size) return false;
-    bool uncompressed = header == kCoreHeaderSize || ReadLe32(dib + 16) == BI_RGB;
-    if (!uncompressed) return true;
-    long long w = DibWidth(dib), h = DibHeight(dib);
-    long long stride = ((std::llabs(w) * BitCount(dib) + 31) / 32) * 4;
-    return stride * std::llabs(h) <= (long long)(size - start);
-}
-
-} // namespace
+}  // namespace
 
 HGLOBAL DibLoadResource(UINT id) {
     HINSTANCE module = AfxGetResourceHandle();
@@ -46,45 +18,24 @@ HGLOBAL DibLoadResource(UINT id) {
     DWORD size = SizeofResource(module, res);
     HGLOBAL data = LoadResource(module, res);
     const BYTE* file = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
-    if (!file || size <= kFileHeaderSize || !FitsIn(file + kFileHeaderSize, size - kFileHeaderSize))
-        return nullptr;
-    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size - kFileHeaderSize);
+    const size_t header = dibfmt::kFileHeaderSize;
+    if (!file || size <= header || !DibFitsIn(file + header, size - header)) return nullptr;
+    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size - header);
     if (!dib) return nullptr;
-    CopyDibBytes(GlobalLock(dib), file + kFileHeaderSize, size - kFileHeaderSize);
+    CopyDibBytes(GlobalLock(dib), file + header, size - header);
     GlobalUnlock(dib);
     return dib;
 }
 
-int DibWidth(const void* dib) {
-    return IsInfoHeader(dib) ? (int)(LONG)ReadLe32(Bytes(dib) + 4) : (int)ReadLe16(Bytes(dib) + 4);
-}
+int DibWidth(const void* dib) { return dibfmt::Width(Bytes(dib)); }
 
-int DibHeight(const void* dib) {
-    return IsInfoHeader(dib) ? (int)(LONG)ReadLe32(Bytes(dib) + 8) : (int)ReadLe16(Bytes(dib) + 6);
-}
+int DibHeight(const void* dib) { return dibfmt::Height(Bytes(dib)); }
 
-int DibColorCount(const void* dib) {
-    if (IsInfoHeader(dib)) {
-        unsigned long used = ReadLe32(Bytes(dib) + 32);
-        if (used != 0) return (int)used;
-    }
-    switch (BitCount(dib)) {
-        case 1:
-            return 2;
-        case 4:
-            return 16;
-        case 8:
-            return 256;
-        default:
-            return 0;
-    }
-}
+int DibColorCount(const void* dib) { return (int)dibfmt::ColorCount(Bytes(dib)); }
 
-int DibPaletteBytes(const void* dib) { return DibColorCount(dib) * (IsInfoHeader(dib) ? 4 : 3); }
+int DibPaletteBytes(const void* dib) { return (int)dibfmt::TableSize(Bytes(dib)); }
 
-const BYTE* DibBitsPointer(const void* dib) {
-    return Bytes(dib) + ReadLe32(Bytes(dib)) + DibPaletteBytes(dib);
-}
+const BYTE* DibBitsPointer(const void* dib) { return Bytes(dib) + dibfmt::BitsOffset(Bytes(dib)); }
 
 BOOL DibCreatePalette(const void* dib, CPalette& palette) {
     int count = DibColorCount(dib);
@@ -93,8 +44,8 @@ BOOL DibCreatePalette(const void* dib, CPalette& palette) {
     LOGPALETTE* lp = reinterpret_cast<LOGPALETTE*>(buf.data());
     lp->palVersion = 0x300;
     lp->palNumEntries = (WORD)count;
-    const BYTE* table = Bytes(dib) + ReadLe32(Bytes(dib));
-    int step = IsInfoHeader(dib) ? 4 : 3;
+    const BYTE* table = Bytes(dib) + dibfmt::TableOffset(Bytes(dib));
+    int step = dibfmt::HasInfoHeader(Bytes(dib)) ? 4 : 3;
     for (int i = 0; i < count; ++i) {
         // The table holds blue, green, red.
         lp->palPalEntry[i].peRed = table[i * step + 2];

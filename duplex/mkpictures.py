@@ -403,6 +403,62 @@ def fixture_truncated():
     return struct.pack("<2sIHHI", b"BM", 14 + 40 + 1024 + 4096, 0, 0, 14 + 40 + 1024) + info + bytes(40)
 
 
+def info_header(w, h, bits, compression=0, size_image=0, colours=0):
+    """A 40-byte info header."""
+    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, compression, size_image, 0, 0, colours, 0)
+
+
+FOUR = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+FOUR_ROWS = [[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]]  # red, green, blue rows, white last column
+BI_RLE8, BI_RLE4, BI_BITFIELDS = 1, 2, 3
+
+
+def colour_table(palette):
+    return b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
+
+
+def rle_bits(rows, bits):
+    """Rows (top to bottom) run-length coded bottom-up: a count and an index
+    (two 4-bit indices at 4 bits) per run, an end of line after each row and an
+    end of picture after the last."""
+    out = b""
+    order = list(reversed(rows))
+    for i, row in enumerate(order):
+        x = 0
+        while x < len(row):
+            n = 1
+            while x + n < len(row) and row[x + n] == row[x]:
+                n += 1
+            v = row[x] if bits == 8 else (row[x] << 4) | row[x]
+            out += bytes((n, v))
+            x += n
+        out += b"\0\1" if i == len(order) - 1 else b"\0\0"
+    return out
+
+
+def fixture_rle(bits, compression=None, size_image=None):
+    """The 4 x 3 picture of fixture_8bit, run-length coded at 8 or 4 bits. The
+    header's compression and compressed size can be set to lie."""
+    data = rle_bits(FOUR_ROWS, bits)
+    compression = compression if compression is not None else (BI_RLE8 if bits == 8 else BI_RLE4)
+    size_image = size_image if size_image is not None else len(data)
+    info = info_header(4, 3, bits, compression, size_image, len(FOUR))
+    return bmp_file(info, colour_table(FOUR), data)
+
+
+def fixture_bitfields():
+    """2 x 2 at 16 bits with 5-6-5 masks: top row red, white; bottom row blue, black."""
+    masks = struct.pack("<III", 0xF800, 0x07E0, 0x001F)
+    bits = struct.pack("<HHHH", 0x001F, 0x0000, 0xF800, 0xFFFF)  # bottom row first
+    return bmp_file(info_header(2, 2, 16, BI_BITFIELDS, len(bits)) + masks, b"", bits)
+
+
+def fixture_huge():
+    """2^31 - 1 pixels square at 32 bits with eight bytes of bits: its row size
+    times its height wraps a signed 64-bit product to a negative number."""
+    return bmp_file(info_header(0x7FFFFFFF, 0x7FFFFFFF, 32), b"", bytes(8))
+
+
 def main():
     res = ROOT / "duplex/res"
     res.mkdir(parents=True, exist_ok=True)
@@ -416,6 +472,18 @@ def main():
     (fixtures / "truecolour.bmp").write_bytes(fixture_24bit())
     (fixtures / "core.bmp").write_bytes(fixture_core())
     (fixtures / "truncated.bmp").write_bytes(fixture_truncated())
+    (fixtures / "rle8.bmp").write_bytes(fixture_rle(8))
+    (fixtures / "rle4.bmp").write_bytes(fixture_rle(4))
+    (fixtures / "bitfields.bmp").write_bytes(fixture_bitfields())
+    # Hostile: each promises bits that the file does not hold.
+    rle8 = fixture_rle(8)
+    (fixtures / "rle8_oversize.bmp").write_bytes(fixture_rle(8, size_image=len(rle8) - 14 - 40 - 16 + 64))
+    (fixtures / "rle8_nosize.bmp").write_bytes(fixture_rle(8, size_image=0))
+    (fixtures / "rle4_eightbit.bmp").write_bytes(fixture_rle(8, compression=BI_RLE4))
+    bitfields = fixture_bitfields()
+    (fixtures / "bitfields_nomasks.bmp").write_bytes(bitfields[: 14 + 40 + 6])
+    (fixtures / "bitfields_cut.bmp").write_bytes(bitfields[:-1])
+    (fixtures / "huge.bmp").write_bytes(fixture_huge())
 
 
 if __name__ == "__main__":

@@ -5,14 +5,13 @@
 #include "duplex/bitmapwnd.h"
 #include "duplex/dib.h"
 #include "duplex/resource.h"
+#include "duplex/tests/resource.h"
 #include "tools/testkit/testkit.h"
 #include <memory>
 
 using namespace testkit;
 
 namespace {
-
-enum { kEightBit = 901, kTopDown = 902, kTrueColour = 903, kCore = 904, kTruncated = 905, kMissing = 999 };
 
 const unsigned kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF, kBlack = 0;
 
@@ -47,7 +46,7 @@ protected:
 };
 
 TEST_F(DibTest, ALoadedPictureStartsWithItsInfoHeaderAndIsMeasured) {
-    Dib dib(kEightBit);
+    Dib dib(IDB_TEST_EIGHT_BIT);
     ASSERT_TRUE(dib.get());
     EXPECT_EQ(dib.size(), 82u - 14u) << "the resource without its 14-byte file header";
     EXPECT_EQ(dib.bytes()[0], 40) << "the block starts with the info header";
@@ -59,7 +58,7 @@ TEST_F(DibTest, ALoadedPictureStartsWithItsInfoHeaderAndIsMeasured) {
 }
 
 TEST_F(DibTest, ACoreHeaderIsMeasuredByItsOwnFields) {
-    Dib dib(kCore);
+    Dib dib(IDB_TEST_CORE);
     ASSERT_TRUE(dib.get());
     EXPECT_EQ(DibWidth(dib.get()), 2);
     EXPECT_EQ(DibHeight(dib.get()), 1);
@@ -74,13 +73,58 @@ TEST_F(DibTest, ACoreHeaderIsMeasuredByItsOwnFields) {
     EXPECT_EQ(e.peBlue, 5) << "the table holds blue, green, red";
 }
 
-TEST_F(DibTest, MissingAndTruncatedPicturesAreNotLoaded) {
-    EXPECT_FALSE(DibLoadResource(kMissing)) << "no such resource";
-    EXPECT_FALSE(DibLoadResource(kTruncated)) << "a header that promises more than the resource holds";
+TEST_F(DibTest, MissingAndHostilePicturesAreNotLoaded) {
+    EXPECT_FALSE(DibLoadResource(IDB_TEST_MISSING)) << "no such resource";
+    struct Case {
+        UINT id;
+        const char* why;
+    } cases[] = {
+        {IDB_TEST_TRUNCATED, "a header that promises more than the resource holds"},
+        {IDB_TEST_RLE8_OVERSIZE, "a compressed size beyond the resource"},
+        {IDB_TEST_RLE8_NO_SIZE, "a compressed picture without its size"},
+        {IDB_TEST_RLE4_EIGHT_BIT, "4-bit compression of 8-bit rows"},
+        {IDB_TEST_BIT_FIELDS_NO_MASKS, "a bit-field picture ending in its masks"},
+        {IDB_TEST_BIT_FIELDS_CUT, "a bit-field picture short of its rows"},
+        {IDB_TEST_HUGE, "rows whose total wraps 64 bits"},
+    };
+    for (const Case& c : cases) {
+        HGLOBAL dib = DibLoadResource(c.id);
+        EXPECT_FALSE(dib) << c.why;
+        if (dib) GlobalFree(dib);
+    }
+}
+
+TEST_F(DibTest, CompressedPicturesLoadAndAreDrawn) {
+    for (UINT id : {IDB_TEST_RLE8, IDB_TEST_RLE4}) {
+        SCOPED_TRACE(id == IDB_TEST_RLE8 ? "8-bit runs" : "4-bit runs");
+        Dib dib(id);
+        ASSERT_TRUE(dib.get());
+        EXPECT_EQ(DibColorCount(dib.get()), 4);
+        Canvas canvas(4, 3);
+        RECT all = {0, 0, 4, 3};
+        ASSERT_TRUE(DibPaint(canvas.dc(), all, dib.get(), all, nullptr));
+        EXPECT_EQ(canvas.At(0, 0), kRed);
+        EXPECT_EQ(canvas.At(2, 1), kGreen);
+        EXPECT_EQ(canvas.At(1, 2), kBlue);
+        EXPECT_EQ(canvas.At(3, 2), kWhite);
+    }
+}
+
+TEST_F(DibTest, ABitFieldPictureIsDrawnFromTheBitsAfterItsMasks) {
+    Dib dib(IDB_TEST_BIT_FIELDS);
+    ASSERT_TRUE(dib.get());
+    EXPECT_EQ(DibBitsPointer(dib.get()), dib.bytes() + 40 + 12) << "three 32-bit masks, no colour table";
+    Canvas canvas(2, 2);
+    RECT all = {0, 0, 2, 2};
+    ASSERT_TRUE(DibPaint(canvas.dc(), all, dib.get(), all, nullptr));
+    EXPECT_EQ(canvas.At(0, 0), kRed);
+    EXPECT_EQ(canvas.At(1, 0), kWhite);
+    EXPECT_EQ(canvas.At(0, 1), kBlue);
+    EXPECT_EQ(canvas.At(1, 1), kBlack);
 }
 
 TEST_F(DibTest, APictureOfTheSameSizeIsCopiedFromTheRightRows) {
-    Dib dib(kEightBit);
+    Dib dib(IDB_TEST_EIGHT_BIT);
     ASSERT_TRUE(dib.get());
     Canvas canvas(4, 2);
     // The lower two rows of the picture (green, blue), drawn without
@@ -93,7 +137,7 @@ TEST_F(DibTest, APictureOfTheSameSizeIsCopiedFromTheRightRows) {
 }
 
 TEST_F(DibTest, APictureIsStretchedIntoALargerDestination) {
-    Dib dib(kEightBit);
+    Dib dib(IDB_TEST_EIGHT_BIT);
     ASSERT_TRUE(dib.get());
     Canvas canvas(8, 6);
     RECT source = {0, 0, 4, 3}, dest = {0, 0, 8, 6};
@@ -107,7 +151,7 @@ TEST_F(DibTest, APictureIsStretchedIntoALargerDestination) {
 
 TEST_F(DibTest, ATrueColourPictureLoadsWithoutAPaletteAndIsDrawn) {
     CBitmapWnd wnd;
-    ASSERT_TRUE(wnd.SetDib(kTrueColour));
+    ASSERT_TRUE(wnd.SetDib(IDB_TEST_TRUE_COLOUR));
     EXPECT_TRUE(wnd.GetPicture());
     EXPECT_FALSE(wnd.GetPalette()) << "no colour table, no palette";
     EXPECT_EQ(wnd.PictureWidth(), 2);
@@ -125,7 +169,7 @@ TEST_F(DibTest, ATrueColourPictureLoadsWithoutAPaletteAndIsDrawn) {
 TEST_F(DibTest, APictureWithANegativeHeightIsRefusedWithAMessage) {
     MsgBoxWatcher boxes(GetCurrentProcessId());
     CBitmapWnd wnd;
-    wnd.SetDib(kTopDown);
+    wnd.SetDib(IDB_TEST_TOP_DOWN);
     EXPECT_FALSE(wnd.GetPicture()) << "the picture is freed";
     EXPECT_FALSE(wnd.GetPalette());
     ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
@@ -134,9 +178,9 @@ TEST_F(DibTest, APictureWithANegativeHeightIsRefusedWithAMessage) {
 
 TEST_F(DibTest, AMissingPictureLeavesTheWindowEmpty) {
     CBitmapWnd wnd;
-    EXPECT_FALSE(wnd.SetDib(kMissing));
+    EXPECT_FALSE(wnd.SetDib(IDB_TEST_MISSING));
     EXPECT_FALSE(wnd.GetPicture());
-    EXPECT_FALSE(wnd.SetDib(kTruncated));
+    EXPECT_FALSE(wnd.SetDib(IDB_TEST_TRUNCATED));
     EXPECT_FALSE(wnd.GetPicture());
 }
 
@@ -204,4 +248,4 @@ TEST_F(DibTest, TheWizardsPicturesAre8BitAnd131By227) {
     }
 }
 
-} // namespace
+}  // namespace

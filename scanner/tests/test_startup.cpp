@@ -4,10 +4,14 @@
 #include "scanner/resource.h"
 #include "shared/resource.h"
 #include "tools/testkit/testkit.h"
+#include "scanner/launchtoken.h"
 
 using namespace testkit;
 
 namespace {
+
+// The kit no longer knows the program's token: the tests pass it.
+std::string LaunchToken() { return SORVANE_LAUNCH_TOKEN; }
 
 const DWORD kWait = 15000;
 const char kMainCaption[] = "Scanner Configuration";
