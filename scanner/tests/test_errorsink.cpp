@@ -1,23 +1,14 @@
-// The application's error sink, and the texts and template of the resource
-// library that the store and the sink show.
+// The application's error sink, and the template of the resource library's
+// unsaved-settings question.
 #include "scanner/errorsink.h"
 #include "scanner/resource.h"
 #include "scanner/tests/storefixture.h"
-#include <regex>
 
 using namespace storetest;
 
 namespace {
 
 using ErrorSink = StoreTest;
-
-// The printf directives of a text, in order ("%d of %s" gives "%d%s").
-std::string Directives(const std::string& text) {
-    static const std::regex directive("%[-+ #0-9.]*[a-zA-Z%]");
-    std::string out;
-    for (std::sregex_iterator it(text.begin(), text.end(), directive), end; it != end; ++it) out += it->str();
-    return out;
-}
 
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
@@ -50,20 +41,8 @@ TEST_F(ErrorSink, EveryCodeShowsItsTextAndTheCallGivesOne) {
     }
 }
 
-TEST_F(ErrorSink, TheStoresTextsAndTheUnsavedQuestionAreInTheResourceLibrary) {
-    for (UINT id :
-         {IDS_TEST_FAILED, IDS_TEST_GET_FAILED, IDS_TEST_SCAN, IDS_DEFAULT_SUFFIX, IDS_GENERIC_PROFILE,
-          IDS_SAVE_FAILED, IDS_ERASE_FAILED, IDS_SAVE_UNSAVED, IDS_NAME_TOO_LONG})
-        EXPECT_FALSE(Str(id).empty()) << "string " << id;
-    EXPECT_EQ(Directives(Str(IDS_TEST_FAILED)), "%s%s")
-        << "the test failure text takes what failed and the step";
-    EXPECT_EQ(Directives(Str(IDS_SAVE_FAILED)), "%s%s") << "the save failure names the setting and the file";
-    EXPECT_EQ(Directives(Str(IDS_ERASE_FAILED)), "%s%s") << "and so does the removal failure";
-    EXPECT_EQ(Directives(Str(IDS_NAME_TOO_LONG)), "%d") << "the longest name is told as a number";
-    for (UINT id :
-         {IDS_TEST_GET_FAILED, IDS_TEST_SCAN, IDS_DEFAULT_SUFFIX, IDS_GENERIC_PROFILE, IDS_SAVE_UNSAVED})
-        EXPECT_EQ(Directives(Str(id)), "") << "string " << id << " is shown or inserted as it stands";
-
+// The texts and their formats are checked with the header (test_resources).
+TEST_F(ErrorSink, TheUnsavedQuestionHasTheControlsTheStoreReadsItsAnswersBy) {
     HRSRC dialog = FindResourceA(res_, MAKEINTRESOURCEA(IDD_WARN_UNSAVED), (LPCSTR)RT_DIALOG);
     ASSERT_TRUE(dialog) << "the unsaved-settings question's template";
     // Its controls, as the store reads the answers.

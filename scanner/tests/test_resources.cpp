@@ -1,6 +1,8 @@
 // What the program module and the resource library carry.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "scanner/resource.h"
+#include "scanner/tests/resource.h"
 #include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include <commctrl.h>
@@ -15,18 +17,6 @@ std::string Str(HMODULE m, UINT id) {
     char buf[512] = "";
     int n = LoadStringA(m, id, buf, sizeof buf);
     return std::string(buf, n > 0 ? n : 0);
-}
-
-// The conversions of a printf format, in order ("%d%%%s" gives "ds").
-std::string Conversions(const std::string& fmt) {
-    std::string out;
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        if (fmt[i] != '%') continue;
-        ++i;
-        while (i < fmt.size() && strchr("-+ #0123456789.", fmt[i])) ++i;
-        if (i < fmt.size() && fmt[i] != '%') out += fmt[i];
-    }
-    return out;
 }
 
 std::string VersionString(const std::vector<char>& info, const char* name) {
@@ -78,24 +68,28 @@ TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
     DestroyWindow(anim);
 }
 
-TEST(ResourceLibrary, FormatStringsTakeTheArgumentsTheirCallersPass) {
+// Every name of both headers whose ids the scanner program finds in its
+// modules: present, formats as declared, controls in a template.
+TEST(ResourceHeaders, EveryNameIsInItsModuleAsDeclared) {
+    HMODULE res = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE exe = LoadLibraryExA((ProgramDir() + "sorvane.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(res && exe);
+    const std::string scanner = testkit::ModuleResourceText(nullptr, IDR_SCANNER_HEADER);
+    const std::string shared = testkit::ModuleResourceText(nullptr, IDR_SHARED_HEADER);
+    ASSERT_NE(scanner.find("IDD_SORVANE"), std::string::npos) << "the headers travel with the test";
+    ASSERT_NE(shared.find("IDS_CFG_INI_MISSING"), std::string::npos);
+    EXPECT_THAT(testkit::CheckResourceHeader(scanner, {{"sorvres.dll", res}, {"sorvane.exe", exe}}),
+                ::testing::IsEmpty());
+    EXPECT_THAT(testkit::CheckResourceHeader(shared, {{"", res}}), ::testing::IsEmpty())
+        << "the shared library's texts, as the resource library carries them";
+    FreeLibrary(exe);
+    FreeLibrary(res);
+}
+
+TEST(ResourceLibrary, TextsFitTheBuffersTheyAreReadInto) {
     HMODULE m = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(m);
-    EXPECT_EQ(Conversions(Str(m, IDS_CFG_INI_MISSING)), "sss")
-        << "the missing-INI text takes path, key and value";
-    EXPECT_EQ(Conversions(Str(m, IDS_FATAL_CAPTION)), "sdsd")
-        << "the fault caption takes module, code, source, line";
-    EXPECT_EQ(Conversions(Str(m, IDS_MAIN_DIALOG_MISSING)), "ds")
-        << "the missing main dialog: its number, the library";
     EXPECT_LE(Str(m, IDS_CFG_CAPTION).size(), 29u) << "the missing-INI caption is read into 30 characters";
     EXPECT_LE(Str(m, IDS_CFG_INI_MISSING).size(), 254u) << "and its format into 255";
-    for (UINT id : {IDS_SORVANE_CAPTION, IDS_SORVANE_RUNNING, IDS_SORVANE_NOT_LAUNCHED,
-                    IDS_MAIN_DIALOG_MISSING, IDS_CFG_CAPTION, IDS_CFG_INI_MISSING, IDS_FATAL_CAPTION,
-                    IDS_FATAL_TEXT_COLOUR, IDS_FATAL_TEXT, IDS_FATAL_DEFAULT_MODULE})
-        EXPECT_FALSE(Str(m, id).empty()) << "string " << id;
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDD_SORVANE), (LPCSTR)RT_DIALOG))
-        << "the main dialog's template";
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDI_SORVANE_DIALOG), (LPCSTR)RT_GROUP_ICON))
-        << "the main dialog's icon";
     FreeLibrary(m);
 }
