@@ -68,20 +68,21 @@ TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
     DestroyWindow(anim);
 }
 
-// Every name of both headers whose ids the scanner program finds in its
-// modules: present, formats as declared, controls in a template.
-TEST(ResourceHeaders, EveryNameIsInItsModuleAsDeclared) {
+// Every name of the scanner program's header: present in its module, formats
+// as declared, controls in a template. (The shared library's tests walk its
+// header against the resource library.)
+TEST(ResourceHeader, EveryNameIsInItsModuleAsDeclared) {
     HMODULE res = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     HMODULE exe = LoadLibraryExA((ProgramDir() + "sorvane.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(res && exe);
-    const std::string scanner = testkit::ModuleResourceText(nullptr, IDR_SCANNER_HEADER);
-    const std::string shared = testkit::ModuleResourceText(nullptr, IDR_SHARED_HEADER);
-    ASSERT_NE(scanner.find("IDD_SORVANE"), std::string::npos) << "the headers travel with the test";
-    ASSERT_NE(shared.find("IDS_CFG_INI_MISSING"), std::string::npos);
-    EXPECT_THAT(testkit::CheckResourceHeader(scanner, {{"sorvres.dll", res}, {"sorvane.exe", exe}}),
+    const std::string header = testkit::ModuleResourceText(nullptr, IDR_SCANNER_HEADER);
+    ASSERT_NE(header.find("IDD_SORVANE"), std::string::npos) << "the header travels with the test";
+    EXPECT_THAT(testkit::CheckResourceHeader(header, {{"sorvres.dll", res}, {"sorvane.exe", exe}}),
                 ::testing::IsEmpty());
-    EXPECT_THAT(testkit::CheckResourceHeader(shared, {{"", res}}), ::testing::IsEmpty())
-        << "the shared library's texts, as the resource library carries them";
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TESTS_HEADER),
+                                             {{"", GetModuleHandleA(nullptr)}}),
+                ::testing::IsEmpty())
+        << "and the test program's own";
     FreeLibrary(exe);
     FreeLibrary(res);
 }
