@@ -32,6 +32,14 @@ function(halvo_add_tests)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
   set(props TIMEOUT ${T_TIMEOUT})
+  if(WIN32)
+    # Under Wine a test passes only by gtest's own word that it ran and
+    # passed: a program that a failing Wine server ends early with exit code
+    # 0 must not count as passed. A non-zero exit, which the wrapper reports,
+    # still fails.
+    list(APPEND props PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
+                      FAIL_REGULAR_EXPRESSION "wine-run: the program ended with code")
+  endif()
   if(T_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_LOCK})
   endif()
