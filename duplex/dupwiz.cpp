@@ -16,7 +16,7 @@ const char kPathSection[] = "PagePath Section";
 // configuration (with its messages) when it is not loaded; "" without one.
 const char* PrinterIni() { return LoadSharedConfig(1) ? GetPrinterIniPath() : ""; }
 
-} // namespace
+}  // namespace
 
 void ShowWizardError(UINT formatId, const char* text) {
     char message[1024];
@@ -64,8 +64,8 @@ const int PagePathTable[16][3] = {
 };
 
 BEGIN_MESSAGE_MAP(CDupWiz, CPropertySheet)
-    ON_MESSAGE(WM_CREATE, OnCreateMessage)
-    ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+ON_MESSAGE(WM_CREATE, OnCreateMessage)
+ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)
