@@ -19,7 +19,8 @@ public:
     // registered (the system refuses while other windows of it exist).
     ~CBitmapWnd() override;
 
-    // A visible child window of id 1177 over rect (parent's client coordinates).
+    // A visible child window of id IDC_DUP_PICTURE_WND over rect (parent's client
+    // coordinates).
     BOOL Create(const RECT& rect, CWnd* parent);
     // Replaces the picture with DIB resource id; 1 when it was loaded.
     BOOL SetDib(UINT id);

@@ -35,7 +35,7 @@ void CDupWizPage::SetPicture(UINT id) {
 
 bool CDupWizPage::PrintPass(int pass) {
     if (PrintTestPages(Wiz()->m_szPrinter, pass)) return true;
-    ShowWizardError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
+    ShowWizardError<IDS_DUP_PRINT_FAILED>(Wiz()->m_szPrinter);
     return false;
 }
 
@@ -106,12 +106,11 @@ void CDupPrinterListPage::Choose(int index) {
     CString name;
     if (index >= 0) m_list.GetText(index, name);
     m_szName[0] = '\0';
-    if (name.GetLength() > DUP_MAX_PRINTER_NAME) {
-        // A cut name would be another printer's key.
-        ShowWizardError(IDS_DUP_NAME_TOO_LONG, name);
-    } else {
+    PrinterNameProblem problem = CheckPrinterName(name);
+    if (problem != PrinterNameProblem::None)
+        ShowPrinterNameProblem(name, problem);
+    else
         strcpy(m_szName, name);
-    }
     Wiz()->SetPrinter(m_szName);
     if (m_nStatus)
         SetDlgItemText(m_nStatus,

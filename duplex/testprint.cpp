@@ -23,23 +23,6 @@ private:
     unsigned word_;
 };
 
-// The main window is disabled while a pass prints, so that no page handler
-// runs meanwhile; enabled again on every way out.
-class DisabledMainWindow {
-public:
-    DisabledMainWindow() {
-        CWnd* main = AfxGetMainWnd();
-        wnd_ = main ? main->m_hWnd : nullptr;
-        if (wnd_) ::EnableWindow(wnd_, FALSE);
-    }
-    ~DisabledMainWindow() {
-        if (wnd_) ::EnableWindow(wnd_, TRUE);
-    }
-
-private:
-    HWND wnd_;
-};
-
 typedef int(WINAPI* ExtDeviceModeProc)(HWND, HINSTANCE, DEVMODEA*, LPSTR, LPSTR, DEVMODEA*, LPSTR, WORD);
 
 // Win32s: the 16-bit driver named by the device's "Devices" value makes the
@@ -198,9 +181,27 @@ bool IsWin32s() {
     return GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32s;
 }
 
+BusyWindow::BusyWindow(HWND wnd) : m_wnd(wnd), m_cursor(SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT))) {
+    if (m_wnd) ::EnableWindow(m_wnd, FALSE);
+}
+
+BusyWindow::~BusyWindow() {
+    // Taken off the queue while the window is still disabled: input that
+    // arrives now is not the window's either.
+    MSG msg;
+    const UINT input[][2] = {
+        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK}};
+    for (const auto& range : input)
+        while (PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+        }
+    if (m_wnd) ::EnableWindow(m_wnd, TRUE);
+    SetCursor(m_cursor);
+}
+
 bool PrintTestPages(const char* deviceName, int pass) {
     if (!deviceName || !deviceName[0]) return false;
-    DisabledMainWindow disabled;
+    CWnd* main = AfxGetMainWnd();
+    BusyWindow busy(main ? main->m_hWnd : nullptr);
     SavedControlWord controlWord;
     std::vector<BYTE> devMode;
     HDC dc = IsWin32s() ? CreateWin32sDC(deviceName, devMode) : CreateSpoolerDC(deviceName, devMode);

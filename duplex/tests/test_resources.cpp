@@ -3,6 +3,7 @@
 // formats, and its icon.
 #include <gtest/gtest.h>
 #include "duplex/resource.h"
+#include "shared/resource.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -57,14 +58,8 @@ std::string String(UINT id) {
     return std::string(buf, n > 0 ? n : 0);
 }
 
-int CountOf(const std::string& s, const char* what) {
-    int n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST(Resources, FifteenPagesOfOneSizeTitleAndFont) {
-    static_assert(sizeof kPages / sizeof kPages[0] == 15, "one entry a page, 135 to 149");
+    static_assert(sizeof kPages / sizeof kPages[0] == 15, "one entry a page");
     HMODULE self = GetModuleHandleA(nullptr);
     for (const PageSpec& page : kPages) {
         HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(page.id), (LPCSTR)RT_DIALOG);
@@ -116,26 +111,37 @@ TEST(Resources, ListsKeepTheFileOrderOfTheirPrinters) {
 }
 
 TEST(Resources, TheStringsThatTheWizardLoadsAndFormats) {
-    for (UINT id : std::initializer_list<UINT>{IDS_DUP_PRINT_LINE_1, IDS_DUP_PRINT_LINE_2, IDS_DUP_NOT_SET_UP,
-                                               IDS_DUP_SET_UP, IDS_DUP_CAPTION, IDS_DUP_NO_CONFIG, 20648u})
+    for (UINT id : std::initializer_list<UINT>{IDS_DUP_APP_TITLE, IDS_DUP_PRINT_LINE_1, IDS_DUP_PRINT_LINE_2,
+                                               IDS_DUP_NOT_SET_UP, IDS_DUP_SET_UP, IDS_DUP_CAPTION,
+                                               IDS_DUP_NO_CONFIG, IDS_CFG_CAPTION})
         EXPECT_FALSE(String(id).empty()) << "string " << id;
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_1).size(), 140u) << "printed lines are read into 140 characters";
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_2).size(), 140u);
-    EXPECT_LE(String(20648).size(), 29u) << "the configuration's caption is read into 30 characters";
+    EXPECT_LE(String(IDS_CFG_CAPTION).size(), 29u)
+        << "the configuration's caption is read into 30 characters";
     EXPECT_NE(String(IDS_DUP_NOT_SET_UP), String(IDS_DUP_SET_UP));
     // The formats take exactly the arguments their callers give.
-    for (UINT id :
-         {IDS_DUP_NAME_TOO_LONG, IDS_DUP_PRINT_FAILED, IDS_DUP_STORE_FAILED, IDS_DUP_REMOVE_FAILED}) {
-        EXPECT_EQ(CountOf(String(id), "%"), 1) << "string " << id;
-        EXPECT_EQ(CountOf(String(id), "%s"), 1) << "string " << id;
-    }
-    EXPECT_EQ(CountOf(String(IDS_DUP_NO_CONFIG), "%"), 0);
-    EXPECT_EQ(CountOf(String(20775), "%s"), 3) << "the INI path, the key and the value name";
-    EXPECT_EQ(CountOf(String(20775), "%"), 3);
+    struct Format {
+        UINT id;
+        const char* conversions;
+    } formats[] = {
+        {IDS_DUP_NAME_TOO_LONG, ResourceFormat<IDS_DUP_NAME_TOO_LONG>::kConversions},
+        {IDS_DUP_NAME_NOT_A_KEY, ResourceFormat<IDS_DUP_NAME_NOT_A_KEY>::kConversions},
+        {IDS_DUP_PRINT_FAILED, ResourceFormat<IDS_DUP_PRINT_FAILED>::kConversions},
+        {IDS_DUP_STORE_FAILED, ResourceFormat<IDS_DUP_STORE_FAILED>::kConversions},
+        {IDS_DUP_STORE_MISMATCH, ResourceFormat<IDS_DUP_STORE_MISMATCH>::kConversions},
+        {IDS_DUP_REMOVE_FAILED, ResourceFormat<IDS_DUP_REMOVE_FAILED>::kConversions},
+        {IDS_CFG_INI_MISSING, ResourceFormat<IDS_CFG_INI_MISSING>::kConversions},
+    };
+    for (const Format& f : formats)
+        EXPECT_EQ(ResourceConversions(String(f.id).c_str()), f.conversions) << "string " << f.id;
+    for (UINT id : {IDS_DUP_NO_CONFIG, IDS_DUP_NOT_SET_UP, IDS_DUP_SET_UP, IDS_DUP_CAPTION})
+        EXPECT_EQ(ResourceConversions(String(id).c_str()), "")
+            << "a text that is not formatted; string " << id;
 }
 
 TEST(Resources, TheIconIsThere) {
     EXPECT_TRUE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_DUP_WIZARD)));
 }
 
-} // namespace
+}  // namespace
