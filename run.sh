@@ -7,7 +7,7 @@
 # build/demo/printed/); a printer name after it is the wizard's command line.
 set -euo pipefail
 cd "$(dirname "$0")"
-top=$PWD
+. tools/build.sh
 prog=${1:-sorvane}
 case "$prog" in
   sorvane) launch=(--token sorvane.exe) ;;
@@ -15,12 +15,11 @@ case "$prog" in
     if [ $# -ge 2 ]; then launch=(--cmdline "dupwizard.exe $2" dupwizard.exe); else launch=(dupwizard.exe); fi ;;
   *) echo "usage: ./run.sh [sorvane | dupwizard [printer]]" >&2; exit 2 ;;
 esac
+hold_build_lock "$0" "$@"
 
-./tools/setup.sh
-. tools/build.sh
-echo "== building (Windows)"
-build_win
-tools/wineprefix.sh "$top/$B/wineprefix"
+phase "setup" tools/setup.sh
+phase "configure and build (Windows)" build_win
+phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
 if [ "$prog" = dupwizard ]; then
   tools/demo.sh --printer
   echo "== demo printer \"Halvo Demo Printer\": printed pages in $B/demo/printed"
@@ -31,11 +30,11 @@ echo "== demo configuration in $B/demo/config"
 
 wine_env
 # The demo's virtual scanners.
-export HALVO_TWAIN_DIR="$(winepath -w "$top/$B/demo/twain")"
+export HALVO_TWAIN_DIR="$(winepath -w "$B/demo/twain")"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   cd "$B/win/bin"
   exec wine halvolaunch.exe "${launch[@]}"
 fi
 echo "== no display: running under Xvfb"
 tools/screenshot.sh "$B/demo/$prog.png" "${launch[@]}" >/dev/null
-echo "screenshot: $top/$B/demo/$prog.png"
+echo "screenshot: $B/demo/$prog.png"

@@ -52,3 +52,48 @@ function(halvo_add_benchmark)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
+
+# halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [SHIM])
+# A libFuzzer target fuzz_NAME of the fuzz tree (HALVO_FUZZ=ON); nothing in
+# the other builds. SOURCES are the target's own file and the module sources
+# it exercises, compiled with the fuzzer's coverage and the sanitizers. SHIM
+# compiles them as Windows code over the shim (tools/fuzz/shim): _WIN32
+# defined and the shim first on the include path. CORPUS is the seed folder
+# in the tree. The ctest test fuzz.NAME runs the target for
+# HALVO_FUZZ_SECONDS over its seeds and the corpus it keeps in
+# build/fuzz/corpus/NAME; a finding fails it and is written to
+# build/fuzz/findings/NAME/. tools/fuzz.sh runs one target for longer.
+function(halvo_add_fuzzer)
+  if(NOT HALVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(F "SHIM" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT F_NAME OR NOT F_SOURCES OR NOT F_CORPUS)
+    message(FATAL_ERROR "halvo_add_fuzzer needs NAME, SOURCES and CORPUS")
+  endif()
+  get_filename_component(seeds "${F_CORPUS}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT IS_DIRECTORY "${seeds}")
+    message(FATAL_ERROR "fuzz target ${F_NAME}: no seed corpus ${seeds}")
+  endif()
+  set(target fuzz_${F_NAME})
+  add_executable(${target} ${F_SOURCES})
+  target_compile_options(${target} PRIVATE ${HALVO_FUZZ_FLAGS})
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer,address,undefined)
+  if(F_SHIM)
+    target_include_directories(${target} BEFORE PRIVATE ${HALVO_FUZZ_SHIM_DIR})
+    target_compile_definitions(${target} PRIVATE _WIN32=1)
+    target_link_libraries(${target} PRIVATE halvofuzzshim)
+  endif()
+  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  set(work ${CMAKE_BINARY_DIR}/corpus/${F_NAME})
+  set(findings ${CMAKE_BINARY_DIR}/findings/${F_NAME})
+  file(MAKE_DIRECTORY ${work} ${findings})
+  set_target_properties(${target} PROPERTIES HALVO_FUZZ_SEEDS "${seeds}")
+  add_test(NAME fuzz.${F_NAME}
+    COMMAND ${target} -max_total_time=${HALVO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
+      -print_final_stats=1 -artifact_prefix=${findings}/ ${work} ${seeds})
+  math(EXPR limit "${HALVO_FUZZ_SECONDS} + 120")
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
+  # tools/fuzz.sh finds a target's seeds here.
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${seeds}\n")
+endfunction()

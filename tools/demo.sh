@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/build.sh
-demo=$PWD/$B/demo
+demo=$B/demo
 cfg=$demo/config
 mkdir -p "$cfg/custom" "$cfg/data" "$cfg/color" "$cfg/programs"
 [ -f "$cfg/halvoapp.ini" ] || printf '%s\r\n' '[Config]' 'CustomDir=.\custom\' 'DataDir=.\data\' \

@@ -16,9 +16,11 @@ wine_env
 tools/wineprefix.sh "$WINEPREFIX"
 bmp=$(mktemp --suffix=.bmp)
 cd "$B/win/bin"
-xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
-  wine explorer /desktop=shot,1024x768 halvolaunch.exe --wait-window 20000 --shot "$(winepath -w "$0")" --close "$@"
-  wineserver -w' "$bmp" "$@"
+# Waits for its own Wine process only (two minutes at most), never for the
+# prefix's wineserver: another run may hold that one open.
+xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 10 120 \
+  wine explorer /desktop=shot,1024x768 halvolaunch.exe --wait-window 20000 --shot "$(winepath -w "$bmp")" \
+  --close "$@" || true
 if [ ! -s "$bmp" ]; then
   echo "screenshot: no window was captured" >&2
   rm -f "$bmp"

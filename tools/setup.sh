@@ -6,7 +6,8 @@ set -euo pipefail
 pkgs=(wine wine32:i386 mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
       binutils-mingw-w64-i686 fonts-wine libfreetype6:i386 libfontconfig1:i386 cmake make g++ xvfb xauth x11-utils googletest
       libbenchmark-dev libpixman-1-dev imagemagick
-      cups printer-driver-cups-pdf libcups2:i386 poppler-utils ghostscript)
+      cups printer-driver-cups-pdf libcups2:i386 poppler-utils ghostscript
+      clang libclang-rt-14-dev g++-multilib clang-format)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -12,7 +12,7 @@ wineserver -p
 # Start Wine's own long-lived processes now, away from ctest's pipes: a
 # process that inherited a test's output pipe would keep ctest waiting.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
-ctest --test-dir "$build/win" -j"$(nproc)" --output-on-failure --timeout 300 "$@"
+ctest --test-dir "$build/win" -j"$JOBS" --output-on-failure --timeout 300 "$@"
 rc=$?
 # A test that was stopped may have left its printers behind.
 if [ -f "$build/win/bin/halvoprinter.exe" ]; then

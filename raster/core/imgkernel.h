@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "shared/noop.h"
+
 enum IMGPixelType {
     IMG_TYPE_RGB24 = 1,
     IMG_TYPE_CMYK32 = 3,
@@ -106,8 +108,10 @@ typedef void (*IMGFillRowOp)(const IMGFillKernelContext* context, int32_t count,
 // One cell of a kernel record: a kernel, null (the type cannot do the mode in
 // that weighting; never called) or the shared empty function NoOperation (the
 // mode changes nothing). Fill and merge tables share the record; a table's
-// cells are called through the signature of its kind. The constructors keep
-// the tables constant data with no casts in them.
+// kernels are called through the member of its kind. A NoOperation cell is
+// never called (IMGIsNoOperation finds it; skipping it has the same result),
+// so no kernel pointer ever calls a function of another type. The
+// constructors keep the tables constant data with no casts in them.
 struct IMGKernelCell {
     constexpr IMGKernelCell(decltype(nullptr) = nullptr) : merge(nullptr) {}
     constexpr IMGKernelCell(IMGMergeRowOp kernel) : merge(kernel) {}
@@ -119,6 +123,9 @@ struct IMGKernelCell {
         void (*any)(...);
     };
 };
+
+// The cell holds the shared empty function: the operation has nothing to do.
+inline bool IMGIsNoOperation(const IMGKernelCell& cell) { return cell.any == &NoOperation; }
 
 // The kernel record of one mode: six cells in IMGWeighting order.
 struct IMGRowOps {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "raster/core/imgtables.h"
-#include "raster/core/noop.h"
+#include "shared/noop.h"
 #include "raster/merge/mergeops.h"
 
 namespace {
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
         for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
             for (int slot : {IMG_WEIGHT_NONE, IMG_WEIGHT_OPACITY}) {
                 // The engine skips the no-op cells: nothing to measure.
-                if (IMGMergeOpTableRGB24[mode].cells[slot].any == &NoOperation) continue;
+                if (IMGIsNoOperation(IMGMergeOpTableRGB24[mode].cells[slot])) continue;
                 std::string name =
                     std::string(kModeWords[mode]) + (slot ? "/opacity128/" : "/plain/") + shape.name;
                 benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, mode, slot, shape);

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "raster/core/noop.h"
+#include "shared/noop.h"
 
 namespace kerneltest {
 
@@ -54,7 +54,7 @@ std::string CellName(const TableInfo& table, int mode, int slot) {
            std::to_string(slot) + " (" + SlotWord(slot) + ")";
 }
 
-bool IsNoOperation(const IMGKernelCell& cell) { return cell.any == &NoOperation; }
+bool IsNoOperation(const IMGKernelCell& cell) { return IMGIsNoOperation(cell); }
 bool IsEmpty(const IMGKernelCell& cell) { return cell.merge == nullptr; }
 bool IsKernel(const IMGKernelCell& cell) { return !IsEmpty(cell) && !IsNoOperation(cell); }
 
@@ -124,8 +124,10 @@ std::vector<uint8_t> RunCell(const IMGKernelCell& cell, int slot, const Call& ca
     Exact src(call.src, !call.nullSource, srcOffset), row1(call.row1, UsesRow1(slot)),
         row2(call.row2, UsesRow2(slot));
     IMGBlendWeights weights = {row1.data, row2.data, call.opacity};
-    // The plain kernel never reads its weights, and callers pass none.
-    cell.merge(&call.context, call.count, dst.data(), src.data, slot == 0 ? nullptr : &weights);
+    // The plain kernel never reads its weights, and callers pass none. A
+    // NoOperation cell is skipped, as the engine skips it.
+    if (!IMGIsNoOperation(cell))
+        cell.merge(&call.context, call.count, dst.data(), src.data, slot == 0 ? nullptr : &weights);
     if (guardsIntact) *guardsIntact = dst.GuardsIntact();
     const uint8_t* d = dst.data();
     return std::vector<uint8_t>(d, d + dst.size());

@@ -4,7 +4,7 @@
 // word, weighting word), so a cell holding a wrongly named kernel fails too.
 #include <gtest/gtest.h>
 
-#include "raster/core/noop.h"
+#include "shared/noop.h"
 #include "raster/merge/tests/kernelkit.h"
 
 namespace kerneltest {

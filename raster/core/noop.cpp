@@ -1,3 +1,0 @@
-#include "raster/core/noop.h"
-
-void NoOperation(...) {}

@@ -1,0 +1,3 @@
+#include "shared/noop.h"
+
+void NoOperation(...) {}
