@@ -19,7 +19,7 @@ HWND FindSheet(DWORD pid) {
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 WizardRun::~WizardRun() {
     if (child_.Running()) child_.Kill();
