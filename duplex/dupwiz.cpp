@@ -3,7 +3,6 @@
 #include "duplex/resource.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
