@@ -4,6 +4,8 @@
 // fields of a packed structure need not be aligned.
 #pragma once
 #include "platform/twain/twain.h"
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 // Little-endian words of a structure.
@@ -100,16 +102,34 @@ inline bool TwReadNumber(TW_UINT16 type, const void* item, double* value) {
     }
 }
 
+// A number as the 32 bits of an integer item: its integral part, held to
+// the values the 32-bit items have between them (INT32_MIN to UINT32_MAX),
+// modulo 2^32. Not a number gives 0.
+inline uint32_t TwBits32(double v) {
+    if (!(v == v)) return 0;
+    double whole = std::trunc(v);
+    if (whole < -2147483648.0) whole = -2147483648.0;
+    if (whole > 4294967295.0) whole = 4294967295.0;
+    return (uint32_t)((long long)whole & 0xFFFFFFFFLL);
+}
+
+// A number as an int reads an integer item: those 32 bits taken as a signed
+// number (3,000,000,000 gives -1,294,967,296).
+inline long TwInt32Of(double v) {
+    uint32_t bits = TwBits32(v);
+    return bits > 0x7FFFFFFFu ? (long)((long long)bits - 0x100000000LL) : (long)bits;
+}
+
 // Writes v as an item of a numeric type: TWTY_FIX32 by the standard's
-// conversion, the integer types as the low bytes of v cut to a 32-bit
-// integer. Other types write nothing.
+// conversion, the integer types as the low bytes of TwBits32(v). Other
+// types write nothing.
 inline void TwWriteNumber(TW_UINT16 type, double v, void* item) {
     if (type == TWTY_FIX32) {
         TW_FIX32 fix = TwToFix32(v);
         memcpy(item, &fix, sizeof fix);
         return;
     }
-    TW_UINT32 bits = (TW_UINT32)(TW_INT32)v;
+    uint32_t bits = TwBits32(v);
     TW_UINT32 size = TwItemSize(type);
     if (size <= sizeof bits) memcpy(item, &bits, size);
 }

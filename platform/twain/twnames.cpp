@@ -160,7 +160,7 @@ const char* Find(const Name (&table)[n], unsigned code) {
 template <class T, size_t n>
 bool FromName(const Name (&table)[n], const std::string& name, T* code) {
     for (const Name& e : table)
-        if (_stricmp(e.name, name.c_str()) == 0) {
+        if (TwSameName(name, e.name)) {
             *code = (T)e.code;
             return true;
         }
@@ -168,6 +168,14 @@ bool FromName(const Name (&table)[n], const std::string& name, T* code) {
 }
 
 }  // namespace
+
+bool TwSameName(const std::string& a, const char* b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return i == a.size() && !b[i];
+}
 
 const char* TwDgName(TW_UINT32 dg) { return Find(kDg, dg); }
 const char* TwDatName(TW_UINT16 dat) { return Find(kDat, dat); }

@@ -7,6 +7,10 @@
 #include "platform/twain/twain.h"
 #include <string>
 
+// Whether two names are the same but for the case of ASCII letters (the
+// names of the codes and the words of the configuration are ASCII).
+bool TwSameName(const std::string& a, const char* b);
+
 // The name of a code, or null when the code has none.
 const char* TwDgName(TW_UINT32 dg);
 const char* TwDatName(TW_UINT16 dat);

@@ -2,10 +2,14 @@
 // as the suite starts it, its boxes are answered from outside.
 #include <gtest/gtest.h>
 #include "tools/testkit/testkit.h"
+#include "scanner/launchtoken.h"
 
 using namespace testkit;
 
 namespace {
+
+// The kit no longer knows the program's token: the tests pass it.
+std::string LaunchToken() { return SORVANE_LAUNCH_TOKEN; }
 
 const DWORD kWait = 15000;
 const char kMainCaption[] = "Scanner Configuration";

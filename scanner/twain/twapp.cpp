@@ -41,12 +41,11 @@ void CTwAppDS::OnCloseRequest() {
 
 // ---- CTwainSimpleApp ---------------------------------------------------------------
 
-CTwainSimpleApp::CTwainSimpleApp(bool readVersion)
-    : m_dataSource(nullptr), m_sourceManager(nullptr), m_dsm(nullptr), m_selectedIdentity(nullptr) {
-    m_dsm = new CTwDsm;
-    m_sourceManager = new CTwSourceManager;
-    m_dataSource = new CTwAppDS(this);
-    m_selectedIdentity = new TW_IDENTITY();
+CTwainSimpleApp::CTwainSimpleApp(bool readVersion) {
+    // The binding first: it loads the manager when it is the first holder.
+    m_dsm.reset(new CTwDsm);
+    m_sourceManager.reset(new CTwSourceManager);
+    m_dataSource.reset(new CTwAppDS(this));
     if (readVersion) {
         char module[MAX_PATH + 1] = "";
         DWORD n = GetModuleFileNameA(nullptr, module, MAX_PATH);
@@ -62,19 +61,12 @@ CTwainSimpleApp::~CTwainSimpleApp() {
         if (CTwDsm::GetState() > 2) m_sourceManager->CloseManager();
     }
     DropTwain();
-    delete m_selectedIdentity;
 }
 
 void CTwainSimpleApp::DropTwain() {
-    delete m_dataSource;
-    m_dataSource = nullptr;
-    if (m_dsm) {
-        m_dsm->Release();
-        delete m_dsm;
-        m_dsm = nullptr;
-    }
-    delete m_sourceManager;
-    m_sourceManager = nullptr;
+    m_dataSource.reset();
+    m_dsm.reset();
+    m_sourceManager.reset();
 }
 
 void CTwainSimpleApp::ReadVersion(const char* moduleFile) {

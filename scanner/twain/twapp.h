@@ -5,6 +5,7 @@
 #pragma once
 #include "platform/afx/afxstr.h"
 #include "scanner/twain/twdatasource.h"
+#include <memory>
 
 class CTwainSimpleApp;
 
@@ -70,10 +71,11 @@ public:
     // 1 when the message belonged to the enabled source.
     int ProcessSourceEvent(const MSG& message);
 
-    CTwAppDS* GetDataSource() const { return m_dataSource; }
-    CTwSourceManager* GetSourceManager() const { return m_sourceManager; }
-    CTwDsm* GetDsm() const { return m_dsm; }
-    TW_IDENTITY* GetSelectedIdentity() const { return m_selectedIdentity; }
+    // Null once a failed OpenSourceManager gave the TWAIN parts up.
+    CTwAppDS* GetDataSource() const { return m_dataSource.get(); }
+    CTwSourceManager* GetSourceManager() const { return m_sourceManager.get(); }
+    CTwDsm* GetDsm() const { return m_dsm.get(); }
+    TW_IDENTITY* GetSelectedIdentity() { return &m_selectedIdentity; }
     int IsManagerOpened() const { return m_managerOpened; }
 
 protected:
@@ -81,10 +83,10 @@ protected:
     // the constructor) and the version numbers from "ProductVersion".
     void ReadVersion(const char* moduleFile);
 
-    CTwAppDS* m_dataSource;
-    CTwSourceManager* m_sourceManager;
-    CTwDsm* m_dsm;
-    TW_IDENTITY* m_selectedIdentity;
+    std::unique_ptr<CTwAppDS> m_dataSource;
+    std::unique_ptr<CTwSourceManager> m_sourceManager;
+    std::unique_ptr<CTwDsm> m_dsm;
+    TW_IDENTITY m_selectedIdentity = {};  // space for a source identity
     CString m_fileDescription;
     CString m_productName;
     CString m_companyName;
@@ -94,5 +96,7 @@ protected:
     int m_managerOpened = 0;
 
 private:
+    // Releases the data source, the binding and the source manager, in
+    // that order.
     void DropTwain();
 };

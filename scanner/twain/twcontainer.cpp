@@ -1,5 +1,7 @@
 #include "scanner/twain/twcontainer.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -17,8 +19,12 @@ void ReadText(TW_UINT16 type, const void* item, TW_UINT32 avail, char* out, size
     out[n] = '\0';
 }
 
-// The decimal value of a text item, read as an int or as a float.
-double LongOfText(const char* text) { return (double)strtol(text, nullptr, 10); }
+// The decimal value of a text item, read as an int (held to 32 bits, as
+// strtol holds it where long has them) or as a float.
+double LongOfText(const char* text) {
+    long long v = strtoll(text, nullptr, 10);
+    return (double)std::min<long long>(std::max<long long>(v, INT32_MIN), INT32_MAX);
+}
 double FloatOfText(const char* text) { return strtod(text, nullptr); }
 
 // One item that lies within avail bytes: a text as parse reads it, a number
@@ -41,9 +47,8 @@ bool ReadItem(TW_UINT16 type, const void* item, TW_UINT32 avail, double (*parse)
 bool TwItemToLong(TW_UINT16 itemType, const void* item, TW_UINT32 avail, long* value) {
     double v;
     if (!ReadItem(itemType, item, avail, LongOfText, &v)) return false;
-    // A TW_FIX32 counts by its Whole part, the floor of its value; a
-    // TWTY_UINT32 above the range of long wraps round as a cast does.
-    *value = (long)(long long)(itemType == TWTY_FIX32 ? std::floor(v) : v);
+    // A TW_FIX32 counts by its Whole part, the floor of its value.
+    *value = TwInt32Of(itemType == TWTY_FIX32 ? std::floor(v) : v);
     return true;
 }
 
@@ -254,17 +259,15 @@ bool TwExpandRange(CTwainRange& range, bool asLong, std::vector<double>* values)
         case TWTY_UINT16:
         case TWTY_UINT32:
         case TWTY_BOOL: {
-            // Each value read at its type's width, signed or not.
-            long lo = 0, hi = 0, st = 0;
-            TwItemToLong(type, range.MinAddress(), 4, &lo);
-            TwItemToLong(type, range.MaxAddress(), 4, &hi);
-            TwItemToLong(type, range.StepAddress(), 4, &st);
-            bool isUnsigned = type == TWTY_UINT32;
-            long long min = isUnsigned ? (long long)(unsigned long)lo : lo;
-            long long max = isUnsigned ? (long long)(unsigned long)hi : hi;
-            long long stp = isUnsigned ? (long long)(unsigned long)st : st;
-            first = (double)min;
-            step = (double)stp;
+            // Each value read at its type's width, signed or not: the walk
+            // runs over the values themselves, exact in 64 bits.
+            double lo = 0, hi = 0, st = 0;
+            TwReadNumber(type, range.MinAddress(), &lo);
+            TwReadNumber(type, range.MaxAddress(), &hi);
+            TwReadNumber(type, range.StepAddress(), &st);
+            long long min = (long long)lo, max = (long long)hi, stp = (long long)st;
+            first = lo;
+            step = st;
             n = stp == 0 ? 0 : (max - min) / stp;
             break;
         }
@@ -289,7 +292,7 @@ bool TwExpandRange(CTwainRange& range, bool asLong, std::vector<double>* values)
     if (n < 0 || n >= TW_MAX_RANGE_VALUES) return false;
     for (long long i = 0; i <= n; ++i) {
         double v = first + (double)i * step;
-        values->push_back(asLong ? std::trunc(v) : v);
+        values->push_back(asLong ? (double)TwInt32Of(v) : v);
     }
     return true;
 }

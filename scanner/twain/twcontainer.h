@@ -12,7 +12,9 @@
 
 // One item as an int or a float (see the crackers); false for a type
 // without a conversion, with the value left as it was. avail is the number
-// of bytes readable at item.
+// of bytes readable at item. An int is the item's 32 bits, as the items
+// carry them: a TWTY_UINT32 above 2^31 - 1 comes out negative, in every
+// cracker alike (a text's value is held to the 32-bit range first).
 bool TwItemToLong(TW_UINT16 itemType, const void* item, TW_UINT32 avail, long* value);
 bool TwItemToFloat(TW_UINT16 itemType, const void* item, TW_UINT32 avail, float* value);
 
@@ -201,7 +203,7 @@ enum { TW_MAX_RANGE_VALUES = 4096 };
 // Expands a range: Min first, then n further steps, n = (Max - Min) / Step;
 // a Step of 0 gives Min only. False for a malformed range (Max on the wrong
 // side of Min), an item type without numbers or more values than
-// TW_MAX_RANGE_VALUES. asLong cuts every value to an integer.
+// TW_MAX_RANGE_VALUES. asLong makes every value an int as TwInt32Of does.
 bool TwExpandRange(CTwainRange& range, bool asLong, std::vector<double>* values);
 
 // The values of a container as a list of T (every item of a list, the one

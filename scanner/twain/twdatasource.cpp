@@ -1,13 +1,6 @@
 #include "scanner/twain/twdatasource.h"
 #include "scanner/twain/twacquire.h"
 
-CTwDataSource::CTwDataSource() : m_dsm(new CTwDsm) {}
-
-CTwDataSource::~CTwDataSource() {
-    m_dsm->Release();
-    delete m_dsm;
-}
-
 bool CTwDataSource::StateIn(TW_UINT16 lo, TW_UINT16 hi) {
     TW_UINT16 state = CTwDsm::GetState();
     if (state >= lo && state <= hi) return true;
@@ -17,7 +10,7 @@ bool CTwDataSource::StateIn(TW_UINT16 lo, TW_UINT16 hi) {
 
 int CTwDataSource::SendIn(TW_UINT16 lo, TW_UINT16 hi, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                           TW_MEMREF data) {
-    return StateIn(lo, hi) && m_dsm->Call(dg, dat, msg, data) == TWRC_SUCCESS;
+    return StateIn(lo, hi) && m_dsm.Call(dg, dat, msg, data) == TWRC_SUCCESS;
 }
 
 void CTwDataSource::OnXferReady() {
@@ -50,7 +43,7 @@ int CTwDataSource::ProcessEvent(HWND wnd, UINT message, WPARAM wParam, LPARAM lP
     TW_EVENT event = {};
     event.pEvent = &msg;
     event.TWMessage = MSG_NULL;
-    if (m_dsm->Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) != TWRC_DSEVENT) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) != TWRC_DSEVENT) return 0;
     switch (event.TWMessage) {
         case MSG_XFERREADY:
             OnXferReady();
@@ -71,7 +64,7 @@ int CTwDataSource::Enable(TW_UINT16 showUI) {
     m_ui.ShowUI = showUI;
     m_ui.ModalUI = 0;
     m_ui.hParent = parent;
-    TW_UINT16 rc = m_dsm->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &m_ui);
+    TW_UINT16 rc = m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &m_ui);
     if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return 0;
     if (parent && IsWindowEnabled(parent)) {
         EnableWindow(parent, FALSE);
@@ -84,7 +77,7 @@ int CTwDataSource::Enable(TW_UINT16 showUI) {
 int CTwDataSource::Disable() {
     if (!StateIn(5, 6)) return 0;
     if (m_ui.hParent) SetForegroundWindow((HWND)m_ui.hParent);
-    if (m_dsm->Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) != TWRC_SUCCESS) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) != TWRC_SUCCESS) return 0;
     if (m_parentDisabled) {
         EnableWindow((HWND)m_ui.hParent, TRUE);
         m_parentDisabled = 0;
@@ -96,7 +89,7 @@ int CTwDataSource::Disable() {
 TW_UINT16 CTwDataSource::EndXfer() {
     if (!StateIn(6, 7)) return 0;
     TW_PENDINGXFERS pending = {};
-    if (m_dsm->Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) return 0;
     return pending.Count;
 }
 
@@ -132,7 +125,7 @@ int CTwDataSource::GetPalette8(TW_PALETTE8* palette) {
 int CTwDataSource::MemXfer(TW_IMAGEMEMXFER* xfer) {
     if (!StateIn(6, 7)) return 0;
     m_transferDone = 0;
-    switch (m_dsm->Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, xfer)) {
+    switch (m_dsm.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, xfer)) {
         case TWRC_SUCCESS:
             m_cancelled = 0;
             return 1;
@@ -153,7 +146,7 @@ int CTwDataSource::MemXfer(TW_IMAGEMEMXFER* xfer) {
 
 bool CTwDataSource::TransferWhole(TW_UINT16 dat, TW_MEMREF data) {
     m_transferDone = 0;
-    TW_UINT16 rc = m_dsm->Call(DG_IMAGE, dat, MSG_GET, data);
+    TW_UINT16 rc = m_dsm.Call(DG_IMAGE, dat, MSG_GET, data);
     m_cancelled = rc == TWRC_CANCEL;
     m_transferDone = rc == TWRC_XFERDONE;
     return m_transferDone != 0;
@@ -175,10 +168,10 @@ int CTwDataSource::GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16
     if (!StateIn(4, msg == MSG_RESET ? 4 : 7)) return 0;
     TW_CAPABILITY record;
     TwMakeCapability(record, cap);
-    TW_UINT16 rc = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, msg, &record);
+    TW_UINT16 rc = m_dsm.Call(DG_CONTROL, DAT_CAPABILITY, msg, &record);
     if (rc != TWRC_SUCCESS && msg == MSG_GETCURRENT) {
         TwMakeCapability(record, cap);
-        rc = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &record);
+        rc = m_dsm.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &record);
     }
     if (rc != TWRC_SUCCESS) return 0;
     return target.Attach(&record);
@@ -187,7 +180,7 @@ int CTwDataSource::GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16
 int CTwDataSource::SetCapability(TW_UINT16 cap, CTwainContainer& container) {
     TW_CAPABILITY record;
     TwMakeCapability(record, cap, container);
-    int ok = m_dsm->Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &record) == TWRC_SUCCESS;
+    int ok = m_dsm.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &record) == TWRC_SUCCESS;
     TwClearCapability(record);
     return ok;
 }

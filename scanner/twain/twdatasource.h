@@ -11,8 +11,8 @@ class CTwainImageAcquire;
 
 class CTwDataSource {
 public:
-    CTwDataSource();
-    virtual ~CTwDataSource();
+    CTwDataSource() = default;
+    virtual ~CTwDataSource() = default;
     CTwDataSource(const CTwDataSource&) = delete;
     CTwDataSource& operator=(const CTwDataSource&) = delete;
 
@@ -61,13 +61,13 @@ public:
     void SetCancelled(int cancelled) { m_cancelled = cancelled; }
     void SetKeepManagerOpen(int keep) { m_keepManagerOpen = keep; }
     int IsParentDisabled() const { return m_parentDisabled; }
-    CTwDsm* GetDsm() const { return m_dsm; }
+    CTwDsm* GetDsm() { return &m_dsm; }
 
 protected:
     // Whether the state lies in [lo, hi]; a refusal sets condition code 11.
     static bool StateIn(TW_UINT16 lo, TW_UINT16 hi);
 
-    CTwDsm* m_dsm;
+    CTwDsm m_dsm;
     int m_transferDone = 0;
     int m_cancelled = 0;
     int m_keepManagerOpen = 0;

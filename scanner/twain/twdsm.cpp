@@ -6,7 +6,8 @@
 
 namespace {
 
-TwSharedState g_tw = {{0, 0}, nullptr, nullptr, nullptr, nullptr, 0, 1, nullptr, nullptr};
+// Constant-initialised: ready before any static constructor of the program.
+TwSharedState g_tw;
 
 const char kEpson[] = "EPSON Scanners";
 
@@ -35,18 +36,17 @@ CTwDsm::CTwDsm() {
         g_tw.status.ConditionCode = TWCC_SUCCESS;
         g_tw.state = 1;
         UINT mode = SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-        g_tw.module = LoadLibraryA("twain_32.dll");
+        g_tw.module.reset(LoadLibraryA("twain_32.dll"));
         SetErrorMode(mode);
         if (g_tw.module) {
-            g_tw.entry = (DSMENTRYPROC)GetProcAddress(g_tw.module, "DSM_Entry");
-            if (g_tw.entry) g_tw.appIdentity = new (std::nothrow) TW_IDENTITY;
+            g_tw.entry = (DSMENTRYPROC)GetProcAddress(g_tw.module.get(), "DSM_Entry");
+            if (g_tw.entry) g_tw.appIdentity.reset(new (std::nothrow) TW_IDENTITY);
             if (g_tw.appIdentity) {
-                ApplyIdentityDefaults(g_tw.appIdentity);
+                ApplyIdentityDefaults(g_tw.appIdentity.get());
                 g_tw.state = 2;
             } else {
                 // No entry point, or no identity to call it with.
-                FreeLibrary(g_tw.module);
-                g_tw.module = nullptr;
+                g_tw.module.reset();
                 g_tw.entry = nullptr;
             }
         }
@@ -63,15 +63,12 @@ void CTwDsm::Release() {
     if (--g_tw.refCount > 0) return;
     g_tw.refCount = 0;
     if (g_tw.module) {
-        FreeLibrary(g_tw.module);
+        g_tw.module.reset();
         g_tw.state = 1;
     }
-    delete g_tw.appIdentity;
-    delete g_tw.sourceIdentity;
-    g_tw.appIdentity = nullptr;
-    g_tw.sourceIdentity = nullptr;
+    g_tw.appIdentity.reset();
+    g_tw.sourceIdentity.reset();
     g_tw.entry = nullptr;
-    g_tw.module = nullptr;
     g_tw.acquisition = nullptr;
 }
 
@@ -172,17 +169,17 @@ TW_UINT16 CTwDsm::Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF dat
     TW_UINT16 rc = TWRC_FAILURE;
     if (g_tw.entry) {
         g_tw.status.ConditionCode = TWCC_SUCCESS;
-        pTW_IDENTITY dest = (dat == DAT_IDENTITY || dat == DAT_PARENT) ? nullptr : g_tw.sourceIdentity;
-        rc = g_tw.entry(g_tw.appIdentity, dest, dg, dat, msg, data);
+        pTW_IDENTITY dest = (dat == DAT_IDENTITY || dat == DAT_PARENT) ? nullptr : g_tw.sourceIdentity.get();
+        rc = g_tw.entry(g_tw.appIdentity.get(), dest, dg, dat, msg, data);
         if (rc > TWRC_ENDOFLIST) rc = TWRC_FAILURE;
         if (!event && (rc == TWRC_FAILURE || rc == TWRC_CHECKSTATUS)) {
             // Ask the destination that failed: the manager's code for its
             // own triplets, the source's for the source's. The manager or
             // the source may have gone while the call ran (a nested call
             // that closed or released them): then nobody can tell.
-            bool gone = !g_tw.entry || (dest && dest != g_tw.sourceIdentity);
-            if (gone || g_tw.entry(g_tw.appIdentity, dest, DG_CONTROL, DAT_STATUS, MSG_GET, &g_tw.status) !=
-                            TWRC_SUCCESS)
+            bool gone = !g_tw.entry || (dest && dest != g_tw.sourceIdentity.get());
+            if (gone || g_tw.entry(g_tw.appIdentity.get(), dest, DG_CONTROL, DAT_STATUS, MSG_GET,
+                                   &g_tw.status) != TWRC_SUCCESS)
                 g_tw.status.ConditionCode = TWCC_BADDEST;
         }
     }
@@ -195,9 +192,8 @@ TW_UINT16 CTwDsm::Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF dat
     return rc;
 }
 
-void CTwDsm::SetSourceIdentity(TW_IDENTITY* identity) {
-    delete g_tw.sourceIdentity;
-    g_tw.sourceIdentity = identity;
+void CTwDsm::SetSourceIdentity(std::unique_ptr<TW_IDENTITY> identity) {
+    g_tw.sourceIdentity = std::move(identity);
 }
 
 void CTwDsm::SetXferReadyState() { g_tw.state = 6; }
@@ -212,13 +208,6 @@ void CTwDsm::SetCurrentAcquisition(CTwainImageAcquire* acquisition) { g_tw.acqui
 
 // ---- CTwSourceManager ----------------------------------------------------------
 
-CTwSourceManager::CTwSourceManager() : m_dsm(new CTwDsm) {}
-
-CTwSourceManager::~CTwSourceManager() {
-    m_dsm->Release();
-    delete m_dsm;
-}
-
 int CTwSourceManager::Refuse() {
     CTwDsm::SetConditionCode(TWCC_SEQERROR);
     return 0;
@@ -226,7 +215,7 @@ int CTwSourceManager::Refuse() {
 
 int CTwSourceManager::OpenManager(HWND parent) {
     if (CTwDsm::GetState() != 2) return Refuse();
-    if (m_dsm->Call(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) return 0;
     CTwDsm::SetParentWindow(parent);
     return 1;
 }
@@ -234,12 +223,12 @@ int CTwSourceManager::OpenManager(HWND parent) {
 int CTwSourceManager::CloseManager() {
     if (CTwDsm::GetState() != 3) return Refuse();
     HWND parent = CTwDsm::Shared().parent;
-    return m_dsm->Call(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent) == TWRC_SUCCESS;
+    return m_dsm.Call(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent) == TWRC_SUCCESS;
 }
 
 int CTwSourceManager::Identity(TW_UINT16 msg, TW_IDENTITY* identity) {
     if (CTwDsm::GetState() < 3) return Refuse();
-    return m_dsm->Call(DG_CONTROL, DAT_IDENTITY, msg, identity) == TWRC_SUCCESS;
+    return m_dsm.Call(DG_CONTROL, DAT_IDENTITY, msg, identity) == TWRC_SUCCESS;
 }
 
 int CTwSourceManager::GetDefaultSource(TW_IDENTITY* identity) { return Identity(MSG_GETDEFAULT, identity); }
@@ -251,19 +240,16 @@ int CTwSourceManager::OpenSource(TW_IDENTITY* identity) {
     if (strncmp(identity->ProductName, kEpson, sizeof identity->ProductName) == 0) return 0;
     // The copy that names the open source is made before anything is sent:
     // a source opened without it would be unreachable.
-    TW_IDENTITY* current = new (std::nothrow) TW_IDENTITY;
+    std::unique_ptr<TW_IDENTITY> current(new (std::nothrow) TW_IDENTITY);
     if (!current) {
         CTwDsm::SetConditionCode(TWCC_LOWMEMORY);
         return 0;
     }
     TW_IDENTITY copy = *identity;
     copy.Id = 0;
-    if (m_dsm->Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &copy) != TWRC_SUCCESS) {
-        delete current;
-        return 0;
-    }
+    if (m_dsm.Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &copy) != TWRC_SUCCESS) return 0;
     *current = copy;
-    m_dsm->SetSourceIdentity(current);
+    m_dsm.SetSourceIdentity(std::move(current));
     *identity = copy;
     return 1;
 }
@@ -272,7 +258,7 @@ int CTwSourceManager::CloseSource() {
     if (CTwDsm::GetState() != 4) return Refuse();
     const TwSharedState& tw = CTwDsm::Shared();
     if (!tw.sourceIdentity) return Refuse();
-    if (m_dsm->Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, tw.sourceIdentity) != TWRC_SUCCESS) return 0;
-    m_dsm->SetSourceIdentity(nullptr);
+    if (m_dsm.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, tw.sourceIdentity.get()) != TWRC_SUCCESS) return 0;
+    m_dsm.SetSourceIdentity(nullptr);
     return 1;
 }

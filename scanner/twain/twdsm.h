@@ -1,23 +1,35 @@
 // The TWAIN layer's binding to the source manager "twain_32.dll" and its one
 // process-wide TWAIN state. Every object of the layer that sends triplets
 // holds a CTwDsm; the first one loads the manager, the last one unloads it.
-// No window code lives here: the parent window is a handle handed in.
+// The binding only keeps the parent window given to MSG_OPENDSM; the layer's
+// window code (the parent disabled while a source is enabled and brought
+// forward again, the messages offered to the enabled source) lives in the
+// data-source and application objects.
 #pragma once
 #include "platform/twain/twain.h"
+#include <memory>
+#include <type_traits>
 
 class CTwainImageAcquire;
 
-// The one TWAIN state of the process (UI thread only, no lock).
+// Unloads a module that the layer loaded.
+struct TwModuleRelease {
+    void operator()(HMODULE module) const { FreeLibrary(module); }
+};
+using TwModule = std::unique_ptr<std::remove_pointer<HMODULE>::type, TwModuleRelease>;
+
+// The one TWAIN state of the process (UI thread only, no lock). It owns the
+// identities and the manager's module; the last CTwDsm releases them.
 struct TwSharedState {
-    TW_STATUS status;                 // condition code of the last call
-    TW_IDENTITY* appIdentity;         // origin of every triplet; owned
-    TW_IDENTITY* sourceIdentity;      // copy of the open source's identity; owned, null when none
-    DSMENTRYPROC entry;               // null when the manager is not bound
-    HMODULE module;                   // "twain_32.dll", null when not loaded
-    int refCount;                     // live CTwDsm instances
-    TW_UINT16 state;                  // the standard's states 1 to 7
-    CTwainImageAcquire* acquisition;  // registered when a source is enabled; not owned
-    HWND parent;                      // the window given to MSG_OPENDSM
+    TW_STATUS status = {0, 0};                    // condition code of the last call
+    std::unique_ptr<TW_IDENTITY> appIdentity;     // origin of every triplet
+    std::unique_ptr<TW_IDENTITY> sourceIdentity;  // copy of the open source's identity; null when none
+    DSMENTRYPROC entry = nullptr;                 // null when the manager is not bound
+    TwModule module;                              // "twain_32.dll", null when not loaded
+    int refCount = 0;                             // live CTwDsm instances
+    TW_UINT16 state = 1;                          // the standard's states 1 to 7
+    CTwainImageAcquire* acquisition = nullptr;    // registered when a source is enabled; not owned
+    HWND parent = nullptr;                        // the window given to MSG_OPENDSM
 };
 
 class CTwDsm {
@@ -25,7 +37,8 @@ public:
     // Attaches to the shared state; loads and binds the manager when it is
     // not loaded yet.
     CTwDsm();
-    // Releases when the holder did not.
+    // Releases when the holder did not: a holder keeps its CTwDsm as a
+    // member, and its end is the release.
     ~CTwDsm();
     CTwDsm(const CTwDsm&) = delete;
     CTwDsm& operator=(const CTwDsm&) = delete;
@@ -48,8 +61,8 @@ public:
     // fetches the condition code after a failure.
     TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
 
-    // Frees the current source identity and keeps the given heap copy (or none).
-    void SetSourceIdentity(TW_IDENTITY* identity);
+    // Frees the current source identity and keeps the given copy (or none).
+    void SetSourceIdentity(std::unique_ptr<TW_IDENTITY> identity);
     void SetXferReadyState();
     void SetEnabledState();
 
@@ -75,8 +88,8 @@ private:
 // nothing.
 class CTwSourceManager {
 public:
-    CTwSourceManager();
-    virtual ~CTwSourceManager();
+    CTwSourceManager() = default;
+    virtual ~CTwSourceManager() = default;
     CTwSourceManager(const CTwSourceManager&) = delete;
     CTwSourceManager& operator=(const CTwSourceManager&) = delete;
 
@@ -95,5 +108,5 @@ private:
     int Refuse();
     int Identity(TW_UINT16 msg, TW_IDENTITY* identity);
 
-    CTwDsm* m_dsm;
+    CTwDsm m_dsm;
 };

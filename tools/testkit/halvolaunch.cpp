@@ -1,9 +1,13 @@
 // Starts a program with an exact command line, for the demo and screenshots.
 //   halvolaunch [--token | --cmdline TEXT] [--env NAME=VALUE]... [--wait-window MS]
 //               [--shot FILE.bmp] [--close] EXE
+// --token gives the scanner program its launch token as the command line.
 // Without --close it waits until the program ends. The exit code is the
 // program's, or 2 when it could not be started or showed no window in time.
+// The screenshot is taken once the window's thread has handled what was
+// posted to it and has drawn the window (testkit::PaintNow).
 #include "tools/testkit/testkit.h"
+#include "scanner/launchtoken.h"
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -51,21 +55,29 @@ int main(int argc, char** argv) {
     std::vector<std::pair<std::string, std::string>> env;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--token") { cmdLine = LaunchToken(); haveCmd = true; }
-        else if (a == "--cmdline" && i + 1 < argc) { cmdLine = argv[++i]; haveCmd = true; }
-        else if (a == "--env" && i + 1 < argc) {
+        if (a == "--token") {
+            cmdLine = SORVANE_LAUNCH_TOKEN;
+            haveCmd = true;
+        } else if (a == "--cmdline" && i + 1 < argc) {
+            cmdLine = argv[++i];
+            haveCmd = true;
+        } else if (a == "--env" && i + 1 < argc) {
             std::string kv = argv[++i];
             size_t eq = kv.find('=');
             if (eq != std::string::npos) env.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
-        }
-        else if (a == "--wait-window" && i + 1 < argc) waitWindow = strtoul(argv[++i], nullptr, 10);
-        else if (a == "--shot" && i + 1 < argc) shot = argv[++i];
-        else if (a == "--close") close = true;
-        else exe = a;
+        } else if (a == "--wait-window" && i + 1 < argc)
+            waitWindow = strtoul(argv[++i], nullptr, 10);
+        else if (a == "--shot" && i + 1 < argc)
+            shot = argv[++i];
+        else if (a == "--close")
+            close = true;
+        else
+            exe = a;
     }
     if (exe.empty()) {
-        fprintf(stderr, "usage: halvolaunch [--token | --cmdline TEXT] [--env N=V] [--wait-window MS] "
-                        "[--shot FILE.bmp] [--close] EXE\n");
+        fprintf(stderr,
+                "usage: halvolaunch [--token | --cmdline TEXT] [--env N=V] [--wait-window MS] "
+                "[--shot FILE.bmp] [--close] EXE\n");
         return 2;
     }
     if (!haveCmd) cmdLine = "\"" + exe + "\"";
@@ -78,6 +90,8 @@ int main(int argc, char** argv) {
     }
     HWND wnd = nullptr;
     if (waitWindow) {
+        // A GUI program's start-up first; a console one fails this at once.
+        child.WaitIdle(waitWindow);
         wnd = WaitForTopWindow(child.pid(), nullptr, nullptr, waitWindow);
         if (!wnd) {
             fprintf(stderr, "halvolaunch: no window within %lu ms\n", waitWindow);
@@ -88,7 +102,7 @@ int main(int argc, char** argv) {
         fflush(stdout);
     }
     if (!shot.empty() && wnd) {
-        Sleep(700);  // let it paint
+        if (!PaintNow(wnd)) fprintf(stderr, "halvolaunch: the window did not paint; shooting it as it is\n");
         RECT r;
         GetWindowRect(wnd, &r);
         if (!SaveBitmap(shot.c_str(), r)) fprintf(stderr, "halvolaunch: screenshot failed\n");

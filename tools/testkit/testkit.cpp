@@ -1,5 +1,5 @@
 #include "tools/testkit/testkit.h"
-#include "scanner/launchtoken.h"
+#include "tools/testkit/hookproto.h"
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -18,7 +18,7 @@ std::string Unique(const char* tag) {
              (unsigned long)(now.QuadPart & 0xFFFFFFF), ++g_counter);
     return buf;
 }
-} // namespace
+}  // namespace
 
 std::string ProgramDir() {
     char path[MAX_PATH];
@@ -40,9 +40,10 @@ std::string MakeShortTempDir() {
     char name[16];
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    snprintf(name, sizeof name, "%07lx",
-             (unsigned long)((GetCurrentProcessId() * 7919u + (unsigned long)now.QuadPart * 31u + ++g_counter) &
-                             0xFFFFFFF));
+    snprintf(
+        name, sizeof name, "%07lx",
+        (unsigned long)((GetCurrentProcessId() * 7919u + (unsigned long)now.QuadPart * 31u + ++g_counter) &
+                        0xFFFFFFF));
     CreateDirectoryA("C:\\htest", nullptr);
     std::string dir = std::string("C:\\htest\\h") + name + "\\";
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -161,8 +162,7 @@ bool ChildProcess::Start(const std::string& exe, const std::string& cmdLine,
     si.cb = sizeof si;
     PROCESS_INFORMATION pi = {};
     if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, &block[0],
-                        currentDir.empty() ? nullptr : currentDir.c_str(), &si,
-                        &pi))
+                        currentDir.empty() ? nullptr : currentDir.c_str(), &si, &pi))
         return false;
     CloseHandle(pi.hThread);
     process_ = pi.hProcess;
@@ -177,17 +177,15 @@ bool ChildProcess::Wait(DWORD ms, DWORD* code) {
     return true;
 }
 
-bool ChildProcess::Running() const {
-    return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT;
-}
+bool ChildProcess::WaitIdle(DWORD ms) { return process_ && WaitForInputIdle(process_, ms) == 0; }
+
+bool ChildProcess::Running() const { return process_ && WaitForSingleObject(process_, 0) == WAIT_TIMEOUT; }
 
 void ChildProcess::Kill() {
     if (!process_) return;
     TerminateProcess(process_, 99);
     WaitForSingleObject(process_, 5000);
 }
-
-std::string LaunchToken() { return SORVANE_LAUNCH_TOKEN; }
 
 bool StartSorvane(ChildProcess& child, const std::string& cmdLine, const ConfigFixture* cfg,
                   const std::string& exe, const std::string& currentDir) {
@@ -225,81 +223,24 @@ std::vector<HWND> Children(HWND parent) {
     return v;
 }
 
-// The system's message box: a dialog of only its icon, its text (control
-// 65535) and buttons with the standard answer ids.
-bool IsMessageBox(HWND h) {
-    if (ClassName(h) != "#32770") return false;
-    bool text = false;
-    for (HWND c : Children(h)) {
-        std::string cls = ClassName(c);
+// The button that answers a box: the wanted one when the box has it, else
+// the box's default: the push button drawn as the default one (the dialog's
+// DM_GETDEFID names IDOK in a box without it), else the first button.
+int AnswerOf(HWND box, int wanted) {
+    if (GetDlgItem(box, wanted)) return wanted;
+    int first = 0;
+    for (HWND c : Children(box)) {
+        if (ClassName(c) != "Button") continue;
         int id = GetDlgCtrlID(c);
-        if (cls == "Static") {
-            if (id == 65535) text = true;
-            else if (id != 1088) return false;
-        } else if (cls == "Button") {
-            if (id < IDOK || id > IDCONTINUE) return false;
-        } else {
-            return false;
-        }
+        if (!first) first = id;
+        if ((GetWindowLongA(c, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON) return id;
     }
-    return text;
+    LRESULT def = SendWithTimeout(box, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID && GetDlgItem(box, LOWORD(def))) return LOWORD(def);
+    return first ? first : IDOK;
 }
 
-// Tells the icon apart by its colours as drawn on the screen: the stop icon is
-// red, the information and question icons blue (the question mark has no
-// white dot stem), the warning icon yellow.
-IconKind ClassifyIcon(HWND box) {
-    HWND icon = GetDlgItem(box, 1088);
-    if (!icon || !IsWindowVisible(icon)) return IconKind::None;
-    // A box without an icon keeps an empty, visible icon control.
-    if (!SendWithTimeout(icon, STM_GETICON, 0, 0)) return IconKind::None;
-    RECT r;
-    GetWindowRect(icon, &r);
-    int w = r.right - r.left, hgt = r.bottom - r.top;
-    if (w <= 0 || hgt <= 0) return IconKind::None;
-    // One copy of the screen area: single-pixel reads of the screen are slow.
-    int red = 0, blue = 0, yellow = 0;
-    for (unsigned px : CaptureScreen(r)) {
-        int R = (px >> 16) & 0xFF, G = (px >> 8) & 0xFF, B = px & 0xFF;
-        if (R > 150 && G < 110 && B < 110) ++red;
-        else if (B > 140 && R < 120 && B > G) ++blue;
-        else if (R > 170 && G > 140 && B < 90) ++yellow;
-    }
-    int total = w * hgt;
-    if (red > total / 10 && red >= blue && red >= yellow) return IconKind::Stop;
-    if (yellow > total / 10 && yellow >= blue) return IconKind::Warning;
-    if (blue > total / 10) return IconKind::Information;
-    return IconKind::Unknown;
-}
-
-// Tests run in parallel on one screen, where their boxes open over each other.
-// One box at a time, across processes, goes to the screen's lower right
-// corner, where no other window opens, on top of everything; its icon counts
-// once two looks in a row agree (the box may not have painted yet).
-IconKind LookAtIcon(HWND box) {
-    HANDLE turn = CreateMutexA(nullptr, FALSE, "HalvoTestIconLook");
-    if (turn) WaitForSingleObject(turn, 10000);
-    RECT r;
-    GetWindowRect(box, &r);
-    int x = GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left) - 4;
-    int y = GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top) - 4;
-    SetWindowPos(box, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    IconKind kind = IconKind::Unknown, last = IconKind::Unknown;
-    for (int i = 0; i < 40; ++i) {
-        Sleep(40);
-        kind = ClassifyIcon(box);
-        if (kind == IconKind::None) break;
-        if (kind != IconKind::Unknown && kind == last) break;
-        last = kind;
-    }
-    if (turn) {
-        ReleaseMutex(turn);
-        CloseHandle(turn);
-    }
-    return kind;
-}
-
-} // namespace
+}  // namespace
 
 Canvas::Canvas(int w, int h, HBRUSH background) : w_(w), h_(h) {
     BITMAPINFO bi = {};
@@ -355,8 +296,8 @@ std::string WindowText(HWND wnd) {
     char buf[1024] = "";
     // Through the message, with a bound: the owner may be busy.
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf),
-                             SMTO_ABORTIFHUNG, 3000, &got))
+    if (!SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
+                             3000, &got))
         return std::string();
     return std::string(buf, got);
 }
@@ -401,6 +342,163 @@ HWND WaitForTopWindow(DWORD pid, const char* className, const char* caption, DWO
 
 // ---------------------------------------------------------------------------
 
+// Barriers: the kit's hook in the target thread answers a marker posted
+// after everything the caller wants handled (hookproto.h).
+
+namespace {
+
+struct HookLibrary {
+    HMODULE module = nullptr;
+    HOOKPROC proc = nullptr;
+    UINT reply = 0;
+};
+
+const HookLibrary& hookLibrary() {
+    static const HookLibrary lib = [] {
+        HookLibrary l;
+        l.module = LoadLibraryA((ProgramDir() + halvohook::kLibrary).c_str());
+        if (l.module) l.proc = reinterpret_cast<HOOKPROC>(GetProcAddress(l.module, halvohook::kHookProc));
+        if (!l.proc)
+            fprintf(stderr,
+                    "testkit: %s%s or its hook is missing: no barriers, no icons of other processes\n",
+                    ProgramDir().c_str(), halvohook::kLibrary);
+        l.reply = RegisterWindowMessageA(halvohook::kReplyMessage);
+        return l;
+    }();
+    return lib;
+}
+
+// A message-only window of the calling thread that takes the hook's reply
+// to one cookie, from whatever loop dispatches it (a box that the caller's
+// own thread shows meanwhile dispatches it too).
+class ReplyWindow {
+public:
+    explicit ReplyWindow(WPARAM cookie) : cookie_(cookie) {
+        static const char kClass[] = "HalvoKitReplyWindow";
+        static const ATOM registered = [] {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = Proc;
+            wc.hInstance = GetModuleHandleA(nullptr);
+            wc.lpszClassName = kClass;
+            return RegisterClassA(&wc);
+        }();
+        (void)registered;
+        wnd_ = CreateWindowExA(0, kClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
+                               nullptr);
+        if (wnd_) SetWindowLongPtrA(wnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ReplyWindow() {
+        if (wnd_) DestroyWindow(wnd_);
+    }
+    ReplyWindow(const ReplyWindow&) = delete;
+    ReplyWindow& operator=(const ReplyWindow&) = delete;
+    HWND wnd() const { return wnd_; }
+    bool done() const { return done_; }
+    LPARAM result() const { return result_; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<ReplyWindow*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        if (self && msg == hookLibrary().reply && wp == self->cookie_) {
+            self->result_ = lp;
+            self->done_ = true;
+            return 0;
+        }
+        return DefWindowProcA(h, msg, wp, lp);
+    }
+    WPARAM cookie_;
+    HWND wnd_;
+    bool done_ = false;
+    LPARAM result_ = 0;
+};
+
+std::atomic<unsigned> g_cookie{0};
+
+// Posts the marker to target and waits for the hook's reply from the
+// target's thread; the reply's value in *result.
+bool ThroughHook(HWND target, const char* markerName, DWORD ms, LPARAM* result) {
+    DWORD start = GetTickCount();
+    DWORD tid = GetWindowThreadProcessId(target, nullptr);
+    const HookLibrary& lib = hookLibrary();
+    if (!tid || !lib.proc) return false;
+    bool own = tid == GetCurrentThreadId();
+    HANDLE thread = own ? nullptr : OpenThread(SYNCHRONIZE, FALSE, tid);
+    WPARAM cookie = ++g_cookie;
+    ReplyWindow reply(cookie);
+    HHOOK hook = reply.wnd() ? SetWindowsHookExA(WH_GETMESSAGE, lib.proc, lib.module, tid) : nullptr;
+    bool posted = hook && PostMessageA(target, RegisterWindowMessageA(markerName), cookie,
+                                       reinterpret_cast<LPARAM>(reply.wnd()));
+    bool quit = false, threadEnded = false;
+    int quitCode = 0;
+    while (posted && !reply.done()) {
+        MSG m;
+        // This thread's own loop is the target: run it until the marker is through.
+        while (!reply.done() && PeekMessageA(&m, own ? nullptr : reply.wnd(), 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                quit = true;
+                quitCode = static_cast<int>(m.wParam);
+                continue;
+            }
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        if (reply.done() || threadEnded) break;
+        DWORD spent = GetTickCount() - start;
+        if (ms != INFINITE && spent >= ms) break;
+        DWORD r = MsgWaitForMultipleObjects(thread ? 1 : 0, &thread, FALSE,
+                                            ms == INFINITE ? INFINITE : ms - spent, QS_ALLINPUT);
+        // The thread is gone: look once more for a reply it sent before it went.
+        if (thread && r == WAIT_OBJECT_0) threadEnded = true;
+    }
+    if (hook) UnhookWindowsHookEx(hook);
+    if (thread) CloseHandle(thread);
+    if (quit) PostQuitMessage(quitCode);
+    if (reply.done() && result) *result = reply.result();
+    return reply.done();
+}
+
+}  // namespace
+
+namespace {
+
+// What is left of ms since start (INFINITE stays so).
+DWORD Left(DWORD start, DWORD ms) {
+    if (ms == INFINITE) return INFINITE;
+    DWORD spent = GetTickCount() - start;
+    return spent >= ms ? 0 : ms - spent;
+}
+
+}  // namespace
+
+bool Settle(HWND wnd, DWORD ms) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        // The hook answers with the message box of the thread that is open, if any.
+        LPARAM box = 0;
+        if (!ThroughHook(wnd, halvohook::kSettleMessage, Left(start, ms), &box)) return false;
+        if (!box) return true;
+        // The marker came through that box's loop while the handler that
+        // showed it still runs: once the box has gone, through again.
+        HWND open = reinterpret_cast<HWND>(box);
+        if (!WaitUntil([&] { return !IsWindow(open); }, Left(start, ms))) return false;
+    }
+}
+
+bool PaintNow(HWND wnd, DWORD ms) {
+    DWORD start = GetTickCount();
+    return Settle(wnd, ms) && ThroughHook(wnd, halvohook::kPaintMessage, Left(start, ms), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+
+static_assert(static_cast<LPARAM>(IconKind::None) == halvohook::kIconNone &&
+                  static_cast<LPARAM>(IconKind::Stop) == halvohook::kIconStop &&
+                  static_cast<LPARAM>(IconKind::Information) == halvohook::kIconInformation &&
+                  static_cast<LPARAM>(IconKind::Warning) == halvohook::kIconWarning &&
+                  static_cast<LPARAM>(IconKind::Question) == halvohook::kIconQuestion &&
+                  static_cast<LPARAM>(IconKind::Unknown) == halvohook::kIconUnknown,
+              "the hook reports icons in the numbers of IconKind");
+
 MsgBoxWatcher::MsgBoxWatcher(DWORD pid, int button) : pid_(pid), button_(button) {
     thread_ = std::thread([this] { Run(); });
 }
@@ -410,10 +508,26 @@ MsgBoxWatcher::~MsgBoxWatcher() {
     thread_.join();
 }
 
+SeenBox MsgBoxWatcher::Look(HWND h) {
+    SeenBox box;
+    box.caption = WindowText(h);
+    box.text = ControlText(h, 65535);
+    box.owner = GetWindow(h, GW_OWNER);
+    // The system's icons are handles shared within a process: compared here
+    // for a box of this process, by the hook inside the box's process else.
+    LPARAM icon = halvohook::kIconUnknown;
+    if (pid_ == GetCurrentProcessId())
+        icon = halvohook::BoxIconOf(h, 5000);
+    else if (!ThroughHook(h, halvohook::kIconMessage, 5000, &icon))
+        icon = halvohook::kIconUnknown;
+    box.icon = static_cast<IconKind>(icon);
+    return box;
+}
+
 void MsgBoxWatcher::Run() {
     while (!stop_) {
         for (HWND h : TopWindows(pid_)) {
-            if (!IsMessageBox(h)) continue;
+            if (!halvohook::IsMessageBox(h)) continue;
             {
                 std::lock_guard<std::mutex> g(lock_);
                 bool seen = false;
@@ -421,24 +535,16 @@ void MsgBoxWatcher::Run() {
                 if (seen) continue;
                 answered_.push_back(h);
             }
-            SeenBox box;
-            box.caption = WindowText(h);
-            box.text = ControlText(h, 65535);
-            box.icon = LookAtIcon(h);
-            int id = button_;
-            HWND b = GetDlgItem(h, id);
-            if (!b) {
-                LRESULT def = SendWithTimeout(h, DM_GETDEFID, 0, 0);
-                id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
-                b = GetDlgItem(h, id);
-            }
+            SeenBox box = Look(h);
+            int id = AnswerOf(h, button_);
             // Recorded before it is answered: a caller whose box has returned
             // finds it in the list.
             {
                 std::lock_guard<std::mutex> g(lock_);
                 boxes_.push_back(box);
             }
-            PostMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(b));
+            PostMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(h, id)));
         }
         Sleep(20);
     }
@@ -461,7 +567,7 @@ std::vector<SeenBox> MsgBoxWatcher::Boxes() {
 // ---------------------------------------------------------------------------
 
 BroadcastListener::BroadcastListener(const char* messageName)
-    : message_(RegisterWindowMessageA(messageName)) {
+    : message_(RegisterWindowMessageA(messageName)), mark_(RegisterWindowMessageA("HalvoKitListenerMark")) {
     thread_ = std::thread([this] { Run(); });
     WaitUntil([this] { return wnd_.load() != nullptr; }, 5000);
 }
@@ -477,10 +583,21 @@ LRESULT CALLBACK BroadcastListener::WndProc(HWND h, UINT msg, WPARAM wp, LPARAM 
         ++self->count_;
         return 0;
     }
+    // Only the listener's own marks: another process may broadcast the name.
+    if (self && msg == self->mark_ && lp == reinterpret_cast<LPARAM>(h)) {
+        self->marksSeen_ = static_cast<long>(wp);
+        return 0;
+    }
     if (msg == WM_DESTROY) PostQuitMessage(0);
     return DefWindowProcA(h, msg, wp, lp);
 }
 
+bool BroadcastListener::Settle(DWORD ms) {
+    HWND h = wnd_.load();
+    long mark = ++marksPosted_;
+    if (!h || !PostMessageA(h, mark_, static_cast<WPARAM>(mark), reinterpret_cast<LPARAM>(h))) return false;
+    return WaitUntil([&] { return marksSeen_.load() >= mark; }, ms);
+}
 void BroadcastListener::Run() {
     static const char kClass[] = "HalvoTestBroadcastListener";
     WNDCLASSA wc = {};
@@ -500,4 +617,4 @@ bool BroadcastListener::WaitForCount(int count, DWORD ms) const {
     return WaitUntil([&] { return count_ >= count; }, ms);
 }
 
-} // namespace testkit
+}  // namespace testkit

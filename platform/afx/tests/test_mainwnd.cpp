@@ -4,10 +4,39 @@
 // while a quit is pending return at once.
 #include "platform/afx/tests/testutil.h"
 #include "platform/afx/tests/resource.h"
+#include "tools/testkit/testkit.h"
 
 using namespace afxtest;
 
 namespace {
+
+// Set from a modal loop once it has run dry: a timer's message is made only
+// when no sent, posted, input or paint message waits. A message sent from
+// another thread after that finds the loop waiting in GetMessage.
+class LoopIdle {
+public:
+    LoopIdle() : event_(::CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~LoopIdle() { ::CloseHandle(event_); }
+    LoopIdle(const LoopIdle&) = delete;
+    LoopIdle& operator=(const LoopIdle&) = delete;
+    // From the loop's thread, before the loop runs.
+    void Arm() {
+        HANDLE e = event_;
+        Later(1, [e] { ::SetEvent(e); });
+    }
+    bool Wait() const { return ::WaitForSingleObject(event_, 5000) == WAIT_OBJECT_0; }
+
+private:
+    HANDLE event_;
+};
+
+// The boxes of this process that the layer captioned with the application's name.
+std::vector<testkit::SeenBox> AppBoxes(testkit::MsgBoxWatcher& watcher) {
+    std::vector<testkit::SeenBox> mine;
+    for (const testkit::SeenBox& b : watcher.Boxes())
+        if (b.caption == kAppName) mine.push_back(b);
+    return mine;
+}
 
 class CountingDialog : public CountingDialogOf<CountingDialog> {
 public:
@@ -142,22 +171,27 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(SelfDestroying, CountingDialog)
-    ON_MESSAGE(WM_APP, OnDestroyMe)
+ON_MESSAGE(WM_APP, OnDestroyMe)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, ADialogDestroyedInItsRunEndsTheRun) {
     enum How { kPostedHere, kSentFromAnotherThread };
     for (How how : {kPostedHere, kSentFromAnotherThread}) {
-        SCOPED_TRACE(how == kPostedHere ? "from a message of its own thread" : "from a message sent by another thread");
+        SCOPED_TRACE(how == kPostedHere ? "from a message of its own thread"
+                                        : "from a message sent by another thread");
         SelfDestroying dlg;
         std::thread sender;
+        LoopIdle idle;
+        bool sent = false;
         dlg.onInit = [&](CountingDialog& d) {
             HWND h = d.m_hWnd;
             if (how == kPostedHere) {
                 Later(20, [h] { ::PostMessageA(h, WM_APP, 0, 0); });
             } else {
-                sender = std::thread([h] {
-                    ::Sleep(300);
+                idle.Arm();
+                sender = std::thread([h, &idle, &sent] {
+                    if (!idle.Wait()) return;
+                    sent = true;
                     ::SendMessageA(h, WM_APP, 0, 0);
                 });
             }
@@ -166,6 +200,8 @@ TEST_F(AfxTest, ADialogDestroyedInItsRunEndsTheRun) {
         dlg.DoModal();
         DWORD elapsed = ::GetTickCount() - start;
         if (sender.joinable()) sender.join();
+        EXPECT_EQ(sent, how == kSentFromAnotherThread)
+            << "the message was sent to a loop waiting in GetMessage";
         EXPECT_LT(elapsed, 3000u) << "a dialog destroyed during its modal run ends the run at once";
         EXPECT_EQ(dlg.destroyCalls, 2) << "DoModal offers DestroyWindow() once more after the handler's";
         ASSERT_EQ(dlg.windowAtDestroyCall.size(), 2u);
@@ -180,10 +216,14 @@ TEST_F(AfxTest, AnEndFromAMessageSentByAnotherThreadEndsTheRun) {
     // No edit box: a caret's blink would wake a stuck loop and hide the fault.
     CountingDialog dlg(nullptr, IDD_HELPBTN);
     std::thread sender;
+    LoopIdle idle;
+    bool sent = false;
     dlg.onInit = [&](CountingDialog& d) {
         HWND h = d.m_hWnd;
-        sender = std::thread([h] {
-            ::Sleep(300);
+        idle.Arm();
+        sender = std::thread([h, &idle, &sent] {
+            if (!idle.Wait()) return;
+            sent = true;
             ::SendMessageA(h, WM_COMMAND, IDOK, 0);
         });
     };
@@ -191,6 +231,7 @@ TEST_F(AfxTest, AnEndFromAMessageSentByAnotherThreadEndsTheRun) {
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_LT(::GetTickCount() - start, 3000u) << "EndDialog in a sent message wakes the modal loop";
     sender.join();
+    EXPECT_TRUE(sent) << "the message was sent to a loop waiting in GetMessage";
     EXPECT_EQ(dlg.destroyCalls, 1) << "a dialog that ends normally is destroyed once, by DoModal";
 }
 
@@ -211,14 +252,15 @@ TEST_F(AfxTest, AfxMessageBoxIsOwnedByTheMainWindowAndCaptionedWithTheAppName) {
     ASSERT_TRUE(main.SubclassWindow(MakePlainWindow()));
     ::ShowWindow(main.m_hWnd, SW_SHOW);
     app.m_pMainWnd = &main;
-    BoxAnswerer answerer;
+    testkit::MsgBoxWatcher watcher(::GetCurrentProcessId(), IDOK);
     EXPECT_EQ(AfxMessageBox("plain text", MB_OK), IDOK) << "the box's answer comes back";
     EXPECT_EQ(AfxMessageBox(IDS_HELLO, MB_OK | MB_ICONINFORMATION), IDOK);
-    std::vector<BoxAnswerer::Box> boxes = answerer.Boxes();
+    std::vector<testkit::SeenBox> boxes = AppBoxes(watcher);
     ASSERT_EQ(boxes.size(), 2u) << "each call shows a box captioned with the application's name";
     EXPECT_EQ(boxes[0].text, "plain text");
     EXPECT_EQ(boxes[0].owner, main.m_hWnd) << "the main window owns the box";
-    EXPECT_EQ(boxes[1].text, "Hello from the resource handle") << "a string id is loaded from the resource handle";
+    EXPECT_EQ(boxes[1].text, "Hello from the resource handle")
+        << "a string id is loaded from the resource handle";
     EXPECT_TRUE(::IsWindowEnabled(main.m_hWnd)) << "the owner is enabled again after the box";
     app.m_pMainWnd = nullptr;
     ::DestroyWindow(main.m_hWnd);
@@ -229,7 +271,7 @@ TEST_F(AfxTest, AfxMessageBoxDuringAModalDialogIsOwnedByThatDialog) {
     ASSERT_TRUE(main.SubclassWindow(MakePlainWindow()));
     ::ShowWindow(main.m_hWnd, SW_SHOW);
     app.m_pMainWnd = &main;
-    BoxAnswerer answerer;
+    testkit::MsgBoxWatcher watcher(::GetCurrentProcessId(), IDOK);
     CountingDialog dlg;
     HWND dialogWnd = nullptr;
     dlg.onInit = [&](CountingDialog& d) {
@@ -240,9 +282,10 @@ TEST_F(AfxTest, AfxMessageBoxDuringAModalDialogIsOwnedByThatDialog) {
         });
     };
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    std::vector<BoxAnswerer::Box> boxes = answerer.Boxes();
+    std::vector<testkit::SeenBox> boxes = AppBoxes(watcher);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].owner, dialogWnd) << "the running modal dialog, not the disabled main window, owns the box";
+    EXPECT_EQ(boxes[0].owner, dialogWnd)
+        << "the running modal dialog, not the disabled main window, owns the box";
     app.m_pMainWnd = nullptr;
     ::DestroyWindow(main.m_hWnd);
 }
@@ -263,8 +306,10 @@ public:
         int code = quitCode;
         HWND h = dlg.m_hWnd;
         Later(20, [h, code] {
-            if (code) ::PostQuitMessage(code);
-            else ::DestroyWindow(h);
+            if (code)
+                ::PostQuitMessage(code);
+            else
+                ::DestroyWindow(h);
         });
         return TRUE;
     }
@@ -301,4 +346,4 @@ TEST(AfxWinMainTest, RunsUntilTheMainWindowEndsAndGivesTheQuitCode) {
     EXPECT_FALSE(watchdog.Fired());
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,7 @@
 // Message maps, default handling, cracked arguments, the exception boundary
 // of the window procedure, and the objects that wrap window handles.
 #include "platform/afx/tests/testutil.h"
+#include "tools/testkit/testkit.h"
 #include <stdexcept>
 
 using namespace afxtest;
@@ -12,25 +13,31 @@ constexpr UINT WM_BASEONLY = WM_APP + 2;   // in the base map only
 constexpr UINT WM_NOWHERE = WM_APP + 3;    // in neither
 constexpr UINT WM_THROWSTD = WM_APP + 10;  // handlers that throw
 constexpr UINT WM_THROWINT = WM_APP + 11;
-constexpr UINT WM_SENDTO = WM_APP + 12;    // sends a throwing message to another window
+constexpr UINT WM_SENDTO = WM_APP + 12;  // sends a throwing message to another window
 
 class BaseWnd : public CWnd {
 public:
     std::vector<std::string> log;
 
 protected:
-    LRESULT OnBoth(WPARAM, LPARAM) { log.push_back("base both"); return 1; }
-    LRESULT OnBaseOnly(WPARAM w, LPARAM l) { log.push_back("base only"); return (LRESULT)(w + l); }
+    LRESULT OnBoth(WPARAM, LPARAM) {
+        log.push_back("base both");
+        return 1;
+    }
+    LRESULT OnBaseOnly(WPARAM w, LPARAM l) {
+        log.push_back("base only");
+        return (LRESULT)(w + l);
+    }
     void OnBaseCommand() { log.push_back("base command"); }
     void OnSharedCommand() { log.push_back("base shared"); }
     DECLARE_MESSAGE_MAP()
 };
 
 BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
-    ON_MESSAGE(WM_BOTH, OnBoth)
-    ON_MESSAGE(WM_BASEONLY, OnBaseOnly)
-    ON_COMMAND(500, OnBaseCommand)
-    ON_COMMAND(501, OnSharedCommand)
+ON_MESSAGE(WM_BOTH, OnBoth)
+ON_MESSAGE(WM_BASEONLY, OnBaseOnly)
+ON_COMMAND(500, OnBaseCommand)
+ON_COMMAND(501, OnSharedCommand)
 END_MESSAGE_MAP()
 
 class DerivedWnd : public BaseWnd {
@@ -40,7 +47,10 @@ public:
     NMHDR* lastNotify = nullptr;
 
 protected:
-    LRESULT OnBoth(WPARAM, LPARAM) { log.push_back("derived both"); return 2; }
+    LRESULT OnBoth(WPARAM, LPARAM) {
+        log.push_back("derived both");
+        return 2;
+    }
     void OnSharedCommand() { log.push_back("derived shared"); }
     void OnRange(UINT id) { log.push_back("range " + std::to_string(id)); }
     void OnNameChange() { log.push_back("name change"); }
@@ -82,20 +92,20 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
-    ON_MESSAGE(WM_BOTH, OnBoth)
-    ON_COMMAND(501, OnSharedCommand)
-    ON_COMMAND_RANGE(600, 610, OnRange)
-    ON_EN_CHANGE(700, OnNameChange)
-    ON_BN_CLICKED(701, OnApply)
-    ON_NOTIFY(NM_CLICK, 800, OnListClick)
-    ON_WM_SIZE()
-    ON_WM_TIMER()
-    ON_WM_SYSCOMMAND()
-    ON_WM_CLOSE()
-    ON_WM_CONTEXTMENU()
-    ON_WM_VKEYTOITEM()
-    ON_WM_HELPINFO()
-    ON_WM_QUERYDRAGICON()
+ON_MESSAGE(WM_BOTH, OnBoth)
+ON_COMMAND(501, OnSharedCommand)
+ON_COMMAND_RANGE(600, 610, OnRange)
+ON_EN_CHANGE(700, OnNameChange)
+ON_BN_CLICKED(701, OnApply)
+ON_NOTIFY(NM_CLICK, 800, OnListClick)
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_SYSCOMMAND()
+ON_WM_CLOSE()
+ON_WM_CONTEXTMENU()
+ON_WM_VKEYTOITEM()
+ON_WM_HELPINFO()
+ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
 class AfxMessageMapTest : public AfxTest {
@@ -257,8 +267,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(TextWnd, CWnd)
-    ON_MESSAGE(WM_SETTEXT, OnSetText)
-    ON_MESSAGE(WM_APP + 50, OnInner)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_APP + 50, OnInner)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, DefaultDoesTheDefaultHandlingOfTheCurrentMessage) {
@@ -305,11 +315,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
-    ON_MESSAGE(WM_THROWSTD, OnThrowStd)
-    ON_MESSAGE(WM_THROWINT, OnThrowInt)
-    ON_COMMAND(900, OnThrowCommand)
-    ON_MESSAGE(WM_SENDTO, OnSendTo)
-    ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_MESSAGE(WM_THROWSTD, OnThrowStd)
+ON_MESSAGE(WM_THROWINT, OnThrowInt)
+ON_COMMAND(900, OnThrowCommand)
+ON_MESSAGE(WM_SENDTO, OnSendTo)
+ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, NoExceptionLeavesTheWindowProcedure) {
@@ -319,14 +329,18 @@ TEST_F(AfxTest, NoExceptionLeavesTheWindowProcedure) {
     ASSERT_TRUE(wb.SubclassWindow(b));
     wa.other = b;
 
-    EXPECT_NO_THROW(::SendMessageA(a, WM_THROWSTD, 0, 0)) << "a standard exception stops at the window procedure";
+    EXPECT_NO_THROW(::SendMessageA(a, WM_THROWSTD, 0, 0))
+        << "a standard exception stops at the window procedure";
     EXPECT_NO_THROW(::SendMessageA(a, WM_THROWINT, 0, 0)) << "any exception stops at the window procedure";
     EXPECT_NO_THROW(::SendMessageA(a, WM_COMMAND, 900, 0)) << "a throwing command handler stops there too";
 
     // Posted messages throw inside DispatchMessage.
     ::PostMessageA(a, WM_THROWSTD, 0, 0);
     ::PostMessageA(a, WM_COMMAND, 900, 0);
-    EXPECT_NO_THROW(Pump(100));
+    bool settled = false;
+    EXPECT_NO_THROW(settled = testkit::Settle(a))
+        << "posted messages that throw stop at the window procedure";
+    EXPECT_TRUE(settled) << "both posted messages were dispatched";
 
     EXPECT_EQ(::SendMessageA(a, WM_SENDTO, 0, 0), 5)
         << "a handler whose nested message threw carries on and gives its own result";
@@ -382,7 +396,8 @@ TEST_F(AfxTest, DestroyingTheWindowDetachesTheObject) {
         HWND h = how == kParentDestroyed ? MakePlainWindow(parent, 5) : MakePlainWindow();
         BaseWnd w;
         ASSERT_TRUE(w.SubclassWindow(h));
-        EXPECT_EQ(::SendMessageA(h, WM_BASEONLY, 1, 1), 2) << "a subclassed window's messages reach the object";
+        EXPECT_EQ(::SendMessageA(h, WM_BASEONLY, 1, 1), 2)
+            << "a subclassed window's messages reach the object";
         if (how == kWin32Destroy) ::DestroyWindow(h);
         if (how == kObjectDestroy) {
             EXPECT_TRUE(w.DestroyWindow());
@@ -437,8 +452,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CreatingWnd, CWnd)
-    ON_WM_CREATE()
-    ON_WM_DESTROY()
+ON_WM_CREATE()
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, TheCreationHookAttachesBeforeWmCreate) {
@@ -468,4 +483,4 @@ TEST_F(AfxTest, TheCreationHookAttachesBeforeWmCreate) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -4,7 +4,7 @@
 namespace afxtest {
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-    ON_COMMAND(ID_HELP, OnHelpCommand)
+ON_COMMAND(ID_HELP, OnHelpCommand)
 END_MESSAGE_MAP()
 
 namespace {
@@ -23,29 +23,12 @@ void CALLBACK LaterProc(HWND, UINT, UINT_PTR id, DWORD) {
     fn();
 }
 
-} // namespace
+}  // namespace
 
 void Later(UINT ms, std::function<void()> fn) {
     UINT_PTR id = ::SetTimer(nullptr, 0, ms, LaterProc);
     ASSERT_NE(id, 0u) << "a thread timer is available";
     laterSteps()[id] = std::move(fn);
-}
-
-void Pump(DWORD ms) {
-    DWORD start = ::GetTickCount();
-    MSG msg;
-    while (::GetTickCount() - start < ms) {
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                // Leave it for the test to see.
-                ::PostQuitMessage((int)msg.wParam);
-                return;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
 }
 
 bool TakeQuit(int* code) {
@@ -73,67 +56,6 @@ Watchdog::~Watchdog() {
     ::CloseHandle(stop_);
 }
 
-BoxAnswerer::BoxAnswerer(const char* caption)
-    : caption_(caption), thread_id_(::GetCurrentThreadId()) {
-    thread_ = std::thread([this] {
-        while (!stop_) {
-            Poll();
-            ::Sleep(20);
-        }
-    });
-}
-
-BoxAnswerer::~BoxAnswerer() {
-    stop_ = true;
-    thread_.join();
-}
-
-std::vector<BoxAnswerer::Box> BoxAnswerer::Boxes() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return boxes_;
-}
-
-namespace {
-
-// Text of a window of another thread without waiting forever on it.
-std::string TextAcross(HWND h) {
-    char buf[1024] = "";
-    DWORD_PTR got = 0;
-    ::SendMessageTimeoutA(h, WM_GETTEXT, sizeof buf, (LPARAM)buf, SMTO_BLOCK, 2000, &got);
-    return buf;
-}
-
-BOOL CALLBACK CollectDialogs(HWND h, LPARAM lp) {
-    char cls[32] = "";
-    ::GetClassNameA(h, cls, sizeof cls);
-    if (strcmp(cls, "#32770") == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
-    return TRUE;
-}
-
-} // namespace
-
-void BoxAnswerer::Poll() {
-    struct {
-        std::vector<HWND> found;
-    } ctx;
-    ::EnumThreadWindows(thread_id_, CollectDialogs, (LPARAM)&ctx.found);
-    for (HWND box : ctx.found) {
-        if (TextAcross(box) != caption_) continue;
-        // A message box shows its text in the static of id 0xFFFF.
-        HWND text = ::GetDlgItem(box, 0xFFFF);
-        if (!text) continue;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            bool seen = false;
-            for (HWND a : answered_) seen = seen || a == box;
-            if (seen) continue;
-            answered_.push_back(box);
-            boxes_.push_back({TextAcross(text), ::GetWindow(box, GW_OWNER)});
-        }
-        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    }
-}
-
 HWND MakePlainWindow(HWND parent, int id) {
     static ATOM atom = [] {
         WNDCLASSA wc{};
@@ -146,8 +68,7 @@ HWND MakePlainWindow(HWND parent, int id) {
     (void)atom;
     DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
     return ::CreateWindowExA(0, "AfxTestPlain", "plain", style, 10, 10, 200, 150, parent,
-                             parent ? (HMENU)(INT_PTR)id : nullptr, ::GetModuleHandleA(nullptr),
-                             nullptr);
+                             parent ? (HMENU)(INT_PTR)id : nullptr, ::GetModuleHandleA(nullptr), nullptr);
 }
 
 std::string TextOf(HWND h) {
@@ -166,4 +87,4 @@ void AfxTest::TearDown() {
     AfxSetResourceHandle(nullptr);
 }
 
-} // namespace afxtest
+}  // namespace afxtest

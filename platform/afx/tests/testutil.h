@@ -1,12 +1,11 @@
 // Helpers of the layer's tests: an application object per test, steps run
 // later from whatever message loop is running, a watchdog that ends a stuck
-// loop, and an answerer of message boxes.
+// loop. Message boxes are answered by the test kit's MsgBoxWatcher.
 #pragma once
 #include <gtest/gtest.h>
 #include "platform/afx/afxwin.h"
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,11 +26,8 @@ public:
 };
 
 // Runs fn on this thread after ms, from whatever message loop runs then
-// (a thread timer, dispatched by the modal loops as well as by Pump).
+// (a thread timer, dispatched by any message loop of the thread).
 void Later(UINT ms, std::function<void()> fn);
-
-// Dispatches this thread's messages for ms; leaves a quit in the queue.
-void Pump(DWORD ms);
 
 // True when a quit is pending; takes it off the queue, its code in *code.
 bool TakeQuit(int* code = nullptr);
@@ -50,31 +46,6 @@ public:
 private:
     HANDLE stop_;
     std::atomic<bool> fired_{false};
-    std::thread thread_;
-};
-
-// Answers every message box of this thread whose caption is the given one by
-// posting it IDOK, and records what each box said.
-class BoxAnswerer {
-public:
-    struct Box {
-        std::string text;
-        HWND owner;
-    };
-    explicit BoxAnswerer(const char* caption = kAppName);
-    ~BoxAnswerer();
-    BoxAnswerer(const BoxAnswerer&) = delete;
-    BoxAnswerer& operator=(const BoxAnswerer&) = delete;
-    std::vector<Box> Boxes();
-
-private:
-    void Poll();
-    std::string caption_;
-    DWORD thread_id_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::vector<Box> boxes_;
-    std::vector<HWND> answered_;
     std::thread thread_;
 };
 
@@ -123,4 +94,4 @@ protected:
     Watchdog watchdog{8000};
 };
 
-} // namespace afxtest
+}  // namespace afxtest

@@ -94,18 +94,27 @@ public:
         ui = {showUI, FALSE, parent.hwnd()};
         return Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     }
+    // Offers a message to the source; true when it was the source's, with
+    // the event it delivered (MSG_NULL for none) added to events.
+    bool Offer(MSG& m, std::vector<TW_UINT16>* events) {
+        TW_EVENT ev = {&m, MSG_NULL};
+        if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &ev) != TWRC_DSEVENT) return false;
+        if (ev.TWMessage != MSG_NULL) events->push_back(ev.TWMessage);
+        return true;
+    }
     // Pumps until the source delivers an event other than MSG_NULL; the
-    // event, or MSG_NULL after ms.
+    // event, or MSG_NULL after ms (a failure: use EventsSoFar to show that
+    // no event came).
     TW_UINT16 WaitForEvent(DWORD ms) {
-        TW_UINT16 got = MSG_NULL;
-        Pump(
-            [&](MSG& m) {
-                TW_EVENT ev = {&m, MSG_NULL};
-                if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &ev) != TWRC_DSEVENT) return false;
-                got = ev.TWMessage;
-                return true;
-            },
-            [&] { return got != MSG_NULL; }, ms);
+        std::vector<TW_UINT16> got;
+        Pump([&](MSG& m) { return Offer(m, &got); }, [&] { return !got.empty(); }, ms);
+        return got.empty() ? (TW_UINT16)MSG_NULL : got[0];
+    }
+    // The events of everything the source has posted so far (see
+    // PumpPostedSoFar).
+    std::vector<TW_UINT16> EventsSoFar() {
+        std::vector<TW_UINT16> got;
+        EXPECT_TRUE(PumpPostedSoFar([&](MSG& m) { return Offer(m, &got); })) << "the marker came through";
         return got;
     }
 

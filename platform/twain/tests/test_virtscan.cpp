@@ -256,6 +256,28 @@ TEST(VirtScan, KeepsTheFrameInsideTheBedByItsLayoutRules) {
     }
 }
 
+TEST(VirtScan, ARangeRoundsToItsNearestStepWithoutPassingItsMax) {
+    // Steps 100, 400, 700; the max of 900 lies between steps.
+    SourceDir dir;
+    ASSERT_TRUE(dir.Add("steps", "[Flatbed]\r\nResolutions=range:100,900,300\r\n"));
+    Session s("steps");
+    ASSERT_TRUE(s.opened);
+    struct Case {
+        double asked, got;
+        TW_UINT16 rc;
+    } cases[] = {
+        {400, 400, TWRC_SUCCESS},     {200, 100, TWRC_CHECKSTATUS},   {560, 700, TWRC_CHECKSTATUS},
+        {850, 700, TWRC_CHECKSTATUS}, {20000, 700, TWRC_CHECKSTATUS}, {50, 100, TWRC_CHECKSTATUS},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.asked);
+        EXPECT_EQ(s.Set(ICAP_XRESOLUTION, TWTY_FIX32, k.asked), k.rc);
+        TW_CAPABILITY c;
+        ASSERT_EQ(s.Get(ICAP_XRESOLUTION, MSG_GETCURRENT, &c), TWRC_SUCCESS);
+        EXPECT_EQ(Read(c).items, std::vector<double>{k.got}) << "a value the range offers";
+    }
+}
+
 TEST(VirtScan, AnswersEnablingAsConfigured) {
     struct Case {
         const char* answer;
@@ -283,9 +305,10 @@ TEST(VirtScan, AnswersEnablingAsConfigured) {
         if (k.rc != TWRC_SUCCESS) {
             EXPECT_EQ(s.Status(), k.cc);
         }
-        EXPECT_EQ(s.WaitForEvent(k.rc == TWRC_FAILURE ? 300 : 5000),
-                  k.rc == TWRC_FAILURE ? MSG_NULL : MSG_XFERREADY)
-            << "an enabled source posts its event, also after TWRC_CHECKSTATUS";
+        EXPECT_EQ(s.EventsSoFar(),
+                  k.rc == TWRC_FAILURE ? std::vector<TW_UINT16>{} : std::vector<TW_UINT16>{MSG_XFERREADY})
+            << "an enabled source posts its event at once, also after TWRC_CHECKSTATUS; a refusing one "
+               "posts none";
     }
 }
 
@@ -299,7 +322,6 @@ TEST(VirtScan, PostsItsEventsToItsOwnWindowAfterTheConfiguredDelay) {
         {"Event=closedsreq\r\n", MSG_CLOSEDSREQ, 0, 5000},
         {"Event=xferready\r\nEventDelay=300\r\n", MSG_XFERREADY, 250, 5000},
         {"Event=none\r\nSafetyTimeout=300\r\n", MSG_CLOSEDSREQ, 250, 5000},
-        {"Event=none\r\nSafetyTimeout=0\r\n", MSG_NULL, 0, 600},
     };
     SourceDir dir;
     ASSERT_TRUE(dir.Add("small", kSmallScanner));
@@ -310,10 +332,43 @@ TEST(VirtScan, PostsItsEventsToItsOwnWindowAfterTheConfiguredDelay) {
         DWORD start = GetTickCount();
         ASSERT_EQ(s.Enable(), TWRC_SUCCESS);
         EXPECT_EQ(s.WaitForEvent(k.within), k.event);
-        if (k.event != MSG_NULL) {
-            EXPECT_GE(GetTickCount() - start, k.notBefore);
-        }
+        EXPECT_GE(GetTickCount() - start, k.notBefore);
     }
+}
+
+TEST(VirtScan, ASafetyTimeoutOfZeroNeverAsksToBeClosed) {
+    // A second source with a short safety timeout is the clock: by the time
+    // it asks to be closed, a source whose timeout is 0 must have posted
+    // nothing.
+    SourceDir dir;
+    ASSERT_TRUE(dir.Add("clock",
+                        "[Identity]\r\nProductName=Clock\r\n[Device]\r\nEvent=none\r\n"
+                        "SafetyTimeout=300\r\n"));
+    ASSERT_TRUE(dir.Add("small", SmallScanner("[Device]\r\nEvent=none\r\nSafetyTimeout=0\r\n")));
+    Session s("Small");
+    ASSERT_TRUE(s.opened);
+    TW_IDENTITY clock = {};
+    TwSetText(clock.ProductName, "Clock");
+    ASSERT_EQ(s.dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &clock), TWRC_SUCCESS);
+    TW_USERINTERFACE clockUi = {FALSE, FALSE, s.parent.hwnd()};
+    ASSERT_EQ(s.Enable(), TWRC_SUCCESS);
+    ASSERT_EQ(s.dsm.Call(&clock, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &clockUi), TWRC_SUCCESS);
+    std::vector<TW_UINT16> never, clockEvents;
+    EXPECT_TRUE(Pump(
+        [&](MSG& m) {
+            if (s.Offer(m, &never)) return true;
+            TW_EVENT ev = {&m, MSG_NULL};
+            if (s.dsm.Call(&clock, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &ev) != TWRC_DSEVENT)
+                return false;
+            if (ev.TWMessage != MSG_NULL) clockEvents.push_back(ev.TWMessage);
+            return true;
+        },
+        [&] { return !clockEvents.empty(); }, 5000));
+    EXPECT_EQ(clockEvents, std::vector<TW_UINT16>{MSG_CLOSEDSREQ}) << "the clock ran out";
+    EXPECT_EQ(never, std::vector<TW_UINT16>{}) << "a timeout of 0 is none";
+    EXPECT_EQ(s.EventsSoFar(), std::vector<TW_UINT16>{});
+    EXPECT_EQ(s.dsm.Call(&clock, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &clockUi), TWRC_SUCCESS);
+    EXPECT_EQ(s.dsm.Call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &clock), TWRC_SUCCESS);
 }
 
 TEST(VirtScan, MemoryTransferSendsThePatternInStrips) {

@@ -55,8 +55,10 @@ private:
     HWND wnd_;
 };
 
-// Pumps this thread's messages for at most ms, offering each to offer()
-// first (true: taken, not dispatched); ends early once done() holds.
+// Pumps this thread's messages until done() holds, offering each to offer()
+// first (true: taken, not dispatched); false when ms pass first. Between
+// messages it sleeps until the next one comes (a timer's too) or the time
+// is up.
 template <class Offer, class Done>
 bool Pump(Offer offer, Done done, DWORD ms) {
     DWORD start = GetTickCount();
@@ -70,9 +72,33 @@ bool Pump(Offer offer, Done done, DWORD ms) {
             if (done()) return true;
         }
         if (done()) return true;
-        if (GetTickCount() - start >= ms) return false;
-        Sleep(5);
+        DWORD spent = GetTickCount() - start;
+        if (spent >= ms) return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, ms - spent, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
+}
+
+// The barrier before a "nothing happened" check: posts a marker to this
+// thread and pumps, offering every message to offer() as Pump does, until
+// the marker comes through. Messages are taken from the queue in the order
+// they were posted, so everything posted to this thread's windows before
+// the call has been offered by then. False when the marker did not come
+// within ms.
+template <class Offer>
+bool PumpPostedSoFar(Offer offer, DWORD ms = 5000) {
+    const UINT marker = WM_APP + 0x3F1;
+    const WPARAM tag = (WPARAM)GetTickCount() ^ 0x5EA1;
+    if (!PostThreadMessageA(GetCurrentThreadId(), marker, tag, 0)) return false;
+    bool seen = false;
+    return Pump(
+        [&](MSG& m) {
+            if (!m.hwnd && m.message == marker && m.wParam == tag) {
+                seen = true;
+                return true;
+            }
+            return offer(m);
+        },
+        [&] { return seen; }, ms);
 }
 
 // Whether this process is a child started by RunChild (or by a test that

@@ -333,7 +333,8 @@ TW_UINT16 Apply(TW_UINT16 cap, const CapInfo& info, double v) {
     if (!info.settable) return Fail(TWCC_BADVALUE);
     switch (cap) {
         case CAP_XFERCOUNT:
-            if (v != -1 && v < 1) return Fail(TWCC_BADVALUE);
+            // -1 (as many as there are) or a count a TWTY_INT16 holds.
+            if (v != -1 && (v < 1 || v > 32767)) return Fail(TWCC_BADVALUE);
             g.xferCount = (int)v;
             return TWRC_SUCCESS;
         case CAP_FEEDERENABLED:
@@ -436,29 +437,33 @@ TW_UINT16 Capability(TW_UINT16 msg, TW_CAPABILITY* cap) {
 
 // ---- the image ---------------------------------------------------------------
 
+// The current image. Bed sizes and resolutions are bounded (vsconfig.h), so
+// widths, lengths and rows fit 32 bits; the bitmap's size is counted in 64.
 struct Geometry {
     TW_UINT32 width, length, samples, bitsPerSample, bitsPerPixel, rowBytes;
+    uint64_t imageBytes;  // rowBytes x length
+    // Whether a bitmap of the image may be built (at most kVsMaxImageBytes).
+    bool Fits() const { return imageBytes <= kVsMaxImageBytes; }
 };
+static_assert(VS_MAX_IMAGE_BYTES < 0x7FFFFFFFu - 4096, "a bitmap with its header fits 32 bits");
+
+// Pixels over a span of inches, at least one.
+TW_UINT32 Pixels(double inches, double dpi) {
+    double n = std::floor(inches * dpi + 0.5);
+    return (TW_UINT32)std::min(std::max(n, 1.0), kVsMaxInches * kVsMaxResolution + 1);
+}
 
 Geometry Geo() {
     Geometry geo;
-    geo.width = (TW_UINT32)std::max(1.0, std::floor((g.right - g.left) * g.xres + 0.5));
-    geo.length = (TW_UINT32)std::max(1.0, std::floor((g.bottom - g.top) * g.yres + 0.5));
+    geo.width = Pixels(g.right - g.left, g.xres);
+    geo.length = Pixels(g.bottom - g.top, g.yres);
+    // The depth is one the pixel type can have (the configuration and
+    // ICAP_BITDEPTH let no other through): whole samples of equal width.
+    geo.samples = (TW_UINT32)std::max(1, VsSamplesOf(g.pixelType));
     geo.bitsPerPixel = (TW_UINT32)g.bitDepth;
-    switch (g.pixelType) {
-        case TWPT_RGB:
-        case TWPT_CMY:
-            geo.samples = 3;
-            break;
-        case TWPT_CMYK:
-            geo.samples = 4;
-            break;
-        default:
-            geo.samples = 1;
-            break;
-    }
     geo.bitsPerSample = std::max<TW_UINT32>(1, geo.bitsPerPixel / geo.samples);
     geo.rowBytes = VsRowBytes(geo.width, geo.samples * geo.bitsPerSample);
+    geo.imageBytes = (uint64_t)geo.rowBytes * geo.length;
     return geo;
 }
 
@@ -490,18 +495,30 @@ void FillPalette(TW_PALETTE8* pal) {
 }
 
 // A device-independent bitmap of the current image (header, colour table,
-// rows bottom-up, RGB as blue, green, red); null when the depth has no DIB
-// form here.
-HGLOBAL MakeDib(DWORD* size) {
+// rows bottom-up, RGB as blue, green, red); null with the condition code
+// when the depth has no bitmap form here (TWCC_BADVALUE) or the bitmap
+// would be too large or cannot be had (TWCC_LOWMEMORY).
+HGLOBAL MakeDib(DWORD* size, TW_UINT16* cc) {
     Geometry geo = Geo();
+    *cc = TWCC_BADVALUE;
     if (geo.bitsPerPixel != 1 && geo.bitsPerPixel != 4 && geo.bitsPerPixel != 8 && geo.bitsPerPixel != 24)
         return nullptr;
+    // Rows are filled as samples x bits per sample; a bitmap of another
+    // depth would take them past its rows.
+    if (geo.samples * geo.bitsPerSample != geo.bitsPerPixel) return nullptr;
+    *cc = TWCC_LOWMEMORY;
+    if (!geo.Fits()) return nullptr;
+    // Three 8-bit samples are turned round into blue, green, red.
+    bool swap = geo.samples == 3;
     DWORD colours = geo.bitsPerPixel <= 8 ? 1u << geo.bitsPerPixel : 0;
-    DWORD bits = geo.rowBytes * geo.length;
-    DWORD total = sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + bits;
+    DWORD total = (DWORD)(sizeof(BITMAPINFOHEADER) + colours * sizeof(RGBQUAD) + geo.imageBytes);
     HGLOBAL h = GlobalAlloc(GHND, total);
     if (!h) return nullptr;
     BYTE* p = (BYTE*)GlobalLock(h);
+    if (!p) {
+        GlobalFree(h);
+        return nullptr;
+    }
     BITMAPINFOHEADER* bih = (BITMAPINFOHEADER*)p;
     bih->biSize = sizeof *bih;
     bih->biWidth = (LONG)geo.width;
@@ -509,7 +526,7 @@ HGLOBAL MakeDib(DWORD* size) {
     bih->biPlanes = 1;
     bih->biBitCount = (WORD)geo.bitsPerPixel;
     bih->biCompression = BI_RGB;
-    bih->biSizeImage = bits;
+    bih->biSizeImage = (DWORD)geo.imageBytes;
     bih->biXPelsPerMeter = (LONG)(g.xres * 39.37 + 0.5);
     bih->biYPelsPerMeter = (LONG)(g.yres * 39.37 + 0.5);
     bih->biClrUsed = colours;
@@ -529,7 +546,7 @@ HGLOBAL MakeDib(DWORD* size) {
     for (TW_UINT32 y = 0; y < geo.length; ++y) {
         BYTE* row = rows + (size_t)(geo.length - 1 - y) * geo.rowBytes;
         VsFillRow(row, y, geo.width, geo.samples, geo.bitsPerSample);
-        if (geo.samples == 3)
+        if (swap)
             for (TW_UINT32 x = 0; x < geo.width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
     }
     GlobalUnlock(h);
@@ -549,8 +566,9 @@ TW_UINT16 NativeXfer(TW_MEMREF data) {
     TW_UINT16 fault = TransferFault();
     if (fault != TWRC_SUCCESS) return fault;
     DWORD size = 0;
-    HGLOBAL dib = MakeDib(&size);
-    if (!dib) return Fail(TWCC_BADVALUE);
+    TW_UINT16 cc = TWCC_SUCCESS;
+    HGLOBAL dib = MakeDib(&size, &cc);
+    if (!dib) return Fail(cc);
     *(TW_UINT32*)data = (TW_UINT32)(UINT_PTR)dib;
     return TWRC_XFERDONE;
 }
@@ -561,8 +579,9 @@ TW_UINT16 FileXfer() {
     if (fault != TWRC_SUCCESS) return fault;
     if (g.file.Format != TWFF_BMP) return Fail(TWCC_BADVALUE);
     DWORD size = 0;
-    HGLOBAL dib = MakeDib(&size);
-    if (!dib) return Fail(TWCC_BADVALUE);
+    TW_UINT16 cc = TWCC_SUCCESS;
+    HGLOBAL dib = MakeDib(&size, &cc);
+    if (!dib) return Fail(cc);
     const BITMAPINFOHEADER* bih = (const BITMAPINFOHEADER*)GlobalLock(dib);
     BITMAPFILEHEADER bfh = {};
     bfh.bfType = 0x4D42;

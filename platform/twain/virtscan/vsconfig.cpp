@@ -27,13 +27,30 @@ std::vector<std::string> Split(const std::string& s) {
     return out;
 }
 
+// A finite number written out whole: "inf", "nan" and trailing text are none.
 bool ToDouble(const std::string& s, double* v) {
     char* end = nullptr;
     double d = strtod(s.c_str(), &end);
-    if (s.empty() || *end) return false;
+    if (s.empty() || *end || !std::isfinite(d)) return false;
     *v = d;
     return true;
 }
+
+// The closed range of a key's values; whole: integers only.
+struct Bounds {
+    double lo, hi;
+    bool whole;
+    bool Holds(double v) const { return v >= lo && v <= hi && (!whole || v == std::floor(v)); }
+};
+
+const Bounds kFlag = {0, 1, true};
+const Bounds kWord = {0, 65535, true};
+const Bounds kMilliseconds = {0, 3600000, true};
+const Bounds kCount = {-1, 1000000000, true};
+const Bounds kInches = {kVsMinPositive, kVsMaxInches, false};
+const Bounds kResolution = {kVsMinPositive, kVsMaxResolution, false};
+const Bounds kShift = {-kVsMaxInches, kVsMaxInches, false};
+const Bounds kBuffer = {1, (double)kVsMaxImageBytes, true};
 
 // The parts of a comma list that parse; the others are passed over.
 template <class T>
@@ -46,12 +63,34 @@ std::vector<T> ListOf(const std::string& s, bool (*parse)(const std::string&, T*
     return out;
 }
 
-std::vector<double> Doubles(const std::string& s) { return ListOf(s, ToDouble); }
-
-std::vector<int> Ints(const std::string& s) {
-    std::vector<int> out;
-    for (double v : Doubles(s)) out.push_back((int)v);
+// The numbers of a list that lie in [lo, hi].
+std::vector<double> Doubles(const std::string& s, double lo, double hi) {
+    std::vector<double> out;
+    for (double v : ListOf(s, ToDouble))
+        if (v >= lo && v <= hi) out.push_back(v);
     return out;
+}
+
+// The whole numbers of a list that lie in [lo, hi] and pass keep.
+template <class Keep>
+std::vector<int> Ints(const std::string& s, int lo, int hi, Keep keep) {
+    std::vector<int> out;
+    for (double v : Doubles(s, lo, hi))
+        if (v == std::floor(v) && keep((int)v)) out.push_back((int)v);
+    return out;
+}
+
+std::vector<int> Ints(const std::string& s, int lo, int hi) {
+    return Ints(s, lo, hi, [](int) { return true; });
+}
+
+// Takes a list that kept at least one entry; an empty one counts as absent
+// and leaves out as it was.
+template <class T>
+bool TakeList(const std::vector<T>& parsed, std::vector<T>* out) {
+    if (parsed.empty()) return false;
+    *out = parsed;
+    return true;
 }
 
 struct Ini {
@@ -66,10 +105,18 @@ struct Ini {
         return GetPrivateProfileStringA(section, key, "\x01", buf, sizeof buf, path.c_str()) != 1 ||
                buf[0] != '\x01';
     }
-    double Number(const char* section, const char* key, double def) const {
+    // The key's number, or def when it has none in its bounds.
+    double Number(const char* section, const char* key, double def, const Bounds& bounds) const {
         double v;
-        return ToDouble(Get(section, key), &v) ? v : def;
+        return ToDouble(Get(section, key), &v) && bounds.Holds(v) ? v : def;
     }
+    int Int(const char* section, const char* key, int def, const Bounds& bounds) const {
+        return (int)Number(section, key, def, bounds);
+    }
+    bool Flag(const char* section, const char* key, bool def) const {
+        return Int(section, key, def ? 1 : 0, kFlag) != 0;
+    }
+
     bool HasSection(const char* section) const {
         char buf[16] = "";
         return GetPrivateProfileSectionA(section, buf, sizeof buf, path.c_str()) > 0;
@@ -77,29 +124,32 @@ struct Ini {
 };
 
 void ReadBed(const Ini& ini, const char* section, VsBed* bed) {
-    bed->width = ini.Number(section, "Width", bed->width);
-    bed->height = ini.Number(section, "Height", bed->height);
-    bed->xNative = ini.Number(section, "XNative", bed->xNative);
-    bed->yNative = ini.Number(section, "YNative", bed->yNative);
-    std::string types = ini.Get(section, "PixelTypes");
-    if (!types.empty()) bed->pixelTypes = Ints(types);
-    for (int t = 0; t <= TWPT_CIEXYZ; ++t) {
+    bed->width = ini.Number(section, "Width", bed->width, kInches);
+    bed->height = ini.Number(section, "Height", bed->height, kInches);
+    bed->xNative = ini.Number(section, "XNative", bed->xNative, kResolution);
+    bed->yNative = ini.Number(section, "YNative", bed->yNative, kResolution);
+    TakeList(Ints(ini.Get(section, "PixelTypes"), TWPT_BW, TWPT_CMYK), &bed->pixelTypes);
+    for (int t = TWPT_BW; t <= TWPT_CMYK; ++t) {
         std::string key = "BitDepths" + std::to_string(t);
-        std::string depths = ini.Get(section, key.c_str());
-        if (!depths.empty()) bed->bitDepths[t] = Ints(depths);
+        std::vector<int> depths;
+        if (TakeList(Ints(ini.Get(section, key.c_str()), 1, 64, [t](int d) { return VsDepthFits(t, d); }),
+                     &depths))
+            bed->bitDepths[t] = depths;
         key = "Resolutions" + std::to_string(t);
         VsValueList list;
-        if (VsParseValueList(ini.Get(section, key.c_str()), &list)) bed->resolutionsByType[t] = list;
+        if (VsParseValueList(ini.Get(section, key.c_str()), kResolution.lo, kResolution.hi, &list))
+            bed->resolutionsByType[t] = list;
     }
     VsValueList list;
-    if (VsParseValueList(ini.Get(section, "Resolutions"), &list)) bed->resolutions = list;
-    bed->defaultResolution = ini.Number(section, "Resolution", bed->defaultResolution);
+    if (VsParseValueList(ini.Get(section, "Resolutions"), kResolution.lo, kResolution.hi, &list))
+        bed->resolutions = list;
+    bed->defaultResolution = ini.Number(section, "Resolution", bed->defaultResolution, kResolution);
 }
 
 VsEvent EventOf(const std::string& s, VsEvent def) {
-    if (_stricmp(s.c_str(), "xferready") == 0) return VsEvent::XferReady;
-    if (_stricmp(s.c_str(), "closedsreq") == 0) return VsEvent::CloseRequest;
-    if (_stricmp(s.c_str(), "none") == 0) return VsEvent::None;
+    if (TwSameName(s, "xferready")) return VsEvent::XferReady;
+    if (TwSameName(s, "closedsreq")) return VsEvent::CloseRequest;
+    if (TwSameName(s, "none")) return VsEvent::None;
     return def;
 }
 
@@ -107,10 +157,45 @@ TW_UINT16 ConditionOf(const std::string& s, TW_UINT16 def) {
     TW_UINT16 cc;
     if (TwCcFromName(s, &cc)) return cc;
     double v;
-    return ToDouble(s, &v) ? (TW_UINT16)v : def;
+    return ToDouble(s, &v) && kWord.Holds(v) ? (TW_UINT16)v : def;
 }
 
 }  // namespace
+
+int VsSamplesOf(int pixelType) {
+    switch (pixelType) {
+        case TWPT_BW:
+        case TWPT_GRAY:
+        case TWPT_PALETTE:
+            return 1;
+        case TWPT_RGB:
+        case TWPT_CMY:
+            return 3;
+        case TWPT_CMYK:
+            return 4;
+        default:
+            return 0;
+    }
+}
+
+bool VsDepthFits(int pixelType, int depth) {
+    switch (pixelType) {
+        case TWPT_BW:
+            return depth == 1;
+        case TWPT_GRAY:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case TWPT_PALETTE:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case TWPT_RGB:
+        case TWPT_CMY:
+        case TWPT_CMYK: {
+            int samples = VsSamplesOf(pixelType);
+            return depth == 8 * samples || depth == 16 * samples;
+        }
+        default:
+            return false;
+    }
+}
 
 bool VsValueList::Contains(double v) const {
     if (con == TWON_RANGE) {
@@ -132,8 +217,10 @@ double VsValueList::First() const {
 double VsValueList::Nearest(double v) const {
     if (con == TWON_RANGE) {
         if (v <= min || step == 0) return min;
-        if (v >= max) return min + std::floor((max - min) / step) * step;
-        return min + std::floor((v - min) / step + 0.5) * step;
+        // The last step that does not pass max: a value near it is not
+        // rounded up past it.
+        double last = min + std::floor((max - min) / step) * step;
+        return std::min(last, min + std::floor((v - min) / step + 0.5) * step);
     }
     double best = First();
     for (double x : values)
@@ -141,26 +228,31 @@ double VsValueList::Nearest(double v) const {
     return best;
 }
 
-bool VsParseValueList(const std::string& text, VsValueList* out) {
+bool VsParseValueList(const std::string& text, double lo, double hi, VsValueList* out) {
     std::string s = Trim(text);
     if (s.empty()) return false;
     VsValueList list;
     size_t colon = s.find(':');
     std::string kind = colon == std::string::npos ? "enum" : Trim(s.substr(0, colon));
-    std::vector<double> v = Doubles(colon == std::string::npos ? s : s.substr(colon + 1));
-    if (_stricmp(kind.c_str(), "range") == 0) {
-        if (v.size() != 3) return false;
+    std::string values = colon == std::string::npos ? s : s.substr(colon + 1);
+    if (TwSameName(kind, "range")) {
+        // All three or none: a range cut down would be another range. A
+        // step is 0 (min only) or a whole TW_FIX32 step at least.
+        std::vector<double> v = ListOf(values, ToDouble);
+        if (v.size() != 3 || v[0] < lo || v[1] > hi || v[0] > v[1]) return false;
+        if (v[2] != 0 && (v[2] < kVsMinPositive || v[2] > hi - lo)) return false;
         list.con = TWON_RANGE;
         list.min = v[0];
         list.max = v[1];
         list.step = v[2];
     } else {
+        std::vector<double> v = Doubles(values, lo, hi);
         if (v.empty()) return false;
-        if (_stricmp(kind.c_str(), "enum") == 0)
+        if (TwSameName(kind, "enum"))
             list.con = TWON_ENUMERATION;
-        else if (_stricmp(kind.c_str(), "array") == 0)
+        else if (TwSameName(kind, "array"))
             list.con = TWON_ARRAY;
-        else if (_stricmp(kind.c_str(), "one") == 0 && v.size() == 1)
+        else if (TwSameName(kind, "one") && v.size() == 1)
             list.con = TWON_ONEVALUE;
         else
             return false;
@@ -211,8 +303,8 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     TwSetText(id.ProductFamily, ini.Has("Identity", "ProductFamily") ? family.c_str() : "Virtual Scanner");
     TwSetText(id.ProductName, (ini.Has("Identity", "ProductName") ? name : defaultName).c_str());
     TwSetText(id.Version.Info, ini.Get("Identity", "Info").c_str());
-    id.Version.MajorNum = (TW_UINT16)ini.Number("Identity", "VersionMajor", 1);
-    id.Version.MinorNum = (TW_UINT16)ini.Number("Identity", "VersionMinor", 0);
+    id.Version.MajorNum = (TW_UINT16)ini.Int("Identity", "VersionMajor", 1, kWord);
+    id.Version.MinorNum = (TW_UINT16)ini.Int("Identity", "VersionMinor", 0, kWord);
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_USA;
     id.ProtocolMajor = TWON_PROTOCOLMAJOR;
@@ -220,46 +312,48 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     id.SupportedGroups = DG_CONTROL | DG_IMAGE;
 
     c.flatbed.pixelTypes = {TWPT_BW, TWPT_GRAY, TWPT_RGB};
-    VsParseValueList("enum:75,150,300,600", &c.flatbed.resolutions);
-    c.flatbed.present = ini.Number("Device", "Flatbed", 1) != 0;
+    VsParseValueList("enum:75,150,300,600", kResolution.lo, kResolution.hi, &c.flatbed.resolutions);
+    c.flatbed.present = ini.Flag("Device", "Flatbed", true);
     ReadBed(ini, "Flatbed", &c.flatbed);
     c.feeder = c.flatbed;
-    c.feeder.present = ini.Number("Device", "Feeder", 0) != 0;
+    c.feeder.present = ini.Flag("Device", "Feeder", false);
     if (ini.HasSection("Feeder")) ReadBed(ini, "Feeder", &c.feeder);
-    c.feederCap = ini.Number("Device", "FeederCap", c.feeder.present ? 1 : 0) != 0;
-    c.indicators = ini.Number("Device", "Indicators", 1) != 0;
-    c.pixelFlavor = (int)ini.Number("Device", "PixelFlavor", TWPF_CHOCOLATE);
-    std::string mech = ini.Get("Device", "Mechanisms");
-    c.mechanisms = mech.empty() ? std::vector<int>{TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY} : Ints(mech);
+    c.feederCap = ini.Flag("Device", "FeederCap", c.feeder.present);
+    c.indicators = ini.Flag("Device", "Indicators", true);
+    c.pixelFlavor = ini.Int("Device", "PixelFlavor", TWPF_CHOCOLATE, {TWPF_CHOCOLATE, TWPF_VANILLA, true});
+    c.mechanisms = {TWSX_NATIVE, TWSX_FILE, TWSX_MEMORY};
+    TakeList(Ints(ini.Get("Device", "Mechanisms"), TWSX_NATIVE, TWSX_MEMORY), &c.mechanisms);
     std::string answer = ini.Get("Device", "EnableAnswer");
-    if (_stricmp(answer.c_str(), "checkstatus") == 0) c.enableAnswer = VsEnableAnswer::CheckStatus;
-    if (_stricmp(answer.c_str(), "failure") == 0) c.enableAnswer = VsEnableAnswer::Failure;
+    if (TwSameName(answer, "checkstatus")) c.enableAnswer = VsEnableAnswer::CheckStatus;
+    if (TwSameName(answer, "failure")) c.enableAnswer = VsEnableAnswer::Failure;
     c.event = EventOf(ini.Get("Device", "Event"), VsEvent::XferReady);
-    c.eventDelay = (int)ini.Number("Device", "EventDelay", 0);
-    c.safetyTimeout = (int)ini.Number("Device", "SafetyTimeout", 20000);
+    c.eventDelay = ini.Int("Device", "EventDelay", 0, kMilliseconds);
+    c.safetyTimeout = ini.Int("Device", "SafetyTimeout", 20000, kMilliseconds);
     c.afterTransfer = EventOf(ini.Get("Device", "AfterTransfer"), VsEvent::None);
-    c.images = (int)ini.Number("Device", "Images", 1);
-    c.preferred = (TW_UINT32)ini.Number("Device", "Preferred", 32768);
-    c.maxBufSize = (TW_UINT32)ini.Number("Device", "MaxBufSize", 65536);
+    c.images = ini.Int("Device", "Images", 1, {1, 32767, true});
+    c.preferred = (TW_UINT32)ini.Number("Device", "Preferred", 32768, kBuffer);
+    c.maxBufSize = (TW_UINT32)ini.Number("Device", "MaxBufSize", 65536, kBuffer);
 
-    std::vector<double> shift = Doubles(ini.Get("Layout", "Shift"));
-    if (shift.size() == 2) {
+    std::vector<double> shift = ListOf(ini.Get("Layout", "Shift"), ToDouble);
+    if (shift.size() == 2 && kShift.Holds(shift[0]) && kShift.Holds(shift[1])) {
         c.shiftX = shift[0];
         c.shiftY = shift[1];
     }
-    c.fixedFrame = ini.Number("Layout", "Fixed", 0) != 0;
+    c.fixedFrame = ini.Flag("Layout", "Fixed", false);
 
     c.refuseCaps = ListOf(ini.Get("Faults", "RefuseCaps"), TwCapFromName);
     c.fail = ListOf(ini.Get("Faults", "Fail"), TwParseTriplet);
     c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
     c.badReturn = ListOf(ini.Get("Faults", "BadReturn"), TwParseTriplet);
-    c.badReturnCode = (TW_UINT16)ini.Number("Faults", "BadReturnCode", 9);
-    c.cancelAfterStrips = (int)ini.Number("Faults", "CancelAfterStrips", -1);
-    c.failAfterStrips = (int)ini.Number("Faults", "FailAfterStrips", -1);
+    // A code the standard does not have: one of its own codes would be a
+    // claim (a success without its data) rather than a bad return.
+    c.badReturnCode = (TW_UINT16)ini.Int("Faults", "BadReturnCode", 9, {TWRC_ENDOFLIST + 1, 65535, true});
+    c.cancelAfterStrips = ini.Int("Faults", "CancelAfterStrips", -1, kCount);
+    c.failAfterStrips = ini.Int("Faults", "FailAfterStrips", -1, kCount);
     std::string malformed = ini.Get("Faults", "MalformedStrips");
-    if (_stricmp(malformed.c_str(), "extra-rows") == 0) c.malformed = VsMalformed::ExtraRows;
-    if (_stricmp(malformed.c_str(), "overstated-rows") == 0) c.malformed = VsMalformed::OverstatedRows;
+    if (TwSameName(malformed, "extra-rows")) c.malformed = VsMalformed::ExtraRows;
+    if (TwSameName(malformed, "overstated-rows")) c.malformed = VsMalformed::OverstatedRows;
     c.crash = TwParseTriplet(ini.Get("Faults", "Crash"), &c.crashAt);
-    c.crashCount = (int)ini.Number("Faults", "CrashAt", 1);
+    c.crashCount = ini.Int("Faults", "CrashAt", 1, {1, 1000000000, true});
     *cfg = c;
 }

@@ -2,6 +2,7 @@
 // the manager, events for the enabled source, notifications, and closing
 // what is open when it goes.
 #include "scanner/twain/tests/layerkit.h"
+#include "scanner/twain/tests/resource.h"
 #include "tools/testkit/testkit.h"
 
 using namespace twtest;
@@ -45,19 +46,20 @@ TEST(App, TakesItsIdentityFromTheProgramsVersionResource) {
     SourceDir dir;
     ParentWindow parent;
     TestApp app(true, parent.hwnd());
-    EXPECT_EQ(app.GetManufacturer(), "Halvo Test Works");
-    EXPECT_EQ(app.GetProductFamily(), "Layer Tests") << "ProductName of the resource";
-    EXPECT_EQ(app.GetProductName(), "TWAIN Layer Tests") << "FileDescription of the resource";
-    EXPECT_EQ(app.GetVersionMajor(), 3);
-    EXPECT_EQ(app.GetVersionMinor(), 2);
+    EXPECT_EQ(app.GetManufacturer(), VER_TESTS_COMPANY);
+    EXPECT_EQ(app.GetProductFamily(), VER_TESTS_PRODUCT) << "ProductName of the resource";
+    EXPECT_EQ(app.GetProductName(), VER_TESTS_DESCRIPTION) << "FileDescription of the resource";
+    EXPECT_EQ(app.Version(), VER_TESTS_VERSION);
+    EXPECT_EQ(app.GetVersionMajor(), VER_TESTS_MAJOR) << "the number before the first dot";
+    EXPECT_EQ(app.GetVersionMinor(), VER_TESTS_MINOR) << "the number after it";
     ASSERT_TRUE(app.OpenSourceManager());
     EXPECT_TRUE(app.IsManagerOpened());
     const TW_IDENTITY& id = *CTwDsm::Shared().appIdentity;
-    EXPECT_STREQ(id.Manufacturer, "Halvo Test Works");
-    EXPECT_STREQ(id.ProductFamily, "Layer Tests");
-    EXPECT_STREQ(id.ProductName, "TWAIN Layer Tests");
-    EXPECT_EQ(id.Version.MajorNum, 3);
-    EXPECT_EQ(id.Version.MinorNum, 2);
+    EXPECT_STREQ(id.Manufacturer, VER_TESTS_COMPANY);
+    EXPECT_STREQ(id.ProductFamily, VER_TESTS_PRODUCT);
+    EXPECT_STREQ(id.ProductName, VER_TESTS_DESCRIPTION);
+    EXPECT_EQ(id.Version.MajorNum, VER_TESTS_MAJOR);
+    EXPECT_EQ(id.Version.MinorNum, VER_TESTS_MINOR);
     EXPECT_EQ(id.ProtocolMajor, 1);
     EXPECT_EQ(id.ProtocolMinor, 6);
     EXPECT_EQ(id.Id, 1u) << "the identity went to the manager";
@@ -70,8 +72,8 @@ TEST(App, KeepsTheDefaultsWhereTheVersionResourceSaysNothing) {
         const char* manufacturer;
         const char* family;
     } cases[] = {
-        // ProductVersion "8", CompanyName empty.
-        {"twver8.dll", 8, 0, "Halvo Corporation", "Version Eight"},
+        // A bare major version (no minor: 0), CompanyName empty.
+        {"twver8.dll", VER_EIGHT_MAJOR, 0, "Halvo Corporation", VER_EIGHT_PRODUCT},
         // No version resource at all.
         {"virtscan.ds", 1, 0, "Halvo Corporation", "Lorantix"},
     };
@@ -92,7 +94,7 @@ TEST(App, KeepsTheDefaultsWhereTheVersionResourceSaysNothing) {
     TestApp app(false);
     app.ReadVersion((testkit::ProgramDir() + "twver8.dll").c_str());
     EXPECT_EQ(app.Company(), "");
-    EXPECT_EQ(app.Version(), "8");
+    EXPECT_EQ(app.Version(), VER_EIGHT_VERSION);
 }
 
 TEST(App, AManagerThatDoesNotOpenLeavesTheAppWithoutItsTwainParts) {

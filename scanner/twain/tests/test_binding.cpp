@@ -61,7 +61,7 @@ TEST(Binding, TheFirstHolderLoadsTheManagerAndTheLastUnloadsIt) {
 
     CTwDsm* second = new CTwDsm;
     EXPECT_EQ(tw.refCount, 2) << "a second holder only counts";
-    EXPECT_EQ(tw.appIdentity, &id) << "and shares the one identity";
+    EXPECT_EQ(tw.appIdentity.get(), &id) << "and shares the one identity";
     first->Release();
     delete first;
     EXPECT_EQ(tw.refCount, 1);
@@ -74,6 +74,34 @@ TEST(Binding, TheFirstHolderLoadsTheManagerAndTheLastUnloadsIt) {
     EXPECT_FALSE(tw.entry);
     EXPECT_FALSE(tw.appIdentity);
     EXPECT_FALSE(GetModuleHandleA("twain_32.dll")) << "the last release unloads the manager";
+}
+
+TEST(Binding, EveryHolderReleasesItsBindingWhenItEnds) {
+    // The holders end without a word of release: ending is releasing, and a
+    // holder that kept its binding would keep the manager loaded.
+    SourceDir dir;
+    ParentWindow parent;
+    const TwSharedState& tw = CTwDsm::Shared();
+    {
+        auto manager = std::make_unique<CTwSourceManager>();
+        auto source = std::make_unique<CTwDataSource>();
+        {
+            Rig rig;
+            ASSERT_TRUE(rig.Reach(4));
+            EXPECT_EQ(tw.refCount, 4);
+            ASSERT_TRUE(tw.sourceIdentity);
+        }
+        EXPECT_EQ(tw.refCount, 2) << "the rig's manager and data source let go of theirs";
+        EXPECT_TRUE(tw.module) << "the manager stays while a holder lives";
+        source.reset();
+        EXPECT_EQ(tw.refCount, 1);
+    }
+    EXPECT_EQ(tw.refCount, 0);
+    EXPECT_EQ(CTwDsm::GetState(), 1);
+    EXPECT_FALSE(tw.module);
+    EXPECT_FALSE(tw.appIdentity);
+    EXPECT_FALSE(tw.sourceIdentity);
+    EXPECT_FALSE(GetModuleHandleA("twain_32.dll"));
 }
 
 TEST(Binding, IdentitySettersKeepTheDefaultsForEmptyValuesAndCutLongTexts) {
@@ -396,7 +424,7 @@ TEST(Binding, OpeningAndClosingASourceKeepsItsIdentity) {
     EXPECT_EQ(CTwDsm::GetState(), 4);
     EXPECT_EQ(id.Id, 1u) << "the caller's record gets what the manager filled in";
     EXPECT_STREQ(id.Manufacturer, "Acme");
-    const TW_IDENTITY* current = CTwDsm::Shared().sourceIdentity;
+    const TW_IDENTITY* current = CTwDsm::Shared().sourceIdentity.get();
     ASSERT_TRUE(current);
     EXPECT_EQ(memcmp(current, &id, sizeof id), 0) << "the current source identity is a copy of it";
     ASSERT_TRUE(rig.manager->CloseSource());

@@ -267,6 +267,67 @@ TEST(Containers, RangesExpandFromMinInWholeSteps) {
     EXPECT_EQ(Longs(list), std::vector<long>{7});
 }
 
+TEST(Containers, IntsOfUnsigned32BitItemsFollowOneRuleInEveryContainer) {
+    // An int is the item's 32 bits: 3,000,000,000 reads as the 32-bit
+    // number with those bits, whether it comes alone, in a list or out of
+    // a range, and never as a value that does not fit an int.
+    const long wrapped = (long)(3000000000LL - 0x100000000LL);
+    ASSERT_EQ(wrapped, -1294967296L);
+    CTwainOneValue one(TWTY_UINT32);
+    one.SetRaw(3000000000u);
+    CTwainEnumeration en(Block(Enumeration(TWTY_UINT32, 2, 1, 0, {7, 3000000000u})));
+    CTwainArray array(Block(Array(TWTY_UINT32, {3000000000u})));
+    CTwainRange range(Block(Range(TWTY_UINT32, 2999999999u, 3000000001u, 1, 3000000000u, 3000000001u)));
+    CTwainRange top(Block(Range(TWTY_UINT32, 0xFFFFFFFEu, 0xFFFFFFFFu, 1, 0xFFFFFFFFu, 0x7FFFFFFFu)));
+
+    CContainerLong value;
+    ASSERT_EQ(value.Crack(&one), 1);
+    EXPECT_EQ(value.Value(), wrapped) << "a one value";
+    ASSERT_EQ(value.Crack(&en), 1);
+    EXPECT_EQ(value.Value(), wrapped) << "the current item of an enumeration";
+    ASSERT_EQ(value.Crack(&range), 1);
+    EXPECT_EQ(value.Value(), wrapped + 1) << "a range's current value";
+    CContainerLong def(MSG_GETDEFAULT);
+    ASSERT_EQ(def.Crack(&range), 1);
+    EXPECT_EQ(def.Value(), wrapped) << "a range's default value";
+
+    CContainerLongArray list;
+    ASSERT_EQ(list.Crack(&en), 1);
+    EXPECT_EQ(Longs(list), (std::vector<long>{7, wrapped}));
+    ASSERT_EQ(list.Crack(&array), 1);
+    EXPECT_EQ(Longs(list), std::vector<long>{wrapped});
+    ASSERT_EQ(list.Crack(&range), 1);
+    EXPECT_EQ(Longs(list), (std::vector<long>{wrapped - 1, wrapped, wrapped + 1}))
+        << "the expanded range reads its values as the one value does";
+    ASSERT_EQ(list.Crack(&top), 1);
+    EXPECT_EQ(Longs(list), (std::vector<long>{-2, -1})) << "the top of the range";
+    ASSERT_EQ(value.Crack(&top), 1);
+    EXPECT_EQ(value.Value(), 0x7FFFFFFFL) << "the largest value that is an int as it stands";
+
+    // Floats keep the unsigned value.
+    CContainerFloatArray floats;
+    ASSERT_EQ(floats.Crack(&range), 1);
+    ASSERT_EQ(floats.GetSize(), 3);
+    EXPECT_FLOAT_EQ(floats.GetAt(1), 3e9f);
+    CContainerFloat asFloat;
+    ASSERT_EQ(asFloat.Crack(&one), 1);
+    EXPECT_FLOAT_EQ(asFloat.Value(), 3e9f);
+
+    // A text holds its value to the 32-bit range instead: it has no bits.
+    struct Text {
+        const char* text;
+        long value;
+    } texts[] = {{"3000000000", 2147483647L}, {"-99999999999999999999", -2147483647L - 1}, {"-5", -5}};
+    for (const Text& t : texts) {
+        CTwainOneValue str(TWTY_STR32);
+        char* item = (char*)GlobalLock(str.GetHandle()) + 2;
+        strcpy(item, t.text);
+        GlobalUnlock(str.GetHandle());
+        ASSERT_EQ(value.Crack(&str), 1) << t.text;
+        EXPECT_EQ(value.Value(), t.value) << t.text;
+    }
+}
+
 TEST(Containers, CountsAndIndicesAreCheckedAgainstTheBlock) {
     // NumItems says 100, the block holds 3.
     CTwainEnumeration liar(Block(Enumeration(TWTY_UINT16, 100, 1, 0, {1, 2, 3})));
