@@ -208,7 +208,7 @@ TEST_F(FlowTest, WithoutPrintersTheListsStayEmptyAndNextStaysDisabled) {
     EXPECT_FALSE(run.Usable(DUP_ID_WIZNEXT)) << "no printer, no Next";
     EXPECT_TRUE(run.Usable(DUP_ID_WIZBACK));
     run.Press(PSBTN_NEXT);
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_ADD) << "pressing Next anyway goes nowhere";
     ASSERT_TRUE(run.Back(IDD_DUP_ENABLE_OR_REMOVE));
     run.Click(IDC_DUP_DISABLE);
@@ -248,7 +248,7 @@ TEST_F(FlowTest, APrinterThatIsNotInDevicesPrintsNothingAndKeepsThePage) {
     SeenBox box = boxes.Boxes()[0];
     EXPECT_NE(box.text.find("\"Nowhere Printer\""), std::string::npos) << box.text;
     EXPECT_EQ(box.icon, IconKind::Stop);
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_NEXT_TO_PRINT) << "the wizard stays: the pages to ask about never printed";
     EXPECT_EQ(Printed(kLaser), 0u);
     ASSERT_TRUE(run.CancelAndWait());
@@ -334,7 +334,7 @@ TEST_F(FlowTest, FinishWithoutAConfigurationSaysSoAndKeepsTheWizardOpen) {
     EXPECT_NE(seen[0].text.find("not found in the Registry"), std::string::npos) << seen[0].text;
     EXPECT_EQ(seen[1].text, WizardString(IDS_DUP_NO_CONFIG))
         << "the wizard does not claim the flags were stored";
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_TRUE(run.Running()) << "the wizard stays open";
     EXPECT_EQ(run.Page(), IDD_DUP_END_SELECT);
     ASSERT_TRUE(run.CancelAndWait());
@@ -350,7 +350,7 @@ TEST_F(FlowTest, AFailedWriteKeepsTheWizardOpenUntilFinishCanStore) {
     ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
     EXPECT_NE(boxes.Boxes()[0].text.find(cfg.path("halvoprn.ini")), std::string::npos)
         << boxes.Boxes()[0].text;
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_END_SELECT) << "the answers are kept for another try";
 
     ASSERT_TRUE(RemoveDirectoryA(cfg.path("halvoprn.ini").c_str()));
@@ -369,7 +369,7 @@ TEST_F(FlowTest, APassThatTheSpoolerFailsKeepsThePage) {
     ASSERT_TRUE(run.Next(IDD_DUP_NEXT_TO_PRINT));
     run.Press(PSBTN_NEXT);
     bool shown = boxes.WaitForBoxes(1, 10000);
-    Sleep(300);
+    EXPECT_TRUE(Settle(run.sheet()));
     int page = run.Page();
     ASSERT_TRUE(run.CancelAndWait());
     RemovePrinter(broken);
@@ -440,11 +440,9 @@ TEST_F(FlowTest, ClicksAndKeysGivenWhileAPassPrintsDoNotAnswerTheNextPage) {
     PostMessageA(run.sheet(), WM_KEYUP, VK_RETURN, 0xC0000001);
     printer.Open();
     ASSERT_TRUE(run.WaitPage(IDD_DUP_FACE_DOWN));
-    // Back is pressed after the input in the queue: it lands on the page
-    // before only if that input answered nothing.
-    ASSERT_TRUE(run.Back(IDD_DUP_NEXT_TO_PRINT)) << "page 140 was not answered by the clicks during the pass";
+    ASSERT_TRUE(Settle(run.sheet())) << "the input posted during the pass is taken";
+    EXPECT_EQ(run.Page(), IDD_DUP_FACE_DOWN) << "page 140 is not answered by the clicks during the pass";
 
-    ASSERT_TRUE(run.Next(IDD_DUP_FACE_DOWN));
     ASSERT_TRUE(run.Next(IDD_DUP_FLIP));
     ASSERT_TRUE(run.Next(IDD_DUP_FIRST_A1));
     ASSERT_TRUE(run.Next(IDD_DUP_REINSERT));
@@ -456,7 +454,8 @@ TEST_F(FlowTest, ClicksAndKeysGivenWhileAPassPrintsDoNotAnswerTheNextPage) {
     PostClick(next, true);
     printer.Open();
     ASSERT_TRUE(run.WaitPage(IDD_DUP_BOTH_SIDES));
-    ASSERT_TRUE(run.Back(IDD_DUP_REINSERT)) << "the question of page 143 was not skipped";
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(run.Page(), IDD_DUP_BOTH_SIDES) << "the question of page 143 is not skipped";
     EXPECT_TRUE(run.Usable(DUP_ID_WIZNEXT)) << "the sheet is usable again";
     ASSERT_TRUE(run.CancelAndWait());
 }

@@ -1,9 +1,12 @@
 // The wizard's own resources: fifteen page templates of one size, title and
 // font with the controls their pages use, the strings its code loads and
-// formats, and its icon.
+// formats, its icon, and its resource header walked against the program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "duplex/resource.h"
+#include "duplex/tests/resource.h"
 #include "shared/resource.h"
+#include "tools/testkit/testkit.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -110,34 +113,38 @@ TEST(Resources, ListsKeepTheFileOrderOfTheirPrinters) {
     }
 }
 
-TEST(Resources, TheStringsThatTheWizardLoadsAndFormats) {
-    for (UINT id : std::initializer_list<UINT>{IDS_DUP_APP_TITLE, IDS_DUP_PRINT_LINE_1, IDS_DUP_PRINT_LINE_2,
-                                               IDS_DUP_NOT_SET_UP, IDS_DUP_SET_UP, IDS_DUP_CAPTION,
-                                               IDS_DUP_NO_CONFIG, IDS_CFG_CAPTION})
-        EXPECT_FALSE(String(id).empty()) << "string " << id;
+TEST(Resources, TheStringsFitWhereTheyAreReadAndTheConfigurationsTwoAreCarried) {
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_1).size(), 140u) << "printed lines are read into 140 characters";
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_2).size(), 140u);
+    EXPECT_NE(String(IDS_DUP_NOT_SET_UP), String(IDS_DUP_SET_UP));
+    // The shared configuration's two texts, which the wizard carries as its own.
+    EXPECT_FALSE(String(IDS_CFG_CAPTION).empty());
     EXPECT_LE(String(IDS_CFG_CAPTION).size(), 29u)
         << "the configuration's caption is read into 30 characters";
-    EXPECT_NE(String(IDS_DUP_NOT_SET_UP), String(IDS_DUP_SET_UP));
-    // The formats take exactly the arguments their callers give.
-    struct Format {
-        UINT id;
-        const char* conversions;
-    } formats[] = {
-        {IDS_DUP_NAME_TOO_LONG, ResourceFormat<IDS_DUP_NAME_TOO_LONG>::kConversions},
-        {IDS_DUP_NAME_NOT_A_KEY, ResourceFormat<IDS_DUP_NAME_NOT_A_KEY>::kConversions},
-        {IDS_DUP_PRINT_FAILED, ResourceFormat<IDS_DUP_PRINT_FAILED>::kConversions},
-        {IDS_DUP_STORE_FAILED, ResourceFormat<IDS_DUP_STORE_FAILED>::kConversions},
-        {IDS_DUP_STORE_MISMATCH, ResourceFormat<IDS_DUP_STORE_MISMATCH>::kConversions},
-        {IDS_DUP_REMOVE_FAILED, ResourceFormat<IDS_DUP_REMOVE_FAILED>::kConversions},
-        {IDS_CFG_INI_MISSING, ResourceFormat<IDS_CFG_INI_MISSING>::kConversions},
-    };
-    for (const Format& f : formats)
-        EXPECT_EQ(ResourceConversions(String(f.id).c_str()), f.conversions) << "string " << f.id;
-    for (UINT id : {IDS_DUP_NO_CONFIG, IDS_DUP_NOT_SET_UP, IDS_DUP_SET_UP, IDS_DUP_CAPTION})
-        EXPECT_EQ(ResourceConversions(String(id).c_str()), "")
-            << "a text that is not formatted; string " << id;
+    EXPECT_EQ(ResourceConversions(String(IDS_CFG_INI_MISSING).c_str()),
+              ResourceFormat<IDS_CFG_INI_MISSING>::kConversions)
+        << "the INI path, the key and the value name";
+}
+
+TEST(Resources, TheHeaderNamesEveryResourceOfTheWizardAndEveryFormatItsCallersPass) {
+    HMODULE wizard =
+        LoadLibraryExA((testkit::ProgramDir() + "dupwizard.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(wizard);
+    // The side pictures are of type "DIB"; the picture window's id is that
+    // of a window the pages make, in no template.
+    testkit::ResourceKinds kinds = {{"IDB_", "DIB"}, {"IDC_DUP_PICTURE_WND", ""}};
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TEST_WIZARD_HEADER),
+                                             {{"", wizard}}, kinds),
+                ::testing::IsEmpty());
+    FreeLibrary(wizard);
+}
+
+TEST(Resources, TheTestsHeaderNamesTheTestsOwnResources) {
+    // The one picture that must not be there is looked up by the tests.
+    testkit::ResourceKinds kinds = {{"IDB_", "DIB"}, {"IDB_TEST_MISSING", ""}};
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TEST_OWN_HEADER),
+                                             {{"", GetModuleHandleA(nullptr)}}, kinds),
+                ::testing::IsEmpty());
 }
 
 TEST(Resources, TheIconIsThere) {
