@@ -21,10 +21,10 @@ phase "setup" tools/setup.sh
 phase "configure and build (Windows)" build_win
 phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
 if [ "$prog" = dupwizard ]; then
-  tools/demo.sh --printer
+  phase "demo configuration and printer" tools/demo.sh --printer
   echo "== demo printer \"Halvo Demo Printer\": printed pages in $B/demo/printed"
 else
-  tools/demo.sh
+  phase "demo configuration" tools/demo.sh
 fi
 echo "== demo configuration in $B/demo/config"
 
@@ -32,9 +32,10 @@ wine_env
 # The demo's virtual scanners.
 export HALVO_TWAIN_DIR="$(winepath -w "$B/demo/twain")"
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  phase_summary
   cd "$B/win/bin"
   exec wine halvolaunch.exe "${launch[@]}"
 fi
-echo "== no display: running under Xvfb"
-tools/screenshot.sh "$B/demo/$prog.png" "${launch[@]}" >/dev/null
+phase "screenshot under Xvfb (no display)" tools/screenshot.sh "$B/demo/$prog.png" "${launch[@]}" >/dev/null
+phase_summary
 echo "screenshot: $B/demo/$prog.png"

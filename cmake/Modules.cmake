@@ -53,21 +53,23 @@ function(halvo_add_benchmark)
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
 endfunction()
 
-# halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [SHIM])
+# halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [SHIM] [ALLOW fault ...])
 # A libFuzzer target fuzz_NAME of the fuzz tree (HALVO_FUZZ=ON); nothing in
 # the other builds. SOURCES are the target's own file and the module sources
 # it exercises, compiled with the fuzzer's coverage and the sanitizers. SHIM
 # compiles them as Windows code over the shim (tools/fuzz/shim): _WIN32
-# defined and the shim first on the include path. CORPUS is the seed folder
+# defined, the shim first on the include path and its crt.h included ahead. CORPUS is the seed folder
 # in the tree. The ctest test fuzz.NAME runs the target for
 # HALVO_FUZZ_SECONDS over its seeds and the corpus it keeps in
 # build/fuzz/corpus/NAME; a finding fails it and is written to
-# build/fuzz/findings/NAME/. tools/fuzz.sh runs one target for longer.
+# build/fuzz/findings/NAME/. ALLOW names known faults (tools/fuzz/fuzzcheck.h)
+# that the test lets pass while they are being mended; tools/fuzz.sh, which
+# runs one target for longer, allows none.
 function(halvo_add_fuzzer)
   if(NOT HALVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "SHIM" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "SHIM" "NAME;CORPUS" "SOURCES;LIBS;ALLOW" ${ARGN})
   if(NOT F_NAME OR NOT F_SOURCES OR NOT F_CORPUS)
     message(FATAL_ERROR "halvo_add_fuzzer needs NAME, SOURCES and CORPUS")
   endif()
@@ -82,9 +84,10 @@ function(halvo_add_fuzzer)
   if(F_SHIM)
     target_include_directories(${target} BEFORE PRIVATE ${HALVO_FUZZ_SHIM_DIR})
     target_compile_definitions(${target} PRIVATE _WIN32=1)
+    target_compile_options(${target} PRIVATE -include ${HALVO_FUZZ_SHIM_DIR}/crt.h)
     target_link_libraries(${target} PRIVATE halvofuzzshim)
   endif()
-  target_link_libraries(${target} PRIVATE ${F_LIBS})
+  target_link_libraries(${target} PRIVATE ${F_LIBS} halvofuzzcheck)
   set(work ${CMAKE_BINARY_DIR}/corpus/${F_NAME})
   set(findings ${CMAKE_BINARY_DIR}/findings/${F_NAME})
   file(MAKE_DIRECTORY ${work} ${findings})
@@ -94,6 +97,10 @@ function(halvo_add_fuzzer)
       -print_final_stats=1 -artifact_prefix=${findings}/ ${work} ${seeds})
   math(EXPR limit "${HALVO_FUZZ_SECONDS} + 120")
   set_tests_properties(fuzz.${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
+  if(F_ALLOW)
+    string(REPLACE ";" "," allow "${F_ALLOW}")
+    set_tests_properties(fuzz.${F_NAME} PROPERTIES ENVIRONMENT "HALVO_FUZZ_ALLOW=${allow}")
+  endif()
   # tools/fuzz.sh finds a target's seeds here.
   file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${seeds}\n")
 endfunction()

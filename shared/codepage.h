@@ -8,6 +8,8 @@
 // rules.
 #pragma once
 
+#include <string.h>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -32,6 +34,30 @@ inline const char* CodePageNext(const char* p) {
 }
 
 inline char* CodePageNext(char* p) { return const_cast<char*>(CodePageNext(static_cast<const char*>(p))); }
+
+// How many bytes of text (length bytes long) fit in limit bytes without
+// splitting a double-byte character: length itself when it fits.
+inline size_t CodePageFit(const char* text, size_t length, size_t limit) {
+    if (length <= limit) return length;
+    const char* p = text;
+    for (;;) {
+        const char* next = CodePageNext(p);
+        if (next == p || static_cast<size_t>(next - text) > limit) break;
+        p = next;
+    }
+    return static_cast<size_t>(p - text);
+}
+
+// Copies text into out (outSize bytes, terminator included), cut at a
+// character boundary when it is longer; the copied length. text may lie in
+// out itself.
+inline int CodePageCopyCut(char* out, int outSize, const char* text) {
+    if (outSize <= 0) return 0;
+    size_t n = CodePageFit(text, strlen(text), static_cast<size_t>(outSize - 1));
+    memmove(out, text, n);
+    out[n] = '\0';
+    return static_cast<int>(n);
+}
 
 // Lower-cases length bytes of text in place.
 inline void CodePageLower(char* text, int length) {

@@ -1,5 +1,6 @@
 #include "shared/loadstr.h"
 #include "platform/afx/afxwin.h"
+#include "shared/codepage.h"
 #include "shared/utils.h"
 #include <cstdio>
 #include <cstring>
@@ -10,14 +11,23 @@ HINSTANCE hAppInstance = nullptr;
 namespace {
 char g_ring[LOADSTR_RING_SIZE];
 int g_ringPos = 0;
+
+// No drive, no directory: walked by characters, since the trail byte of a
+// double-byte character may be 0x5C.
+bool IsBareName(const char* name) {
+    for (const char* p = name; *p; p = CodePageNext(p)) {
+        if (IsPathSeparator(p) || *p == ':') return false;
+    }
+    return true;
 }
+}  // namespace
 
 int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     if (outSize <= 0) return 0;
     out[0] = '\0';
     size_t nameLen = strlen(fileName);
     // Only a bare name is placed beside the program; a caller's path stands.
-    if (strpbrk(fileName, "\\/:")) {
+    if (!IsBareName(fileName)) {
         if (nameLen >= (size_t)outSize) return 0;
         memcpy(out, fileName, nameLen + 1);
         return 1;
@@ -26,7 +36,7 @@ int GetPathBesideProgram(const char* fileName, char* out, int outSize) {
     DWORD n = GetModuleFileNameA(hAppInstance, module, MAX_PATH);
     if (n == 0 || n >= MAX_PATH) return 0;
     char dir[MAX_PATH_LEN];
-    SplitPath(module, dir, nullptr);
+    if (!SplitPath(module, dir, nullptr)) return 0;
     size_t dirLen = strlen(dir);
     if (dirLen + nameLen >= (size_t)outSize) return 0;
     memcpy(out, dir, dirLen);
@@ -57,9 +67,7 @@ HINSTANCE GetProgramInstance() {
     return h ? h : GetModuleHandleA(nullptr);
 }
 
-HINSTANCE GetResourceInstance() {
-    return hResourceInstance ? hResourceInstance : AfxGetResourceHandle();
-}
+HINSTANCE GetResourceInstance() { return hResourceInstance ? hResourceInstance : AfxGetResourceHandle(); }
 
 const char* LoadStr(UINT id) {
     char* p = g_ring + g_ringPos;
@@ -71,7 +79,10 @@ const char* LoadStr(UINT id) {
         HINSTANCE program = GetProgramInstance();
         if (program != tried) {
             n = LoadStringA(program, id, p, LOADSTR_MAX_CHARS);
-            if (n <= 0) { n = 0; p[0] = '\0'; }
+            if (n <= 0) {
+                n = 0;
+                p[0] = '\0';
+            }
         }
     }
     g_ringPos += n + 1;

@@ -30,6 +30,5 @@ HINSTANCE GetResourceInstance();
 // that exists nowhere gives "".
 const char* LoadStr(UINT id);
 
-
 // Ring geometry, for callers that size their own copies.
 enum { LOADSTR_RING_SIZE = 2560, LOADSTR_WRAP_AFTER = 2304, LOADSTR_MAX_CHARS = 256 };

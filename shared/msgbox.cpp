@@ -1,8 +1,8 @@
 #include "shared/msgbox.h"
+#include "shared/codepage.h"
 #include "shared/loadstr.h"
 #include "shared/resource.h"
 #include <windows.h>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -11,7 +11,7 @@ char g_errorCaptionFormat[260];
 char g_errorTextFlagged[260];
 char g_errorText[260];
 char g_errorDefaultModule[260];
-} // namespace
+}  // namespace
 
 void InitErrorStrings() {
     HINSTANCE h = GetResourceInstance();
@@ -29,17 +29,17 @@ void InitErrorStrings() {
 
 int FatalErrorBox(int code, const char* sourceFile, int line, const char* moduleName, int flag) {
     char source[260];
-    lstrcpynA(source, sourceFile ? sourceFile : "", sizeof source);
+    CodePageCopyCut(source, sizeof source, sourceFile ? sourceFile : "");
+    // "." is never the trail byte of a double-byte character.
     if (char* dot = strchr(source, '.')) *dot = '\0';
     CharUpperA(source);
 
     char caption[260];
-    lstrcpynA(caption,
-              FormatResourceText<IDS_FATAL_CAPTION>(g_errorCaptionFormat,
-                                                    moduleName ? moduleName : g_errorDefaultModule, code,
-                                                    (const char*)source, line)
-                  .c_str(),
-              sizeof caption);
+    CodePageCopyCut(
+        caption, sizeof caption,
+        FormatResourceText<IDS_FATAL_CAPTION>(
+            g_errorCaptionFormat, moduleName ? moduleName : g_errorDefaultModule, code, source, line)
+            .c_str());
 
     MessageBeep(MB_ICONHAND);
     return MessageBoxA(nullptr, flag ? g_errorTextFlagged : g_errorText, caption,

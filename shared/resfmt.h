@@ -1,9 +1,9 @@
 // String resources that are printf formats, checked against their callers.
 // A module's resource header declares each format with the conversions that
 // its callers pass, one letter per argument ('s' a string, 'd' an int, 'u' an
-// unsigned int, 'c' a character, 'f' a double):
+// unsigned int, 'c' a character, 'f' a double), below the id's #define
+// (shared/resource.h):
 //
-//     #define IDS_CFG_INI_MISSING 20775
 //     HALVO_RESOURCE_FORMAT(IDS_CFG_INI_MISSING, "sss")
 //
 // FormatResource<IDS_CFG_INI_MISSING>(path, key, value) compiles only with
@@ -30,24 +30,33 @@ struct ResourceFormat;  // only declared formats have one
     };
 
 // The conversions of a printf format in the letters above ("" for none; %% is
-// text). A conversion with a width or precision taken from the arguments, or
-// of another kind, gives '?', which no declaration uses.
+// text). Flags, a width and a precision may stand in a conversion, and the
+// length modifiers that read an argument of the letter's own size (h and hh
+// for the integers, l for the integers where a long is an int and for the
+// floating-point conversions). Anything else (a width or precision taken from
+// the arguments, ll, L, j, z, t, I64, %lc, %ls, %n, %p, a "%" that ends the
+// text) gives '?', which no declaration uses.
 std::string ResourceConversions(const char* format);
 
 namespace resfmt_detail {
 
 template <class T>
 constexpr char LetterOf() {
-    using U = std::remove_cv_t<std::decay_t<T>>;
-    if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) return 's';
-    else if constexpr (std::is_same_v<U, char>) return 'c';
-    else if constexpr (std::is_same_v<U, int> || std::is_same_v<U, short> || std::is_same_v<U, long>)
+    using U = std::remove_cv_t<std::decay_t<T> >;
+    if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>)
+        return 's';
+    else if constexpr (std::is_same_v<U, char>)
+        return 'c';
+    else if constexpr (std::is_same_v<U, int> || std::is_same_v<U, short> ||
+                       (std::is_same_v<U, long> && sizeof(long) == sizeof(int)))
         return 'd';
     else if constexpr (std::is_same_v<U, unsigned> || std::is_same_v<U, unsigned short> ||
-                       std::is_same_v<U, unsigned long>)
+                       (std::is_same_v<U, unsigned long> && sizeof(long) == sizeof(int)))
         return 'u';
-    else if constexpr (std::is_floating_point_v<U>) return 'f';
-    else return '?';
+    else if constexpr (std::is_floating_point_v<U>)
+        return 'f';
+    else
+        return '?';
 }
 
 template <class... Args>

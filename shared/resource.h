@@ -5,10 +5,14 @@
 #pragma once
 #include "shared/resfmt.h"
 
-// Suite configuration.
+// Suite configuration: the module that serves a program's strings holds
+// these, the resource library in the scanner program, the wizard's own
+// module in the wizard (shared/config.rc in both).
 #define IDS_CFG_CAPTION 20648      // caption of the missing-INI box, read into 30 characters
 #define IDS_CFG_INI_MISSING 20775  // the INI path, the registry key, the value name
 HALVO_RESOURCE_FORMAT(IDS_CFG_INI_MISSING, "sss")
+
+// Module: sorvres.dll
 
 // Fatal error box: caption format, text with and without the colour flag,
 // the module named when the caller names none.
@@ -18,5 +22,7 @@ HALVO_RESOURCE_FORMAT(IDS_FATAL_CAPTION, "sdsd")
 #define IDS_FATAL_TEXT 20850
 #define IDS_FATAL_DEFAULT_MODULE 20851
 
-// The names of the units of measure (three strings per unit from 20854 on)
-// are listed with their numbers in shared/unitnames.h.
+// Names of the units of measure (shared/unitnames.h): unit u has its long
+// name, short name and abbreviation at IDS_UNIT_NAMES + 3 * u, + 1 and + 2.
+#define IDS_UNIT_NAMES 20854       // the long name of unit 0
+#define IDS_UNIT_NAMES_LAST 20904  // the abbreviation of the last unit

@@ -1,4 +1,5 @@
 #include "shared/sharedcfg.h"
+#include "shared/codepage.h"
 #include "shared/loadstr.h"
 #include "shared/resource.h"
 #include "shared/utils.h"
@@ -11,7 +12,12 @@
 namespace {
 
 const char kDefaultProductKey[] = "Lorantix\\8.0";
+const char kProductKeyVariable[] = "HALVO_PRODUCT_KEY";
+const char kRegistryRoot[] = "SOFTWARE\\Halvo\\";
 const char kValueName[] = "ConfigDir";
+// The longest product key whose registry key still fits a path buffer (the
+// subkey that the messages name).
+const size_t kMaxProductKey = MAX_PATH_LEN - 1 - (sizeof kRegistryRoot - 1);
 
 struct DirCache {
     char text[MAX_PATH_LEN];
@@ -35,11 +41,6 @@ struct SharedConfig {
 const SharedConfig kNotLoaded = {0, "", "", "", "", "", {"", -1}, {"", -1}, {"", -1}, {"", -1}, 0, 0, ""};
 SharedConfig g_cfg = kNotLoaded;
 
-void CopyCut(char* out, int outSize, const char* text) {
-    if (outSize <= 0) return;
-    lstrcpynA(out, text, outSize);
-}
-
 void ShowConfigMessage(const char* text) {
     MessageBoxA(nullptr, text, "Halvo", MB_TASKMODAL | MB_ICONWARNING | MB_OK);
 }
@@ -56,48 +57,60 @@ void ShowIniMissing() {
     LoadStringA(GetResourceInstance(), IDS_CFG_CAPTION, caption, sizeof caption);
     LoadStringA(GetResourceInstance(), IDS_CFG_INI_MISSING, format, sizeof format);
     char text[256];
-    lstrcpynA(text,
-              FormatResourceText<IDS_CFG_INI_MISSING>(format, g_cfg.appIni, g_cfg.registrySubkey, kValueName)
-                  .c_str(),
-              sizeof text);
+    CodePageCopyCut(
+        text, sizeof text,
+        FormatResourceText<IDS_CFG_INI_MISSING>(format, g_cfg.appIni, g_cfg.registrySubkey, kValueName)
+            .c_str());
     MessageBoxA(nullptr, text, caption, MB_TASKMODAL | MB_ICONWARNING | MB_OK);
 }
 
-} // namespace
+}  // namespace
 
-void SetProductKey(const char* productKey) {
-    CopyCut(g_cfg.productKey, sizeof g_cfg.productKey, productKey ? productKey : "");
+int SetProductKey(const char* productKey) {
+    if (!productKey) productKey = "";
+    if (strlen(productKey) > kMaxProductKey) return 0;
+    strcpy(g_cfg.productKey, productKey);
+    return 1;
 }
 
 const char* GetProductKey() {
     if (g_cfg.productKey[0]) return g_cfg.productKey;
-    static char env[MAX_PATH_LEN];
-    DWORD n = GetEnvironmentVariableA("HALVO_PRODUCT_KEY", env, sizeof env);
-    if (n > 0 && n < sizeof env) return env;
+    static char env[kMaxProductKey + 1];
+    DWORD n = GetEnvironmentVariableA(kProductKeyVariable, env, sizeof env);
+    // Too long for the buffer, n is the size it would need: a cut key would
+    // name another product's configuration, so it is refused.
+    if (n > kMaxProductKey) return nullptr;
+    if (n > 0) return env;
     return kDefaultProductKey;
 }
 
 int QueryRegistryConfigDir(char* dir, int dirSize, char* subkey, int subkeySize) {
-    char key[MAX_PATH_LEN * 2];
-    snprintf(key, sizeof key, "SOFTWARE\\Halvo\\%s", GetProductKey());
-    CopyCut(subkey, subkeySize, key);
+    if (dirSize > 0) dir[0] = '\0';
+    const char* productKey = GetProductKey();
+    if (!productKey) {
+        // No key was tried.
+        if (subkeySize > 0) subkey[0] = '\0';
+        return 0;
+    }
+    char key[MAX_PATH_LEN];
+    snprintf(key, sizeof key, "%s%s", kRegistryRoot, productKey);
+    CodePageCopyCut(subkey, subkeySize, key);
 
     HKEY h;
-    BYTE value[MAX_PATH_LEN];
-    DWORD size = sizeof value;
+    // One byte beyond the value's 260, for the terminator that a value of
+    // another type may lack.
+    BYTE value[MAX_PATH_LEN + 1];
+    DWORD size = MAX_PATH_LEN;
     LONG rc = RegOpenKeyExA(HKEY_LOCAL_MACHINE, key, 0, KEY_QUERY_VALUE, &h);
     if (rc == ERROR_SUCCESS) {
         rc = RegQueryValueExA(h, kValueName, nullptr, nullptr, value, &size);
         RegCloseKey(h);
     }
-    if (rc != ERROR_SUCCESS) {
-        if (dirSize > 0) dir[0] = '\0';
-        return 0;
-    }
+    if (rc != ERROR_SUCCESS) return 0;
     // Any type is accepted; the value counts as text up to its terminator.
-    if (size >= sizeof value) size = sizeof value - 1;
+    if (size > MAX_PATH_LEN) size = MAX_PATH_LEN;
     value[size] = '\0';
-    CopyCut(dir, dirSize, reinterpret_cast<char*>(value));
+    CodePageCopyCut(dir, dirSize, reinterpret_cast<char*>(value));
     return 1;
 }
 
@@ -119,9 +132,16 @@ int LoadSharedConfig(int showMessages) {
                                 sizeof g_cfg.registrySubkey)) {
         if (showMessages) {
             char text[256];
-            snprintf(text, sizeof text,
-                     "Key: \"HKEY_LOCAL_MACHINE\\%s\"  Value: \"%s\"  not found in the Registry.",
-                     g_cfg.registrySubkey, kValueName);
+            if (!GetProductKey()) {
+                snprintf(text, sizeof text,
+                         "The environment variable %s holds a product key longer than %d characters. "
+                         "The suite's configuration cannot be looked up.",
+                         kProductKeyVariable, static_cast<int>(kMaxProductKey));
+            } else {
+                snprintf(text, sizeof text,
+                         "Key: \"HKEY_LOCAL_MACHINE\\%s\"  Value: \"%s\"  not found in the Registry.",
+                         g_cfg.registrySubkey, kValueName);
+            }
             ShowConfigMessage(text);
         }
         return 0;
@@ -152,9 +172,7 @@ int InitSharedConfig() { return LoadSharedConfig(1); }
 
 int GetConfigDir(char* out, int outSize) {
     if (!g_cfg.loaded) LoadSharedConfig(1);
-    if (outSize <= 0) return 0;
-    CopyCut(out, outSize, g_cfg.configDir);
-    return (int)strlen(out);
+    return CodePageCopyCut(out, outSize, g_cfg.configDir);
 }
 
 const char* GetAppIniPath() { return g_cfg.appIni; }
@@ -166,19 +184,18 @@ int GetConfigDirKey(char* out, int outSize, char* cache, int* cacheLength, int c
     if (!g_cfg.loaded) LoadSharedConfig(1);
     if (*cacheLength == -1) {
         int n = GetIniPath("Config", keyName, g_cfg.configDir, cache, cacheSize, g_cfg.appIni);
-        if (n != 0) {
-            // The trailing backslash must fit too, else the value counts as too long.
-            if (n + 1 < cacheSize) n = AddTrailingBackslashN(cache, n);
-            else n = 0;
+        if (n != 0 && !EndsInPathSeparator(cache, n)) {
+            // An added backslash must fit too, else the value counts as too long.
+            n = n + 1 < cacheSize ? AddTrailingBackslashN(cache, n) : 0;
         }
         if (n == 0) cache[0] = '\0';
         *cacheLength = n;
     }
     if (outSize <= 0) return 0;
-    int n = *cacheLength < outSize - 1 ? *cacheLength : outSize - 1;
-    memcpy(out, cache, (size_t)n);
+    size_t n = CodePageFit(cache, static_cast<size_t>(*cacheLength), static_cast<size_t>(outSize - 1));
+    memcpy(out, cache, n);
     out[n] = '\0';
-    return n;
+    return static_cast<int>(n);
 }
 
 int GetCustomDir(char* out, int outSize) {
@@ -187,8 +204,7 @@ int GetCustomDir(char* out, int outSize) {
 }
 
 int GetDataDir(char* out, int outSize) {
-    return GetConfigDirKey(out, outSize, g_cfg.dataDir.text, &g_cfg.dataDir.length, MAX_PATH_LEN,
-                           "DataDir");
+    return GetConfigDirKey(out, outSize, g_cfg.dataDir.text, &g_cfg.dataDir.length, MAX_PATH_LEN, "DataDir");
 }
 
 int GetColorDir(char* out, int outSize) {
@@ -197,17 +213,25 @@ int GetColorDir(char* out, int outSize) {
 }
 
 int GetProgramsDir(char* out, int outSize) {
-    return GetConfigDirKey(out, outSize, g_cfg.programsDir.text, &g_cfg.programsDir.length,
-                           MAX_PATH_LEN, "ProgramsDir");
+    return GetConfigDirKey(out, outSize, g_cfg.programsDir.text, &g_cfg.programsDir.length, MAX_PATH_LEN,
+                           "ProgramsDir");
 }
 
 int GetUserPalettePath(char* out, int outSize, const char* iniFile) {
     if (!g_cfg.loaded) LoadSharedConfig(1);
+    // Without a custom directory (nothing loaded, or a CustomDir that does not
+    // fit) there is no default: a bare "quelmark.cpl" would name a file of
+    // the current directory. A default too long for a path is refused by
+    // GetIniPath like a value that is.
     char custom[MAX_PATH_LEN];
-    GetCustomDir(custom, sizeof custom);
-    char defaultPath[MAX_PATH_LEN + 16];
-    snprintf(defaultPath, sizeof defaultPath, "%squelmark.cpl", custom);
-    return GetIniPath("Configuration", "UserPalette", defaultPath, out, outSize, iniFile);
+    char defaultPath[MAX_PATH_LEN + 16] = "";
+    if (GetCustomDir(custom, sizeof custom) > 0)
+        snprintf(defaultPath, sizeof defaultPath, "%squelmark.cpl", custom);
+    char path[MAX_PATH_LEN];
+    int n = GetIniPath("Configuration", "UserPalette", defaultPath, path, sizeof path, iniFile);
+    if (n <= 0 || n >= outSize) return 0;  // out stays as the caller had it
+    memcpy(out, path, static_cast<size_t>(n) + 1);
+    return n;
 }
 
 int SetUserPalettePath(const char* palettePath, const char* iniFile) {

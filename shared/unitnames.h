@@ -6,13 +6,12 @@
 // Names hold at most 19 characters; a comma in one becomes the locale's list
 // separator, so names with a comma stay within 16.
 //
-// The resource library's string table is made from this list; the native
-// build, which has no resources, reads it directly.
+// The resource library's string table is made from this list, unit u's
+// three strings from IDS_UNIT_NAMES + 3 * u on (shared/resource.h); the
+// native build, which has no resources, reads it directly.
 //
 // UNIT_NAME(id, long name, short name, abbreviation)
 #pragma once
-
-#define UNIT_NAME_STRING_BASE 20854
 
 #define UNIT_NAMES(UNIT_NAME)                                \
     UNIT_NAME(0, "None", "none", "")                         \

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "shared/resource.h"
 #include "shared/unitnames.h"
 
 #ifdef _WIN32
@@ -13,6 +14,11 @@
 #endif
 
 namespace {
+
+#define UNIT_NAME_COUNT(id, longName, shortName, abbreviation) +1
+static_assert(IDS_UNIT_NAMES + 3 * (0 UNIT_NAMES(UNIT_NAME_COUNT)) - 1 == IDS_UNIT_NAMES_LAST,
+              "the resource header names the last of the units' strings");
+#undef UNIT_NAME_COUNT
 
 struct UnitRow {
     double factor;  // internal units per unit; pixels have their own rule
@@ -145,7 +151,7 @@ const NameStrings kNames[] = {UNIT_NAMES(UNIT_NAME_ROW)};
 #undef UNIT_NAME_ROW
 
 void LoadNameString(int id, char* out, int size) {
-    int index = id - UNIT_NAME_STRING_BASE;
+    int index = id - IDS_UNIT_NAMES;
     const char* text = "";
     if (index >= 0 && index < 3 * int(sizeof kNames / sizeof kNames[0]))
         text = kNames[index / 3].forms[index % 3];
@@ -298,7 +304,7 @@ public:
     const char* Of(UnitType unit) {
         if (!loaded_) {
             for (UnitType u = 1; u <= 16; ++u)
-                LoadNameString(UNIT_NAME_STRING_BASE + 3 * u + 2, text_[u], sizeof text_[u]);
+                LoadNameString(IDS_UNIT_NAMES + 3 * u + 2, text_[u], sizeof text_[u]);
             loaded_ = true;
         }
         return text_[unit];
@@ -487,7 +493,7 @@ const char* unitsName(UnitType unit, int form) {
     int index = form & UNITS_NAME_LONG ? 0 : form & UNITS_NAME_ABBREV ? 2 : form & UNITS_NAME_SHORT ? 1 : -1;
     g_nameText[0] = '\0';
     if (index < 0 || unit < 0 || unit > 16) return g_nameText;
-    LoadNameString(UNIT_NAME_STRING_BASE + 3 * unit + index, g_nameText, sizeof g_nameText);
+    LoadNameString(IDS_UNIT_NAMES + 3 * unit + index, g_nameText, sizeof g_nameText);
     char* comma = strchr(g_nameText, ',');
     if (comma && strlen(g_nameText) <= 16 && unitsInit()) {
         char rest[20];

@@ -9,23 +9,22 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-bool HasDrive(const char* path) {
-    char c = path[0];
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
-}
-
-// Copies at most count characters of text, cut further to outSize - 1. The
-// text may lie in out itself.
-void CopyCut(char* out, int outSize, const char* text, size_t count) {
-    if (outSize <= 0) return;
-    if (count > static_cast<size_t>(outSize - 1)) count = static_cast<size_t>(outSize - 1);
+// Copies count bytes of text into out when they fit in outSize - 1; out
+// empty and false when they do not (a cut path would name another file).
+bool CopyWhole(char* out, int outSize, const char* text, size_t count) {
+    if (outSize <= 0) return false;
+    if (count > static_cast<size_t>(outSize - 1)) {
+        out[0] = '\0';
+        return false;
+    }
     memmove(out, text, count);
     out[count] = '\0';
+    return true;
 }
 
 // Where the file name starts: after the drive and the last separator.
 const char* FileNamePart(const char* path) {
-    const char* p = HasDrive(path) ? path + 2 : path;
+    const char* p = HasDriveLetter(path) ? path + 2 : path;
     const char* name = p;
     for (; *p; p = CodePageNext(p)) {
         if (IsPathSeparator(p)) name = p + 1;
@@ -51,8 +50,17 @@ void TrimTrailingBlanks(char* text) {
 
 int IsPathSeparator(const char* c) { return *c == '\\' || *c == '/' ? 1 : 0; }
 
+int HasDriveLetter(const char* path) {
+    char c = path[0];
+    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':' ? 1 : 0;
+}
+
+int EndsInPathSeparator(const char* path, int length) {
+    return length > 0 && IsPathSeparator(CodePagePrev(path, path + length)) ? 1 : 0;
+}
+
 int AddTrailingBackslashN(char* path, int length) {
-    if (length > 0 && IsPathSeparator(CodePagePrev(path, path + length))) return length;
+    if (EndsInPathSeparator(path, length)) return length;
     path[length] = '\\';
     path[length + 1] = '\0';
     return length + 1;
@@ -63,39 +71,55 @@ int AddTrailingBackslash(char* path) {
     return AddTrailingBackslashN(path, length) == length ? 1 : 0;
 }
 
-int HasDriveAndFileName(const char* path) { return HasDrive(path) && *FileNamePart(path) ? 1 : 0; }
+int HasDriveAndFileName(const char* path) { return HasDriveLetter(path) && *FileNamePart(path) ? 1 : 0; }
 
-void SplitPath(const char* path, char* dir, char* name) {
+int SplitPath(const char* path, char* dir, char* name) {
     const char* namePart = FileNamePart(path);
-    if (dir) CopyCut(dir, MAX_PATH_LEN, path, static_cast<size_t>(namePart - path));
-    if (name) CopyCut(name, MAX_PATH_LEN, namePart, strlen(namePart));
+    bool fits = true;
+    if (dir) fits = CopyWhole(dir, MAX_PATH_LEN, path, static_cast<size_t>(namePart - path));
+    if (name) fits = CopyWhole(name, MAX_PATH_LEN, namePart, strlen(namePart)) && fits;
+    if (!fits) {
+        if (dir) dir[0] = '\0';
+        if (name) name[0] = '\0';
+    }
+    return fits ? 1 : 0;
 }
 
-// The result has no error code, so an over-long combination is cut to the
-// buffer like any other text of this library.
-void CombinePath(char* out, const char* dir, const char* filePath) {
-    // One more than a path buffer, so the added backslash always fits.
+int CombinePath(char* out, const char* dir, const char* filePath) {
+    // One more than a path buffer, so that the added backslash always fits
+    // and a directory that leaves no room for it is seen.
     char withSlash[MAX_PATH_LEN + 1];
-    CopyCut(withSlash, MAX_PATH_LEN, dir, strlen(dir));
+    if (!CopyWhole(withSlash, MAX_PATH_LEN, dir, strlen(dir))) {
+        out[0] = '\0';
+        return 0;
+    }
     AddTrailingBackslash(withSlash);
 
     const char* name = FileNamePart(filePath);
     size_t dirLength = static_cast<size_t>(FileNamePart(withSlash) - withSlash);
-    if (dirLength > MAX_PATH_LEN - 1) dirLength = MAX_PATH_LEN - 1;
+    size_t nameLength = strlen(name);
+    if (dirLength + nameLength > MAX_PATH_LEN - 1) {
+        out[0] = '\0';
+        return 0;
+    }
     memcpy(out, withSlash, dirLength);
-    CopyCut(out + dirLength, static_cast<int>(MAX_PATH_LEN - dirLength), name, strlen(name));
+    memcpy(out + dirLength, name, nameLength + 1);
+    return 1;
 }
 
 #ifdef _WIN32
 
 int GetIniPath(const char* section, const char* key, const char* defaultValue, char* out, int outSize,
                const char* iniFile) {
-    char value[MAX_PATH_LEN];
-    GetPrivateProfileStringA(section, key, defaultValue, value, MAX_PATH_LEN, iniFile);
+    // Room for more than a path, so that a value (or default) too long for
+    // one is seen instead of being read cut.
+    char value[MAX_PATH_LEN + 2];
+    DWORD n = GetPrivateProfileStringA(section, key, defaultValue, value, sizeof value, iniFile);
+    if (n > MAX_PATH_LEN - 1) return 0;
     char iniDir[MAX_PATH_LEN];
-    SplitPath(iniFile, iniDir, nullptr);
+    if (!SplitPath(iniFile, iniDir, nullptr)) return 0;
     char resolved[MAX_PATH_LEN];
-    MakeAbsolutePath(iniDir, value, resolved);
+    if (ResolveAbsolutePath(iniDir, value, resolved) == ABSOLUTE_TOO_LONG) return 0;
 
     int length = static_cast<int>(strlen(resolved));
     if (length >= outSize) return 0;  // out stays as the caller had it
@@ -105,7 +129,7 @@ int GetIniPath(const char* section, const char* key, const char* defaultValue, c
 
 int WriteIniPath(const char* section, const char* key, const char* path, const char* iniFile) {
     char iniDir[MAX_PATH_LEN];
-    SplitPath(iniFile, iniDir, nullptr);
+    if (!SplitPath(iniFile, iniDir, nullptr)) return 0;
     char relative[MAX_PATH_LEN];
     // When no relative form exists the caller's own text is written, so a path
     // is never cut on its way to the file.

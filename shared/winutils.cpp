@@ -7,24 +7,20 @@
 
 namespace {
 
-bool HasDrive(const char* path) {
-    char c = path[0];
-    return ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
-}
-
 // "c:\" and the like: the root that both path conversions start from.
-bool HasDriveRoot(const char* path) { return HasDrive(path) && path[2] == '\\'; }
+bool HasDriveRoot(const char* path) { return HasDriveLetter(path) && IsPathSeparator(path + 2); }
 
-// Callers may pass the same buffer as path and out.
-void CopyCut(char* out, const char* text) {
-    size_t n = strlen(text);
-    if (n > MAX_PATH_LEN - 1) n = MAX_PATH_LEN - 1;
-    memmove(out, text, n);
-    out[n] = '\0';
+// Paths this library writes separate their parts with "\" only; "/" in what
+// it is given counts the same.
+void ToBackslashes(char* text) {
+    for (char* p = text; *p; p = CodePageNext(p)) {
+        if (*p == '/') *p = '\\';
+    }
 }
 
-// The comparable form of a path for the relative conversion: trimmed and in
-// lower case. False when the path does not fit a path buffer.
+// The comparable form of a path for the relative conversion: trimmed, in
+// lower case and with "\" separators. False when the path does not fit a
+// path buffer.
 bool ComparableCopy(char* out, const char* path) {
     size_t n = strlen(path);
     if (n > MAX_PATH_LEN - 1) return false;
@@ -32,6 +28,7 @@ bool ComparableCopy(char* out, const char* path) {
     TrimLeadingBlanks(out);
     TrimTrailingBlanks(out);
     CodePageLower(out, static_cast<int>(strlen(out)));
+    ToBackslashes(out);
     return true;
 }
 
@@ -44,14 +41,14 @@ bool Append(char* out, size_t* length, size_t capacity, const char* text, size_t
     return true;
 }
 
-// A last component without its backslash counts like one with it: a final
+// A last component without its separator counts like one with it: a final
 // "." is dropped and a final ".." goes up a level, as they would in a shell.
 bool IsDotComponent(const char* c, int length) {
-    return c[0] == '.' && (length == 1 || (length == 2 && c[1] == '\\'));
+    return c[0] == '.' && (length == 1 || (length == 2 && IsPathSeparator(c + 1)));
 }
 
 bool IsDotDotComponent(const char* c, int length) {
-    return c[0] == '.' && c[1] == '.' && (length == 2 || (length == 3 && c[2] == '\\'));
+    return c[0] == '.' && c[1] == '.' && (length == 2 || (length == 3 && IsPathSeparator(c + 2)));
 }
 
 // Resolves the "." and ".." components of text (the part of a path after its
@@ -82,16 +79,16 @@ bool NormalizePath(char* out, const char* text) {
 }
 
 // out = the root of full + its resolved rest; out holds outSize characters.
-bool ResolveDotsInPath(char* out, size_t outSize, const char* full) {
-    if (!HasDriveRoot(full)) return false;
+int ResolveDotsInPath(char* out, size_t outSize, const char* full) {
+    if (!HasDriveRoot(full)) return ABSOLUTE_KEPT;
     char rest[2 * MAX_PATH_LEN];
-    if (strlen(full + 3) >= sizeof rest) return false;
-    if (!NormalizePath(rest, full + 3)) return false;
+    if (strlen(full + 3) >= sizeof rest) return ABSOLUTE_KEPT;
+    if (!NormalizePath(rest, full + 3)) return ABSOLUTE_KEPT;
     size_t restLength = strlen(rest);
-    if (3 + restLength > outSize - 1) return false;
+    if (3 + restLength > outSize - 1) return ABSOLUTE_TOO_LONG;
     memcpy(out, full, 3);
     memcpy(out + 3, rest, restLength + 1);
-    return true;
+    return ABSOLUTE_RESOLVED;
 }
 
 }  // namespace
@@ -99,7 +96,7 @@ bool ResolveDotsInPath(char* out, size_t outSize, const char* full) {
 int NextPathComponent(const char* path) {
     const char* p = path;
     while (*p) {
-        if (*p == '\\') return static_cast<int>(p - path) + 1;
+        if (IsPathSeparator(p)) return static_cast<int>(p - path) + 1;
         p = CodePageNext(p);
     }
     return static_cast<int>(p - path);
@@ -110,7 +107,7 @@ int IsShortFormPath(const char* path) {
     const char* p = path + 3;
     for (;;) {
         int name = 0, extension = 0, dots = 0;
-        while (*p && *p != '\\') {
+        while (*p && !IsPathSeparator(p)) {
             const char* next = CodePageNext(p);
             int bytes = static_cast<int>(next - p);
             if (*p == '.') {
@@ -159,12 +156,13 @@ int MakeRelativePath(const char* base, const char* path, char* out, int minimumC
             }
         }
     }
-    CopyCut(out, path);
+    CodePageCopyCut(out, MAX_PATH_LEN, path);
     return 0;
 }
 
-int MakeAbsolutePath(const char* base, const char* path, char* out) {
-    if (!HasDrive(path)) {
+int ResolveAbsolutePath(const char* base, const char* path, char* out) {
+    int result = ABSOLUTE_KEPT;
+    if (!HasDriveLetter(path)) {
         // Room for two path buffers' worth: a combination that is too long can
         // still resolve to a path that fits.
         char full[2 * MAX_PATH_LEN + 1];
@@ -175,11 +173,17 @@ int MakeAbsolutePath(const char* base, const char* path, char* out) {
             size_t length = static_cast<size_t>(AddTrailingBackslashN(full, static_cast<int>(baseLength)));
             memcpy(full + length, path, pathLength + 1);
             CodePageLower(full, static_cast<int>(length + pathLength));
-            if (ResolveDotsInPath(out, MAX_PATH_LEN, full)) return 1;
+            ToBackslashes(full);
+            result = ResolveDotsInPath(out, MAX_PATH_LEN, full);
+            if (result == ABSOLUTE_RESOLVED) return result;
         }
     }
-    CopyCut(out, path);
-    return 0;
+    CodePageCopyCut(out, MAX_PATH_LEN, path);
+    return result;
+}
+
+int MakeAbsolutePath(const char* base, const char* path, char* out) {
+    return ResolveAbsolutePath(base, path, out) == ABSOLUTE_RESOLVED ? 1 : 0;
 }
 
 #ifdef _WIN32

@@ -1,26 +1,56 @@
 #!/usr/bin/env bash
-# Installs what the builds and tests need, once. Idempotent: a second run on a
-# machine that has everything returns at once.
+# Installs what the builds, tests and tools use, once. Idempotent: a second
+# run on a machine that has everything returns at once. A failed install is
+# tried once more; what is still missing then is named.
 set -euo pipefail
 
-pkgs=(wine wine32:i386 mingw-w64 g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-      binutils-mingw-w64-i686 fonts-wine libfreetype6:i386 libfontconfig1:i386 cmake make g++ xvfb xauth x11-utils googletest
-      libbenchmark-dev libpixman-1-dev imagemagick
-      cups printer-driver-cups-pdf libcups2:i386 poppler-utils ghostscript
-      clang libclang-rt-14-dev g++-multilib clang-format)
+# What each package is for (only what the scripts and builds use):
+pkgs=(
+  # the Windows build and its runs: the i686 posix-thread cross compilers,
+  # their binutils (windres), Wine and its fonts
+  g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
+  # the native build and its tests and benchmarks (pixman through pkg-config)
+  cmake make g++ googletest libbenchmark-dev libpixman-1-dev pkg-config
+  # the fuzz tree (clang, libFuzzer, 32-bit libraries) and the format check
+  clang libclang-rt-14-dev g++-multilib clang-format
+  # windows without a display, screenshots (convert), run.sh's display test
+  xvfb xauth imagemagick x11-utils
+  # the test and demo printers' print sink (tools/printers/printsink.sh)
+  ghostscript
+)
 
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+missing() {
+  local p
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+
+mapfile -t todo < <(missing)
+[ ${#todo[@]} -eq 0 ] && exit 0
 
 SUDO=
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
-echo "setup: installing ${missing[*]}" >&2
+echo "setup: installing ${todo[*]}" >&2
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
   $SUDO dpkg --add-architecture i386
 fi
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+log=$(mktemp)
+install() {
+  $SUDO apt-get update -qq >>"$log" 2>&1 &&
+    $SUDO apt-get install -y -qq --no-install-recommends "$@" >>"$log" 2>&1
+}
+if ! install "${todo[@]}"; then
+  echo "setup: the install failed; trying once more" >&2
+  sleep 5
+  mapfile -t todo < <(missing)
+  if ! install "${todo[@]}"; then
+    tail -n 30 "$log" >&2
+    mapfile -t todo < <(missing)
+    echo "setup: could not install: ${todo[*]} (apt-get's output above)" >&2
+    rm -f "$log"
+    exit 1
+  fi
+fi
+rm -f "$log"

@@ -8,6 +8,10 @@ build=$1; shift
 # nothing needs stopping.
 . "$(dirname "$0")/build.sh"
 wine_env "$build"
+# However the run ends (a killed ctest, Ctrl-C), this prefix's Wine ends too.
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 wineserver -p
 # Start Wine's own long-lived processes now, away from ctest's pipes: a
 # process that inherited a test's output pipe would keep ctest waiting.
@@ -18,5 +22,4 @@ rc=$?
 if [ -f "$build/win/bin/halvoprinter.exe" ]; then
   (cd "$build/win/bin" && wine halvoprinter.exe clear >/dev/null 2>&1 </dev/null)
 fi
-wineserver -k
 exit $rc

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "shared/units.h"
+#include "tools/fuzz/fuzzcheck.h"
 
 // Natively the linking program supplies the fault box; a unit the functions
 // do not know is answered and goes on.

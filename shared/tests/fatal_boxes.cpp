@@ -6,6 +6,7 @@
 
 #ifdef _WIN32
 #include "shared/loadstr.h"
+#include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 
 struct FatalBoxes::Watch {
@@ -35,7 +36,7 @@ FatalBoxes::~FatalBoxes() = default;
 std::vector<FatalCall> FatalBoxes::Calls(size_t count) {
     if (count) watch_->boxes.WaitForBoxes(count, 5000);
     char defaultModule[260] = "";
-    LoadStringA(hResourceInstance, 20851, defaultModule, sizeof defaultModule);
+    LoadStringA(hResourceInstance, IDS_FATAL_DEFAULT_MODULE, defaultModule, sizeof defaultModule);
     std::vector<FatalCall> calls;
     for (const testkit::SeenBox& box : watch_->boxes.Boxes()) {
         FatalCall call{0, "", 0, ""};

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include "platform/afx/afxwin.h"
 #include "shared/loadstr.h"
+#include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 #include <string>
 
 namespace {
+
+static_assert(IDS_TEST_LONG_J == IDS_TEST_LONG_A + 9, "the long strings have consecutive numbers");
+
+// A number that neither the test library nor the program holds.
+const UINT kNowhere = IDS_TEST_PROGRAM_ONLY + 1;
 
 class LoadStrTest : public ::testing::Test {
 protected:
@@ -21,9 +27,9 @@ protected:
     // Loads long strings until the ring starts over; the text then stands at
     // the start of the ring.
     static const char* SyncToRingStart() {
-        const char* prev = LoadStr(1);
+        const char* prev = LoadStr(IDS_TEST_LONG_A);
         for (int i = 0; i < 20; ++i) {
-            const char* p = LoadStr(1);
+            const char* p = LoadStr(IDS_TEST_LONG_A);
             if (p < prev) return p;
             prev = p;
         }
@@ -34,7 +40,7 @@ protected:
 
 std::string Long(char letter) { return std::string(255, letter); }
 
-} // namespace
+}  // namespace
 
 TEST_F(LoadStrTest, TextComesFromTheLibraryElseFromTheProgramElseEmpty) {
     struct Case {
@@ -42,9 +48,9 @@ TEST_F(LoadStrTest, TextComesFromTheLibraryElseFromTheProgramElseEmpty) {
         const char* expected;
         const char* rule;
     } cases[] = {
-        {100, "library string", "the resource library wins over the program module"},
-        {200, "only the program has this", "a string only the program holds still loads"},
-        {4321, "", "a string that exists nowhere is empty"},
+        {IDS_TEST_LIBRARY_STRING, "library string", "the resource library wins over the program module"},
+        {IDS_TEST_PROGRAM_ONLY, "only the program has this", "a string only the program holds still loads"},
+        {kNowhere, "", "a string that exists nowhere is empty"},
     };
     for (const Case& c : cases) EXPECT_STREQ(LoadStr(c.id), c.expected) << c.rule;
 }
@@ -52,8 +58,8 @@ TEST_F(LoadStrTest, TextComesFromTheLibraryElseFromTheProgramElseEmpty) {
 TEST_F(LoadStrTest, AMissingStringStillAdvancesTheRingByOne) {
     const char* start = SyncToRingStart();
     ASSERT_TRUE(start);
-    const char* missing = LoadStr(4321);
-    const char* next = LoadStr(100);
+    const char* missing = LoadStr(kNowhere);
+    const char* next = LoadStr(IDS_TEST_LIBRARY_STRING);
     EXPECT_EQ(missing, start + 256);
     EXPECT_EQ(next, missing + 1) << "the empty text takes its terminator's byte";
 }
@@ -62,7 +68,7 @@ TEST_F(LoadStrTest, NineLongTextsSurviveAndTheRingWrapsOnlyAfterPassingItsMark) 
     const char* first = SyncToRingStart();
     ASSERT_TRUE(first);
     std::vector<const char*> results{first};
-    for (UINT id = 2; id <= 9; ++id) results.push_back(LoadStr(id));
+    for (UINT id = IDS_TEST_LONG_B; id <= IDS_TEST_LONG_I; ++id) results.push_back(LoadStr(id));
     for (size_t i = 1; i < results.size(); ++i)
         EXPECT_EQ(results[i], results[i - 1] + 256) << "texts follow each other in the ring";
 
@@ -71,10 +77,10 @@ TEST_F(LoadStrTest, NineLongTextsSurviveAndTheRingWrapsOnlyAfterPassingItsMark) 
         EXPECT_EQ(results[i], Long((char)('a' + i))) << "result " << i << " is intact after nine loads";
 
     // The ninth text ended exactly at the mark: no wrap yet.
-    const char* tenth = LoadStr(10);
+    const char* tenth = LoadStr(IDS_TEST_LONG_J);
     EXPECT_EQ(tenth, first + LOADSTR_WRAP_AFTER) << "a text ending at the mark does not wrap";
     EXPECT_EQ(tenth, Long('j'));
-    const char* eleventh = LoadStr(100);
+    const char* eleventh = LoadStr(IDS_TEST_LIBRARY_STRING);
     EXPECT_EQ(eleventh, first) << "past the mark the ring starts over";
 }
 
@@ -127,6 +133,7 @@ TEST(PathBesideProgram, ABareNameLiesBesideTheProgramAndAPathStands) {
     ASSERT_EQ(GetPathBesideProgram("D:\\help\\x.hlp", out, sizeof out), 1);
     EXPECT_STREQ(out, "D:\\help\\x.hlp");
     char small[8] = "keep";
-    EXPECT_EQ(GetPathBesideProgram("sorvane.hlp", small, sizeof small), 0) << "a path that does not fit is refused";
+    EXPECT_EQ(GetPathBesideProgram("sorvane.hlp", small, sizeof small), 0)
+        << "a path that does not fit is refused";
     EXPECT_STREQ(small, "");
 }

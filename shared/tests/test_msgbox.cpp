@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include "shared/loadstr.h"
 #include "shared/msgbox.h"
+#include "shared/resource.h"
 #include "tools/testkit/testkit.h"
-#include <cstdio>
 
 namespace {
 
@@ -14,13 +14,11 @@ std::string Str(HMODULE m, UINT id) {
 }
 
 std::string Caption(const std::string& module, int code, const char* source, int line) {
-    HMODULE res = hResourceInstance;
-    char buf[300];
-    snprintf(buf, sizeof buf, Str(res, 20848).c_str(), module.c_str(), code, source, line);
-    return buf;
+    return FormatResourceText<IDS_FATAL_CAPTION>(Str(hResourceInstance, IDS_FATAL_CAPTION).c_str(),
+                                                 module.c_str(), code, source, line);
 }
 
-} // namespace
+}  // namespace
 
 TEST(FatalErrorBox, CaptionAndTextFollowTheCallersArguments) {
     HMODULE res = LoadLibraryA((testkit::ProgramDir() + "sorvres.dll").c_str());
@@ -37,10 +35,10 @@ TEST(FatalErrorBox, CaptionAndTextFollowTheCallersArguments) {
         const char* shownSource;
         UINT textId;
     } cases[] = {
-        {5002, "units.cpp", 42, "", 0, "UNITS", 20850},
-        {1000, "listman.cpp", 7, nullptr, 0, "LISTMAN", 20850},
-        {1001, "clrpal", 310, "Colour", 1, "CLRPAL", 20849},
-        {1002, "a.b.c", 1, "x", 0, "A", 20850},
+        {FATAL_UNKNOWN_UNIT, "units.cpp", 42, "", 0, "UNITS", IDS_FATAL_TEXT},
+        {FATAL_NO_MEMORY, "listman.cpp", 7, nullptr, 0, "LISTMAN", IDS_FATAL_TEXT},
+        {FATAL_NO_DATA, "clrpal", 310, "Colour", 1, "CLRPAL", IDS_FATAL_TEXT_COLOUR},
+        {FATAL_RESIZE, "a.b.c", 1, "x", 0, "A", IDS_FATAL_TEXT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -49,7 +47,7 @@ TEST(FatalErrorBox, CaptionAndTextFollowTheCallersArguments) {
         EXPECT_EQ(answer, IDOK) << "the box's answer comes back";
         ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
         testkit::SeenBox box = boxes.Boxes()[0];
-        std::string module = c.module ? c.module : Str(res, 20851);
+        std::string module = c.module ? c.module : Str(res, IDS_FATAL_DEFAULT_MODULE);
         EXPECT_EQ(box.caption, Caption(module, c.code, c.shownSource, c.line))
             << "the source loses everything from its first dot and is upper-cased";
         EXPECT_EQ(box.text, Str(res, c.textId)) << "the flag chooses the text";

@@ -95,38 +95,53 @@ TEST(Utils, SplitPathSeparatesDirectoryFromName) {
         {"file.txt", "", "file.txt", 0},
         {"dir\\file", "dir\\", "file", 0},
         {"c:/dir/x.cpl", "c:/dir/", "x.cpl", 1},
+        {"c:\\dir/sub\\x.cpl", "c:\\dir/sub\\", "x.cpl", 1},
         {"\\\\server\\share\\x.cpl", "\\\\server\\share\\", "x.cpl", 0},
         {"", "", "", 0},
     };
     for (const Case& c : cases) {
         char dir[MAX_PATH_LEN] = "untouched";
         char name[MAX_PATH_LEN] = "untouched";
-        SplitPath(c.path, dir, name);
+        EXPECT_EQ(1, SplitPath(c.path, dir, name)) << "a path that fits splits: " << c.path;
         EXPECT_STREQ(c.dir, dir) << "the directory keeps the drive and its last separator: " << c.path;
         EXPECT_STREQ(c.name, name) << "the name is everything after the last separator: " << c.path;
         EXPECT_EQ(c.hasDriveAndName, HasDriveAndFileName(c.path))
             << "a drive and a non-empty name are both needed: " << c.path;
 
         char only[MAX_PATH_LEN];
-        SplitPath(c.path, only, nullptr);
+        EXPECT_EQ(1, SplitPath(c.path, only, nullptr));
         EXPECT_STREQ(c.dir, only) << "a null name is allowed: " << c.path;
-        SplitPath(c.path, nullptr, only);
+        EXPECT_EQ(1, SplitPath(c.path, nullptr, only));
         EXPECT_STREQ(c.name, only) << "a null directory is allowed: " << c.path;
     }
 }
 
-TEST(Utils, SplitPathCutsOverlongPartsToAPathBuffer) {
-    std::string longDir = "c:\\" + std::string(300, 'd') + "\\";
-    std::string longName = "c:\\dir\\" + std::string(300, 'n');
-    GuardedPath dir, name;
-    SplitPath(longDir.c_str(), dir.text, nullptr);
-    SplitPath(longName.c_str(), nullptr, name.text);
-    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(dir.text)))
-        << "an overlong directory is cut to a path buffer";
-    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(name.text)))
-        << "an overlong name is cut to a path buffer";
-    EXPECT_TRUE(dir.GuardIntact()) << "nothing is written beyond the directory buffer";
-    EXPECT_TRUE(name.GuardIntact()) << "nothing is written beyond the name buffer";
+TEST(Utils, SplitPathRefusesPartsLongerThanAPathBuffer) {
+    const std::string dir259 = "c:\\" + std::string(255, 'd') + "\\";  // 259 characters
+    struct Case {
+        std::string path;
+        int result;
+        std::string dir, name;
+    } cases[] = {
+        {dir259 + "x.cpl", 1, dir259, "x.cpl"},
+        {"c:\\dir\\" + std::string(259, 'n'), 1, "c:\\dir\\", std::string(259, 'n')},
+        {"c:\\" + std::string(300, 'd') + "\\x.cpl", 0, "", ""},
+        {"c:\\dir\\" + std::string(260, 'n'), 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        GuardedPath dir, name;
+        EXPECT_EQ(c.result, SplitPath(c.path.c_str(), dir.text, name.text))
+            << "1 only when both parts fit in 259 characters; lengths " << c.dir.size() << " + "
+            << c.name.size();
+        EXPECT_EQ(c.dir, dir.text) << "a part that does not fit empties both, never a cut part";
+        EXPECT_EQ(c.name, name.text) << "a part that does not fit empties both, never a cut part";
+        EXPECT_TRUE(dir.GuardIntact()) << "nothing is written beyond the directory buffer";
+        EXPECT_TRUE(name.GuardIntact()) << "nothing is written beyond the name buffer";
+    }
+    GuardedPath dir;
+    EXPECT_EQ(1, SplitPath(("c:\\dir\\" + std::string(300, 'n')).c_str(), dir.text, nullptr))
+        << "only the parts asked for must fit";
+    EXPECT_STREQ("c:\\dir\\", dir.text);
 }
 
 TEST(Utils, CombinePathTakesTheDirectoryOfOneAndTheNameOfTheOther) {
@@ -138,35 +153,46 @@ TEST(Utils, CombinePathTakesTheDirectoryOfOneAndTheNameOfTheOther) {
         {"c:\\cfg", "d:\\other\\pal.cpl", "c:\\cfg\\pal.cpl"},
         {"c:\\cfg\\", "pal.cpl", "c:\\cfg\\pal.cpl"},
         {"c:\\cfg/", "x\\y\\pal", "c:\\cfg/pal"},
+        {"c:\\cfg", "x/y/pal", "c:\\cfg\\pal"},
         {"c:\\cfg\\sub.dir", "pal.cpl", "c:\\cfg\\sub.dir\\pal.cpl"},
         {"c:\\cfg\\", "d:\\other\\", "c:\\cfg\\"},
         {"", "pal.cpl", "\\pal.cpl"},
     };
     for (const Case& c : cases) {
         char out[MAX_PATH_LEN];
-        CombinePath(out, c.dir, c.filePath);
+        EXPECT_EQ(1, CombinePath(out, c.dir, c.filePath)) << "a combination that fits succeeds";
         EXPECT_STREQ(c.combined, out)
             << "the whole of the directory (as a directory) plus the file's name: " << c.dir << " + "
             << c.filePath;
     }
 }
 
-TEST(Utils, CombinePathCutsAnOverlongResultToAPathBuffer) {
-    std::string dir = "c:\\" + std::string(250, 'd');
-    GuardedPath out;
-    CombinePath(out.text, dir.c_str(), "c:\\x\\palette.cpl");
-    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(out.text)))
-        << "an overlong combination is cut to a path buffer";
-    EXPECT_EQ(0, strncmp(out.text, (dir + "\\palette.cpl").c_str(), MAX_PATH_LEN - 1))
-        << "the cut keeps the start of the combination";
-    EXPECT_TRUE(out.GuardIntact()) << "nothing is written beyond the path buffer";
-
-    std::string fullDir = "c:\\" + std::string(MAX_PATH_LEN - 4, 'd');  // 259 characters
-    GuardedPath full;
-    CombinePath(full.text, fullDir.c_str(), "pal.cpl");
-    EXPECT_EQ(MAX_PATH_LEN - 1, static_cast<int>(strlen(full.text)))
-        << "a directory that fills the buffer leaves no room for its backslash or the name";
-    EXPECT_TRUE(full.GuardIntact()) << "nothing is written beyond the path buffer";
+TEST(Utils, CombinePathRefusesAResultLongerThanAPathBuffer) {
+    struct Case {
+        std::string dir;
+        const char* filePath;
+        int result;
+        std::string out;
+    } cases[] = {
+        // 247 + "\" + 11 = 259 characters fit ...
+        {"c:\\" + std::string(244, 'd'), "c:\\x\\palette.cpl", 1,
+         "c:\\" + std::string(244, 'd') + "\\palette.cpl"},
+        // ... one more does not.
+        {"c:\\" + std::string(245, 'd'), "c:\\x\\palette.cpl", 0, ""},
+        {"c:\\" + std::string(250, 'd'), "c:\\x\\palette.cpl", 0, ""},
+        // A directory of 259 characters leaves no room for its backslash ...
+        {"c:\\" + std::string(256, 'd'), "", 0, ""},
+        // ... unless it ends in one already.
+        {"c:\\" + std::string(255, 'd') + "\\", "", 1, "c:\\" + std::string(255, 'd') + "\\"},
+        {"c:\\" + std::string(300, 'd'), "pal.cpl", 0, ""},
+    };
+    for (const Case& c : cases) {
+        GuardedPath out;
+        EXPECT_EQ(c.result, CombinePath(out.text, c.dir.c_str(), c.filePath))
+            << "1 only when the whole combination fits in 259 characters; directory of " << c.dir.size();
+        EXPECT_EQ(c.out, out.text) << "a combination that does not fit leaves out empty, never cut";
+        EXPECT_TRUE(out.GuardIntact()) << "nothing is written beyond the path buffer";
+    }
 }
 
 }  // namespace
@@ -273,6 +299,61 @@ TEST_F(IniPathTest, ResultsThatDoNotFitLeaveTheBufferUntouched) {
         EXPECT_STREQ(c.result ? "c:\\abcdefgh\\" : "untouched", out)
             << "out is written only when the whole result fits; out size " << c.outSize;
     }
+}
+
+TEST_F(IniPathTest, ValuesAndDefaultsThatDoNotFitAPathAreRefusedNotCut) {
+    const std::string fits = "c:\\" + std::string(255, 'v') + "\\";              // 259 characters
+    const std::string longValue = "c:\\" + std::string(250, 'v') + "\\pal.cpl";  // 261
+    // Resolves to the test directory's path + 240 characters: more than 259.
+    const std::string climbsOut = ".\\" + std::string(240, 'r');
+    ASSERT_GT(dir_.size() + 240, static_cast<size_t>(MAX_PATH_LEN - 1));
+    WriteRaw("Fits", fits.c_str());
+    WriteRaw("Long", longValue.c_str());
+    WriteRaw("Resolves", climbsOut.c_str());
+    struct Case {
+        const char* key;
+        std::string defaultValue;
+        int result;
+        std::string out;
+        const char* rule;
+    } cases[] = {
+        {"Fits", "", 259, fits, "a value of 259 characters fits a path buffer"},
+        {"Long", "", 0, "untouched", "a value longer than 259 characters is refused, not read cut"},
+        {"Missing", longValue, 0, "untouched", "a default longer than 259 characters is refused too"},
+        {"Missing", fits, 259, fits, "a default of 259 characters fits"},
+        {"Resolves", "", 0, "untouched",
+         "a value whose absolute form does not fit is refused, not kept relative"},
+    };
+    for (const Case& c : cases) {
+        char out[MAX_PATH_LEN] = "untouched";
+        EXPECT_EQ(c.result, GetIniPath("Paths", c.key, c.defaultValue.c_str(), out, sizeof out, ini_.c_str()))
+            << c.rule;
+        EXPECT_EQ(c.out, out) << c.rule;
+    }
+
+    std::string longIni = dir_ + std::string(MAX_PATH_LEN, 'd') + "\\test.ini";
+    char out[MAX_PATH_LEN] = "untouched";
+    EXPECT_EQ(0, GetIniPath("Paths", "Fits", "c:\\x\\", out, sizeof out, longIni.c_str()))
+        << "an INI file whose directory does not fit a path buffer gives no path";
+    EXPECT_STREQ("untouched", out);
+    EXPECT_EQ(0, WriteIniPath("Paths", "Value", "c:\\x\\", longIni.c_str()))
+        << "nor is anything written relative to a directory cut short";
+}
+
+TEST_F(IniPathTest, AnIniDirectoryWrittenWithASlashStoresAndReadsTheSameForm) {
+    // The INI file named through a directory that ends in "/".
+    std::string slashIni = dir_.substr(0, dir_.size() - 1) + "/test.ini";
+    std::string inside = dir_ + "Custom\\Pal.cpl";
+    EXPECT_NE(0, WriteIniPath("Paths", "Inside", inside.c_str(), slashIni.c_str()));
+    EXPECT_EQ(".\\custom\\pal.cpl", Raw("Inside"))
+        << "a path below a directory ending in \"/\" is stored relative, with backslashes";
+    char out[MAX_PATH_LEN] = "untouched";
+    GetIniPath("Paths", "Inside", "", out, sizeof out, slashIni.c_str());
+    EXPECT_EQ(lowerDir_ + "custom\\pal.cpl", std::string(out)) << "and comes back absolute";
+
+    std::string slashed = lowerParent_ + "other/x.cpl";
+    EXPECT_NE(0, WriteIniPath("Paths", "Beside", slashed.c_str(), ini_.c_str()));
+    EXPECT_EQ("..\\other\\x.cpl", Raw("Beside")) << "a path written with \"/\" is stored with backslashes";
 }
 
 TEST_F(IniPathTest, AFailedWriteIsReported) {

@@ -11,17 +11,17 @@
 
 namespace {
 
-TEST(PathComponents, AComponentRunsToItsBackslash) {
+TEST(PathComponents, AComponentRunsToItsSeparator) {
     struct Case {
         const char* path;
         int length;
     } cases[] = {
-        {"cfg\\custom\\", 4}, {"pal.cpl", 7}, {"", 0}, {"\\x", 1}, {"a/b\\c", 4},
+        {"cfg\\custom\\", 4}, {"pal.cpl", 7},     {"", 0},   {"\\x", 1},
+        {"a/b\\c", 2},        {"cfg/custom/", 4}, {"/x", 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.length, NextPathComponent(c.path))
-            << "a component ends after the next backslash, or at the end; a slash does not end it: "
-            << c.path;
+            << "a component ends after the next backslash or slash, or at the end: " << c.path;
     }
 }
 
@@ -49,6 +49,11 @@ TEST(PathComponents, ShortFormPathsHaveEightDotThreeDirectories) {
         {"c:\\cfg\\pal.x.cpl", 0},
         {"c:\\cfg\\.cpl", 1},
         {"c:\\Program Files\\x", 0},
+        // A slash separates like a backslash, also after the drive.
+        {"c:/cfg/custom/pal.cpl", 1},
+        {"c:\\cfg/123456789/", 0},
+        {"c:\\cfg/a.b.c\\", 0},
+        {"c:\\cfg/x.cpl", 1},
         {"cfg\\x.cpl", 0},
         {"c:cfg\\x.cpl", 0},
         {"", 0},
@@ -85,6 +90,13 @@ TEST(RelativePath, PathsBelowACommonDirectoryBecomeRelative) {
         {"c:\\Program Files\\", "c:\\Program Files\\x\\", 1, "c:\\Program Files\\x\\", 0},
         {"c:\\cfg\\", "c:\\cfg\\Program Files\\", 1, "c:\\cfg\\Program Files\\", 0},
         {"cfg\\", "cfg\\x\\", 0, "cfg\\x\\", 0},
+        // A slash counts as a separator in both; the form written has backslashes.
+        {"c:\\cfg\\dir/", "c:\\cfg\\dir\\custom\\pal.cpl", 1, ".\\custom\\pal.cpl", 1},
+        {"c:/cfg/", "c:\\cfg\\custom\\pal.cpl", 1, ".\\custom\\pal.cpl", 1},
+        {"c:\\cfg\\", "c:/cfg/sub/x.cpl", 1, ".\\sub\\x.cpl", 1},
+        {"c:\\cfg\\sub/", "c:\\cfg/other/", 1, "..\\other\\", 1},
+        {"c:\\cfg/sub", "c:\\cfg\\x.cpl", 1, "..\\x.cpl", 1},
+        {"c:\\cfg/", "d:/cfg/", 1, "d:/cfg/", 0},
     };
     for (const Case& c : cases) {
         char out[MAX_PATH_LEN] = "untouched";
@@ -124,6 +136,16 @@ TEST(AbsolutePath, DotComponentsResolveAgainstTheBase) {
         // A last component without its backslash counts like one with it.
         {"c:\\cfg\\sub\\", ".\\..", "c:\\cfg\\", 1},
         {"c:\\cfg\\", "x\\.", "c:\\cfg\\x\\", 1},
+        // A slash separates like a backslash, in the base and in the path; the
+        // form written has backslashes.
+        {"c:\\cfg/", ".\\custom\\", "c:\\cfg\\custom\\", 1},
+        {"c:\\cfg\\dir/", "..\\dir\\custom\\pal.cpl", "c:\\cfg\\dir\\custom\\pal.cpl", 1},
+        {"c:\\cfg\\", "./custom/", "c:\\cfg\\custom\\", 1},
+        {"c:/cfg/sub/", "../x/", "c:\\cfg\\x\\", 1},
+        {"c:\\cfg\\", "x/.", "c:\\cfg\\x\\", 1},
+        {"c:\\cfg\\sub\\", "./..", "c:\\cfg\\", 1},
+        {"c:\\cfg\\", "custom/", "custom/", 0},
+        {"c:\\cfg\\", "./.hidden/x", "./.hidden/x", 0},
         // Not resolved: the caller's own text comes back.
         {"c:\\cfg\\", "custom\\", "custom\\", 0},
         {"c:\\cfg\\", "Custom\\Pal.cpl", "Custom\\Pal.cpl", 0},
@@ -154,14 +176,17 @@ TEST(AbsolutePath, AResultTooLongForTheBufferKeepsThePath) {
         std::string path;  // never more than a path buffer holds
         int result;
         std::string out;
+        int outcome;  // what ResolveAbsolutePath tells
     } cases[] = {
         // 261 characters combined resolve to 259, which fit.
-        {cfg, ".\\" + std::string(252, 'n'), 1, cfg + std::string(252, 'n')},
+        {cfg, ".\\" + std::string(252, 'n'), 1, cfg + std::string(252, 'n'), ABSOLUTE_RESOLVED},
         // ... and one more character does not.
-        {cfg, ".\\" + std::string(253, 'n'), 0, ".\\" + std::string(253, 'n')},
-        {deep, ".\\" + std::string(100, 'b'), 0, ".\\" + std::string(100, 'b')},
+        {cfg, ".\\" + std::string(253, 'n'), 0, ".\\" + std::string(253, 'n'), ABSOLUTE_TOO_LONG},
+        {deep, ".\\" + std::string(100, 'b'), 0, ".\\" + std::string(100, 'b'), ABSOLUTE_TOO_LONG},
         // A combination beyond one buffer that climbs back into one.
-        {deep, "..\\" + std::string(200, 'b'), 1, "c:\\" + std::string(200, 'b')},
+        {deep, "..\\" + std::string(200, 'b'), 1, "c:\\" + std::string(200, 'b'), ABSOLUTE_RESOLVED},
+        // Nothing to resolve is no failure to fit.
+        {deep, std::string(200, 'b'), 0, std::string(200, 'b'), ABSOLUTE_KEPT},
     };
     for (const Case& c : cases) {
         ASSERT_LT(c.path.size(), static_cast<size_t>(MAX_PATH_LEN));
@@ -171,19 +196,25 @@ TEST(AbsolutePath, AResultTooLongForTheBufferKeepsThePath) {
             << " + " << c.path.size();
         EXPECT_EQ(c.out, out.text) << "the resolved path, or the path unchanged when it does not fit";
         EXPECT_TRUE(out.GuardIntact()) << "nothing is written beyond the path buffer";
+
+        GuardedPath again;
+        EXPECT_EQ(c.outcome, ResolveAbsolutePath(c.base.c_str(), c.path.c_str(), again.text))
+            << "a resolution that does not fit is told apart from a path with nothing to resolve";
+        EXPECT_EQ(c.out, again.text);
     }
 }
 
 TEST(AbsolutePath, RelativeFormsComeBackAsTheAbsolutePath) {
-    const char* base = "c:\\cfg\\sub\\";
+    const char* bases[] = {"c:\\cfg\\sub\\", "c:\\cfg\\sub/", "c:/cfg/sub/", "c:\\cfg/sub"};
     const char* paths[] = {"c:\\cfg\\sub\\pal.cpl", "c:\\cfg\\sub\\a\\b\\", "c:\\cfg\\x\\y.cpl", "c:\\cfg\\"};
-    for (const char* path : paths) {
-        char relative[MAX_PATH_LEN], absolute[MAX_PATH_LEN];
-        ASSERT_EQ(1, MakeRelativePath(base, path, relative, 1)) << path;
-        EXPECT_EQ(1, MakeAbsolutePath(base, relative, absolute))
-            << "every relative form written begins with a dot component: " << relative;
-        EXPECT_STREQ(path, absolute) << "a relative form resolves to the path it came from";
-    }
+    for (const char* base : bases)
+        for (const char* path : paths) {
+            char relative[MAX_PATH_LEN], absolute[MAX_PATH_LEN];
+            ASSERT_EQ(1, MakeRelativePath(base, path, relative, 1)) << path;
+            EXPECT_EQ(1, MakeAbsolutePath(base, relative, absolute))
+                << "every relative form written begins with a dot component: " << relative;
+            EXPECT_STREQ(path, absolute) << "a relative form resolves to the path it came from";
+        }
 }
 
 }  // namespace
