@@ -1,24 +1,26 @@
 #include "scanner/errorsink.h"
 #include "platform/afx/afxwin.h"
+#include "scanner/resource.h"
 #include "shared/loadstr.h"
 
 namespace {
 
 // The text of each code the protocols report; every other code (0 and 6
 // among them) shows the general one.
-const UINT kGeneralText = 27510;
 const struct {
     int code;
     UINT textId;
 } kTexts[] = {
-    {1, 27515},  {2, 27516},  {3, 27517},  {4, 27526},  {5, 27515},  {7, 27519},  {8, 27520},  {9, 27521},
-    {10, 27521}, {11, 27522}, {12, 27522}, {13, 27522}, {14, 27525}, {15, 27523}, {16, 27524},
+    {1, IDS_ERR_MANAGER},    {2, IDS_ERR_NOT_AVAILABLE},  {3, IDS_ERR_BUSY},        {4, IDS_ERR_OPEN},
+    {5, IDS_ERR_MANAGER},    {7, IDS_ERR_MEMORY},         {8, IDS_ERR_NO_IMAGE},    {9, IDS_ERR_RECEIVE},
+    {10, IDS_ERR_RECEIVE},   {11, IDS_ERR_TRANSFER},      {12, IDS_ERR_TRANSFER},   {13, IDS_ERR_TRANSFER},
+    {14, IDS_ERR_BIT_DEPTH}, {15, IDS_ERR_TRANSFER_MODE}, {16, IDS_ERR_PIXEL_TYPE},
 };
 
 UINT TextOf(int code) {
     for (const auto& t : kTexts)
         if (t.code == code) return t.textId;
-    return kGeneralText;
+    return IDS_ERR_GENERAL;
 }
 
 }  // namespace

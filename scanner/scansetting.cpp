@@ -2,17 +2,17 @@
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
 #include "shared/utils.h"
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 const char kSettingsFile[] = "sorvane.cfg";
 const char kProtocolsSection[] = "Protocols";
 
 namespace {
-
-// Values are read into 260 bytes: longer texts come back cut to 259.
-enum { kValueBufferSize = 260 };
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
@@ -31,6 +31,7 @@ bool HasSection(const char* path, const char* section) {
 
 // Removing a section from a file that does not exist has nothing to do.
 BOOL RemoveSection(const CString& path, const CString& section) {
+    if (!IsStorableSettingName(section)) return FALSE;
     if (!FileExists(path)) return TRUE;
     for (int i = 0; i < kMostSectionCopies; ++i) {
         if (!WritePrivateProfileStringA(section, nullptr, nullptr, path)) return FALSE;
@@ -91,37 +92,62 @@ CCfgEntry::CCfgEntry(const char* filePath, const char* sectionName)
     : m_sectionName(sectionName), m_savedSectionName(sectionName), m_filePath(filePath), m_dirty(1) {}
 
 BOOL CCfgEntry::WriteValue(const char* text) {
+    if (!IsStorableSettingName(m_sectionName)) return FALSE;
     // A line break in a value would start a new key or section of its own.
     CString value = CleanProfileValue(text);
     return WritePrivateProfileStringA(m_sectionName, m_currentKey, value, m_filePath);
 }
 
-BOOL CCfgEntry::WriteInt(int value) {
-    char text[16];
-    snprintf(text, sizeof text, "%d", value);
-    return WriteValue(text);
-}
-
-BOOL CCfgEntry::WriteDouble(double value) {
-    CString text;
-    text.Format("%f", value);
-    return WriteValue(text);
-}
+BOOL CCfgEntry::WriteInt(int value) { return WriteValue(IntText(value).c_str()); }
+BOOL CCfgEntry::WriteDouble(double value) { return WriteValue(NumberText(value).c_str()); }
 
 CString CCfgEntry::ReadString(const char* defaultValue) {
-    char text[kValueBufferSize] = "";
-    GetPrivateProfileStringA(m_sectionName, m_currentKey, "", text, sizeof text, m_filePath);
+    char text[kProfileValueBufferSize] = "";
+    if (IsStorableSettingName(m_sectionName))
+        GetPrivateProfileStringA(m_sectionName, m_currentKey, "", text, sizeof text, m_filePath);
     return text[0] ? CString(text) : CString(defaultValue);
 }
 
-int CCfgEntry::ReadInt(int defaultValue) {
-    CString text = ReadString("");
-    return text.IsEmpty() ? defaultValue : atoi(text);
+int CCfgEntry::ReadInt(int defaultValue) { return IntFromText(ReadString("").str(), defaultValue); }
+double CCfgEntry::ReadDouble(double defaultValue) {
+    return NumberFromText(ReadString("").str(), defaultValue);
 }
 
-double CCfgEntry::ReadDouble(double defaultValue) {
-    CString text = ReadString("");
-    return text.IsEmpty() ? defaultValue : atof(text);
+std::string CCfgEntry::IntText(int value) {
+    char text[16];
+    snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+std::string CCfgEntry::NumberText(double value) {
+    if (!std::isfinite(value)) return std::string();
+    int n = snprintf(nullptr, 0, "%f", value);
+    if (n <= 0 || n > kProfileValueBufferSize - 1) return std::string();
+    std::string text((size_t)n, '\0');
+    snprintf(&text[0], text.size() + 1, "%f", value);
+    return text;
+}
+
+int CCfgEntry::IntFromText(const std::string& text, int defaultValue) {
+    if (text.empty()) return defaultValue;
+    long long value = strtoll(text.c_str(), nullptr, 10);
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : (int)value;
+}
+
+double CCfgEntry::NumberFromText(const std::string& text, double defaultValue) {
+    if (text.empty()) return defaultValue;
+    double value = atof(text.c_str());
+    return NumberText(value).empty() ? defaultValue : value;
+}
+
+ProfileSection CCfgEntry::ReadSection() const {
+    return IsStorableSettingName(m_sectionName) ? ProfileSection::Read(m_filePath, m_sectionName)
+                                                : ProfileSection();
+}
+
+BOOL CCfgEntry::WriteValues(const ProfileValues& values) {
+    if (!IsStorableSettingName(m_sectionName)) return FALSE;
+    return WriteProfileValues(m_filePath, m_sectionName, values);
 }
 
 BOOL CCfgEntry::Save() {
@@ -179,31 +205,40 @@ CScanSetting::CScanSetting(const char* filePath, const char* settingName)
     : CCfgEntry(filePath, settingName) {}
 
 BOOL CScanSetting::Write() {
-    BOOL ok = Put("CoverColor", CoverColor) && Put("ADFState", ADFState) && Put("UIState", UIState) &&
-              PutDouble("BedHeight", BedHeight) && PutDouble("BedWidth", BedWidth) &&
-              PutDouble("OpticalRes", OpticalRes) && Put("Protocol", Protocol) &&
-              Put("ScannerType", ScannerType) && Put("DriverName", DriverName) &&
-              Put("EntryValid", EntryValid) && Put("BaseSetting", BaseSetting) &&
-              Put("CurrColorPofile", CurrColorPofile) && Put("ProfileIsGeneric", ProfileIsGeneric);
+    BOOL ok = WriteValues({
+        {"CoverColor", IntText(CoverColor)},
+        {"ADFState", IntText(ADFState)},
+        {"UIState", IntText(UIState)},
+        {"BedHeight", NumberText(BedHeight)},
+        {"BedWidth", NumberText(BedWidth)},
+        {"OpticalRes", NumberText(OpticalRes)},
+        {"Protocol", IntText(Protocol)},
+        {"ScannerType", IntText(ScannerType)},
+        {"DriverName", CleanProfileValue(DriverName).str()},
+        {"EntryValid", IntText(EntryValid)},
+        {"BaseSetting", IntText(BaseSetting)},
+        {"CurrColorPofile", CleanProfileValue(CurrColorPofile).str()},
+        {"ProfileIsGeneric", IntText(ProfileIsGeneric)},
+    });
     if (ok) m_dirty = 0;
     return ok;
 }
 
 void CScanSetting::Read() {
-    // EntryValid comes before DriverName here, unlike the write order.
-    CoverColor = GetInt("CoverColor", -1);
-    ADFState = GetInt("ADFState", -1);
-    UIState = GetInt("UIState", -1);
-    BedHeight = GetDouble("BedHeight", -1.0);
-    BedWidth = GetDouble("BedWidth", -1.0);
-    OpticalRes = GetDouble("OpticalRes", -1.0);
-    Protocol = GetInt("Protocol", -1);
-    ScannerType = GetInt("ScannerType", -1);
-    EntryValid = GetInt("EntryValid", -1);
-    DriverName = GetString("DriverName");
-    BaseSetting = GetInt("BaseSetting", -1);
-    CurrColorPofile = GetString("CurrColorPofile");
-    ProfileIsGeneric = GetInt("ProfileIsGeneric", -1);
+    const ProfileSection section = ReadSection();
+    CoverColor = IntFromText(section.Value("CoverColor"), -1);
+    ADFState = IntFromText(section.Value("ADFState"), -1);
+    UIState = IntFromText(section.Value("UIState"), -1);
+    BedHeight = NumberFromText(section.Value("BedHeight"), -1.0);
+    BedWidth = NumberFromText(section.Value("BedWidth"), -1.0);
+    OpticalRes = NumberFromText(section.Value("OpticalRes"), -1.0);
+    Protocol = IntFromText(section.Value("Protocol"), -1);
+    ScannerType = IntFromText(section.Value("ScannerType"), -1);
+    EntryValid = IntFromText(section.Value("EntryValid"), -1);
+    DriverName = section.Value("DriverName");
+    BaseSetting = IntFromText(section.Value("BaseSetting"), -1);
+    CurrColorPofile = section.Value("CurrColorPofile");
+    ProfileIsGeneric = IntFromText(section.Value("ProfileIsGeneric"), -1);
 }
 
 void CScanSetting::CopyFrom(const CScanSetting& other) {
@@ -227,14 +262,16 @@ void CScanSetting::CopyFrom(const CScanSetting& other) {
 CCurrScannerSetting::CCurrScannerSetting() : CCfgEntry(ConfigFilePath(kSettingsFile), kProtocolsSection) {}
 
 BOOL CCurrScannerSetting::Write() {
-    BOOL ok = Put("CurrProtocol", CurrProtocol) && Put("CurrSetting", CurrSetting);
+    BOOL ok = WriteValues(
+        {{"CurrProtocol", IntText(CurrProtocol)}, {"CurrSetting", CleanProfileValue(CurrSetting).str()}});
     if (ok) m_dirty = 0;
     return ok;
 }
 
 void CCurrScannerSetting::Read() {
-    CurrProtocol = GetInt("CurrProtocol", -1);
-    CurrSetting = GetString("CurrSetting");
+    const ProfileSection section = ReadSection();
+    CurrProtocol = IntFromText(section.Value("CurrProtocol"), -1);
+    CurrSetting = section.Value("CurrSetting");
 }
 
 CString ReadCurrSetting() {
@@ -262,12 +299,11 @@ CString ConfigFilePath(const char* fileName) {
 }
 
 bool IsSameSettingName(const char* a, const char* b) {
-    CString x(a), y(b);
-    if (x.GetLength() != y.GetLength()) return false;
-    // By the code page's own case rules, as the profile functions compare.
-    x.MakeUpper();
-    y.MakeUpper();
-    return x == y;
+    return strlen(a ? a : "") == strlen(b ? b : "") && FoldProfileName(a) == FoldProfileName(b);
+}
+
+bool IsStorableSettingName(const char* name) {
+    return strlen(name ? name : "") <= (size_t)kLongestSectionName;
 }
 
 bool HoldsSettingName(const CStringArray& list, const char* name) {
@@ -277,11 +313,15 @@ bool HoldsSettingName(const CStringArray& list, const char* name) {
 }
 
 CString MakeUniqueName(const char* name, const CStringArray& list) {
-    if (!HoldsSettingName(list, name)) return name;
+    // Each name folded once: a list of thousands would otherwise be compared
+    // whole for every candidate.
+    std::unordered_set<std::string> taken;
+    for (int i = 0; i < list.GetSize(); ++i) taken.insert(FoldProfileName(list[i]));
+    if (!taken.count(FoldProfileName(name))) return name;
     CString candidate;
     for (int n = 2;; ++n) {
         candidate.Format("%s (%d)", name, n);
-        if (!HoldsSettingName(list, candidate)) return candidate;
+        if (!taken.count(FoldProfileName(candidate))) return candidate;
     }
 }
 

@@ -2,9 +2,11 @@
 // setting, and the section "Protocols" that remembers the setting chosen last.
 #pragma once
 #include "platform/afx/afxwin.h"
+#include "scanner/cfgsection.h"
+#include <string>
 
-// One section of an INI file, read and written one value per call through the
-// system's profile functions.
+// One section of an INI file, read and written through the system's profile
+// functions: one value per call, or all of a record's values in one call.
 class CCfgEntry {
 public:
     CCfgEntry(const char* filePath, const char* sectionName);
@@ -12,7 +14,7 @@ public:
     CCfgEntry(const CCfgEntry&) = delete;
     CCfgEntry& operator=(const CCfgEntry&) = delete;
 
-    // Writes every value; FALSE as soon as one write fails.
+    // Writes every value; FALSE when the file was not written.
     virtual BOOL Write() = 0;
     virtual void BeforeErase() {}
     virtual void Read() = 0;
@@ -21,10 +23,23 @@ public:
     BOOL WriteValue(const char* text);
     BOOL WriteInt(int value);
     BOOL WriteDouble(double value);
-    // A missing or empty value gives the default.
+    // A missing or empty value gives the default (see IntFromText and
+    // NumberFromText for numbers).
     CString ReadString(const char* defaultValue);
     int ReadInt(int defaultValue);
     double ReadDouble(double defaultValue);
+
+    // Value texts as the file holds them: integers "%d"; numbers "%f", but
+    // one that would not read back as written (not finite, or too long for
+    // the value buffer) as an empty text, which reads as the default.
+    static std::string IntText(int value);
+    static std::string NumberText(double value);
+    // An integer as far as the text goes, as atoi reads it but held at the
+    // ends of the int range; text that is not a number gives 0.
+    static int IntFromText(const std::string& text, int defaultValue);
+    // A number as far as the text goes, as atof reads it; one that would not
+    // read back as written gives the default.
+    static double NumberFromText(const std::string& text, double defaultValue);
 
     // Writes the section and then removes the one it was last saved under.
     // When any write fails the record stays unsaved, the old section stays in
@@ -53,31 +68,9 @@ protected:
     // Loaded from or saved to the file under the saved section name.
     bool m_inFile = false;
 
-    // Sets the key and writes one value.
-    BOOL Put(const char* key, const char* text) {
-        SetKey(key);
-        return WriteValue(text);
-    }
-    BOOL Put(const char* key, int value) {
-        SetKey(key);
-        return WriteInt(value);
-    }
-    BOOL PutDouble(const char* key, double value) {
-        SetKey(key);
-        return WriteDouble(value);
-    }
-    int GetInt(const char* key, int defaultValue) {
-        SetKey(key);
-        return ReadInt(defaultValue);
-    }
-    double GetDouble(const char* key, double defaultValue) {
-        SetKey(key);
-        return ReadDouble(defaultValue);
-    }
-    CString GetString(const char* key) {
-        SetKey(key);
-        return ReadString("");
-    }
+    // The whole section in one call, and all of a record's values in one.
+    ProfileSection ReadSection() const;
+    BOOL WriteValues(const ProfileValues& values);
 };
 
 class CScanSetting : public CCfgEntry {
@@ -132,8 +125,11 @@ CString ReadCurrSetting();
 BOOL WriteCurrSetting(const char* name);
 
 // INI sections are found without regard to case, so setting names are
-// compared so too.
+// compared so too (FoldProfileName).
 bool IsSameSettingName(const char* a, const char* b);
+// Whether the profile functions can take the name whole as a section
+// (kLongestSectionName); a longer one would read and write another section.
+bool IsStorableSettingName(const char* name);
 bool HoldsSettingName(const CStringArray& list, const char* name);
 // A name that the list does not hold (without regard to case): the name
 // itself, else "%s (%d)" counting from 2.

@@ -1,5 +1,6 @@
 #include "scanner/settingstore.h"
 #include "scanner/errorsink.h"
+#include "scanner/resource.h"
 #include "scanner/scanprotocol.h"
 #include "scanner/scansetting.h"
 #include "scanner/scantest.h"
@@ -7,23 +8,13 @@
 #include "scanner/warnunsaveddlg.h"
 #include "shared/loadstr.h"
 #include <new>
+#include <string>
+#include <unordered_set>
 
 namespace {
 
 // This scanner is never tested.
 const char kRefusedScanner[] = "SprintScan 35 (16-bit)";
-
-// Texts of the resource library.
-enum : UINT {
-    IDS_TEST_FAILED_FORMAT = 27490,
-    IDS_TEST_GET_FAILED = 27493,
-    IDS_TEST_SCAN = 27505,
-    IDS_DEFAULT_SUFFIX = 27511,
-    IDS_GENERIC_PROFILE = 27527,
-    IDS_SAVE_FAILED = 27540,
-    IDS_ERASE_FAILED = 27541,
-    IDS_SAVE_UNSAVED = 27542,
-};
 
 ProtocolFactory g_createProtocol = CreateProtocol;
 ScanTestFactory g_createTest = CreateTest;
@@ -44,10 +35,10 @@ void RemoveName(CStringArray& list, const char* name) {
 }
 
 // Tells the user once per operation that a setting did not reach the file,
-// however many did not.
+// however many did not: the text names the setting and the file.
+template <unsigned TextId>
 class FileFailureReport {
 public:
-    explicit FileFailureReport(UINT textId) : m_textId(textId) {}
     BOOL Note(const CCfgEntry& entry, BOOL ok) {
         if (!ok && !m_failed) {
             m_failed = true;
@@ -58,13 +49,11 @@ public:
     }
     void Show() const {
         if (!m_failed) return;
-        CString text;
-        text.Format(LoadStr(m_textId), m_name.GetString(), m_path.GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(FormatResource<TextId>(m_name.GetString(), m_path.GetString()).c_str(),
+                      MB_OK | MB_ICONEXCLAMATION);
     }
 
 private:
-    UINT m_textId;
     bool m_failed = false;
     CString m_name, m_path;
 };
@@ -76,9 +65,13 @@ BOOL CopyValues(CScanSetting* to, const CScanSetting* from) {
     return TRUE;
 }
 
-CScanSetting* Setting(const CMapStringToPtr& map, const char* name) {
-    void* p = nullptr;
-    return map.Lookup(name, p) ? static_cast<CScanSetting*>(p) : nullptr;
+// A name that would be longer than a section name can be was refused.
+void ReportNameTooLong() {
+    AfxMessageBox(FormatResource<IDS_NAME_TOO_LONG>(kLongestSectionName).c_str(), MB_OK | MB_ICONEXCLAMATION);
+}
+
+std::unique_ptr<CScanSetting> NewSetting(const char* path, const char* name) {
+    return std::unique_ptr<CScanSetting>(new (std::nothrow) CScanSetting(path, name));
 }
 
 }  // namespace
@@ -90,40 +83,40 @@ void SetStoreFactoriesForTesting(ProtocolFactory protocols, ScanTestFactory test
 
 // ---------------------------------------------------------------------------
 
-CScanSetting* CSorvaneApp::GetWorkingSetting(const char* name) const { return Setting(m_settings, name); }
-CScanSetting* CSorvaneApp::GetUndoSetting(const char* name) const { return Setting(m_undoSettings, name); }
+CScanSetting* CSorvaneApp::GetWorkingSetting(const char* name) const { return m_settings.Find(name); }
+CScanSetting* CSorvaneApp::GetUndoSetting(const char* name) const { return m_undoSettings.Find(name); }
 
 void CSorvaneApp::LoadSettings() {
     CString path = ConfigFilePath(kSettingsFile);
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return;
     CStringArray sections;
     if (!ReadSectionNames(path, sections)) return;
+    // "Protocols" is the file's own section, not a setting; a name that
+    // differs from an earlier one only in case is that same section. Each
+    // name is folded once, not compared with every earlier one.
+    std::unordered_set<std::string> taken = {FoldProfileName(kProtocolsSection)};
+    for (int i = 0; i < m_settingNames.GetSize(); ++i) taken.insert(FoldProfileName(m_settingNames[i]));
     for (int i = 0; i < sections.GetSize(); ++i) {
         const CString& name = sections[i];
-        // "Protocols" is the file's own section, not a setting; a name that
-        // differs from an earlier one only in case is that same section.
-        if (name.IsEmpty() || IsSameSettingName(name, kProtocolsSection)) continue;
-        if (HoldsSettingName(m_settingNames, name)) continue;
-        CScanSetting* setting = new (std::nothrow) CScanSetting(path, name);
+        // A name the profile functions cannot take whole would read and write
+        // another section: its own stays in the file untouched.
+        if (name.IsEmpty() || !IsStorableSettingName(name)) continue;
+        if (!taken.insert(FoldProfileName(name)).second) continue;
+        std::unique_ptr<CScanSetting> setting = NewSetting(path, name);
         if (!setting) continue;
         setting->Load();
-        AdoptSetting(setting, false);
+        AdoptSetting(std::move(setting), false);
     }
 }
 
 void CSorvaneApp::FreeSettings() {
-    for (CMapStringToPtr* map : {&m_settings, &m_undoSettings}) {
-        POSITION pos = map->GetStartPosition();
-        while (pos) {
-            CString name;
-            void* p = nullptr;
-            map->GetNextAssoc(pos, name, p);
-            delete static_cast<CScanSetting*>(p);
-        }
-        map->RemoveAll();
-    }
+    m_settings.Clear();
+    m_undoSettings.Clear();
     m_settingNames.RemoveAll();
     m_scannerSettings.RemoveAll();
+    // The names would name what is gone.
+    m_currentSetting.Empty();
+    m_currentScanner.Empty();
 }
 
 CScanProtocol* CSorvaneApp::CreateAndOpenProtocol(int kind) {
@@ -146,17 +139,19 @@ void CSorvaneApp::StartProtocols() {
     m_twain = CreateAndOpenProtocol(1);
 
     // Every scanner found gets a setting in the file at once.
-    FileFailureReport report(IDS_SAVE_FAILED);
+    FileFailureReport<IDS_SAVE_FAILED> report;
+    bool tooLong = false;
     for (CScanProtocol* protocol : {m_twain, m_isis}) {
         if (!protocol) continue;
         int kind = protocol == m_twain ? 1 : 2;
         const CStringArray& sources = protocol->GetSourceNameList();
         for (int i = 0; i < sources.GetSize(); ++i) {
             if (HasSettingForScanner(sources[i])) continue;
-            if (CScanSetting* setting = AddDefaultSetting(sources[i], kind, false))
+            if (CScanSetting* setting = AddDefaultSetting(sources[i], kind, false, &tooLong))
                 report.Note(*setting, setting->Save());
         }
     }
+    if (tooLong) ReportNameTooLong();
     report.Show();
 }
 
@@ -192,23 +187,27 @@ CString CSorvaneApp::UniqueSettingName(const char* name, const CScanSetting* sel
     return MakeUniqueName(name, taken);
 }
 
-void CSorvaneApp::AdoptSetting(CScanSetting* setting, bool inScannerList) {
+CScanSetting* CSorvaneApp::AdoptSetting(std::unique_ptr<CScanSetting> setting, bool inScannerList) {
     const CString name = setting->GetSectionName();
-    CScanSetting* undo = new (std::nothrow) CScanSetting(setting->GetFilePath(), name);
-    if (undo) {
+    if (std::unique_ptr<CScanSetting> undo = NewSetting(setting->GetFilePath(), name)) {
         undo->CopyFrom(*setting);
-        m_undoSettings[name] = undo;
+        m_undoSettings.Put(name, std::move(undo));
     }
-    m_settings[name] = setting;
     m_settingNames.Add(name);
     if (inScannerList) m_scannerSettings.Add(name);
+    return m_settings.Put(name, std::move(setting));
 }
 
-CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool inScannerList) {
+CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool inScannerList,
+                                             bool* tooLong) {
     CString name;
     name.Format("%s (%s)", CleanProfileValue(scanner).GetString(), LoadStr(IDS_DEFAULT_SUFFIX));
     name = UniqueSettingName(CleanSectionName(name), nullptr);
-    CScanSetting* setting = new (std::nothrow) CScanSetting(ConfigFilePath(kSettingsFile), name);
+    if (!IsStorableSettingName(name)) {
+        *tooLong = true;
+        return nullptr;
+    }
+    std::unique_ptr<CScanSetting> setting = NewSetting(ConfigFilePath(kSettingsFile), name);
     if (!setting) return nullptr;
     setting->EntryValid = 0;
     setting->UIState = 1;
@@ -217,8 +216,7 @@ CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool
     setting->ProfileIsGeneric = 1;
     setting->Protocol = kind;
     setting->DriverName = CleanProfileValue(scanner);
-    AdoptSetting(setting, inScannerList);
-    return setting;
+    return AdoptSetting(std::move(setting), inScannerList);
 }
 
 CScanProtocol* CSorvaneApp::CurrentProtocol() const {
@@ -254,16 +252,18 @@ void CSorvaneApp::RenameSetting(const char* newName) {
     CString wanted = CleanSectionName(newName);
     if (wanted.IsEmpty() || wanted == m_currentSetting) return;
     const CString old = m_currentSetting;
-    CScanSetting* working = GetWorkingSetting(old);
-    CString unique = UniqueSettingName(wanted, working);
+    CString unique = UniqueSettingName(wanted, GetWorkingSetting(old));
+    if (!IsStorableSettingName(unique)) {
+        ReportNameTooLong();
+        return;
+    }
     if (IsNameInList(m_scannerSettings, old)) {
-        CScanSetting* undo = GetUndoSetting(old);
+        std::unique_ptr<CScanSetting> working = m_settings.Take(old);
+        std::unique_ptr<CScanSetting> undo = m_undoSettings.Take(old);
         if (working) {
             working->SetDirty();
             working->SetSectionName(unique);
-            m_settings.RemoveKey(old);
-            m_undoSettings.RemoveKey(old);
-            m_settings[unique] = working;
+            m_settings.Put(unique, std::move(working));
             RemoveName(m_scannerSettings, old);
             m_scannerSettings.Add(unique);
             RemoveName(m_settingNames, old);
@@ -272,8 +272,7 @@ void CSorvaneApp::RenameSetting(const char* newName) {
         if (undo) {
             undo->SetDirty();
             undo->SetSectionName(unique);
-            m_undoSettings.RemoveKey(old);
-            m_undoSettings[unique] = undo;
+            m_undoSettings.Put(unique, std::move(undo));
         }
     }
     m_currentSetting = unique;
@@ -283,10 +282,14 @@ BOOL CSorvaneApp::CopySetting() {
     CScanSetting* current = GetCurrentSetting();
     if (!current) return FALSE;
     CString name = UniqueSettingName(m_currentSetting, nullptr);
-    CScanSetting* copy = new (std::nothrow) CScanSetting(ConfigFilePath(kSettingsFile), name);
+    if (!IsStorableSettingName(name)) {
+        ReportNameTooLong();
+        return FALSE;
+    }
+    std::unique_ptr<CScanSetting> copy = NewSetting(ConfigFilePath(kSettingsFile), name);
     if (!copy) return FALSE;
     copy->CopyFrom(*current);
-    AdoptSetting(copy, true);
+    AdoptSetting(std::move(copy), true);
     m_currentSetting = name;
     return TRUE;
 }
@@ -298,25 +301,21 @@ BOOL CSorvaneApp::DeleteSetting(const char* name) {
     CScanSetting* working = GetWorkingSetting(key);
     // A section that stays in the file would come back at the next start.
     if (working && !working->Erase()) {
-        FileFailureReport report(IDS_ERASE_FAILED);
+        FileFailureReport<IDS_ERASE_FAILED> report;
         report.Note(*working, FALSE);
         report.Show();
         return FALSE;
     }
     RemoveName(m_settingNames, key);
     RemoveName(m_scannerSettings, key);
-    if (working) {
-        delete working;
-        m_settings.RemoveKey(key);
-    }
-    if (CScanSetting* undo = GetUndoSetting(key)) {
-        delete undo;
-        m_undoSettings.RemoveKey(key);
-    }
+    m_settings.Remove(key);
+    m_undoSettings.Remove(key);
     // The scanner keeps a setting; with no scanner chosen there is none to keep one for.
     if (m_scannerSettings.IsEmpty() && !m_currentScanner.IsEmpty()) {
-        if (CScanSetting* setting = AddDefaultSetting(m_currentScanner, m_protocolKind, true))
+        bool tooLong = false;
+        if (CScanSetting* setting = AddDefaultSetting(m_currentScanner, m_protocolKind, true, &tooLong))
             SaveSettingOrReport(setting);
+        if (tooLong) ReportNameTooLong();
     }
     m_currentSetting = m_scannerSettings.IsEmpty() ? CString() : m_scannerSettings[0];
     return TRUE;
@@ -339,14 +338,14 @@ BOOL CSorvaneApp::AnySettingDirty() const {
 }
 
 BOOL CSorvaneApp::SaveSettingOrReport(CScanSetting* setting) {
-    FileFailureReport report(IDS_SAVE_FAILED);
+    FileFailureReport<IDS_SAVE_FAILED> report;
     BOOL ok = report.Note(*setting, setting->Save());
     report.Show();
     return ok;
 }
 
 BOOL CSorvaneApp::SaveAllSettings() {
-    FileFailureReport report(IDS_SAVE_FAILED);
+    FileFailureReport<IDS_SAVE_FAILED> report;
     BOOL all = TRUE;
     for (int i = 0; i < m_settingNames.GetSize(); ++i) {
         CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
@@ -359,7 +358,7 @@ BOOL CSorvaneApp::SaveAllSettings() {
 void CSorvaneApp::PromptUnsaved() {
     if (m_unsavedAsked) return;
     CWarnUnsavedDlg dialog(m_pMainWnd);
-    FileFailureReport report(IDS_SAVE_FAILED);
+    FileFailureReport<IDS_SAVE_FAILED> report;
     bool saveAll = false;
     for (int i = 0; i < m_settingNames.GetSize(); ++i) {
         CScanSetting* setting = GetWorkingSetting(m_settingNames[i]);
@@ -388,7 +387,7 @@ void CSorvaneApp::PromptUnsaved() {
 
 BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
     if (m_protocolKind == 0) return FALSE;
-    CScanTest* test = g_createTest(m_protocolKind);
+    std::unique_ptr<CScanTest> test(g_createTest(m_protocolKind));
     if (!test) return FALSE;
     BOOL result = FALSE;
     CScanProtocol* protocol = CurrentProtocol();
@@ -398,25 +397,28 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
     } else if (m_currentScanner.CompareNoCase(kRefusedScanner) == 0) {
         const CString what = LoadStr(IDS_TEST_GET_FAILED);
         const CString step = LoadStr(IDS_TEST_SCAN);
-        CString text;
-        text.Format(LoadStr(IDS_TEST_FAILED_FORMAT), what.GetString(), step.GetString());
-        AfxMessageBox(text, MB_OK);
+        AfxMessageBox(FormatResource<IDS_TEST_FAILED>(what.GetString(), step.GetString()).c_str(), MB_OK);
     } else if (protocol->SelectSource(m_currentScanner) && setting) {
         result = test->Start(protocol, setting) != 0;
     }
     // The settings a run made are the store's now; only a successful run adds them.
     const CPtrArray& created = test->GetCreatedSettings();
+    bool tooLong = false;
     for (int i = 0; i < created.GetSize(); ++i) {
-        CScanSetting* made = static_cast<CScanSetting*>(created[i]);
-        if (!result) {
-            delete made;
+        std::unique_ptr<CScanSetting> made(static_cast<CScanSetting*>(created[i]));
+        // A setting without a name would have no section of its own.
+        const CString wanted = made ? CleanSectionName(made->GetSectionName()) : CString();
+        if (!result || wanted.IsEmpty()) continue;
+        CString name = UniqueSettingName(wanted, nullptr);
+        if (!IsStorableSettingName(name)) {
+            tooLong = true;
             continue;
         }
-        made->SetSectionName(UniqueSettingName(CleanSectionName(made->GetSectionName()), nullptr));
+        made->SetSectionName(name);
         made->SetDirty();
-        AdoptSetting(made, true);
+        AdoptSetting(std::move(made), true);
     }
-    delete test;
+    if (tooLong) ReportNameTooLong();
     return result;
 }
 

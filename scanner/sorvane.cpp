@@ -1,6 +1,7 @@
 #include "scanner/sorvane.h"
 #include "scanner/errorsink.h"
 #include "scanner/launchtoken.h"
+#include "scanner/resource.h"
 #include "scanner/sorvanedlg.h"
 #include "colour/clrcontext.h"
 #include "shared/libinit.h"
@@ -10,22 +11,38 @@
 #include "shared/utils.h"
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace {
 HANDLE g_mutex = nullptr;
 char g_configDir[MAX_PATH_LEN];
+
+// The exit code of a start whose main dialog could not be shown.
+const int kExitNoMainWindow = 1;
+
+// For a resource library that lacks the text too.
+const char kMainDialogMissing[] =
+    "The scanner configuration cannot show its main window: dialog %d of the resource library\n%s\nis "
+    "missing or damaged.";
+const char kCaption[] = "Scanner Configuration";
+
+// A start-up box, owned by the desktop window as no window of ours exists.
+void StartupBox(const std::string& text, UINT icon) {
+    const char* caption = LoadStr(IDS_SORVANE_CAPTION);
+    MessageBoxA(GetDesktopWindow(), text.c_str(), *caption ? caption : kCaption, icon | MB_OK);
 }
+}  // namespace
 
 CSorvaneApp theApp;
 
 // Registered after the application object is built.
 static const UINT g_doneMessage = RegisterWindowMessageA("ScannerConfigurationDone");
 
-UINT GetDoneMessage() { return g_doneMessage; }
+void PostDoneMessage() { ::PostMessageA(HWND_BROADCAST, g_doneMessage, 0, 0); }
 const char* GetProgramConfigDir() { return g_configDir; }
 
 BEGIN_MESSAGE_MAP(CSorvaneApp, WHalvoWinApp)
-    ON_COMMAND(ID_HELP, OnHelp)
+ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CSorvaneApp::CSorvaneApp()
@@ -34,8 +51,6 @@ CSorvaneApp::CSorvaneApp()
       m_errorSink(new (std::nothrow) CfgErrorObject),
       m_protocolKind(0),
       m_statusDialog(nullptr),
-      m_settings(10),
-      m_undoSettings(10),
       m_twain(nullptr),
       m_isis(nullptr),
       m_colorContext(nullptr) {}
@@ -53,9 +68,7 @@ BOOL CSorvaneApp::InitInstance() {
     // One instance at a time.
     g_mutex = CreateMutexA(nullptr, TRUE, "Sorvane8");
     if (g_mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
-        const char* text = LoadStr(412);
-        const char* caption = LoadStr(409);
-        MessageBoxA(GetDesktopWindow(), text, caption, MB_ICONSTOP | MB_OK);
+        StartupBox(LoadStr(IDS_SORVANE_RUNNING), MB_ICONSTOP);
         ReleaseMutex(g_mutex);
         CloseHandle(g_mutex);
         g_mutex = nullptr;
@@ -64,9 +77,7 @@ BOOL CSorvaneApp::InitInstance() {
 
     // Started by the suite: the whole command line is the token.
     if (strcmp(GetCommandLineA(), SORVANE_LAUNCH_TOKEN) != 0) {
-        const char* text = LoadStr(413);
-        const char* caption = LoadStr(409);
-        MessageBoxA(GetDesktopWindow(), text, caption, MB_ICONINFORMATION | MB_OK);
+        StartupBox(LoadStr(IDS_SORVANE_NOT_LAUNCHED), MB_ICONINFORMATION);
         return FALSE;
     }
 
@@ -91,13 +102,29 @@ BOOL CSorvaneApp::InitInstance() {
     Enable3dControls();
 
     LoadSettings();
+    if (!RunMainDialog()) m_noMainWindow = true;
+    return FALSE;
+}
 
-    {
-        CSorvaneDlg dlg;
-        m_pMainWnd = &dlg;
-        dlg.DoModal();
-        m_pMainWnd = nullptr;
-    }
+BOOL CSorvaneApp::RunMainDialog() {
+    CSorvaneDlg dlg;
+    m_pMainWnd = &dlg;
+    dlg.DoModal();
+    m_pMainWnd = nullptr;
+    if (dlg.WasShown()) return TRUE;
+    // A main window destroyed while it was being created has asked for the
+    // end of the program; the box would end at once on that request.
+    MSG quit;
+    PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    char library[MAX_PATH] = "sorvres.dll";
+    GetModuleFileNameA(hResourceInstance, library, sizeof library);
+    std::string text = FormatResource<IDS_MAIN_DIALOG_MISSING>(IDD_SORVANE, library);
+    if (text.empty())
+        text = FormatResourceText<IDS_MAIN_DIALOG_MISSING>(kMainDialogMissing, IDD_SORVANE, library);
+    StartupBox(text, MB_ICONSTOP);
+    // The suite's scanning program waits for the end of the configuration,
+    // also of one that never showed its window.
+    PostDoneMessage();
     return FALSE;
 }
 
@@ -119,7 +146,7 @@ int CSorvaneApp::ExitInstance() {
         m_colorContext = nullptr;
     }
     FreeSettings();
-    return code;
+    return m_noMainWindow && code == 0 ? kExitNoMainWindow : code;
 }
 
 void CSorvaneApp::WinHelp(DWORD_PTR dwData, UINT nCmd) {

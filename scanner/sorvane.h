@@ -1,11 +1,12 @@
 // The scanner configuration program's application object.
 #pragma once
 #include "platform/darize/halvoapp.h"
+#include "scanner/settingmap.h"
+#include <memory>
 
 class CfgErrorObject;
 class CStatusDialog;
 class CScanProtocol;
-class CScanSetting;
 struct CLRColorContext;
 
 class CSorvaneApp : public WHalvoWinApp {
@@ -65,38 +66,47 @@ private:
     CStatusDialog* m_statusDialog;
     CString m_currentSetting;
     CString m_currentScanner;
-    CMapStringToPtr m_settings;
-    CMapStringToPtr m_undoSettings;
+    CSettingMap m_settings;
+    CSettingMap m_undoSettings;
     CStringArray m_settingNames;
     CStringArray m_scannerSettings;
     CScanProtocol* m_twain;
     CScanProtocol* m_isis;
     CStringArray m_noSources;
     CLRColorContext* m_colorContext;
+    // The main dialog could not be shown: the program ends with a failure.
+    bool m_noMainWindow = false;
     // The plain question that stands in for the unsaved-settings dialog when
     // that cannot be shown is put once per close.
     bool m_unsavedAsked = false;
 
+    // Runs the main dialog; FALSE, after telling the user, when its window
+    // could not be shown.
+    BOOL RunMainDialog();
     CScanProtocol* CreateAndOpenProtocol(int kind);
     // The protocol of the current kind, or null.
     CScanProtocol* CurrentProtocol() const;
     bool HasSettingForScanner(const char* scanner) const;
     // A unique name that no other setting holds or still has a section under;
-    // self may keep its own.
+    // self may keep its own. The callers refuse one that is longer than a
+    // section name can be (IsStorableSettingName).
     CString UniqueSettingName(const char* name, const CScanSetting* self) const;
     // Enters a new setting into the store with its undo copy.
-    void AdoptSetting(CScanSetting* setting, bool inScannerList);
-    // A scanner's default setting, entered into the store; the caller saves it.
-    CScanSetting* AddDefaultSetting(const char* scanner, int kind, bool inScannerList);
+    CScanSetting* AdoptSetting(std::unique_ptr<CScanSetting> setting, bool inScannerList);
+    // A scanner's default setting, entered into the store; the caller saves
+    // it. Null when it cannot be made; *tooLong tells when its name was the
+    // reason.
+    CScanSetting* AddDefaultSetting(const char* scanner, int kind, bool inScannerList, bool* tooLong);
 
     DECLARE_MESSAGE_MAP()
 };
 
 extern CSorvaneApp theApp;
 
-// The registered message posted to all top-level windows when the main
-// dialog's window is destroyed.
-UINT GetDoneMessage();
+// Posts the registered message "ScannerConfigurationDone" to all top-level
+// windows: once when the main dialog's window is destroyed, or once after
+// the box that says it could not be shown.
+void PostDoneMessage();
 
 // A copy of the configuration directory, taken at start-up.
 const char* GetProgramConfigDir();

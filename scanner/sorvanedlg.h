@@ -13,8 +13,13 @@ public:
     void OnCancel() override;
     BOOL DestroyWindow() override;
 
+    // Whether the window was created and started: without its template, or
+    // with one that cannot be created, it never is.
+    bool WasShown() const { return m_shown; }
+
 protected:
     HICON m_icon;
+    bool m_shown = false;
 
     void OnDestroy();
     DECLARE_MESSAGE_MAP()

@@ -91,6 +91,16 @@ int ResolveDotsInPath(char* out, size_t outSize, const char* full) {
     return ABSOLUTE_RESOLVED;
 }
 
+// Some component after the root begins with ".": a relative form made
+// against such a base, or holding such a component, would not read back
+// (resolution counts every component of the base and refuses a component
+// such as ".name"), so such paths are stored as they are.
+bool HasDotComponent(const char* path) {
+    for (const char* c = path + 3; *c; c += NextPathComponent(c))
+        if (*c == '.') return true;
+    return false;
+}
+
 }  // namespace
 
 int NextPathComponent(const char* path) {
@@ -129,7 +139,7 @@ int MakeRelativePath(const char* base, const char* path, char* out, int minimumC
     char b[MAX_PATH_LEN];
     char p[MAX_PATH_LEN];
     if (ComparableCopy(b, base) && ComparableCopy(p, path) && strncmp(b, p, 3) == 0 && IsShortFormPath(b) &&
-        IsShortFormPath(p)) {
+        IsShortFormPath(p) && !HasDotComponent(b) && !HasDotComponent(p)) {
         const char* restOfBase = b + 3;
         const char* restOfPath = p + 3;
         int common = 0;

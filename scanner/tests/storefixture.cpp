@@ -1,4 +1,5 @@
 #include "scanner/tests/storefixture.h"
+#include "scanner/resource.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
 
@@ -44,11 +45,11 @@ CScanProtocol* MakeProtocol(int kind, CProtocolErrorObject* sink, HWND, HWND) {
 
 CScanTest* MakeTest(int kind) { return kind == 1 || kind == 2 ? new FakeTest : nullptr; }
 
-// The unsaved-settings dialog: a dialog with the setting's name (1029) and the
-// save button (1030).
+// The unsaved-settings dialog: a dialog with the setting's name and the save button.
 HWND FindUnsavedDialog() {
     for (HWND h : TopWindows(GetCurrentProcessId()))
-        if (ClassName(h) == "#32770" && GetDlgItem(h, 1029) && GetDlgItem(h, 1030)) return h;
+        if (ClassName(h) == "#32770" && GetDlgItem(h, IDC_UNSAVED_NAME) && GetDlgItem(h, IDC_UNSAVED_SAVE))
+            return h;
     return nullptr;
 }
 
@@ -57,6 +58,22 @@ HWND FindUnsavedDialog() {
 FakeScanners& Fakes() { return g_fakes; }
 
 CScanSetting* NewSetting(const char* name) { return new CScanSetting(ConfigFilePath("sorvane.cfg"), name); }
+
+void ExpectSameValues(const CScanSetting& a, const CScanSetting& b) {
+    EXPECT_EQ(a.CoverColor, b.CoverColor);
+    EXPECT_EQ(a.ADFState, b.ADFState);
+    EXPECT_EQ(a.UIState, b.UIState);
+    EXPECT_EQ(a.BedHeight, b.BedHeight);
+    EXPECT_EQ(a.BedWidth, b.BedWidth);
+    EXPECT_EQ(a.OpticalRes, b.OpticalRes);
+    EXPECT_EQ(a.Protocol, b.Protocol);
+    EXPECT_EQ(a.ScannerType, b.ScannerType);
+    EXPECT_EQ(a.DriverName, b.DriverName);
+    EXPECT_EQ(a.EntryValid, b.EntryValid);
+    EXPECT_EQ(a.BaseSetting, b.BaseSetting);
+    EXPECT_EQ(a.CurrColorPofile, b.CurrColorPofile);
+    EXPECT_EQ(a.ProfileIsGeneric, b.ProfileIsGeneric);
+}
 
 std::string Str(UINT id) {
     char buf[1024] = "";
@@ -129,8 +146,9 @@ UnsavedDialogAnswerer::~UnsavedDialogAnswerer() {
 void UnsavedDialogAnswerer::Run() {
     for (int command : commands_) {
         HWND dialog = nullptr;
-        if (!WaitUntil([&] { return (dialog = FindUnsavedDialog()) != nullptr; }, wait_)) return;
-        shown_.push_back(ControlText(dialog, 1029));
+        if (!WaitUntil([&] { return stop_ || (dialog = FindUnsavedDialog()) != nullptr; }, wait_) || !dialog)
+            return;
+        shown_.push_back(ControlText(dialog, IDC_UNSAVED_NAME));
         if (command == IDOK || command == IDCANCEL)
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
         else
@@ -142,6 +160,11 @@ void UnsavedDialogAnswerer::Run() {
 std::vector<std::string> UnsavedDialogAnswerer::Finish() {
     if (thread_.joinable()) thread_.join();
     return shown_;
+}
+
+std::vector<std::string> UnsavedDialogAnswerer::Stop() {
+    stop_ = true;
+    return Finish();
 }
 
 void StoreTest::SetUp() {

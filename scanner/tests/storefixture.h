@@ -9,6 +9,7 @@
 #include "scanner/settingstore.h"
 #include "scanner/sorvane.h"
 #include "tools/testkit/testkit.h"
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <string>
@@ -34,6 +35,9 @@ FakeScanners& Fakes();
 
 // A setting made as a scanner test makes one.
 CScanSetting* NewSetting(const char* name);
+
+// Every value of the two settings is the same (names aside).
+void ExpectSameValues(const CScanSetting& a, const CScanSetting& b);
 
 // Text of the resource library.
 std::string Str(UINT id);
@@ -69,11 +73,16 @@ public:
     ~UnsavedDialogAnswerer();
     // Waits for the thread; the names shown, in order.
     std::vector<std::string> Finish();
+    // Stops waiting for dialogs still to come; the names shown, in order.
+    // After a call that would have run a dialog modally, the dialog would
+    // have been answered (and named) before the call returned.
+    std::vector<std::string> Stop();
 
 private:
     void Run();
     std::vector<int> commands_;
     DWORD wait_;
+    std::atomic<bool> stop_{false};
     std::vector<std::string> shown_;
     std::thread thread_;
 };

@@ -1,8 +1,8 @@
-// The application's error sink, and the texts and template of the resource
-// library that the store and the sink show.
+// The application's error sink, and the template of the resource library's
+// unsaved-settings question.
 #include "scanner/errorsink.h"
+#include "scanner/resource.h"
 #include "scanner/tests/storefixture.h"
-#include <regex>
 
 using namespace storetest;
 
@@ -10,24 +10,20 @@ namespace {
 
 using ErrorSink = StoreTest;
 
-// The printf directives of a text, in order ("%d of %s" gives "%d%s").
-std::string Directives(const std::string& text) {
-    static const std::regex directive("%[-+ #0-9.]*[a-zA-Z%]");
-    std::string out;
-    for (std::sregex_iterator it(text.begin(), text.end(), directive), end; it != end; ++it) out += it->str();
-    return out;
-}
-
 INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 }  // namespace
 
 TEST_F(ErrorSink, EveryCodeShowsItsTextAndTheCallGivesOne) {
-    // code -> string id, as the protocols' codes are documented.
+    // code -> string, as the protocols' codes are documented.
     const std::pair<int, UINT> table[] = {
-        {0, 27510},  {1, 27515},  {2, 27516},  {3, 27517},  {4, 27526},  {5, 27515},  {6, 27510},
-        {7, 27519},  {8, 27520},  {9, 27521},  {10, 27521}, {11, 27522}, {12, 27522}, {13, 27522},
-        {14, 27525}, {15, 27523}, {16, 27524}, {17, 27510}, {-1, 27510},
+        {0, IDS_ERR_GENERAL},        {1, IDS_ERR_MANAGER},     {2, IDS_ERR_NOT_AVAILABLE},
+        {3, IDS_ERR_BUSY},           {4, IDS_ERR_OPEN},        {5, IDS_ERR_MANAGER},
+        {6, IDS_ERR_GENERAL},        {7, IDS_ERR_MEMORY},      {8, IDS_ERR_NO_IMAGE},
+        {9, IDS_ERR_RECEIVE},        {10, IDS_ERR_RECEIVE},    {11, IDS_ERR_TRANSFER},
+        {12, IDS_ERR_TRANSFER},      {13, IDS_ERR_TRANSFER},   {14, IDS_ERR_BIT_DEPTH},
+        {15, IDS_ERR_TRANSFER_MODE}, {16, IDS_ERR_PIXEL_TYPE}, {17, IDS_ERR_GENERAL},
+        {-1, IDS_ERR_GENERAL},
     };
     CfgErrorObject sink;
     CProtocolErrorObject& asProtocolsSeeIt = sink;
@@ -45,22 +41,17 @@ TEST_F(ErrorSink, EveryCodeShowsItsTextAndTheCallGivesOne) {
     }
 }
 
-TEST_F(ErrorSink, TheStoresTextsAndTheUnsavedQuestionAreInTheResourceLibrary) {
-    for (UINT id : {27490u, 27493u, 27505u, 27510u, 27511u, 27515u, 27516u, 27517u, 27519u, 27520u,
-                    27521u, 27522u, 27523u, 27524u, 27525u, 27526u, 27527u, 27540u, 27541u, 27542u})
-        EXPECT_FALSE(Str(id).empty()) << "string " << id;
-    EXPECT_EQ(Directives(Str(27490)), "%s%s") << "the test failure text takes what failed and the step";
-    EXPECT_EQ(Directives(Str(27540)), "%s%s") << "the save failure names the setting and the file";
-    EXPECT_EQ(Directives(Str(27541)), "%s%s") << "and so does the removal failure";
-    for (UINT id : {27493u, 27505u, 27511u, 27527u, 27542u})
-        EXPECT_EQ(Directives(Str(id)), "") << "string " << id << " is shown or inserted as it stands";
-
-    HRSRC dialog = FindResourceA(res_, MAKEINTRESOURCEA(120), (LPCSTR)RT_DIALOG);
-    ASSERT_TRUE(dialog) << "template 120, the unsaved-settings question";
+// The texts and their formats are checked with the header (test_resources).
+TEST_F(ErrorSink, TheUnsavedQuestionHasTheControlsTheStoreReadsItsAnswersBy) {
+    HRSRC dialog = FindResourceA(res_, MAKEINTRESOURCEA(IDD_WARN_UNSAVED), (LPCSTR)RT_DIALOG);
+    ASSERT_TRUE(dialog) << "the unsaved-settings question's template";
     // Its controls, as the store reads the answers.
-    HWND h = CreateDialogParamA(res_, MAKEINTRESOURCEA(120), nullptr, PlainDialogProc, 0);
+    HWND h = CreateDialogParamA(res_, MAKEINTRESOURCEA(IDD_WARN_UNSAVED), nullptr, PlainDialogProc, 0);
     ASSERT_TRUE(h);
-    for (int id : {1029, 1030, 1016, 1002, 1008}) EXPECT_TRUE(GetDlgItem(h, id)) << "control " << id;
-    EXPECT_EQ(LOWORD(SendMessageA(h, DM_GETDEFID, 0, 0)), 1030) << "Enter saves the named setting";
+    for (int id :
+         {IDC_UNSAVED_NAME, IDC_UNSAVED_SAVE, IDC_UNSAVED_LEAVE, IDC_UNSAVED_SAVE_ALL, IDC_UNSAVED_STOP})
+        EXPECT_TRUE(GetDlgItem(h, id)) << "control " << id;
+    EXPECT_EQ(LOWORD(SendMessageA(h, DM_GETDEFID, 0, 0)), IDC_UNSAVED_SAVE)
+        << "Enter saves the named setting";
     DestroyWindow(h);
 }

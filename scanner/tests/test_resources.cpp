@@ -1,5 +1,9 @@
 // What the program module and the resource library carry.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include "scanner/resource.h"
+#include "scanner/tests/resource.h"
+#include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include <commctrl.h>
 #include <string>
@@ -13,18 +17,6 @@ std::string Str(HMODULE m, UINT id) {
     char buf[512] = "";
     int n = LoadStringA(m, id, buf, sizeof buf);
     return std::string(buf, n > 0 ? n : 0);
-}
-
-// The conversions of a printf format, in order ("%d%%%s" gives "ds").
-std::string Conversions(const std::string& fmt) {
-    std::string out;
-    for (size_t i = 0; i < fmt.size(); ++i) {
-        if (fmt[i] != '%') continue;
-        ++i;
-        while (i < fmt.size() && strchr("-+ #0123456789.", fmt[i])) ++i;
-        if (i < fmt.size() && fmt[i] != '%') out += fmt[i];
-    }
-    return out;
 }
 
 std::string VersionString(const std::vector<char>& info, const char* name) {
@@ -41,14 +33,15 @@ std::string VersionString(const std::vector<char>& info, const char* name) {
     return value;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ProgramModule, CarriesItsIconStringsVersionAndAnimation) {
     std::string exe = ProgramDir() + "sorvane.exe";
     HMODULE m = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(m);
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "icon 128";
-    EXPECT_FALSE(Str(m, 0xE000).empty()) << "the program's own string table";
+    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(IDI_SORVANE), (LPCSTR)RT_GROUP_ICON))
+        << "the program's icon";
+    EXPECT_FALSE(Str(m, IDS_SORVANE_TITLE).empty()) << "the program's own string table";
 
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeA(exe.c_str(), &handle);
@@ -69,22 +62,35 @@ TEST(ProgramModule, TheStatusAnimationPlaysInAnAnimationControl) {
     InitCommonControlsEx(&icc);
     HWND anim = CreateWindowExA(0, ANIMATE_CLASSA, "", WS_POPUP, 0, 0, 100, 60, nullptr, nullptr, m, nullptr);
     ASSERT_TRUE(anim);
-    EXPECT_TRUE(SendMessageA(anim, ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(101))) << "clip 101 opens";
+    EXPECT_TRUE(SendMessageA(anim, ACM_OPENA, 0, (LPARAM)MAKEINTRESOURCEA(IDA_SCANNING))) << "the clip opens";
     EXPECT_TRUE(SendMessageA(anim, ACM_PLAY, (WPARAM)-1, MAKELPARAM(0, -1))) << "and plays";
     SendMessageA(anim, ACM_STOP, 0, 0);
     DestroyWindow(anim);
 }
 
-TEST(ResourceLibrary, FormatStringsTakeTheArgumentsTheirCallersPass) {
+// Every name of the scanner program's header: present in its module, formats
+// as declared, controls in a template. (The shared library's tests walk its
+// header against the resource library.)
+TEST(ResourceHeader, EveryNameIsInItsModuleAsDeclared) {
+    HMODULE res = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE exe = LoadLibraryExA((ProgramDir() + "sorvane.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(res && exe);
+    const std::string header = testkit::ModuleResourceText(nullptr, IDR_SCANNER_HEADER);
+    ASSERT_NE(header.find("IDD_SORVANE"), std::string::npos) << "the header travels with the test";
+    EXPECT_THAT(testkit::CheckResourceHeader(header, {{"sorvres.dll", res}, {"sorvane.exe", exe}}),
+                ::testing::IsEmpty());
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TESTS_HEADER),
+                                             {{"", GetModuleHandleA(nullptr)}}),
+                ::testing::IsEmpty())
+        << "and the test program's own";
+    FreeLibrary(exe);
+    FreeLibrary(res);
+}
+
+TEST(ResourceLibrary, TextsFitTheBuffersTheyAreReadInto) {
     HMODULE m = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_TRUE(m);
-    EXPECT_EQ(Conversions(Str(m, 20775)), "sss") << "the missing-INI text takes path, key and value";
-    EXPECT_EQ(Conversions(Str(m, 20848)), "sdsd") << "the fault caption takes module, code, source, line";
-    EXPECT_LE(Str(m, 20648).size(), 29u) << "the missing-INI caption is read into 30 characters";
-    EXPECT_LE(Str(m, 20775).size(), 254u) << "and its format into 255";
-    for (UINT id : {409u, 412u, 413u, 20648u, 20775u, 20848u, 20849u, 20850u, 20851u})
-        EXPECT_FALSE(Str(m, id).empty()) << "string " << id;
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(113), (LPCSTR)RT_DIALOG)) << "the main dialog's template";
-    EXPECT_TRUE(FindResourceA(m, MAKEINTRESOURCEA(128), (LPCSTR)RT_GROUP_ICON)) << "the main dialog's icon";
+    EXPECT_LE(Str(m, IDS_CFG_CAPTION).size(), 29u) << "the missing-INI caption is read into 30 characters";
+    EXPECT_LE(Str(m, IDS_CFG_INI_MISSING).size(), 254u) << "and its format into 255";
     FreeLibrary(m);
 }

@@ -1,6 +1,9 @@
 // The setting records and "sorvane.cfg" through the system's profile functions.
 #include "scanner/tests/storefixture.h"
 #include "shared/sharedcfg.h"
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 using namespace storetest;
 using testkit::ReadTextFile;
@@ -26,22 +29,6 @@ void FillDistinct(CScanSetting& s) {
     s.BaseSetting = 1;
     s.CurrColorPofile = "Maker - Model = 2";
     s.ProfileIsGeneric = 1;
-}
-
-void ExpectSameValues(const CScanSetting& a, const CScanSetting& b) {
-    EXPECT_EQ(a.CoverColor, b.CoverColor);
-    EXPECT_EQ(a.ADFState, b.ADFState);
-    EXPECT_EQ(a.UIState, b.UIState);
-    EXPECT_EQ(a.BedHeight, b.BedHeight);
-    EXPECT_EQ(a.BedWidth, b.BedWidth);
-    EXPECT_EQ(a.OpticalRes, b.OpticalRes);
-    EXPECT_EQ(a.Protocol, b.Protocol);
-    EXPECT_EQ(a.ScannerType, b.ScannerType);
-    EXPECT_EQ(a.DriverName, b.DriverName);
-    EXPECT_EQ(a.EntryValid, b.EntryValid);
-    EXPECT_EQ(a.BaseSetting, b.BaseSetting);
-    EXPECT_EQ(a.CurrColorPofile, b.CurrColorPofile);
-    EXPECT_EQ(a.ProfileIsGeneric, b.ProfileIsGeneric);
 }
 
 }  // namespace
@@ -102,6 +89,78 @@ TEST_F(SettingsFile, MissingEmptyAndNonNumberValuesRead) {
     EXPECT_EQ(words.BedWidth, 0.0);
     EXPECT_EQ(words.OpticalRes, 600.0) << "a number is read as far as it goes";
     EXPECT_EQ(words.UIState, 7) << "blanks around a value are not part of it";
+}
+
+TEST_F(SettingsFile, NumbersOutOfRangeReadAsTheyCanBeWrittenAndSurviveASave) {
+    ASSERT_TRUE(WriteTextFile(File(),
+                              "[Big]\r\nCoverColor=99999999999999999999\r\nADFState=-99999999999999999999\r\n"
+                              "UIState=2147483648\r\nProtocol= -2147483649 \r\nScannerType=12abc\r\n"
+                              "BedHeight=1e400\r\nBedWidth=-1e400\r\nOpticalRes=1e300\r\n"));
+    CScanSetting s(File().c_str(), "Big");
+    s.Load();
+    EXPECT_EQ(s.CoverColor, INT_MAX) << "an integer beyond the range is held at its end, not wrapped";
+    EXPECT_EQ(s.ADFState, INT_MIN);
+    EXPECT_EQ(s.UIState, INT_MAX);
+    EXPECT_EQ(s.Protocol, INT_MIN);
+    EXPECT_EQ(s.ScannerType, 12) << "an integer is read as far as it goes";
+    EXPECT_EQ(s.BedHeight, -1.0) << "a number beyond the range reads as the default, as an empty value does";
+    EXPECT_EQ(s.BedWidth, -1.0);
+    EXPECT_EQ(s.OpticalRes, -1.0) << "a number too long to come back from the file whole";
+
+    s.SetDirty();
+    ASSERT_TRUE(s.Save());
+    CScanSetting back(File().c_str(), "Big");
+    back.Load();
+    ExpectSameValues(back, s);
+    std::vector<std::string> lines = SectionLines(File(), "Big");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CoverColor=2147483647"), lines.end());
+
+    // Numbers that could not come back are not written at all.
+    CScanSetting odd(File().c_str(), "Odd");
+    odd.BedHeight = INFINITY;
+    odd.BedWidth = NAN;
+    odd.OpticalRes = -1e300;
+    ASSERT_TRUE(odd.Save());
+    lines = SectionLines(File(), "Odd");
+    for (const char* line : {"BedHeight=", "BedWidth=", "OpticalRes="})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    CScanSetting oddBack(File().c_str(), "Odd");
+    oddBack.Load();
+    EXPECT_EQ(oddBack.BedHeight, -1.0);
+    EXPECT_EQ(oddBack.BedWidth, -1.0);
+    EXPECT_EQ(oddBack.OpticalRes, -1.0);
+}
+
+TEST_F(SettingsFile, ARecordWithANameTooLongForASectionNeverTouchesTheFile) {
+    // The profile functions take such a name by its length modulo 32,768:
+    // this one would read and write "[Office]".
+    const std::string alias = "Office" + std::string(65536, 'x');
+    const std::string before = "[Office]\r\nCoverColor=0\r\n";
+    for (const std::string& name : {alias, std::string(kLongestSectionName + 1, 'n')}) {
+        ASSERT_TRUE(WriteTextFile(File(), before));
+        CScanSetting s(File().c_str(), name.c_str());
+        s.Load();
+        EXPECT_EQ(s.CoverColor, -1) << "nothing of another section is read";
+        s.CoverColor = 5;
+        EXPECT_FALSE(s.Save());
+        EXPECT_TRUE(s.IsDirty());
+        EXPECT_FALSE(s.Erase());
+        s.SetKey("CoverColor");
+        EXPECT_FALSE(s.WriteInt(7));
+        EXPECT_EQ(s.ReadInt(-1), -1);
+        EXPECT_EQ(ReadTextFile(File()), before);
+    }
+    // The longest name that fits is a section like any other.
+    const std::string longest(kLongestSectionName, 'l');
+    CScanSetting s(File().c_str(), longest.c_str());
+    s.CoverColor = 0;
+    ASSERT_TRUE(s.Save());
+    CScanSetting back(File().c_str(), longest.c_str());
+    back.Load();
+    EXPECT_EQ(back.CoverColor, 0);
+    EXPECT_EQ(SectionNames(File()), (std::vector<std::string>{"Office", longest}));
+    ASSERT_TRUE(back.Erase());
+    EXPECT_EQ(SectionNames(File()), std::vector<std::string>{"Office"});
 }
 
 TEST_F(SettingsFile, LongTextsComeBackCutTo259Characters) {

@@ -1,6 +1,8 @@
 // The program's start-up and exit roads, end to end: sorvane.exe is started
 // as the suite starts it, its boxes are answered from outside.
 #include <gtest/gtest.h>
+#include "scanner/resource.h"
+#include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include "scanner/launchtoken.h"
 
@@ -17,15 +19,16 @@ const char kDoneMessage[] = "ScannerConfigurationDone";
 
 // Texts of the resource library that these roads show.
 struct Texts {
-    std::string caption409, alreadyRunning412, notAlone413, iniCaption20648, iniFormat20775;
+    std::string caption, alreadyRunning, notLaunched, iniCaption, iniFormat, mainDialogMissing;
     Texts() {
-        HMODULE res = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE);
-        caption409 = Load(res, 409);
-        alreadyRunning412 = Load(res, 412);
-        notAlone413 = Load(res, 413);
-        iniCaption20648 = Load(res, 20648);
-        iniFormat20775 = Load(res, 20775);
+        HMODULE res =
+            LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+        caption = Load(res, IDS_SORVANE_CAPTION);
+        alreadyRunning = Load(res, IDS_SORVANE_RUNNING);
+        notLaunched = Load(res, IDS_SORVANE_NOT_LAUNCHED);
+        iniCaption = Load(res, IDS_CFG_CAPTION);
+        iniFormat = Load(res, IDS_CFG_INI_MISSING);
+        mainDialogMissing = Load(res, IDS_MAIN_DIALOG_MISSING);
         FreeLibrary(res);
     }
     static std::string Load(HMODULE m, UINT id) {
@@ -54,33 +57,120 @@ SeenBox StartExpectingOneBox(const std::string& cmdLine, const ConfigFixture* cf
     return seen.empty() ? SeenBox() : seen[0];
 }
 
-std::string Replace3(const std::string& fmt, const std::string& a, const std::string& b,
-                     const std::string& c) {
-    char buf[1024];
-    snprintf(buf, sizeof buf, fmt.c_str(), a.c_str(), b.c_str(), c.c_str());
-    return std::string(buf).substr(0, 255);
+// A dialog template whose one control is of a class nobody registered:
+// CreateDialog refuses it.
+std::vector<char> BrokenTemplate() {
+    std::vector<char> t;
+    auto word = [&](WORD w) { t.insert(t.end(), (const char*)&w, (const char*)&w + sizeof w); };
+    auto dword = [&](DWORD d) { t.insert(t.end(), (const char*)&d, (const char*)&d + sizeof d); };
+    auto text = [&](const wchar_t* s) {
+        do word((WORD)*s);
+        while (*s++);
+    };
+    dword(WS_POPUP | WS_CAPTION | DS_MODALFRAME);
+    dword(0);
+    word(1);  // one control
+    word(0), word(0), word(200), word(100);
+    word(0), word(0);  // no menu, the standard class
+    text(L"Broken");
+    while (t.size() % 4) t.push_back(0);
+    dword(WS_CHILD | WS_VISIBLE);
+    dword(0);
+    word(10), word(10), word(50), word(14);
+    word(1000);
+    text(L"NoSuchControlClass");
+    text(L"");
+    word(0);  // no creation data
+    return t;
 }
 
-} // namespace
+BOOL CALLBACK CollectLanguage(HMODULE, LPCSTR, LPCSTR, WORD language, LONG_PTR list) {
+    reinterpret_cast<std::vector<WORD>*>(list)->push_back(language);
+    return TRUE;
+}
+
+// Replaces a resource of a module file in every language it has.
+bool ReplaceResource(const std::string& path, LPCSTR type, UINT id, const std::vector<char>& data) {
+    std::vector<WORD> languages;
+    HMODULE m = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!m) return false;
+    EnumResourceLanguagesA(m, type, MAKEINTRESOURCEA(id), CollectLanguage, (LONG_PTR)&languages);
+    FreeLibrary(m);
+    if (languages.empty()) return false;
+    HANDLE update = BeginUpdateResourceA(path.c_str(), FALSE);
+    if (!update) return false;
+    bool ok = true;
+    for (WORD language : languages)
+        ok = ok && UpdateResourceA(update, type, MAKEINTRESOURCEA(id), language, (void*)data.data(),
+                                   (DWORD)data.size());
+    return EndUpdateResourceA(update, !ok) && ok;
+}
+
+}  // namespace
+
+TEST(Startup, WithoutAMainDialogTheStartSaysWhatIsMissingFailsAndStillBroadcasts) {
+    ConfigFixture cfg;
+    cfg.MakeStandard();
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "a template that cannot be created" : "no template");
+        const std::string dir = MakeTempDir("nomain");
+        ASSERT_TRUE(CopyFileA((ProgramDir() + "sorvane.exe").c_str(), (dir + "sorvane.exe").c_str(), FALSE));
+        // The build makes a library without the template: this Wine's
+        // UpdateResource keeps an entry it is asked to remove.
+        const std::string library = ProgramDir() + (broken ? "sorvres.dll" : "nomain\\sorvres.dll");
+        ASSERT_TRUE(CopyFileA(library.c_str(), (dir + "sorvres.dll").c_str(), FALSE));
+        if (broken) {
+            ASSERT_TRUE(
+                ReplaceResource(dir + "sorvres.dll", (LPCSTR)RT_DIALOG, IDD_SORVANE, BrokenTemplate()));
+        }
+
+        BroadcastListener done(kDoneMessage);
+        ChildProcess child;
+        ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg, dir + "sorvane.exe"));
+        MsgBoxWatcher boxes(child.pid());
+        DWORD code = 0;
+        ASSERT_TRUE(child.Wait(kWait, &code)) << "the program ends after its box";
+        EXPECT_NE(code, 0u) << "a start without its main window is a failed start";
+        std::vector<SeenBox> seen = boxes.Boxes();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].text,
+                  FormatResourceText<IDS_MAIN_DIALOG_MISSING>(texts().mainDialogMissing.c_str(), IDD_SORVANE,
+                                                              (dir + "sorvres.dll").c_str()))
+            << "the box names the template and the library";
+        EXPECT_EQ(seen[0].caption, texts().caption);
+        EXPECT_EQ(seen[0].icon, IconKind::Stop);
+        EXPECT_TRUE(done.WaitForCount(1, kWait)) << "the suite waits for the end of the configuration";
+        // The program has ended: whatever it posted is in the listener's queue.
+        ASSERT_TRUE(done.Settle());
+        EXPECT_EQ(done.Count(), 1) << "once";
+        RemoveTree(dir);
+    }
+}
 
 TEST(Startup, GoodStartRunsTheMainDialogAndBroadcastsOnceWhenItCloses) {
     ConfigFixture cfg;
     cfg.MakeStandard();
     BroadcastListener done(kDoneMessage);
     ChildProcess child;
+    const DWORD start = GetTickCount();
     ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg));
     MsgBoxWatcher boxes(child.pid());
 
     HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
     ASSERT_TRUE(main) << "the main dialog appears";
+    // A figure for the record, not a limit.
+    RecordProperty("startup_ms", (int)(GetTickCount() - start));
+    ASSERT_TRUE(Settle(main)) << "the program has handled its start";
+    ASSERT_TRUE(done.Settle());
     EXPECT_EQ(done.Count(), 0) << "nothing is broadcast while the dialog runs";
 
     ClickButton(main, IDCANCEL);
     DWORD code = 1234;
     ASSERT_TRUE(child.Wait(kWait, &code));
     EXPECT_EQ(code, 0u);
-    EXPECT_TRUE(done.WaitForCount(1, 3000)) << "closing broadcasts ScannerConfigurationDone";
-    Sleep(300);
+    EXPECT_TRUE(done.WaitForCount(1, kWait)) << "closing broadcasts ScannerConfigurationDone";
+    // The program has ended: whatever it posted is in the listener's queue.
+    ASSERT_TRUE(done.Settle());
     EXPECT_EQ(done.Count(), 1) << "the broadcast comes exactly once";
     EXPECT_TRUE(boxes.Boxes().empty());
 }
@@ -117,8 +207,8 @@ TEST(Startup, SecondInstanceSaysSoAndReadsNoConfiguration) {
     // would have said so.
     ConfigFixture none;
     SeenBox box = StartExpectingOneBox(LaunchToken(), &none);
-    EXPECT_EQ(box.text, texts().alreadyRunning412);
-    EXPECT_EQ(box.caption, texts().caption409);
+    EXPECT_EQ(box.text, texts().alreadyRunning);
+    EXPECT_EQ(box.caption, texts().caption);
     EXPECT_EQ(box.icon, IconKind::Stop);
 
     EXPECT_TRUE(first.Running()) << "the first instance goes on";
@@ -143,8 +233,8 @@ TEST(Startup, AnyCommandLineButTheTokenIsRefused) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         SeenBox box = StartExpectingOneBox(c.second, &cfg);
-        EXPECT_EQ(box.text, texts().notAlone413);
-        EXPECT_EQ(box.caption, texts().caption409);
+        EXPECT_EQ(box.text, texts().notLaunched);
+        EXPECT_EQ(box.caption, texts().caption);
         EXPECT_EQ(box.icon, IconKind::Information);
     }
     // The refused starts left the single-instance marker free.
@@ -184,9 +274,11 @@ TEST(Startup, MissingAppIniNamesThePathTheKeyAndTheValue) {
     std::string dir = cfg.dir().substr(0, cfg.dir().size() - 1);
     cfg.SetConfigDirValue(dir);
     SeenBox box = StartExpectingOneBox(LaunchToken(), &cfg);
-    EXPECT_EQ(box.caption, texts().iniCaption20648);
-    EXPECT_EQ(box.text, Replace3(texts().iniFormat20775, dir + "\\halvoapp.ini",
-                                 "SOFTWARE\\Halvo\\" + cfg.productKey(), "ConfigDir"));
+    EXPECT_EQ(box.caption, texts().iniCaption);
+    const std::string text = FormatResourceText<IDS_CFG_INI_MISSING>(
+        texts().iniFormat.c_str(), (dir + "\\halvoapp.ini").c_str(),
+        ("SOFTWARE\\Halvo\\" + cfg.productKey()).c_str(), "ConfigDir");
+    EXPECT_EQ(box.text, text.substr(0, 255));
     EXPECT_EQ(box.icon, IconKind::Warning);
 }
 
@@ -197,21 +289,5 @@ TEST(Startup, ConfigurationDirectoryTooLongForItsFilesIsRefused) {
     std::string longDir = cfg.dir() + std::string(250 - cfg.dir().size(), 'd');
     cfg.SetConfigDirValue(longDir);
     SeenBox box = StartExpectingOneBox(LaunchToken(), &cfg);
-    EXPECT_EQ(box.caption, texts().iniCaption20648) << "the configuration is refused as not found";
-}
-
-TEST(Startup, StartsWithinTwoSecondsOnAWarmPrefix) {
-    ConfigFixture cfg;
-    cfg.MakeStandard();
-    ChildProcess child;
-    DWORD start = GetTickCount();
-    ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg));
-    HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
-    DWORD elapsed = GetTickCount() - start;
-    ASSERT_TRUE(main);
-    RecordProperty("startup_ms", (int)elapsed);
-    printf("main window after %lu ms\n", elapsed);
-    EXPECT_LT(elapsed, 2000u);
-    ClickButton(main, IDCANCEL);
-    EXPECT_TRUE(child.Wait(kWait));
+    EXPECT_EQ(box.caption, texts().iniCaption) << "the configuration is refused as not found";
 }

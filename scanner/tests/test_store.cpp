@@ -1,6 +1,7 @@
 // The settings store's roads: loading, default settings, selecting, renaming,
 // copying, deleting, reverting, saving, the unsaved-settings question and the
 // scanner test, against "sorvane.cfg" through the profile functions.
+#include "scanner/resource.h"
 #include "scanner/tests/storefixture.h"
 #include "shared/loadstr.h"
 #include <algorithm>
@@ -24,7 +25,7 @@ CScanSetting& Working(const char* name) {
     return *s;
 }
 
-std::string DefaultName(const std::string& scanner) { return scanner + " (" + Str(27511) + ")"; }
+std::string DefaultName(const std::string& scanner) { return scanner + " (" + Str(IDS_DEFAULT_SUFFIX) + ")"; }
 
 // A section of a setting of a scanner, as the file holds it.
 std::string Section(const std::string& name, const std::string& scanner, int protocol = 1,
@@ -38,10 +39,10 @@ bool InFile(const std::string& path, const std::string& section) {
     return std::find(names.begin(), names.end(), section) != names.end();
 }
 
-std::string Format2(UINT id, const std::string& a, const std::string& b) {
-    char buf[2048];
-    snprintf(buf, sizeof buf, Str(id).c_str(), a.c_str(), b.c_str());
-    return buf;
+// A text of the resource library formatted with two strings.
+template <unsigned Id>
+std::string Format2(const std::string& a, const std::string& b) {
+    return FormatResourceText<Id>(Str(Id).c_str(), a.c_str(), b.c_str());
 }
 
 }  // namespace
@@ -152,6 +153,67 @@ TEST_F(SettingsStore, SectionNamesBeyondTheFirstBufferAreLoadedToo) {
     EXPECT_EQ(AllNames(), expected) << "no section is left out, so none can be overwritten unseen";
 }
 
+TEST_F(SettingsStore, SectionsWithNamesTooLongForTheProfileFunctionsStayInTheFileUntouched) {
+    // A name of 32,767 characters or more is taken by its length modulo
+    // 32,768: this one would read and write "[Office]".
+    const std::string alias = "Office" + std::string(65536, 'x');
+    const std::string tooLong(kLongestSectionName + 1, 't');
+    const std::string longest(kLongestSectionName, 'l');
+    const std::string text = Section("Office", "Alpha") + "[" + alias + "]\r\nCoverColor=0\r\n[" + tooLong +
+                             "]\r\nCoverColor=0\r\n" + Section(longest, "Alpha");
+    LoadFile(text);
+    EXPECT_EQ(AllNames(), (std::vector<std::string>{"Office", longest}))
+        << "the longest name that fits is loaded";
+    auto expectLongSectionsKept = [&] {
+        for (const std::string& name : {alias, tooLong})
+            EXPECT_EQ(SectionLines(File(), name), std::vector<std::string>{"CoverColor=0"});
+    };
+    Working("Office").CoverColor = 0;
+    for (const std::string& n : AllNames()) Working(n.c_str()).SetDirty();
+    ASSERT_TRUE(theApp.SaveAllSettings());
+    expectLongSectionsKept();
+    std::vector<std::string> lines = SectionLines(File(), "Office");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CoverColor=0"), lines.end())
+        << "[Office] is written as itself";
+
+    Fakes().twainSources = {"Alpha"};
+    Start();
+    ASSERT_TRUE(SelectScanner("Alpha"));
+    ASSERT_TRUE(SelectSettingByName(longest.c_str()));
+    ASSERT_TRUE(DeleteSettingByName(longest.c_str()));
+    EXPECT_EQ(SectionNames(File()), (std::vector<std::string>{"Office", alias, tooLong}));
+    expectLongSectionsKept();
+}
+
+TEST_F(SettingsStore, NamesTooLongForASectionAreRefusedWithAMessage) {
+    Fakes().twainSources = {"Alpha", std::string(kLongestSectionName, 's')};
+    LoadFile(Section("A", "Alpha"));
+    const std::string message =
+        FormatResourceText<IDS_NAME_TOO_LONG>(Str(IDS_NAME_TOO_LONG).c_str(), kLongestSectionName);
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    Start();
+    ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
+    EXPECT_EQ(boxes.Boxes()[0].text, message) << "a scanner whose default name would be too long";
+    EXPECT_EQ(AllNames(), std::vector<std::string>{"A"}) << "Alpha had a setting; the other gets none";
+
+    ASSERT_TRUE(SelectScanner("Alpha"));
+    const std::string tooLong(kLongestSectionName + 1, 'r');
+    EXPECT_FALSE(RenameCurrentSetting(tooLong.c_str()));
+    ASSERT_TRUE(boxes.WaitForBoxes(2, 5000));
+    EXPECT_EQ(boxes.Boxes()[1].text, message);
+    EXPECT_EQ(GetCurrentSettingName(), "A") << "the setting keeps its name";
+
+    const std::string longest(kLongestSectionName, 'r');
+    EXPECT_TRUE(RenameCurrentSetting(longest.c_str())) << "the longest name that fits is taken";
+    EXPECT_FALSE(CopyCurrentSetting()) << "its copy's numbered name would be too long";
+    ASSERT_TRUE(boxes.WaitForBoxes(3, 5000));
+    EXPECT_EQ(boxes.Boxes()[2].text, message);
+    EXPECT_EQ(ScannerNames(), std::vector<std::string>{longest});
+    ASSERT_TRUE(SaveCurrentSetting());
+    EXPECT_EQ(SectionNames(File()), std::vector<std::string>{longest});
+    EXPECT_EQ(boxes.Boxes().size(), 3u);
+}
+
 // ---------------------------------------------------------------------------
 // Protocols and default settings
 
@@ -170,10 +232,10 @@ TEST_F(SettingsStore, EveryNewScannerGetsOneDefaultSettingWrittenAtOnce) {
     CScanSetting& d = Working(def.c_str());
     EXPECT_FALSE(d.IsDirty()) << "the default is saved at once";
     EXPECT_EQ(SectionLines(File(), def),
-              (std::vector<std::string>{"CoverColor=1", "ADFState=0", "UIState=1", "BedHeight=11.000000",
-                                        "BedWidth=8.500000", "OpticalRes=300.000000", "Protocol=1",
-                                        "ScannerType=0", "DriverName=Alpha", "EntryValid=0", "BaseSetting=1",
-                                        "CurrColorPofile=" + Str(27527), "ProfileIsGeneric=1"}));
+              (std::vector<std::string>{
+                  "CoverColor=1", "ADFState=0", "UIState=1", "BedHeight=11.000000", "BedWidth=8.500000",
+                  "OpticalRes=300.000000", "Protocol=1", "ScannerType=0", "DriverName=Alpha", "EntryValid=0",
+                  "BaseSetting=1", "CurrColorPofile=" + Str(IDS_GENERIC_PROFILE), "ProfileIsGeneric=1"}));
     ASSERT_TRUE(theApp.GetUndoSetting(def.c_str()));
 
     // The user renames the default and saves; the next start finds the
@@ -205,7 +267,7 @@ TEST_F(SettingsStore, ScannerNamesThatCouldBreakTheFileAreCleanedAndStillMatch) 
     const std::string scanner = "Scan[1]\r\nCoverColor=7 ";
     Fakes().twainSources = {scanner};
     Start();
-    const std::string def = "Scan(1)  CoverColor=7 (" + Str(27511) + ")";
+    const std::string def = "Scan(1)  CoverColor=7 (" + Str(IDS_DEFAULT_SUFFIX) + ")";
     EXPECT_EQ(AllNames(), std::vector<std::string>{def});
     EXPECT_EQ(SectionNames(File()), std::vector<std::string>{def}) << "the file keeps its structure";
     ASSERT_TRUE(SelectScanner(scanner.c_str()));
@@ -374,7 +436,7 @@ TEST_F(SettingsStore, ASectionThatCannotBeRemovedKeepsItsSetting) {
         EXPECT_FALSE(DeleteSettingByName("Old"));
     }
     ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
-    EXPECT_EQ(boxes.Boxes()[0].text, Format2(27541, "Old", File()));
+    EXPECT_EQ(boxes.Boxes()[0].text, Format2<IDS_ERASE_FAILED>("Old", File()));
     EXPECT_EQ(ScannerNames(), (std::vector<std::string>{"Old", "Other"})) << "nothing is deleted";
     EXPECT_TRUE(InFile(File(), "Old"));
 }
@@ -426,8 +488,9 @@ TEST_F(SettingsStore, AFailedSaveIsReportedOnceAndKeepsTheChanges) {
     }
     std::vector<testkit::SeenBox> seen = boxes.Boxes();
     ASSERT_EQ(seen.size(), 2u) << "one box per save command, however many settings failed";
-    EXPECT_EQ(seen[0].text, Format2(27540, "B", File()));
-    EXPECT_EQ(seen[1].text, Format2(27540, "B", File())) << "the first setting that failed, in list order";
+    EXPECT_EQ(seen[0].text, Format2<IDS_SAVE_FAILED>("B", File()));
+    EXPECT_EQ(seen[1].text, Format2<IDS_SAVE_FAILED>("B", File()))
+        << "the first setting that failed, in list order";
     EXPECT_TRUE(Working("Renamed").IsDirty());
     EXPECT_TRUE(Working("B").IsDirty());
     EXPECT_EQ(ReadTextFile(File()), before) << "the old section of the renamed setting is still there";
@@ -446,10 +509,16 @@ TEST_F(SettingsStore, PromptUnsavedFollowsTheAnswers) {
         std::vector<std::string> asked;
         std::vector<bool> saved;
     } cases[] = {
-        {"save this, leave, leave", {1030, 1016, 1016}, {"One", "Two", "Three"}, {true, false, false}},
-        {"leave, then save all from here", {1016, 1002}, {"One", "Two"}, {false, true, true}},
-        {"save this, then stop", {1030, 1008}, {"One", "Two"}, {true, false, false}},
-        {"stop at once", {1008}, {"One"}, {false, false, false}},
+        {"save this, leave, leave",
+         {IDC_UNSAVED_SAVE, IDC_UNSAVED_LEAVE, IDC_UNSAVED_LEAVE},
+         {"One", "Two", "Three"},
+         {true, false, false}},
+        {"leave, then save all from here",
+         {IDC_UNSAVED_LEAVE, IDC_UNSAVED_SAVE_ALL},
+         {"One", "Two"},
+         {false, true, true}},
+        {"save this, then stop", {IDC_UNSAVED_SAVE, IDC_UNSAVED_STOP}, {"One", "Two"}, {true, false, false}},
+        {"stop at once", {IDC_UNSAVED_STOP}, {"One"}, {false, false, false}},
         {"OK leaves each", {IDOK, IDOK, IDOK}, {"One", "Two", "Three"}, {false, false, false}},
         {"Escape saves all", {IDCANCEL}, {"One"}, {true, true, true}},
     };
@@ -481,9 +550,9 @@ TEST_F(SettingsStore, PromptUnsavedAsksNothingWhenNothingIsUnsaved) {
     Fakes().twainSources = {"Alpha"};
     LoadFile(Section("One", "Alpha"));
     Start();
-    UnsavedDialogAnswerer answers({1030}, 1500);
+    UnsavedDialogAnswerer answers({IDC_UNSAVED_SAVE});
     theApp.PromptUnsaved();
-    EXPECT_TRUE(answers.Finish().empty()) << "a clean setting is not asked about";
+    EXPECT_TRUE(answers.Stop().empty()) << "a clean setting is not asked about";
 }
 
 TEST_F(SettingsStore, AQuestionEndedUnansweredByAPendingQuitLeavesTheSettingUnsaved) {
@@ -498,7 +567,7 @@ TEST_F(SettingsStore, AQuestionEndedUnansweredByAPendingQuitLeavesTheSettingUnsa
     theApp.PromptUnsaved();
     MSG quit;
     EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is passed on";
-    Sleep(300);
+    // A box would have been answered, and so recorded, before the call returned.
     EXPECT_TRUE(boxes.Boxes().empty()) << "a dialog that was shown is not replaced by the plain question";
     EXPECT_TRUE(Working("One").IsDirty());
     EXPECT_TRUE(Working("Two").IsDirty());
@@ -518,12 +587,11 @@ TEST_F(SettingsStore, WithoutItsDialogPromptUnsavedAsksOncePlainly) {
         MsgBoxWatcher boxes(GetCurrentProcessId(), button);
         theApp.PromptUnsaved();
         ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
-        theApp.PromptUnsaved();  // the close's second pass
-        Sleep(300);
+        theApp.PromptUnsaved();  // the close's second pass: a box would be recorded by its return
         AfxSetResourceHandle(res_);
         std::vector<testkit::SeenBox> seen = boxes.Boxes();
         ASSERT_EQ(seen.size(), 1u) << "one question for all settings and for the whole close";
-        EXPECT_EQ(seen[0].text, Str(27542));
+        EXPECT_EQ(seen[0].text, Str(IDS_SAVE_UNSAVED));
         EXPECT_EQ(theApp.AnySettingDirty(), button == IDNO) << "yes saves every unsaved setting, no none";
         theApp.DeleteProtocols();
         theApp.FreeSettings();
@@ -542,7 +610,7 @@ TEST_F(SettingsStore, TheRefusedScannerIsNeverTestedInAnyLetterCase) {
     boxes.WaitForBoxes(1, 5000);
     std::vector<testkit::SeenBox> seen = boxes.Boxes();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].text, Format2(27490, Str(27493), Str(27505)));
+    EXPECT_EQ(seen[0].text, Format2<IDS_TEST_FAILED>(Str(IDS_TEST_GET_FAILED), Str(IDS_TEST_SCAN)));
     EXPECT_EQ(Fakes().runs, 0);
     EXPECT_EQ(Fakes().testsCreated, 1);
     EXPECT_EQ(Fakes().testsDeleted, 1) << "the test object is deleted on every road";
@@ -567,6 +635,7 @@ TEST_F(SettingsStore, ASuccessfulTestAddsItsSettingsUniqueAndUnsaved) {
         feeder->CopyFrom(tested);
         feeder->ADFState = 1;
         created.Add(feeder);
+        created.Add(NewSetting("\r\n"));  // no name once cleaned: no section of its own, so none
     };
     const std::string before = ReadTextFile(File());
     EXPECT_TRUE(TestCurrentSetting());

@@ -24,6 +24,7 @@
 #include "shared/resource.h"
 #include "shared/sharedcfg.h"
 #include "shared/utils.h"
+#include "shared/fuzz/pathtext.h"
 #include "tools/fuzz/fuzzcheck.h"
 #include "tools/fuzz/shim/shimctl.h"
 
@@ -44,12 +45,6 @@ struct Buffer {
     int size;
     std::unique_ptr<char[]> bytes;
 };
-
-// Lower case by the code page, as the path functions compare.
-std::string Lower(std::string s) {
-    if (!s.empty()) CharLowerBuffA(&s[0], static_cast<DWORD>(s.size()));
-    return s;
-}
 
 bool EndsWith(const std::string& s, const std::string& end) {
     return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -110,8 +105,8 @@ void CheckPalette(const std::string& settings, const std::string& store) {
         }
         std::string path = Checked(b, n, "GetUserPalettePath");
         if (!EndsWith(Lower(path), Lower(expectedName)))
-            FuzzKnown("cut", "GetUserPalettePath: \"%s\" lost the file name \"%s\" (buffer %d)", path.c_str(),
-                      expectedName.c_str(), size);
+            FuzzFail("GetUserPalettePath: \"%s\" lost the file name \"%s\" (buffer %d)", path.c_str(),
+                     expectedName.c_str(), size);
     }
     // What is stored reads back: an absolute path with a root, no dot
     // components and a short form.
@@ -126,11 +121,8 @@ void CheckPalette(const std::string& settings, const std::string& store) {
     Buffer b(MAX_PATH_LEN);
     int n = GetUserPalettePath(b.bytes.get(), MAX_PATH_LEN, kSettings);
     std::string back = Checked(b, n, "GetUserPalettePath");
-    if (plain && Lower(back) != Lower(store)) {
-        bool slash = store.find('/') != std::string::npos;
-        FuzzKnown(slash ? "slash" : "palette-read-back", "SetUserPalettePath: \"%s\" reads back as \"%s\"",
-                  store.c_str(), back.c_str());
-    }
+    if (plain && Slashed(Lower(back)) != Slashed(Lower(store)))
+        FuzzFail("SetUserPalettePath: \"%s\" reads back as \"%s\"", store.c_str(), back.c_str());
 }
 
 void CheckBuildIniPath(const std::string& dir, const std::string& name) {
@@ -175,16 +167,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetSharedConfigForTesting();
     ShimSetCodePage(flags & 1 ? 932 : 1252);
     SetProductKey("");
-    if (flags & 2)
+    bool fromEnvironment = flags & 2;
+    int taken = 1;
+    if (fromEnvironment)
         ShimSetEnvironment("HALVO_PRODUCT_KEY", productKey);
     else
-        SetProductKey(productKey.c_str());
+        taken = SetProductKey(productKey.c_str());
+    // A product key has at most 244 characters.
+    bool tooLong = productKey.size() > 244;
+    if (!fromEnvironment && taken != (tooLong ? 0 : 1))
+        FuzzFail("SetProductKey: a key of %zu characters gave %d", productKey.size(), taken);
     ShimSetString(IDS_CFG_CAPTION, "Halvo Configuration");
     ShimSetString(IDS_CFG_INI_MISSING, flags & 64 ? f[5] : "The file %s was not found (key %s, value %s).");
 
     const char* key = GetProductKey();
-    if (!key) FuzzFail("GetProductKey: null");
+    if (!key) {
+        // Only a key of the environment that is too long is refused so: the
+        // load then fails, with a message that names the variable.
+        if (!fromEnvironment || !tooLong) FuzzFail("GetProductKey: null for a key of %zu characters", productKey.size());
+        if (LoadSharedConfig(flags & 32 ? 1 : 0)) FuzzFail("a refused product key loaded a configuration");
+        if ((flags & 32) && (ShimBoxes().size() != 1 || ShimBoxes()[0].text.find("HALVO_PRODUCT_KEY") == std::string::npos))
+            FuzzFail("a refused product key was not reported once by its variable");
+        if (!(flags & 32) && !ShimBoxes().empty()) FuzzFail("LoadSharedConfig(0) showed a box");
+        return 0;
+    }
     std::string usedKey = key;
+    if (fromEnvironment && tooLong) FuzzFail("an environment key of %zu characters was used", productKey.size());
+    if (!productKey.empty() && !tooLong && usedKey != productKey)
+        FuzzFail("the product key \"%s\" was used as \"%s\"", productKey.c_str(), usedKey.c_str());
 
     static const DWORD kTypes[] = {REG_SZ, REG_SZ, REG_BINARY, REG_EXPAND_SZ};
     DWORD type = kTypes[(flags >> 2) & 3];
@@ -204,9 +214,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ShimBox& box : ShimBoxes())
         if (box.text.size() > 255) FuzzFail("a box text of %zu characters", box.text.size());
     if (ShimOpenRegistryKeys() != 0) FuzzFail("a registry key was left open");
-    if (!productKey.empty() && usedKey != productKey && ShimBoxes().empty())
-        FuzzKnown("product-key", "a product key of %zu characters became \"%s\" without a message",
-                  productKey.size(), usedKey.c_str());
     if (loaded) {
         std::string app = GetAppIniPath();
         if (app.size() >= MAX_PATH_LEN || !ShimFileExists(app))

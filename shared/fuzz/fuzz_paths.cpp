@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "shared/utils.h"
+#include "shared/fuzz/pathtext.h"
 #include "shared/winutils.h"
 #include "tools/fuzz/fuzzcheck.h"
 #include "tools/fuzz/shim/shimctl.h"
@@ -58,7 +59,7 @@ std::string Result(char* buffer, const char* function, const std::string& input)
     for (size_t i = 0; i < n; ++i) {
         if (IsLead(static_cast<unsigned char>(buffer[i]))) {
             if (i + 1 == n) {
-                FuzzKnown("cut", "%s: the result ends in half a double-byte character (input \"%s\")",
+                FuzzFail("%s: the result ends in half a double-byte character (input \"%s\")",
                           function, input.c_str());
                 break;
             }
@@ -98,12 +99,6 @@ size_t NameStart(const std::string& s) {
     for (size_t i : CharacterStarts(s))
         if (i >= name && IsSeparatorAt(s, i)) name = i + 1;
     return name;
-}
-
-std::string Lower(std::string s) {
-    std::vector<char> buffer(s.begin(), s.end());
-    if (!buffer.empty()) CharLowerBuffA(buffer.data(), static_cast<DWORD>(buffer.size()));
-    return std::string(buffer.begin(), buffer.end());
 }
 
 std::string Trimmed(const std::string& s) {
@@ -241,7 +236,7 @@ void CheckRelative(const std::string& base, const std::string& path, int minimum
     PathBuffer back;
     int resolved = MakeAbsolutePath(b.c_str(), r.c_str(), back.get());
     std::string a = Result(back.get(), "MakeAbsolutePath", b + "|" + r);
-    std::string expected = Lower(Trimmed(path));
+    std::string expected = Slashed(Lower(Trimmed(path)));
     // A path that names the base itself comes back with the base's
     // backslash: the same folder.
     auto folder = [](std::string p) {
@@ -249,16 +244,9 @@ void CheckRelative(const std::string& base, const std::string& path, int minimum
         if (!starts.empty() && starts.back() == p.size() - 1 && p.back() == '\\') p.pop_back();
         return p;
     };
-    if (!resolved || folder(a) != folder(expected)) {
-        bool slash = base.find('/') != std::string::npos || path.find('/') != std::string::npos;
-        bool dotBase = HasDotComponent(b);
-        const char* what =
-            "MakeRelativePath: \"%s\" against \"%s\" gave \"%s\", which reads back as \"%s\" (%d)";
-        FuzzKnown(slash     ? "slash"
-                  : dotBase ? "dot-base"
-                            : "relative-read-back",
-                  what, path.c_str(), base.c_str(), r.c_str(), a.c_str(), resolved);
-    }
+    if (!resolved || folder(Slashed(a)) != folder(expected))
+        FuzzFail("MakeRelativePath: \"%s\" against \"%s\" gave \"%s\", which reads back as \"%s\" (%d)",
+                 path.c_str(), base.c_str(), r.c_str(), a.c_str(), resolved);
 }
 
 }  // namespace

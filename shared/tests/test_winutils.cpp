@@ -97,6 +97,12 @@ TEST(RelativePath, PathsBelowACommonDirectoryBecomeRelative) {
         {"c:\\cfg\\sub/", "c:\\cfg/other/", 1, "..\\other\\", 1},
         {"c:\\cfg/sub", "c:\\cfg\\x.cpl", 1, "..\\x.cpl", 1},
         {"c:\\cfg/", "d:/cfg/", 1, "d:/cfg/", 0},
+        // A component that begins with "." in either: a relative form would
+        // not read back, so the path is kept as it is.
+        {"c:\\q.fd\\.", "c:\\cfg\\", 0, "c:\\cfg\\", 0},
+        {"c:\\.c", "c:\\c.c", 0, "c:\\c.c", 0},
+        {"c:\\cfg\\.hid\\", "c:\\cfg\\x.cpl", 1, "c:\\cfg\\x.cpl", 0},
+        {"c:\\cfg\\", "c:\\cfg\\..\\x.cpl", 1, "c:\\cfg\\..\\x.cpl", 0},
     };
     for (const Case& c : cases) {
         char out[MAX_PATH_LEN] = "untouched";

@@ -60,11 +60,13 @@ std::map<HGLOBAL, Block>& Blocks() {
     static std::map<HGLOBAL, Block> blocks;
     return blocks;
 }
-// The handles of moveable blocks are addresses of tokens of the shim's own,
-// never given out twice.
-std::vector<std::unique_ptr<char>>& HandleTokens() {
-    static std::vector<std::unique_ptr<char>> tokens;
-    return tokens;
+// The handles of moveable blocks are values of the shim's own, never given
+// out twice in a run and never the address of a block (they are odd, heap
+// blocks are not); they cost no memory, so a long run does not grow.
+HGLOBAL NextHandleToken() {
+    static uintptr_t last = 1;
+    last += 8;
+    return reinterpret_cast<HGLOBAL>(last);
 }
 // More than a fuzzed input can sensibly ask for; a larger request fails as
 // an exhausted heap would.
@@ -466,8 +468,7 @@ HGLOBAL WINAPI GlobalAlloc(UINT flags, SIZE_T bytes) {
     if (data && (flags & GMEM_ZEROINIT)) memset(data, 0, bytes);
     HGLOBAL handle = data;
     if (moveable) {
-        HandleTokens().emplace_back(new char);
-        handle = HandleTokens().back().get();
+        handle = NextHandleToken();
     }
     Blocks()[handle] = Block{data, bytes, moveable, 0};
     return handle;
