@@ -17,35 +17,29 @@ bool ClassRegistered() {
 void DrawPictureFrame(HDC dc, const RECT& client) {
     RECT outline = client;
     OffsetRect(&outline, 1, 1);
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    FrameRect(dc, &outline, grey);
-    DeleteObject(grey);
-    HPEN black = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HPEN white = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HGDIOBJ old = SelectObject(dc, black);
-    MoveToEx(dc, client.left, client.bottom - 1, nullptr);
-    LineTo(dc, client.left, client.top);
-    LineTo(dc, client.right, client.top);
-    SelectObject(dc, white);
-    MoveToEx(dc, client.right - 1, client.top, nullptr);
-    LineTo(dc, client.right - 1, client.bottom - 1);
-    LineTo(dc, client.left - 1, client.bottom - 1);
-    SelectObject(dc, old);
-    DeleteObject(black);
-    DeleteObject(white);
+    FrameRect(dc, &outline, CBrush(RGB(128, 128, 128)));
+    CPen black(PS_SOLID, 1, RGB(0, 0, 0)), white(PS_SOLID, 1, RGB(255, 255, 255));
+    {
+        CSelectObject pen(dc, black);
+        MoveToEx(dc, client.left, client.bottom - 1, nullptr);
+        LineTo(dc, client.left, client.top);
+        LineTo(dc, client.right, client.top);
+        pen.Select(white);
+        MoveToEx(dc, client.right - 1, client.top, nullptr);
+        LineTo(dc, client.right - 1, client.bottom - 1);
+        LineTo(dc, client.left - 1, client.bottom - 1);
+    }
     RECT inside = client;
     InflateRect(&inside, -2, -2);
-    HBRUSH teal = CreateSolidBrush(RGB(0, 128, 128));
-    FillRect(dc, &inside, teal);
-    DeleteObject(teal);
+    FillRect(dc, &inside, CBrush(RGB(0, 128, 128)));
 }
 
-} // namespace
+}  // namespace
 
 BEGIN_MESSAGE_MAP(CBitmapWnd, CWnd)
-    ON_WM_PAINT()
-    ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
-    ON_MESSAGE(WM_DIBREALIZE, OnDibRealize)
+ON_WM_PAINT()
+ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
+ON_MESSAGE(WM_DIBREALIZE, OnDibRealize)
 END_MESSAGE_MAP()
 
 CBitmapWnd::CBitmapWnd() {
@@ -83,10 +77,7 @@ void CBitmapWnd::FreePicture() {
     m_hPicture = nullptr;
 }
 
-void CBitmapWnd::DeletePalette() {
-    delete m_pPalette;
-    m_pPalette = nullptr;
-}
+void CBitmapWnd::DeletePalette() { m_pPalette.reset(); }
 
 BOOL CBitmapWnd::SetDib(UINT id) {
     DeletePalette();
@@ -125,7 +116,7 @@ void CBitmapWnd::InitDibPalette() {
     }
     m_nWidth = w;
     m_nHeight = h;
-    m_pPalette = new (std::nothrow) CPalette;
+    m_pPalette.reset(new (std::nothrow) CPalette);
     if (!m_pPalette) {
         GlobalUnlock(m_hPicture);
         FreePicture();
@@ -162,9 +153,11 @@ LRESULT CBitmapWnd::OnEraseBkgnd(WPARAM wParam, LPARAM) {
 LRESULT CBitmapWnd::OnDibRealize(WPARAM, LPARAM) {
     if (!m_hPicture || !m_pPalette) return 0;
     HDC dc = ::GetDC(m_hWnd);
-    HPALETTE old = SelectPalette(dc, *m_pPalette, TRUE);
-    UINT changed = RealizePalette(dc);
-    SelectPalette(dc, old, TRUE);
+    UINT changed;
+    {
+        CSelectPalette selected(dc, *m_pPalette);
+        changed = RealizePalette(dc);
+    }
     ::ReleaseDC(m_hWnd, dc);
     if (changed != 0 && changed != GDI_ERROR) Invalidate(TRUE);
     return 0;

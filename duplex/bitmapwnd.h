@@ -4,6 +4,7 @@
 #pragma once
 #include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
+#include <memory>
 
 // Sent by the window to itself after a picture was loaded: realises the
 // picture's palette.
@@ -18,7 +19,8 @@ public:
     // registered (the system refuses while other windows of it exist).
     ~CBitmapWnd() override;
 
-    // A visible child window of id 1177 over rect (parent's client coordinates).
+    // A visible child window of id IDC_DUP_PICTURE_WND over rect (parent's client
+    // coordinates).
     BOOL Create(const RECT& rect, CWnd* parent);
     // Replaces the picture with DIB resource id; 1 when it was loaded.
     BOOL SetDib(UINT id);
@@ -26,7 +28,7 @@ public:
     void InitDibPalette();
 
     HGLOBAL GetPicture() const { return m_hPicture; }
-    CPalette* GetPalette() const { return m_pPalette; }
+    CPalette* GetPalette() const { return m_pPalette.get(); }
     int PictureWidth() const { return m_nWidth; }
     int PictureHeight() const { return m_nHeight; }
 
@@ -40,7 +42,7 @@ protected:
     void DeletePalette();
 
     HGLOBAL m_hPicture = nullptr;
-    CPalette* m_pPalette = nullptr;
+    std::unique_ptr<CPalette> m_pPalette;
     int m_nWidth = 1;
     int m_nHeight = 1;
 

@@ -53,12 +53,12 @@ BOOL DibCreatePalette(const void* dib, CPalette& palette) {
         lp->palPalEntry[i].peBlue = table[i * step];
         lp->palPalEntry[i].peFlags = 0;
     }
-    palette.DeleteObject();
+    // Replaces a palette the object holds.
     return palette.CreatePalette(lp);
 }
 
 BOOL DibPaint(HDC dc, const RECT& dest, const void* dib, const RECT& source, HPALETTE palette) {
-    HPALETTE old = palette ? SelectPalette(dc, palette, TRUE) : nullptr;
+    CSelectPalette selected(dc, palette);
     SetStretchBltMode(dc, COLORONCOLOR);
     const BITMAPINFO* info = reinterpret_cast<const BITMAPINFO*>(dib);
     int destW = dest.right - dest.left, destH = dest.bottom - dest.top;
@@ -75,7 +75,6 @@ BOOL DibPaint(HDC dc, const RECT& dest, const void* dib, const RECT& source, HPA
                                   DibBitsPointer(dib), info, DIB_RGB_COLORS, SRCCOPY);
         ok = lines != 0 && lines != (int)GDI_ERROR;
     }
-    if (old) SelectPalette(dc, old, TRUE);
     return ok;
 }
 

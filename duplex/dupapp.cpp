@@ -10,10 +10,10 @@ BOOL CDuplexApp::InitInstance() {
     hAppInstance = m_hInstance;
     Enable3dControls();
     auto wizard = std::make_unique<CDupWiz>(LoadStr(IDS_DUP_CAPTION), nullptr, 0);
-    // The whole text after the program name names the printer; a longer
-    // name than a key may hold would store the flags under another printer.
+    // The whole text after the program name names the printer; a name that
+    // a key cannot hold would store the flags under another printer or none.
     if (!wizard->SetCommandLine(m_lpCmdLine)) {
-        ShowWizardError(IDS_DUP_NAME_TOO_LONG, m_lpCmdLine);
+        ShowPrinterNameProblem(m_lpCmdLine, CheckPrinterName(m_lpCmdLine));
         return FALSE;
     }
     wizard->m_psh.dwFlags |= PSH_WIZARD;

@@ -1,9 +1,11 @@
 #include "duplex/duppages.h"
 #include "duplex/testprint.h"
+#include "platform/afx/afxgdi.h"
 #include "shared/loadstr.h"
 #include "shared/winutils.h"
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 // ---------------------------------------------------------------------------
@@ -33,7 +35,7 @@ void CDupWizPage::SetPicture(UINT id) {
 
 bool CDupWizPage::PrintPass(int pass) {
     if (PrintTestPages(Wiz()->m_szPrinter, pass)) return true;
-    ShowWizardError(IDS_DUP_PRINT_FAILED, Wiz()->m_szPrinter);
+    ShowWizardError<IDS_DUP_PRINT_FAILED>(Wiz()->m_szPrinter);
     return false;
 }
 
@@ -60,8 +62,8 @@ LRESULT CDupRadioPage::OnWizardNext() {
 // CDupPrinterListPage
 
 BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
-    ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
-    ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
+ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
+ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
 END_MESSAGE_MAP()
 
 CDupPrinterListPage::CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly,
@@ -104,12 +106,11 @@ void CDupPrinterListPage::Choose(int index) {
     CString name;
     if (index >= 0) m_list.GetText(index, name);
     m_szName[0] = '\0';
-    if (name.GetLength() > DUP_MAX_PRINTER_NAME) {
-        // A cut name would be another printer's key.
-        ShowWizardError(IDS_DUP_NAME_TOO_LONG, name);
-    } else {
+    PrinterNameProblem problem = CheckPrinterName(name);
+    if (problem != PrinterNameProblem::None)
+        ShowPrinterNameProblem(name, problem);
+    else
         strcpy(m_szName, name);
-    }
     Wiz()->SetPrinter(m_szName);
     if (m_nStatus)
         SetDlgItemText(m_nStatus,
@@ -121,8 +122,8 @@ void CDupPrinterListPage::Choose(int index) {
 // CDupPicturePage
 
 BEGIN_MESSAGE_MAP(CDupPicturePage, CDupWizPage)
-    ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
-    ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
+ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
 END_MESSAGE_MAP()
 
 CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer,
@@ -153,18 +154,35 @@ LRESULT CDupPicturePage::OnDrawItem(WPARAM, LPARAM lParam) {
 
 namespace {
 
-HFONT LabelFont(int height, int width, int escapement) {
-    return CreateFontA(height, width, escapement, escapement, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
-                       "Courier New");
+void MakeLabelFont(CFont& font, int height, int width, int escapement) {
+    font.CreateFont(height, width, escapement, escapement, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN,
+                    "Courier New");
 }
 
-} // namespace
+// Inside the two frames of a button: its border and, 2 pixels in, the focus frame.
+const int kFrameMargin = 3;
+
+// The line of dots and colons that stands for text under the arrows, as wide
+// as fits in room pixels: colons come out of its middle in narrow buttons,
+// where the whole line would run over the frames.
+std::string TextLine(HDC dc, int room) {
+    std::string line = "..::::::::::::::::::..";
+    SIZE size;
+    while (line.size() > 4 && GetTextExtentPoint32A(dc, line.c_str(), (int)line.size(), &size) &&
+           size.cx > room)
+        line.erase(line.size() / 2, 1);
+    return line;
+}
+
+}  // namespace
 
 void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureButton& button) {
     HDC dc = item.hDC;
     const RECT& r = item.rcItem;
     int w = r.right - r.left, h = r.bottom - r.top;
+    // Background mode, text colour and alignment go back with the DC's state;
+    // the pens and fonts go back with their guards.
     int saved = SaveDC(dc);
     SetBkMode(dc, TRANSPARENT);
 
@@ -180,30 +198,30 @@ void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureBut
     bool bOnly = button.aLabel == nullptr;
     if (!bOnly) {
         RECT third = {r.left + w / 3, r.top + h / 3, r.right - w / 3, r.bottom - h / 3};
-        HPEN blackPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-        HPEN navyPen = CreatePen(PS_SOLID, 1, RGB(0, 0, 128));
-        SelectObject(dc, blackPen);
-        DrawVerticalArrow(dc, third, false);
-        SelectObject(dc, navyPen);
-        DrawLeftArrow(dc, third);
-        SelectObject(dc, GetStockObject(BLACK_PEN));
-        DeleteObject(blackPen);
-        DeleteObject(navyPen);
+        CPen blackPen(PS_SOLID, 1, RGB(0, 0, 0)), navyPen(PS_SOLID, 1, RGB(0, 0, 128));
+        {
+            CSelectObject pen(dc, blackPen);
+            DrawVerticalArrow(dc, third, false);
+            pen.Select(navyPen);
+            DrawLeftArrow(dc, third);
+        }
 
-        RECT line = {r.left, r.top, r.right, r.bottom - 5};
+        RECT line = {r.left + kFrameMargin, r.top, r.right - kFrameMargin, r.bottom - 5};
         SetTextColor(dc, RGB(0, 0, 0));
-        DrawTextA(dc, "..::::::::::::::::::..", -1, &line, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
+        std::string text = TextLine(dc, line.right - line.left);
+        DrawTextA(dc, text.c_str(), -1, &line, DT_CENTER | DT_BOTTOM | DT_SINGLELINE);
 
-        HFONT font = LabelFont(h / 5, w / 5, 0);
-        HGDIOBJ old = SelectObject(dc, font);
+        CFont font;
+        MakeLabelFont(font, h / 5, w / 5, 0);
+        CSelectObject label(dc, font);
         TextOutA(dc, r.left + 5, r.top + 3, button.aLabel, (int)strlen(button.aLabel));
-        SelectObject(dc, old);
-        DeleteObject(font);
     }
     if (button.bLabel) {
         int fontWidth = bOnly ? w / 5 - 4 : w / 5;
-        HFONT font = LabelFont(h / 5, fontWidth, 0);
-        HGDIOBJ old = SelectObject(dc, font);
+        CFont font, turned;
+        MakeLabelFont(font, h / 5, fontWidth, 0);
+        if (button.rotated) MakeLabelFont(turned, h / 5, fontWidth, 1800);
+        CSelectObject label(dc, font);
         TEXTMETRICA tm;
         GetTextMetricsA(dc, &tm);
         int length = (int)strlen(button.bLabel);
@@ -211,22 +229,17 @@ void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureBut
         GetTextExtentPoint32A(dc, button.bLabel, length, &extent);
         // A substitute for Courier New may have glyphs far wider than its
         // cells: the label is kept inside the button, where it can be read.
-        int right = w - 3;
+        int right = w - kFrameMargin;
         if (!button.rotated) {
             int x = std::min(2 * (int)tm.tmMaxCharWidth + 5, right - (int)extent.cx);
             TextOutA(dc, r.left + x, r.top + 3, button.bLabel, length);
-            SelectObject(dc, old);
         } else {
             // Turned by 180 degrees, the text runs leftwards from its point.
             int x = std::min(4 * (int)tm.tmMaxCharWidth + 5, right);
-            HFONT turned = LabelFont(h / 5, fontWidth, 1800);
-            SelectObject(dc, turned);
+            label.Select(turned);
             SetTextAlign(dc, TA_BASELINE);
             TextOutA(dc, r.left + x, r.top + (bOnly ? 9 : 8), button.bLabel, length);
-            SelectObject(dc, old);
-            DeleteObject(turned);
         }
-        DeleteObject(font);
     }
     RestoreDC(dc, saved);
 }
@@ -260,7 +273,7 @@ int CountOf(const DupPictureButton (&)[N]) {
     return (int)N;
 }
 
-} // namespace
+}  // namespace
 
 CDupWelcome_0::CDupWelcome_0() : CDupWizPage(IDD_DUP_WELCOME, IDB_DUP_WELCOME) {}
 

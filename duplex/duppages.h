@@ -12,7 +12,8 @@ public:
     BOOL OnInitDialog() override;
     BOOL OnSetActive() override;
 
-    // The picture window over the hidden placeholder 1023, showing DIB id.
+    // The picture window over the hidden placeholder IDC_DUP_PICTURE_PLACE,
+    // showing DIB id.
     void SetPicture(UINT id);
 
 protected:

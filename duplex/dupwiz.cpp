@@ -3,9 +3,10 @@
 #include "duplex/resource.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
-#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -16,13 +17,79 @@ const char kPathSection[] = "PagePath Section";
 // configuration (with its messages) when it is not loaded; "" without one.
 const char* PrinterIni() { return LoadSharedConfig(1) ? GetPrinterIniPath() : ""; }
 
-} // namespace
+// The profile functions keep the file they used last in a copy of their own
+// and answer reads from it: a key written as "[Lab] Printer" reads back
+// from the copy but not from the file. Dropping the copy makes the next
+// read parse the file, as every later reader will.
+void DropProfileCopy(const char* path) { WritePrivateProfileStringA(nullptr, nullptr, nullptr, path); }
 
-void ShowWizardError(UINT formatId, const char* text) {
-    char message[1024];
-    snprintf(message, sizeof message, LoadStr(formatId), text ? text : "");
-    AfxMessageBox(message, MB_OK | MB_ICONSTOP);
+// The value of key as the file holds it; false when the section has no such
+// key (an empty value is a key all the same).
+bool ReadKey(const char* section, const char* key, const char* path, std::string* value) {
+    DropProfileCopy(path);
+    // A missing key gives each read its own default.
+    char first[64], second[64];
+    GetPrivateProfileStringA(section, key, "a", first, sizeof first, path);
+    GetPrivateProfileStringA(section, key, "b", second, sizeof second, path);
+    if (strcmp(first, second) != 0) return false;
+    if (value) *value = first;
+    return true;
 }
+
+// The number of keys in the section, copies counted.
+size_t KeyCount(const char* section, const char* path) {
+    std::vector<char> names(1024);
+    // A list that does not fit comes back cut, size - 2 characters long.
+    while (GetPrivateProfileStringA(section, nullptr, "", names.data(), (DWORD)names.size(), path) + 2 >=
+               names.size() &&
+           names.size() < (1u << 24))
+        names.resize(names.size() * 4);
+    size_t count = 0;
+    for (const char* name = names.data(); *name; name += strlen(name) + 1) ++count;
+    return count;
+}
+
+// Deletes every copy of key from section: one deletion takes only the first.
+// false when a deletion failed or a copy is still there.
+bool RemoveKey(const char* section, const char* key, const char* path) {
+    // Each deletion that works takes one of the section's keys away.
+    for (size_t left = KeyCount(section, path) + 1; left > 0; --left) {
+        if (!WritePrivateProfileStringA(section, key, nullptr, path)) return false;
+        if (!ReadKey(section, key, path, nullptr)) return true;
+    }
+    return false;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+}  // namespace
+
+PrinterNameProblem CheckPrinterName(const char* name) {
+    size_t length = name ? strlen(name) : 0;
+    if (length > DUP_MAX_PRINTER_NAME) return PrinterNameProblem::TooLong;
+    if (length == 0) return PrinterNameProblem::None;
+    // None of these bytes is the second byte of a double-byte character.
+    if (IsBlank(name[0]) || IsBlank(name[length - 1]) || name[0] == '[' || name[0] == ';' ||
+        strpbrk(name, "=\r\n"))
+        return PrinterNameProblem::NotAKey;
+    return PrinterNameProblem::None;
+}
+
+void ShowPrinterNameProblem(const char* name, PrinterNameProblem problem) {
+    switch (problem) {
+        case PrinterNameProblem::TooLong:
+            // A cut name would be another printer's key.
+            ShowWizardError<IDS_DUP_NAME_TOO_LONG>(name);
+            break;
+        case PrinterNameProblem::NotAKey:
+            ShowWizardError<IDS_DUP_NAME_NOT_A_KEY>(name);
+            break;
+        case PrinterNameProblem::None:
+            break;
+    }
+}
+
+void ShowWizardMessage(const std::string& text) { AfxMessageBox(text.c_str(), MB_OK | MB_ICONSTOP); }
 
 int GetPrinterIniPath(char* buffer, int size) {
     if (size <= 0) return 0;
@@ -64,8 +131,8 @@ const int PagePathTable[16][3] = {
 };
 
 BEGIN_MESSAGE_MAP(CDupWiz, CPropertySheet)
-    ON_MESSAGE(WM_CREATE, OnCreateMessage)
-    ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+ON_MESSAGE(WM_CREATE, OnCreateMessage)
+ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)
@@ -84,13 +151,13 @@ CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)
 
 bool CDupWiz::SetCommandLine(const char* text) {
     if (!text) text = "";
-    if (strlen(text) > DUP_MAX_PRINTER_NAME) return false;
+    if (CheckPrinterName(text) != PrinterNameProblem::None) return false;
     strcpy(m_szCmdLine, text);
     return true;
 }
 
 bool CDupWiz::SetPrinter(const char* name) {
-    if (!name || strlen(name) > DUP_MAX_PRINTER_NAME) {
+    if (!name || CheckPrinterName(name) != PrinterNameProblem::None) {
         m_szPrinter[0] = '\0';
         return false;
     }
@@ -181,12 +248,23 @@ bool CDupWiz::WritePagePath() {
            WritePrivateProfileStringA(kPathSection, m_szPrinter, section, path);
 }
 
+bool CDupWiz::PagePathReadsBack() const {
+    const char* path = PrinterIni();
+    if (!m_szPrinter[0] || !path[0]) return false;
+    char configurations[6], section[8];
+    FormatPagePath(configurations, section);
+    std::string readConfigurations, readSection;
+    return ReadKey(kConfigurationsSection, m_szPrinter, path, &readConfigurations) &&
+           readConfigurations == configurations && ReadKey(kPathSection, m_szPrinter, path, &readSection) &&
+           readSection == section;
+}
+
 bool CDupWiz::RemovePagePath() {
     if (!m_szPrinter[0]) return false;
     const char* path = PrinterIni();
     if (!path[0]) return false;
-    bool removed = WritePrivateProfileStringA(kPathSection, m_szPrinter, nullptr, path) != 0;
-    return WritePrivateProfileStringA(kConfigurationsSection, m_szPrinter, nullptr, path) && removed;
+    bool removed = RemoveKey(kPathSection, m_szPrinter, path);
+    return RemoveKey(kConfigurationsSection, m_szPrinter, path) && removed;
 }
 
 bool CDupWiz::StorePagePath() {
@@ -197,11 +275,19 @@ bool CDupWiz::StorePagePath() {
     }
     if (!m_bEnable) {
         if (RemovePagePath()) return true;
-        ShowWizardError(IDS_DUP_REMOVE_FAILED, path);
+        ShowWizardError<IDS_DUP_REMOVE_FAILED>(path);
         return false;
     }
     ComputePagePathFlags();
-    if (WritePagePath()) return true;
-    ShowWizardError(IDS_DUP_STORE_FAILED, path);
-    return false;
+    if (!WritePagePath()) {
+        ShowWizardError<IDS_DUP_STORE_FAILED>(path);
+        return false;
+    }
+    // A name the file cannot keep as a key would be stored as another key
+    // or none at all.
+    if (!PagePathReadsBack()) {
+        ShowWizardError<IDS_DUP_STORE_MISMATCH>(m_szPrinter, path);
+        return false;
+    }
+    return true;
 }

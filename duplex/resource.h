@@ -1,6 +1,8 @@
 // Numbers of the wizard's own resources: page templates, controls, strings,
-// the icon and the side pictures (resource type "DIB").
+// the icon and the side pictures (resource type "DIB"). A string that is a
+// printf format is declared with the conversions its callers pass.
 #pragma once
+#include "shared/resfmt.h"
 
 // Page templates, in the order of their classes.
 #define IDD_DUP_WELCOME 135
@@ -59,13 +61,22 @@
 #define IDB_DUP_FIRST_A1 157
 
 // Strings.
+#define IDS_DUP_APP_TITLE 0xE000     // the application's name, which the class library loads
 #define IDS_DUP_PRINT_LINE_1 59142   // printed under the arrows of pass A, upper line
 #define IDS_DUP_PRINT_LINE_2 59143   // lower line
 #define IDS_DUP_NOT_SET_UP 59152     // status of a printer without stored flags
 #define IDS_DUP_SET_UP 59153         // status of a printer with stored flags
 #define IDS_DUP_CAPTION 59154        // the sheet's caption
-#define IDS_DUP_NAME_TOO_LONG 59160  // format: the printer name
-#define IDS_DUP_PRINT_FAILED 59161   // format: the printer name
-#define IDS_DUP_STORE_FAILED 59162   // format: the settings file
+#define IDS_DUP_NAME_TOO_LONG 59160  // the printer name
+HALVO_RESOURCE_FORMAT(IDS_DUP_NAME_TOO_LONG, "s")
+#define IDS_DUP_PRINT_FAILED 59161  // the printer name
+HALVO_RESOURCE_FORMAT(IDS_DUP_PRINT_FAILED, "s")
+#define IDS_DUP_STORE_FAILED 59162  // the settings file
+HALVO_RESOURCE_FORMAT(IDS_DUP_STORE_FAILED, "s")
 #define IDS_DUP_NO_CONFIG 59163
-#define IDS_DUP_REMOVE_FAILED 59164  // format: the settings file
+#define IDS_DUP_REMOVE_FAILED 59164  // the settings file
+HALVO_RESOURCE_FORMAT(IDS_DUP_REMOVE_FAILED, "s")
+#define IDS_DUP_NAME_NOT_A_KEY 59165  // the printer name
+HALVO_RESOURCE_FORMAT(IDS_DUP_NAME_NOT_A_KEY, "s")
+#define IDS_DUP_STORE_MISMATCH 59166  // the printer name, the settings file
+HALVO_RESOURCE_FORMAT(IDS_DUP_STORE_MISMATCH, "ss")

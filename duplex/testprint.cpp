@@ -1,5 +1,6 @@
 #include "duplex/testprint.h"
 #include "duplex/resource.h"
+#include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
 #include "shared/loadstr.h"
 #include <winspool.h>
@@ -20,23 +21,6 @@ public:
 
 private:
     unsigned word_;
-};
-
-// The main window is disabled while a pass prints, so that no page handler
-// runs meanwhile; enabled again on every way out.
-class DisabledMainWindow {
-public:
-    DisabledMainWindow() {
-        CWnd* main = AfxGetMainWnd();
-        wnd_ = main ? main->m_hWnd : nullptr;
-        if (wnd_) ::EnableWindow(wnd_, FALSE);
-    }
-    ~DisabledMainWindow() {
-        if (wnd_) ::EnableWindow(wnd_, TRUE);
-    }
-
-private:
-    HWND wnd_;
 };
 
 typedef int(WINAPI* ExtDeviceModeProc)(HWND, HINSTANCE, DEVMODEA*, LPSTR, LPSTR, DEVMODEA*, LPSTR, WORD);
@@ -125,83 +109,99 @@ struct Instructions {
 bool PrintPages(HDC dc, int pass) {
     int w = GetDeviceCaps(dc, HORZRES), h = GetDeviceCaps(dc, VERTRES);
     int offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX), offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
-    HFONT big = CreateFontA(h / 5, w / 5, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 50, "Courier New");
-    HPEN black = CreatePen(PS_SOLID, 3, RGB(0, 0, 0));
-    HPEN blue = CreatePen(PS_DASHDOT, 3, RGB(0, 0, 255));
+    CFont big;
+    big.CreateFont(h / 5, w / 5, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, 50, "Courier New");
+    CPen black(PS_SOLID, 3, RGB(0, 0, 0));
+    CPen blue(PS_DASHDOT, 3, RGB(0, 0, 255));
     RECT arrow = {w / 3, h / 3, w - w / 3, h - h / 3};
     Instructions instructions;
     if (pass == PRINT_PASS_A) instructions.Load();
 
     DOCINFOA doc = {sizeof doc};
     doc.lpszDocName = "";
-    bool ok = big && black && blue && StartDocA(dc, &doc) > 0;
-    HGDIOBJ oldPen = nullptr;
-    if (ok) {
-        ok = StartPage(dc) > 0;
-        oldPen = SelectObject(dc, black);
+    bool ok = big.GetSafeHandle() && black.GetSafeHandle() && blue.GetSafeHandle() && StartDocA(dc, &doc) > 0;
+    if (!ok) return false;
+    ok = StartPage(dc) > 0;
+    {
+        // Deselected before the pens and the font are deleted.
+        CSelectObject pen(dc, black);
         for (int page = 1; ok && page <= 2; ++page) {
             if (page == 2) {
                 ok = EndPage(dc) > 0 && StartPage(dc) > 0;
                 if (!ok) break;
             }
             const char* label = pass == PRINT_PASS_A ? (page == 1 ? "A1" : "A2") : (page == 1 ? "B1" : "B2");
-            HGDIOBJ oldFont;
             if (pass == PRINT_PASS_A) {
-                SelectObject(dc, black);
+                pen.Select(black);
                 if (page == 1) {
                     instructions.Draw(dc, w, h);
-                    oldFont = SelectObject(dc, big);
+                    CSelectObject font(dc, big);
                     DrawVerticalArrow(dc, arrow, false);
+                    TextOutA(dc, offsetX, offsetY, label, 2);
                 } else {
                     DrawVerticalArrow(dc, arrow, false);
                     instructions.Draw(dc, w, h);
-                    oldFont = SelectObject(dc, big);
+                    CSelectObject font(dc, big);
+                    TextOutA(dc, offsetX, offsetY, label, 2);
                 }
-                TextOutA(dc, offsetX, offsetY, label, 2);
-                SelectObject(dc, oldFont);
-                SelectObject(dc, blue);
+                pen.Select(blue);
                 DrawLeftArrow(dc, arrow);
             } else {
-                oldFont = SelectObject(dc, big);
-                TEXTMETRICA tm;
-                GetTextMetricsA(dc, &tm);
-                SIZE extent = {0, 0};
-                GetTextExtentPoint32A(dc, label, 2, &extent);
-                int x = offsetX + 2 * tm.tmMaxCharWidth;
-                // A substitute for Courier New may have glyphs far wider than
-                // its cells; the label must stay on the page to be read.
-                if (x + extent.cx > w) x = std::max(offsetX, (int)(w - extent.cx));
-                TextOutA(dc, x, offsetY, label, 2);
-                SelectObject(dc, oldFont);
+                {
+                    CSelectObject font(dc, big);
+                    TEXTMETRICA tm;
+                    GetTextMetricsA(dc, &tm);
+                    SIZE extent = {0, 0};
+                    GetTextExtentPoint32A(dc, label, 2, &extent);
+                    int x = offsetX + 2 * tm.tmMaxCharWidth;
+                    // A substitute for Courier New may have glyphs far wider
+                    // than its cells; the label must stay on the page to be read.
+                    if (x + extent.cx > w) x = std::max(offsetX, (int)(w - extent.cx));
+                    TextOutA(dc, x, offsetY, label, 2);
+                }
                 SetTextColor(dc, RGB(0, 0, 255));
                 TextOutA(dc, 0, 0, ".", 1);
                 SetTextColor(dc, RGB(0, 0, 0));
             }
         }
         if (ok) ok = EndPage(dc) > 0;
-        if (ok)
-            ok = EndDoc(dc) > 0;
-        else
-            AbortDoc(dc);
     }
-    if (oldPen) SelectObject(dc, oldPen);
-    if (black) DeleteObject(black);
-    if (blue) DeleteObject(blue);
-    if (big) DeleteObject(big);
+    if (ok)
+        ok = EndDoc(dc) > 0;
+    else
+        AbortDoc(dc);
     return ok;
 }
 
-} // namespace
+}  // namespace
 
 bool IsWin32s() {
     OSVERSIONINFOA v = {sizeof v};
     return GetVersionExA(&v) && v.dwPlatformId == VER_PLATFORM_WIN32s;
 }
 
+BusyWindow::BusyWindow(HWND wnd) : m_wnd(wnd), m_cursor(SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT))) {
+    if (m_wnd) ::EnableWindow(m_wnd, FALSE);
+}
+
+BusyWindow::~BusyWindow() {
+    // Taken off the queue while the window is still disabled: input that
+    // arrives now is not the window's either.
+    MSG msg;
+    const UINT input[][2] = {
+        {WM_KEYFIRST, WM_KEYLAST}, {WM_MOUSEFIRST, WM_MOUSELAST}, {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK}};
+    for (const auto& range : input)
+        while (PeekMessageA(&msg, nullptr, range[0], range[1], PM_REMOVE)) {
+        }
+    if (m_wnd) ::EnableWindow(m_wnd, TRUE);
+    SetCursor(m_cursor);
+}
+
 bool PrintTestPages(const char* deviceName, int pass) {
     if (!deviceName || !deviceName[0]) return false;
-    DisabledMainWindow disabled;
+    CWnd* main = AfxGetMainWnd();
+    BusyWindow busy(main ? main->m_hWnd : nullptr);
     SavedControlWord controlWord;
     std::vector<BYTE> devMode;
     HDC dc = IsWin32s() ? CreateWin32sDC(deviceName, devMode) : CreateSpoolerDC(deviceName, devMode);

@@ -9,8 +9,25 @@ enum { PRINT_PASS_B = 0, PRINT_PASS_A = 1 };
 // lines of instructions; pass B prints "B1" and "B2" and a blue mark in the
 // corner. true when the document printed; false when no device context
 // could be made or the document failed (nothing is shown: the caller tells
-// the user). The application's main window is disabled while it prints.
+// the user). The application's main window is busy while it prints.
 bool PrintTestPages(const char* deviceName, int pass);
+
+// A window busy with a pass that takes seconds and runs no messages: it is
+// disabled, so that no page handler runs meanwhile, and the wait cursor is
+// shown. The clicks and keys given meanwhile wait in the queue and would
+// answer the page that follows the pass: they are thrown away before the
+// window is enabled again, and the cursor from before is put back.
+class BusyWindow {
+public:
+    explicit BusyWindow(HWND wnd);
+    ~BusyWindow();
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+private:
+    HWND m_wnd;
+    HCURSOR m_cursor;
+};
 
 // The operating system is Win32s, whose printer drivers are 16-bit.
 bool IsWin32s();

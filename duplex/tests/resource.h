@@ -1,5 +1,6 @@
 // Numbers of the wizard tests' own resources: the pictures of the DIB tests
-// (resource type "DIB", whole BMP files written by duplex/mkpictures.py).
+// (resource type "DIB", whole BMP files written by duplex/mkpictures.py) and
+// the resource headers that the walker checks.
 #pragma once
 
 // Pictures that load.
@@ -21,3 +22,7 @@
 #define IDB_TEST_HUGE 925
 
 #define IDB_TEST_MISSING 999  // no such resource
+
+// The headers as text.
+#define IDR_TEST_WIZARD_HEADER 950  // duplex/resource.h
+#define IDR_TEST_OWN_HEADER 951     // this one

@@ -208,7 +208,7 @@ TEST_F(FlowTest, WithoutPrintersTheListsStayEmptyAndNextStaysDisabled) {
     EXPECT_FALSE(run.Usable(DUP_ID_WIZNEXT)) << "no printer, no Next";
     EXPECT_TRUE(run.Usable(DUP_ID_WIZBACK));
     run.Press(PSBTN_NEXT);
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_ADD) << "pressing Next anyway goes nowhere";
     ASSERT_TRUE(run.Back(IDD_DUP_ENABLE_OR_REMOVE));
     run.Click(IDC_DUP_DISABLE);
@@ -248,25 +248,64 @@ TEST_F(FlowTest, APrinterThatIsNotInDevicesPrintsNothingAndKeepsThePage) {
     SeenBox box = boxes.Boxes()[0];
     EXPECT_NE(box.text.find("\"Nowhere Printer\""), std::string::npos) << box.text;
     EXPECT_EQ(box.icon, IconKind::Stop);
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_NEXT_TO_PRINT) << "the wizard stays: the pages to ask about never printed";
     EXPECT_EQ(Printed(kLaser), 0u);
     ASSERT_TRUE(run.CancelAndWait());
     EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
 }
 
-TEST_F(FlowTest, ACommandLineLongerThanAKeyIsRefusedBeforeTheWizardOpens) {
+TEST_F(FlowTest, AListedNameThatIsNoKeyIsRefusedWithAMessage) {
+    // Printer names that the system takes and the settings file cannot.
+    const std::vector<std::string> odd = {"Lab=Printer", "[Lab] Printer", "Lab Printer "};
+    std::vector<std::string> names = odd;
+    names.push_back(kLaser);
+    UsePrinters(names);
+    ASSERT_TRUE(run.Start(cfg));
+    MsgBoxWatcher boxes(run.pid());
+    ASSERT_TRUE(run.Next(IDD_DUP_ENABLE_OR_REMOVE));
+    ASSERT_TRUE(run.Next(IDD_DUP_ADD));
+    std::vector<std::string> items = run.Items(IDC_DUP_ADD_LIST);
+    auto indexOf = [&items](const std::string& name) {
+        return (int)(std::find(items.begin(), items.end(), name) - items.begin());
+    };
+    ASSERT_LT(indexOf(kLaser), (int)items.size());
+    // The first printer is chosen when the page is first shown.
+    size_t shown = std::find(odd.begin(), odd.end(), items[0]) != odd.end() ? 1 : 0;
+    ASSERT_TRUE(boxes.WaitForBoxes(shown, 5000));
+    for (size_t i = 0; i < odd.size(); ++i) {
+        SCOPED_TRACE("[" + odd[i] + "]");
+        ASSERT_LT(indexOf(odd[i]), (int)items.size()) << "the list shows the name as the system spells it";
+        run.Select(IDC_DUP_ADD_LIST, indexOf(kLaser));
+        ASSERT_TRUE(run.Usable(DUP_ID_WIZNEXT));
+        run.Select(IDC_DUP_ADD_LIST, indexOf(odd[i]));
+        ASSERT_TRUE(boxes.WaitForBoxes(shown + i + 1, 5000));
+        SeenBox box = boxes.Boxes()[shown + i];
+        EXPECT_NE(box.text.find("\"" + odd[i] + "\""), std::string::npos)
+            << "the message names the printer: " << box.text;
+        EXPECT_EQ(box.icon, IconKind::Stop);
+        EXPECT_FALSE(run.Usable(DUP_ID_WIZNEXT)) << "a refused name leaves no printer to go on with";
+    }
+    ASSERT_TRUE(run.CancelAndWait());
+    EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
+}
+
+TEST_F(FlowTest, ACommandLineThatNamesNoStorablePrinterIsRefusedBeforeTheWizardOpens) {
     UsePrinters({kLaser});
     const std::string longName = "Halvo Office Laser 4000 on Floor Twelves";
     ASSERT_EQ(longName.size(), 40u);
-    ASSERT_TRUE(run.Launch(cfg, longName));
-    MsgBoxWatcher boxes(run.pid());
-    ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
-    EXPECT_NE(boxes.Boxes()[0].text.find(longName), std::string::npos) << boxes.Boxes()[0].text;
-    DWORD code = 1;
-    ASSERT_TRUE(run.Wait(10000, &code)) << "the program ends after the message";
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    for (const std::string& name : {longName, std::string("Lab=Printer"), std::string("[Lab] Printer")}) {
+        SCOPED_TRACE("[" + name + "]");
+        WizardRun refused;
+        ASSERT_TRUE(refused.Launch(cfg, name));
+        MsgBoxWatcher boxes(refused.pid());
+        ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
+        EXPECT_NE(boxes.Boxes()[0].text.find("\"" + name + "\""), std::string::npos) << boxes.Boxes()[0].text;
+        DWORD code = 1;
+        ASSERT_TRUE(refused.Wait(10000, &code)) << "the program ends after the message";
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(boxes.Boxes().size(), 1u);
+    }
     EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
 }
 
@@ -295,7 +334,7 @@ TEST_F(FlowTest, FinishWithoutAConfigurationSaysSoAndKeepsTheWizardOpen) {
     EXPECT_NE(seen[0].text.find("not found in the Registry"), std::string::npos) << seen[0].text;
     EXPECT_EQ(seen[1].text, WizardString(IDS_DUP_NO_CONFIG))
         << "the wizard does not claim the flags were stored";
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_TRUE(run.Running()) << "the wizard stays open";
     EXPECT_EQ(run.Page(), IDD_DUP_END_SELECT);
     ASSERT_TRUE(run.CancelAndWait());
@@ -311,7 +350,7 @@ TEST_F(FlowTest, AFailedWriteKeepsTheWizardOpenUntilFinishCanStore) {
     ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
     EXPECT_NE(boxes.Boxes()[0].text.find(cfg.path("halvoprn.ini")), std::string::npos)
         << boxes.Boxes()[0].text;
-    Sleep(300);
+    ASSERT_TRUE(Settle(run.sheet()));
     EXPECT_EQ(run.Page(), IDD_DUP_END_SELECT) << "the answers are kept for another try";
 
     ASSERT_TRUE(RemoveDirectoryA(cfg.path("halvoprn.ini").c_str()));
@@ -330,7 +369,7 @@ TEST_F(FlowTest, APassThatTheSpoolerFailsKeepsThePage) {
     ASSERT_TRUE(run.Next(IDD_DUP_NEXT_TO_PRINT));
     run.Press(PSBTN_NEXT);
     bool shown = boxes.WaitForBoxes(1, 10000);
-    Sleep(300);
+    EXPECT_TRUE(Settle(run.sheet()));
     int page = run.Page();
     ASSERT_TRUE(run.CancelAndWait());
     RemovePrinter(broken);
@@ -339,4 +378,86 @@ TEST_F(FlowTest, APassThatTheSpoolerFailsKeepsThePage) {
     EXPECT_EQ(page, IDD_DUP_NEXT_TO_PRINT);
 }
 
-} // namespace
+// A printer whose passes last until the test lets them end: its command
+// takes the job, marks that it started and waits for the gate file.
+class GatedPrinter {
+public:
+    explicit GatedPrinter(const char* name) : name_(name), dir_(MakeTempDir("gate")) {
+        std::string started = UnixPath(dir_ + "started"), gate = UnixPath(dir_ + "gate");
+        std::string command =
+            "cat >/dev/null; : > '" + started + "'; while [ ! -e '" + gate + "' ]; do sleep 0.05; done";
+        ok_ = AddCommandPrinter(name_, command, &error_);
+    }
+    ~GatedPrinter() {
+        Open();
+        RemovePrinter(name_);
+        RemoveTree(dir_);
+    }
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    // The next pass waits at the gate.
+    void Close() {
+        DeleteFileA((dir_ + "gate").c_str());
+        DeleteFileA((dir_ + "started").c_str());
+    }
+    bool WaitStarted() const {
+        return WaitUntil([this] { return FileExists(dir_ + "started"); }, 10000);
+    }
+    void Open() const { WriteTextFile(dir_ + "gate", ""); }
+
+private:
+    std::string name_, dir_, error_;
+    bool ok_ = false;
+};
+
+// A click on one of the sheet's buttons as the mouse gives it: down and up
+// in its client area (a double click adds a second pair).
+void PostClick(HWND button, bool twice = false) {
+    LPARAM at = MAKELPARAM(4, 4);
+    PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA(button, WM_LBUTTONUP, 0, at);
+    if (twice) {
+        PostMessageA(button, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        PostMessageA(button, WM_LBUTTONUP, 0, at);
+    }
+}
+
+TEST_F(FlowTest, ClicksAndKeysGivenWhileAPassPrintsDoNotAnswerTheNextPage) {
+    UsePrinters({});
+    const char slow[] = "Halvo Slow Printer";
+    GatedPrinter printer(slow);
+    ASSERT_TRUE(printer.ok()) << printer.error();
+    ASSERT_TRUE(run.Start(cfg, slow));
+    ASSERT_TRUE(run.Next(IDD_DUP_NEXT_TO_PRINT));
+    HWND next = GetDlgItem(run.sheet(), DUP_ID_WIZNEXT);
+
+    // A second Next and Enter while the first pass prints.
+    printer.Close();
+    run.Press(PSBTN_NEXT);
+    ASSERT_TRUE(printer.WaitStarted()) << "the first pass prints";
+    PostClick(next);
+    PostMessageA(run.sheet(), WM_KEYDOWN, VK_RETURN, 1);
+    PostMessageA(run.sheet(), WM_KEYUP, VK_RETURN, 0xC0000001);
+    printer.Open();
+    ASSERT_TRUE(run.WaitPage(IDD_DUP_FACE_DOWN));
+    ASSERT_TRUE(Settle(run.sheet())) << "the input posted during the pass is taken";
+    EXPECT_EQ(run.Page(), IDD_DUP_FACE_DOWN) << "page 140 is not answered by the clicks during the pass";
+
+    ASSERT_TRUE(run.Next(IDD_DUP_FLIP));
+    ASSERT_TRUE(run.Next(IDD_DUP_FIRST_A1));
+    ASSERT_TRUE(run.Next(IDD_DUP_REINSERT));
+
+    // A double click on Next of the page that prints the second pass.
+    printer.Close();
+    run.Press(PSBTN_NEXT);
+    ASSERT_TRUE(printer.WaitStarted()) << "the second pass prints";
+    PostClick(next, true);
+    printer.Open();
+    ASSERT_TRUE(run.WaitPage(IDD_DUP_BOTH_SIDES));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(run.Page(), IDD_DUP_BOTH_SIDES) << "the question of page 143 is not skipped";
+    EXPECT_TRUE(run.Usable(DUP_ID_WIZNEXT)) << "the sheet is usable again";
+    ASSERT_TRUE(run.CancelAndWait());
+}
+
+}  // namespace

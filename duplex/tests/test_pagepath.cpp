@@ -156,6 +156,30 @@ TEST(PagePathFlags, TheDerivedFlagsAreTheOneHotCodeOfTwoDifferences) {
     }
 }
 
+// Names that the settings file cannot keep as keys, and names it can.
+struct NameCase {
+    const char* name;
+    PrinterNameProblem problem;
+};
+const NameCase kNames[] = {
+    {"Office Laser", PrinterNameProblem::None},
+    {"Lab]Printer", PrinterNameProblem::None},
+    {"L[ab] Printer", PrinterNameProblem::None},
+    {"#Lab", PrinterNameProblem::None},
+    {"Lab;Printer", PrinterNameProblem::None},
+    {"\"Office Laser\" 2", PrinterNameProblem::None},
+    {"Lab\tPrinter", PrinterNameProblem::None},
+    {"Lab=Printer", PrinterNameProblem::NotAKey},    // the key ends at "="
+    {"Lab Printer=", PrinterNameProblem::NotAKey},   // and an empty one
+    {"[Lab] Printer", PrinterNameProblem::NotAKey},  // a section
+    {";Lab Printer", PrinterNameProblem::NotAKey},   // a comment
+    {" Lab Printer", PrinterNameProblem::NotAKey},   // blanks around a key are dropped
+    {"Lab Printer ", PrinterNameProblem::NotAKey},
+    {"\tLab Printer", PrinterNameProblem::NotAKey},
+    {"Lab\r\nPrinter", PrinterNameProblem::NotAKey},  // two lines
+    {"Lab\nPrinter", PrinterNameProblem::NotAKey},
+};
+
 TEST(PrinterNames, ANameOfUpTo39CharactersIsTakenAndALongerOneRefused) {
     CDupWiz wiz("", nullptr, 0);
     std::string name39(39, 'p'), name40(40, 'p');
@@ -168,6 +192,19 @@ TEST(PrinterNames, ANameOfUpTo39CharactersIsTakenAndALongerOneRefused) {
     EXPECT_STREQ(wiz.m_szCmdLine, "\"Office Laser\" 2") << "quotes stay in it";
     EXPECT_FALSE(wiz.SetCommandLine(name40.c_str()));
     EXPECT_STREQ(wiz.m_szCmdLine, "\"Office Laser\" 2") << "a refused command line takes nothing";
+}
+
+TEST(PrinterNames, NamesThatAreNoKeysAreRefusedAsPrinterAndCommandLine) {
+    for (const NameCase& c : kNames) {
+        CDupWiz wiz("", nullptr, 0);
+        EXPECT_EQ(CheckPrinterName(c.name), c.problem) << "[" << c.name << "]";
+        bool storable = c.problem == PrinterNameProblem::None;
+        EXPECT_EQ(wiz.SetPrinter(c.name), storable) << "[" << c.name << "]";
+        EXPECT_EQ(std::string(wiz.m_szPrinter), storable ? c.name : "") << "[" << c.name << "]";
+        EXPECT_EQ(wiz.SetCommandLine(c.name), storable) << "[" << c.name << "]";
+    }
+    EXPECT_EQ(CheckPrinterName(std::string(40, 'p').c_str()), PrinterNameProblem::TooLong);
+    EXPECT_EQ(CheckPrinterName(""), PrinterNameProblem::None) << "no printer is no wrong name";
 }
 
 // ---------------------------------------------------------------------------
@@ -213,6 +250,64 @@ TEST_F(PrinterIniTest, RemovalDeletesOnlyThePrintersTwoKeys) {
     EXPECT_EQ(Value("PagePath Configurations", "Photo Jet"), "10110") << "other printers keep their flags";
     EXPECT_EQ(Value("PagePath Section", "Photo Jet"), "1000011");
     EXPECT_TRUE(IsPrinterConfigured("Photo Jet"));
+}
+
+TEST_F(PrinterIniTest, TheRefusedNamesAreExactlyThoseTheFileDoesNotGiveBack) {
+    // Written with the profile functions themselves and read back from the
+    // file: a storable name comes back as the key of its value, a refused
+    // one as another key, another line or nothing.
+    cfg.MakeStandard();
+    const std::string path = cfg.path("halvoprn.ini");
+    for (const NameCase& c : kNames) {
+        DeleteFileA(path.c_str());
+        ASSERT_TRUE(WritePrivateProfileStringA("PagePath Section", c.name, "0000010", path.c_str()));
+        WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());  // the file, not a cached copy
+        char keys[256] = "";
+        GetPrivateProfileStringA("PagePath Section", nullptr, "", keys, sizeof keys, path.c_str());
+        bool listed = std::string(keys) == c.name && keys[strlen(keys) + 1] == '\0';
+        bool readsBack = ReadIni(path, "PagePath Section", c.name) == "0000010";
+        EXPECT_EQ(listed && readsBack, c.problem == PrinterNameProblem::None)
+            << "[" << c.name << "] listed as [" << keys << "], reads back " << readsBack;
+    }
+}
+
+TEST_F(PrinterIniTest, ANameTheFileCannotKeepIsReportedNotStored) {
+    cfg.MakeStandard();
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    CDupWiz wiz("", nullptr, 0);
+    Answer(wiz, "Office Laser");
+    strcpy(wiz.m_szPrinter, "Lab=Printer");  // past the name check, as a name from elsewhere would be
+    EXPECT_FALSE(wiz.StorePagePath()) << "flags that do not read back are not stored";
+    ASSERT_TRUE(boxes.WaitForBoxes(1, 5000));
+    EXPECT_NE(boxes.Boxes()[0].text.find("\"Lab=Printer\""), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_NE(boxes.Boxes()[0].text.find(cfg.path("halvoprn.ini")), std::string::npos)
+        << boxes.Boxes()[0].text;
+    EXPECT_EQ(boxes.Boxes()[0].icon, IconKind::Stop);
+
+    wiz.SetPrinter("Office Laser");
+    EXPECT_TRUE(wiz.StorePagePath());
+    EXPECT_TRUE(wiz.PagePathReadsBack());
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+}
+
+TEST_F(PrinterIniTest, RemovalDeletesEveryCopyOfThePrintersKeys) {
+    cfg.MakeStandard();
+    WriteTextFile(
+        cfg.path("halvoprn.ini"),
+        "[PagePath Configurations]\r\nOffice Laser=01010\r\nPhoto Jet=10110\r\nOffice Laser=11111\r\n"
+        "[PagePath Section]\r\nOffice Laser=0000010\r\nPhoto Jet=1000011\r\nOffice Laser=1111111\r\n"
+        "office laser=0101010\r\n");
+    CDupWiz wiz("", nullptr, 0);
+    ASSERT_TRUE(wiz.SetPrinter("Office Laser"));
+    wiz.m_bEnable = 0;
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    EXPECT_TRUE(wiz.StorePagePath());
+    EXPECT_FALSE(IsPrinterConfigured("Office Laser")) << "no later copy makes the printer configured again";
+    std::string file = ReadTextFile(cfg.path("halvoprn.ini"));
+    EXPECT_EQ(file.find("ffice "), std::string::npos) << "every copy, in either spelling, is gone:\n" << file;
+    EXPECT_EQ(Value("PagePath Configurations", "Photo Jet"), "10110") << "other printers keep their flags";
+    EXPECT_EQ(Value("PagePath Section", "Photo Jet"), "1000011");
+    EXPECT_TRUE(boxes.Boxes().empty());
 }
 
 TEST_F(PrinterIniTest, APrinterCountsAsConfiguredOnlyWithAValueInPagePathSection) {
@@ -295,4 +390,4 @@ TEST_F(PrinterIniTest, NoPrinterMeansNothingIsWritten) {
     EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
 }
 
-} // namespace
+}  // namespace

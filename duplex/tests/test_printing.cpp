@@ -205,4 +205,4 @@ TEST(Printing, BothPassesPrintTwoPagesWithTheirMarksWhereTheyBelong) {
     CheckPassB(jobs[1]);
 }
 
-} // namespace
+}  // namespace

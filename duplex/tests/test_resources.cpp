@@ -1,8 +1,12 @@
 // The wizard's own resources: fifteen page templates of one size, title and
 // font with the controls their pages use, the strings its code loads and
-// formats, and its icon.
+// formats, its icon, and its resource header walked against the program.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include "duplex/resource.h"
+#include "duplex/tests/resource.h"
+#include "shared/resource.h"
+#include "tools/testkit/testkit.h"
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -57,14 +61,8 @@ std::string String(UINT id) {
     return std::string(buf, n > 0 ? n : 0);
 }
 
-int CountOf(const std::string& s, const char* what) {
-    int n = 0;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
-    return n;
-}
-
 TEST(Resources, FifteenPagesOfOneSizeTitleAndFont) {
-    static_assert(sizeof kPages / sizeof kPages[0] == 15, "one entry a page, 135 to 149");
+    static_assert(sizeof kPages / sizeof kPages[0] == 15, "one entry a page");
     HMODULE self = GetModuleHandleA(nullptr);
     for (const PageSpec& page : kPages) {
         HRSRC res = FindResourceA(self, MAKEINTRESOURCEA(page.id), (LPCSTR)RT_DIALOG);
@@ -115,27 +113,42 @@ TEST(Resources, ListsKeepTheFileOrderOfTheirPrinters) {
     }
 }
 
-TEST(Resources, TheStringsThatTheWizardLoadsAndFormats) {
-    for (UINT id : std::initializer_list<UINT>{IDS_DUP_PRINT_LINE_1, IDS_DUP_PRINT_LINE_2, IDS_DUP_NOT_SET_UP,
-                                               IDS_DUP_SET_UP, IDS_DUP_CAPTION, IDS_DUP_NO_CONFIG, 20648u})
-        EXPECT_FALSE(String(id).empty()) << "string " << id;
+TEST(Resources, TheStringsFitWhereTheyAreReadAndTheConfigurationsTwoAreCarried) {
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_1).size(), 140u) << "printed lines are read into 140 characters";
     EXPECT_LE(String(IDS_DUP_PRINT_LINE_2).size(), 140u);
-    EXPECT_LE(String(20648).size(), 29u) << "the configuration's caption is read into 30 characters";
     EXPECT_NE(String(IDS_DUP_NOT_SET_UP), String(IDS_DUP_SET_UP));
-    // The formats take exactly the arguments their callers give.
-    for (UINT id :
-         {IDS_DUP_NAME_TOO_LONG, IDS_DUP_PRINT_FAILED, IDS_DUP_STORE_FAILED, IDS_DUP_REMOVE_FAILED}) {
-        EXPECT_EQ(CountOf(String(id), "%"), 1) << "string " << id;
-        EXPECT_EQ(CountOf(String(id), "%s"), 1) << "string " << id;
-    }
-    EXPECT_EQ(CountOf(String(IDS_DUP_NO_CONFIG), "%"), 0);
-    EXPECT_EQ(CountOf(String(20775), "%s"), 3) << "the INI path, the key and the value name";
-    EXPECT_EQ(CountOf(String(20775), "%"), 3);
+    // The shared configuration's two texts, which the wizard carries as its own.
+    EXPECT_FALSE(String(IDS_CFG_CAPTION).empty());
+    EXPECT_LE(String(IDS_CFG_CAPTION).size(), 29u)
+        << "the configuration's caption is read into 30 characters";
+    EXPECT_EQ(ResourceConversions(String(IDS_CFG_INI_MISSING).c_str()),
+              ResourceFormat<IDS_CFG_INI_MISSING>::kConversions)
+        << "the INI path, the key and the value name";
+}
+
+TEST(Resources, TheHeaderNamesEveryResourceOfTheWizardAndEveryFormatItsCallersPass) {
+    HMODULE wizard =
+        LoadLibraryExA((testkit::ProgramDir() + "dupwizard.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(wizard);
+    // The side pictures are of type "DIB"; the picture window's id is that
+    // of a window the pages make, in no template.
+    testkit::ResourceKinds kinds = {{"IDB_", "DIB"}, {"IDC_DUP_PICTURE_WND", ""}};
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TEST_WIZARD_HEADER),
+                                             {{"", wizard}}, kinds),
+                ::testing::IsEmpty());
+    FreeLibrary(wizard);
+}
+
+TEST(Resources, TheTestsHeaderNamesTheTestsOwnResources) {
+    // The one picture that must not be there is looked up by the tests.
+    testkit::ResourceKinds kinds = {{"IDB_", "DIB"}, {"IDB_TEST_MISSING", ""}};
+    EXPECT_THAT(testkit::CheckResourceHeader(testkit::ModuleResourceText(nullptr, IDR_TEST_OWN_HEADER),
+                                             {{"", GetModuleHandleA(nullptr)}}, kinds),
+                ::testing::IsEmpty());
 }
 
 TEST(Resources, TheIconIsThere) {
     EXPECT_TRUE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_DUP_WIZARD)));
 }
 
-} // namespace
+}  // namespace

@@ -17,10 +17,11 @@ void CALLBACK RunStep(HWND, UINT, UINT_PTR id, DWORD) {
     if (step) step();
 }
 
-// Runs step from the sheet's own loop, once it has shown its first page.
+// Runs step from the sheet's own loop: a thread timer is dispatched only by
+// a message loop, and the sheet runs its loop once it shows its first page.
 void Soon(std::function<void()> step) {
     g_step = std::move(step);
-    SetTimer(nullptr, 0, 300, RunStep);
+    SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunStep);
 }
 
 class SheetTest : public ::testing::Test {
@@ -47,8 +48,12 @@ TEST_F(SheetTest, TheSheetShowsTheWizardsBigIconASystemMenuAndItsPagesInOrder) {
     EXPECT_TRUE(icon) << "the sheet shows the wizard's icon as its big icon";
     EXPECT_EQ(icon, wiz.m_hBigIcon);
     EXPECT_TRUE(style & WS_SYSMENU) << "the sheet has a system menu";
-    std::vector<int> order = {135, 136, 138, 137, 139, 140, 141, 142, 149, 143, 144, 145, 146, 147, 148};
+    std::vector<int> order = {IDD_DUP_WELCOME,    IDD_DUP_ENABLE_OR_REMOVE, IDD_DUP_REMOVE,
+                              IDD_DUP_ADD,        IDD_DUP_NEXT_TO_PRINT,    IDD_DUP_FACE_DOWN,
+                              IDD_DUP_FLIP,       IDD_DUP_FIRST_A1,         IDD_DUP_REINSERT,
+                              IDD_DUP_BOTH_SIDES, IDD_DUP_SECOND_A1,        IDD_DUP_4B_SIDES,
+                              IDD_DUP_8AB_SIDES,  IDD_DUP_END_SELECT,       IDD_DUP_END_REMOVE};
     EXPECT_EQ(ids, order) << "the fifteen pages in the sheet's order";
 }
 
-} // namespace
+}  // namespace

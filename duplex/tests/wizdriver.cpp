@@ -13,13 +13,13 @@ const int kOrder[] = {IDD_DUP_WELCOME,       IDD_DUP_ENABLE_OR_REMOVE, IDD_DUP_R
 
 // The sheet, not one of its message boxes: the top-level dialog with the
 // wizard's Next button.
-HWND FindSheet(DWORD pid) {
+HWND SheetOf(DWORD pid) {
     for (HWND h : TopWindows(pid))
         if (ClassName(h) == "#32770" && GetDlgItem(h, DUP_ID_WIZNEXT)) return h;
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 WizardRun::~WizardRun() {
     if (child_.Running()) child_.Kill();
@@ -32,62 +32,65 @@ bool WizardRun::Launch(const ConfigFixture& cfg, const std::string& printer) {
 }
 
 bool WizardRun::Start(const ConfigFixture& cfg, const std::string& printer) {
-    if (!Launch(cfg, printer)) return false;
-    WaitUntil([this] { return (sheet_ = FindSheet(child_.pid())) != nullptr; }, 15000);
+    return Launch(cfg, printer) && FindSheet(child_.pid());
+}
+
+bool SheetDriver::FindSheet(DWORD pid, DWORD ms) {
+    WaitUntil([this, pid] { return (sheet_ = SheetOf(pid)) != nullptr; }, ms);
     return sheet_ != nullptr;
 }
 
-HWND WizardRun::PageWindow() const {
+HWND SheetDriver::PageWindow() const {
     return sheet_ ? (HWND)SendWithTimeout(sheet_, PSM_GETCURRENTPAGEHWND, 0, 0) : nullptr;
 }
 
-int WizardRun::Page() const {
+int SheetDriver::Page() const {
     HWND page = PageWindow();
     if (!page) return 0;
     LRESULT index = SendWithTimeout(sheet_, PSM_HWNDTOINDEX, (WPARAM)page, 0);
     return index >= 0 && index < (LRESULT)(sizeof kOrder / sizeof kOrder[0]) ? kOrder[index] : 0;
 }
 
-bool WizardRun::WaitPage(int id, DWORD ms) const {
+bool SheetDriver::WaitPage(int id, DWORD ms) const {
     return WaitUntil([&] { return Page() == id; }, ms);
 }
 
-void WizardRun::Press(int button) const {
+void SheetDriver::Press(int button) const {
     // Posted: a page's handler may print or show a box before it answers.
     PostMessageA(sheet_, PSM_PRESSBUTTON, button, 0);
 }
 
-bool WizardRun::PressAndWait(int button, int expected) {
+bool SheetDriver::PressAndWait(int button, int expected) {
     Press(button);
     return WaitPage(expected);
 }
 
-bool WizardRun::Usable(int buttonId) const {
+bool SheetDriver::Usable(int buttonId) const {
     HWND b = GetDlgItem(sheet_, buttonId);
     return b && IsWindowVisible(b) && IsWindowEnabled(b);
 }
 
-HWND WizardRun::Control(int id) const { return GetDlgItem(PageWindow(), id); }
+HWND SheetDriver::Control(int id) const { return GetDlgItem(PageWindow(), id); }
 
-bool WizardRun::Checked(int id) const {
+bool SheetDriver::Checked(int id) const {
     return SendWithTimeout(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
 
-std::string WizardRun::Text(int id) const { return WindowText(Control(id)); }
+std::string SheetDriver::Text(int id) const { return WindowText(Control(id)); }
 
-void WizardRun::Click(int id) const {
+void SheetDriver::Click(int id) const {
     HWND b = Control(id);
     SendWithTimeout(b, BM_CLICK, 0, 0);
 }
 
-void WizardRun::Select(int listId, int index) const {
+void SheetDriver::Select(int listId, int index) const {
     HWND list = Control(listId);
     SendWithTimeout(list, LB_SETCURSEL, index, 0);
     // What a click on the item sends to the page.
     SendWithTimeout(GetParent(list), WM_COMMAND, MAKEWPARAM(listId, LBN_SELCHANGE), (LPARAM)list);
 }
 
-std::vector<std::string> WizardRun::Items(int listId) const {
+std::vector<std::string> SheetDriver::Items(int listId) const {
     HWND list = Control(listId);
     std::vector<std::string> items;
     LRESULT n = SendWithTimeout(list, LB_GETCOUNT, 0, 0);
@@ -107,7 +110,7 @@ std::vector<std::string> WizardRun::Items(int listId) const {
     return items;
 }
 
-int WizardRun::Selection(int listId) const {
+int SheetDriver::Selection(int listId) const {
     return (int)SendWithTimeout(Control(listId), LB_GETCURSEL, 0, 0);
 }
 

@@ -1,7 +1,9 @@
-// Drives dupwizard.exe from outside as a user would: the wizard's buttons
-// through PSM_PRESSBUTTON, radio and picture buttons through BM_CLICK, list
-// selections with the notification a click sends. Pages are known by their
-// template id, from their place in the sheet's order.
+// Drives the wizard's sheet as a user would, from outside its thread: the
+// wizard's buttons through PSM_PRESSBUTTON, radio and picture buttons
+// through BM_CLICK, list selections with the notification a click sends.
+// Pages are known by their template id, from their place in the sheet's
+// order. WizardRun drives dupwizard.exe; SheetDriver alone drives a sheet of
+// this process from another thread.
 #pragma once
 #include <gtest/gtest.h>
 #include "duplex/tests/dupfixture.h"
@@ -15,16 +17,10 @@
 #define DUP_ID_WIZNEXT 0x3024
 #define DUP_ID_WIZFINISH 0x3025
 
-class WizardRun {
+class SheetDriver {
 public:
-    ~WizardRun();
-    // Starts dupwizard.exe with "dupwizard.exe" and, when printer is given,
-    // a blank and the printer's name as its command line, in the fixture's
-    // configuration; waits for the sheet.
-    bool Start(const testkit::ConfigFixture& cfg, const std::string& printer = std::string());
-    // Starts without waiting for the sheet.
-    bool Launch(const testkit::ConfigFixture& cfg, const std::string& printer);
-    DWORD pid() const { return child_.pid(); }
+    // Waits for the sheet among the top-level windows of process pid.
+    bool FindSheet(DWORD pid, DWORD ms = 15000);
     HWND sheet() const { return sheet_; }
 
     // The template id of the page shown, 0 when none.
@@ -46,6 +42,22 @@ public:
     std::vector<std::string> Items(int listId) const;
     int Selection(int listId) const;
 
+protected:
+    HWND Control(int id) const;
+    HWND sheet_ = nullptr;
+};
+
+class WizardRun : public SheetDriver {
+public:
+    ~WizardRun();
+    // Starts dupwizard.exe with "dupwizard.exe" and, when printer is given,
+    // a blank and the printer's name as its command line, in the fixture's
+    // configuration; waits for the sheet.
+    bool Start(const testkit::ConfigFixture& cfg, const std::string& printer = std::string());
+    // Starts without waiting for the sheet.
+    bool Launch(const testkit::ConfigFixture& cfg, const std::string& printer);
+    DWORD pid() const { return child_.pid(); }
+
     // Presses Finish (or Cancel) and waits for the program to end; its exit
     // code in *code.
     bool FinishAndWait(DWORD* code = nullptr);
@@ -54,7 +66,5 @@ public:
     bool Running() const { return child_.Running(); }
 
 private:
-    HWND Control(int id) const;
     testkit::ChildProcess child_;
-    HWND sheet_ = nullptr;
 };

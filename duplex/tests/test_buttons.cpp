@@ -1,0 +1,92 @@
+// The picture buttons as their pages draw them: each button of the pages
+// with A pictures, at its size on its page and in its page's font, drawn
+// into a canvas and looked at pixel by pixel.
+#include <gtest/gtest.h>
+#include "duplex/duppages.h"
+#include "duplex/resource.h"
+#include "tools/testkit/testkit.h"
+#include <string>
+#include <vector>
+
+namespace {
+
+// The page's drawing, open to the test.
+template <class Page>
+struct Drawing : Page {
+    using Page::DrawButton;
+    using Page::FindButton;
+};
+
+INT_PTR CALLBACK NoProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+const unsigned kBlack = 0, kWhite = 0xFFFFFF;
+
+bool Dark(unsigned px) { return ((px >> 16) & 0xFF) < 128 && ((px >> 8) & 0xFF) < 128 && (px & 0xFF) < 128; }
+
+struct PageButtons {
+    UINT page;
+    std::vector<UINT> buttons;
+};
+
+template <class Page>
+void CheckTheTextLineStaysInsideTheFrames(const PageButtons& spec) {
+    HWND parent =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND dlg = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(spec.page), parent, NoProc, 0);
+    ASSERT_TRUE(dlg) << "template " << spec.page;
+    Drawing<Page> page;
+    for (UINT id : spec.buttons) {
+        SCOPED_TRACE("page " + std::to_string(spec.page) + ", button " + std::to_string(id));
+        HWND button = GetDlgItem(dlg, id);
+        ASSERT_TRUE(button);
+        RECT rc;
+        GetClientRect(button, &rc);
+        int w = rc.right, h = rc.bottom;
+        testkit::Canvas canvas(w, h);
+        ASSERT_TRUE(canvas.ok());
+        // The button hands its owner a DC with the dialog's font in it.
+        CSelectObject font(canvas.dc(), (HFONT)SendMessageA(button, WM_GETFONT, 0, 0));
+        DRAWITEMSTRUCT item = {ODT_BUTTON, id, 0, ODA_DRAWENTIRE, 0, button, canvas.dc(), rc, 0};
+        const DupPictureButton* b = page.FindButton(id);
+        ASSERT_TRUE(b);
+        page.DrawButton(item, *b);
+
+        for (int y = 0; y < h; ++y) {
+            ASSERT_EQ(canvas.At(0, y), kBlack) << "the black border, left; row " << y;
+            ASSERT_EQ(canvas.At(w - 1, y), kBlack) << "the black border, right; row " << y;
+        }
+        // The lower half holds only the text line between the frames: the
+        // white gap and the (unfocused, white) inner frame stay white there.
+        for (int y = h / 2; y <= h - 3; ++y)
+            for (int x : {1, 2, w - 3, w - 2})
+                ASSERT_EQ(canvas.At(x, y), kWhite)
+                    << "the text line runs over the frames at " << x << ", " << y;
+        int dots = 0;
+        for (int y = h / 2; y <= h - 3; ++y)
+            for (int x = 3; x < w - 3; ++x) dots += Dark(canvas.At(x, y));
+        EXPECT_GT(dots, 10) << "the text line is drawn";
+    }
+    DestroyWindow(dlg);
+    DestroyWindow(parent);
+}
+
+class PictureButtons : public ::testing::Test {
+protected:
+    void SetUp() override { AfxSetResourceHandle(GetModuleHandleA(nullptr)); }
+    void TearDown() override { AfxSetResourceHandle(nullptr); }
+};
+
+TEST_F(PictureButtons, TheTextLineStaysInsideTheFramesOfEveryButton) {
+    CheckTheTextLineStaysInsideTheFrames<CDupFirstA1_7>(
+        {IDD_DUP_FIRST_A1, {IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_2}});
+    CheckTheTextLineStaysInsideTheFrames<CDupSecondA1_10>(
+        {IDD_DUP_SECOND_A1, {IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_2}});
+    // The narrowest buttons: 40 dialog units, where the whole line is wider
+    // than the inside.
+    CheckTheTextLineStaysInsideTheFrames<CDup8ABSides_12>(
+        {IDD_DUP_8AB_SIDES,
+         {IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_2, IDC_DUP_PICTURE_3, IDC_DUP_PICTURE_4, IDC_DUP_PICTURE_A2B1,
+          IDC_DUP_PICTURE_A2B1R, IDC_DUP_PICTURE_A2B2, IDC_DUP_PICTURE_A2B2R}});
+}
+
+}  // namespace
