@@ -100,9 +100,15 @@ function(halvo_add_fuzzer)
   set(findings ${CMAKE_BINARY_DIR}/findings/${F_NAME})
   file(MAKE_DIRECTORY ${work} ${findings})
   set_target_properties(${target} PROPERTIES HALVO_FUZZ_SEEDS "${seeds}")
+  # The tests start from the seeds in a fresh corpus of their own, so that a
+  # run of the tests costs the same however long tools/fuzz.sh has grown the
+  # kept corpus in ${work}.
+  set(scratch ${CMAKE_BINARY_DIR}/test-corpus/${F_NAME})
   add_test(NAME fuzz.${F_NAME}
-    COMMAND ${target} -max_total_time=${HALVO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
-      -print_final_stats=1 -artifact_prefix=${findings}/ ${work} ${seeds})
+    COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" \"$2\" && shift 2 && exec \"$@\""
+      run ${scratch} ${findings}
+      $<TARGET_FILE:${target}> -max_total_time=${HALVO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
+      -print_final_stats=1 -artifact_prefix=${findings}/ ${scratch} ${seeds})
   math(EXPR limit "${HALVO_FUZZ_SECONDS} + 120")
   set_tests_properties(fuzz.${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
   if(F_ALLOW)

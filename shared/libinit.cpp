@@ -6,7 +6,7 @@
 namespace {
 int g_refCount = 0;
 unsigned g_codePage = 0;
-}
+}  // namespace
 
 int RegisterLibraryControls() {
     // The dial, slider and more-button classes register here as they come.

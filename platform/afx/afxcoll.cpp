@@ -12,11 +12,9 @@ BOOL CMapStringToPtr::Lookup(const char* key, void*& value) const {
 namespace {
 typedef std::map<CString, void*>::value_type Entry;
 POSITION ToPosition(const Entry& e) { return reinterpret_cast<POSITION>(const_cast<Entry*>(&e)); }
-}
+}  // namespace
 
-POSITION CMapStringToPtr::GetStartPosition() const {
-    return m_.empty() ? nullptr : ToPosition(*m_.begin());
-}
+POSITION CMapStringToPtr::GetStartPosition() const { return m_.empty() ? nullptr : ToPosition(*m_.begin()); }
 
 void CMapStringToPtr::GetNextAssoc(POSITION& pos, CString& key, void*& value) const {
     if (!pos) return;

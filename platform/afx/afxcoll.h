@@ -5,7 +5,9 @@
 #include <vector>
 
 // A position in a map walk: an opaque cursor, null at the end.
-typedef struct __POSITION { int unused; }* POSITION;
+typedef struct __POSITION {
+    int unused;
+} * POSITION;
 
 class CStringArray {
 public:
@@ -19,7 +21,10 @@ public:
     void SetAt(int i, const char* s) { v_.at((size_t)i) = s; }
     const CString& operator[](int i) const { return v_.at((size_t)i); }
     CString& operator[](int i) { return v_.at((size_t)i); }
-    int Add(const char* s) { v_.emplace_back(s); return (int)v_.size() - 1; }
+    int Add(const char* s) {
+        v_.emplace_back(s);
+        return (int)v_.size() - 1;
+    }
     void InsertAt(int i, const char* s) { v_.insert(v_.begin() + i, CString(s)); }
     void RemoveAt(int i, int count = 1) { v_.erase(v_.begin() + i, v_.begin() + i + count); }
     void RemoveAll() { v_.clear(); }
@@ -35,7 +40,10 @@ public:
     void* GetAt(int i) const { return v_.at((size_t)i); }
     void SetAt(int i, void* p) { v_.at((size_t)i) = p; }
     void* operator[](int i) const { return v_.at((size_t)i); }
-    int Add(void* p) { v_.push_back(p); return (int)v_.size() - 1; }
+    int Add(void* p) {
+        v_.push_back(p);
+        return (int)v_.size() - 1;
+    }
     void InsertAt(int i, void* p) { v_.insert(v_.begin() + i, p); }
     void RemoveAt(int i, int count = 1) { v_.erase(v_.begin() + i, v_.begin() + i + count); }
     void RemoveAll() { v_.clear(); }

@@ -10,4 +10,4 @@ namespace afx_detail {
 // The application object and the program's instance, kept by the layer.
 void SetApp(CWinApp* app);
 void SetInstance(HINSTANCE h);
-} // namespace afx_detail
+}  // namespace afx_detail

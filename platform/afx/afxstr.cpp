@@ -78,7 +78,10 @@ void CString::FormatV(const char* fmt, va_list args) {
     va_copy(copy, args);
     int n = vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
-    if (n < 0) { s_.clear(); return; }
+    if (n < 0) {
+        s_.clear();
+        return;
+    }
     std::string out((size_t)n + 1, '\0');
     vsnprintf(&out[0], out.size(), fmt, args);
     out.resize((size_t)n);
@@ -108,7 +111,6 @@ char* CString::GetBuffer(int minLength) {
 }
 
 void CString::ReleaseBuffer(int newLength) {
-    if (newLength < 0 || (size_t)newLength > s_.size())
-        newLength = (int)strnlen(s_.c_str(), s_.size());
+    if (newLength < 0 || (size_t)newLength > s_.size()) newLength = (int)strnlen(s_.c_str(), s_.size());
     s_.resize((size_t)newLength);
 }

@@ -22,11 +22,26 @@ public:
     char operator[](int i) const { return s_[i]; }
     void SetAt(int i, char c) { s_[i] = c; }
 
-    CString& operator=(const char* s) { s_ = s ? s : ""; return *this; }
-    CString& operator=(char c) { s_.assign(1, c); return *this; }
-    CString& operator+=(const char* s) { if (s) s_ += s; return *this; }
-    CString& operator+=(const CString& s) { s_ += s.s_; return *this; }
-    CString& operator+=(char c) { s_ += c; return *this; }
+    CString& operator=(const char* s) {
+        s_ = s ? s : "";
+        return *this;
+    }
+    CString& operator=(char c) {
+        s_.assign(1, c);
+        return *this;
+    }
+    CString& operator+=(const char* s) {
+        if (s) s_ += s;
+        return *this;
+    }
+    CString& operator+=(const CString& s) {
+        s_ += s.s_;
+        return *this;
+    }
+    CString& operator+=(char c) {
+        s_ += c;
+        return *this;
+    }
     friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
     friend CString operator+(const CString& a, const char* b) { return CString(a.s_ + (b ? b : "")); }
     friend CString operator+(const char* a, const CString& b) { return CString((a ? a : "") + b.s_); }
@@ -55,7 +70,10 @@ public:
     void MakeLower();
     void TrimLeft();
     void TrimRight();
-    void Trim() { TrimRight(); TrimLeft(); }
+    void Trim() {
+        TrimRight();
+        TrimLeft();
+    }
     int Replace(const char* from, const char* to);
 
     void Format(const char* fmt, ...);

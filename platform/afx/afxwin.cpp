@@ -45,7 +45,7 @@ HINSTANCE g_hResource = nullptr;
 HINSTANCE g_hInstance = nullptr;
 CWinApp* g_pApp = nullptr;
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Message maps
@@ -89,8 +89,10 @@ END_MESSAGE_MAP()
 CWnd::~CWnd() {
     if (m_hWnd) {
         // The object goes before its window: the window keeps its own procedure.
-        if (m_pfnSuper) UnsubclassWindow();
-        else Detach();
+        if (m_pfnSuper)
+            UnsubclassWindow();
+        else
+            Detach();
     }
 }
 
@@ -164,9 +166,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcA(m_hWnd, message, wParam, lParam);
 }
 
-LRESULT CWnd::Default() {
-    return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam);
-}
+LRESULT CWnd::Default() { return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam); }
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);
@@ -184,12 +184,18 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     if (message == WM_COMMAND) {
-        if (OnCommand(wParam, lParam)) { *pResult = 0; return TRUE; }
+        if (OnCommand(wParam, lParam)) {
+            *pResult = 0;
+            return TRUE;
+        }
         return FALSE;
     }
     if (message == WM_NOTIFY) {
         LRESULT r = 0;
-        if (OnNotify(wParam, lParam, &r)) { *pResult = r; return TRUE; }
+        if (OnNotify(wParam, lParam, &r)) {
+            *pResult = r;
+            return TRUE;
+        }
         return FALSE;
     }
     const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), message, 0, 0);
@@ -226,14 +232,15 @@ void CWnd::GetWindowText(CString& s) const {
 
 int CWnd::GetDlgItemText(int id, CString& s) const {
     HWND h = ::GetDlgItem(m_hWnd, id);
-    if (!h) { s.Empty(); return 0; }
+    if (!h) {
+        s.Empty();
+        return 0;
+    }
     FromHandle(h)->GetWindowText(s);
     return s.GetLength();
 }
 
-CMenu* CWnd::GetSystemMenu(BOOL revert) const {
-    return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert));
-}
+CMenu* CWnd::GetSystemMenu(BOOL revert) const { return CMenu::FromHandle(::GetSystemMenu(m_hWnd, revert)); }
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
     if (!caption) caption = AfxGetApp() && AfxGetApp()->m_pszAppName ? AfxGetApp()->m_pszAppName : "";
@@ -306,7 +313,10 @@ BOOL AfxUnhookWindowCreate() {
 
 void CComboBox::GetLBText(int i, CString& s) const {
     int n = GetLBTextLen(i);
-    if (n < 0) { s.Empty(); return; }
+    if (n < 0) {
+        s.Empty();
+        return;
+    }
     char* p = s.GetBuffer(n + 1);
     int got = (int)SendMessage(CB_GETLBTEXT, i, (LPARAM)p);
     s.ReleaseBuffer(got > 0 ? got : 0);
@@ -314,7 +324,10 @@ void CComboBox::GetLBText(int i, CString& s) const {
 
 void CListBox::GetText(int i, CString& s) const {
     int n = GetTextLen(i);
-    if (n < 0) { s.Empty(); return; }
+    if (n < 0) {
+        s.Empty();
+        return;
+    }
     char* p = s.GetBuffer(n + 1);
     int got = (int)SendMessage(LB_GETTEXT, i, (LPARAM)p);
     s.ReleaseBuffer(got > 0 ? got : 0);
@@ -326,8 +339,10 @@ void DDX_Control(CDataExchange* pDX, int id, CWnd& control) {
 
 void DDX_Check(CDataExchange* pDX, int id, int& value) {
     HWND h = pDX->PrepareCtrl(id);
-    if (pDX->m_bSaveAndValidate) value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
-    else ::SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
+    if (pDX->m_bSaveAndValidate)
+        value = (int)::SendMessageA(h, BM_GETCHECK, 0, 0);
+    else
+        ::SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
 }
 
 void DDX_Radio(CDataExchange* pDX, int firstId, int& value) {
@@ -354,8 +369,10 @@ void DDX_Radio(CDataExchange* pDX, int firstId, int& value) {
 void DDX_Text(CDataExchange* pDX, int id, CString& value) {
     HWND h = pDX->PrepareCtrl(id);
     if (!h) return;
-    if (pDX->m_bSaveAndValidate) CWnd::FromHandle(h)->GetWindowText(value);
-    else ::SetWindowTextA(h, value);
+    if (pDX->m_bSaveAndValidate)
+        CWnd::FromHandle(h)->GetWindowText(value);
+    else
+        ::SetWindowTextA(h, value);
 }
 
 void DDX_Text(CDataExchange* pDX, int id, int& value) {
@@ -400,7 +417,7 @@ BOOL CALLBACK FindOwnedPopup(HWND h, LPARAM lp) {
     }
     return TRUE;
 }
-} // namespace
+}  // namespace
 
 HWND AfxGetSafeOwner(CWnd* parent) {
     HWND h = parent ? parent->m_hWnd : nullptr;
@@ -431,7 +448,7 @@ void AfxReplaceString(const char*& field, const char* value) {
 namespace afx_detail {
 void SetApp(CWinApp* app) { g_pApp = app; }
 void SetInstance(HINSTANCE h) { g_hInstance = h; }
-} // namespace afx_detail
+}  // namespace afx_detail
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {
     CWinApp* app = AfxGetApp();

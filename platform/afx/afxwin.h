@@ -21,11 +21,11 @@ class CMenu;
 typedef LRESULT (*AFX_THUNK)(CCmdTarget* target, WPARAM wParam, LPARAM lParam);
 
 struct AFX_MSGMAP_ENTRY {
-    UINT nMessage;   // window message; WM_COMMAND and WM_NOTIFY match code and id too
-    UINT nCode;      // notification code (WM_COMMAND, WM_NOTIFY)
-    UINT nID;        // first control or command id
-    UINT nLastID;    // last id of the range
-    AFX_THUNK pfn;   // null ends the table
+    UINT nMessage;  // window message; WM_COMMAND and WM_NOTIFY match code and id too
+    UINT nCode;     // notification code (WM_COMMAND, WM_NOTIFY)
+    UINT nID;       // first control or command id
+    UINT nLastID;   // last id of the range
+    AFX_THUNK pfn;  // null ends the table
 };
 
 struct AFX_MSGMAP {
@@ -33,6 +33,8 @@ struct AFX_MSGMAP {
     const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
+// The macros stay as written: one table entry a line reads best.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                                  \
 protected:                                                     \
     static const AFX_MSGMAP* GetThisMessageMap();              \
@@ -89,17 +91,26 @@ protected:                                                     \
 #define ON_WM_VKEYTOITEM() \
     {WM_VKEYTOITEM, 0, 0, 0, AFX_T(return (LRESULT)self_->OnVKeyToItem((UINT)LOWORD(wParam), \
                                      reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)), (UINT)HIWORD(wParam));)},
+// clang-format on
 
 // ---------------------------------------------------------------------------
 
 struct CPoint : POINT {
     CPoint() { x = y = 0; }
-    CPoint(int px, int py) { x = px; y = py; }
+    CPoint(int px, int py) {
+        x = px;
+        y = py;
+    }
 };
 
 struct CRect : RECT {
     CRect() { left = top = right = bottom = 0; }
-    CRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    CRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     CRect(const RECT& r) : RECT(r) {}
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
@@ -186,8 +197,12 @@ public:
     BOOL SetWindowPos(const CWnd* after, int x, int y, int cx, int cy, UINT flags) {
         return ::SetWindowPos(m_hWnd, after ? after->m_hWnd : nullptr, x, y, cx, cy, flags);
     }
-    void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) { ::MoveWindow(m_hWnd, x, y, w, h, repaint); }
-    HICON SetIcon(HICON icon, BOOL big) { return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon); }
+    void MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) {
+        ::MoveWindow(m_hWnd, x, y, w, h, repaint);
+    }
+    HICON SetIcon(HICON icon, BOOL big) {
+        return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon);
+    }
     CMenu* GetSystemMenu(BOOL revert) const;
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     UINT_PTR SetTimer(UINT_PTR id, UINT ms) { return ::SetTimer(m_hWnd, id, ms, nullptr); }
@@ -199,7 +214,7 @@ public:
     UINT m_nFlags = 0;
 
 protected:
-    WNDPROC m_pfnSuper = nullptr;   // the window's own procedure once subclassed
+    WNDPROC m_pfnSuper = nullptr;  // the window's own procedure once subclassed
 
     // Message handlers that the maps of derived classes call as their
     // "base" handling; each does the default handling of its message.
@@ -306,8 +321,12 @@ public:
     void GetLBText(int i, CString& s) const;
     DWORD_PTR GetItemData(int i) const { return (DWORD_PTR)SendMessage(CB_GETITEMDATA, i); }
     int SetItemData(int i, DWORD_PTR d) { return (int)SendMessage(CB_SETITEMDATA, i, (LPARAM)d); }
-    int FindString(int after, const char* s) const { return (int)SendMessage(CB_FINDSTRING, after, (LPARAM)s); }
-    int FindStringExact(int after, const char* s) const { return (int)SendMessage(CB_FINDSTRINGEXACT, after, (LPARAM)s); }
+    int FindString(int after, const char* s) const {
+        return (int)SendMessage(CB_FINDSTRING, after, (LPARAM)s);
+    }
+    int FindStringExact(int after, const char* s) const {
+        return (int)SendMessage(CB_FINDSTRINGEXACT, after, (LPARAM)s);
+    }
     int SelectString(int after, const char* s) { return (int)SendMessage(CB_SELECTSTRING, after, (LPARAM)s); }
 };
 
@@ -324,8 +343,12 @@ public:
     void GetText(int i, CString& s) const;
     DWORD_PTR GetItemData(int i) const { return (DWORD_PTR)SendMessage(LB_GETITEMDATA, i); }
     int SetItemData(int i, DWORD_PTR d) { return (int)SendMessage(LB_SETITEMDATA, i, (LPARAM)d); }
-    int FindString(int after, const char* s) const { return (int)SendMessage(LB_FINDSTRING, after, (LPARAM)s); }
-    int FindStringExact(int after, const char* s) const { return (int)SendMessage(LB_FINDSTRINGEXACT, after, (LPARAM)s); }
+    int FindString(int after, const char* s) const {
+        return (int)SendMessage(LB_FINDSTRING, after, (LPARAM)s);
+    }
+    int FindStringExact(int after, const char* s) const {
+        return (int)SendMessage(LB_FINDSTRINGEXACT, after, (LPARAM)s);
+    }
 };
 
 class CAnimateCtrl : public CWnd {
@@ -367,7 +390,7 @@ public:
     virtual int ExitInstance();
     virtual BOOL PreTranslateMessage(MSG* pMsg);
 
-    MSG m_msgCur{};   // the last message taken from the queue
+    MSG m_msgCur{};  // the last message taken from the queue
 };
 
 class CWinApp : public CWinThread {

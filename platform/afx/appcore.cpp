@@ -68,9 +68,7 @@ BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const c
     return ::WritePrivateProfileStringA(section, entry, value, m_pszProfileName);
 }
 
-HICON CWinApp::LoadIcon(UINT id) const {
-    return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id));
-}
+HICON CWinApp::LoadIcon(UINT id) const { return ::LoadIconA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id)); }
 
 BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE, LPSTR cmdLine, int show) {
     afx_detail::SetInstance(hInst);
@@ -93,8 +91,10 @@ BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE, LPSTR cmdLine, int show) {
     if (!app->m_pszAppName) {
         // The application's title string, else its module name.
         char title[256];
-        if (::LoadStringA(hInst, 0xE000, title, sizeof title) > 0) AfxReplaceString(app->m_pszAppName, title);
-        else AfxReplaceString(app->m_pszAppName, exe);
+        if (::LoadStringA(hInst, 0xE000, title, sizeof title) > 0)
+            AfxReplaceString(app->m_pszAppName, title);
+        else
+            AfxReplaceString(app->m_pszAppName, exe);
     }
     CString help(path);
     dot = help.ReverseFind('.');

@@ -11,8 +11,8 @@ BOOL AfxPreTranslateMessage(MSG* pMsg) {
 }
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
-    ON_COMMAND(IDOK, OnOK)
-    ON_COMMAND(IDCANCEL, OnCancel)
+ON_COMMAND(IDOK, OnOK)
+ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
@@ -60,8 +60,10 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::EndDialog(int result) {
     m_nModalResult = result;
-    if (m_nFlags & WF_CONTINUEMODAL) EndModalLoop(result);
-    else if (m_hWnd) ::ShowWindow(m_hWnd, SW_HIDE);
+    if (m_nFlags & WF_CONTINUEMODAL)
+        EndModalLoop(result);
+    else if (m_hWnd)
+        ::ShowWindow(m_hWnd, SW_HIDE);
 }
 
 void CDialog::EndModalLoop(int result) {

@@ -184,15 +184,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!key) {
         // Only a key of the environment that is too long is refused so: the
         // load then fails, with a message that names the variable.
-        if (!fromEnvironment || !tooLong) FuzzFail("GetProductKey: null for a key of %zu characters", productKey.size());
+        if (!fromEnvironment || !tooLong)
+            FuzzFail("GetProductKey: null for a key of %zu characters", productKey.size());
         if (LoadSharedConfig(flags & 32 ? 1 : 0)) FuzzFail("a refused product key loaded a configuration");
-        if ((flags & 32) && (ShimBoxes().size() != 1 || ShimBoxes()[0].text.find("HALVO_PRODUCT_KEY") == std::string::npos))
+        if ((flags & 32) &&
+            (ShimBoxes().size() != 1 || ShimBoxes()[0].text.find("HALVO_PRODUCT_KEY") == std::string::npos))
             FuzzFail("a refused product key was not reported once by its variable");
         if (!(flags & 32) && !ShimBoxes().empty()) FuzzFail("LoadSharedConfig(0) showed a box");
         return 0;
     }
     std::string usedKey = key;
-    if (fromEnvironment && tooLong) FuzzFail("an environment key of %zu characters was used", productKey.size());
+    if (fromEnvironment && tooLong)
+        FuzzFail("an environment key of %zu characters was used", productKey.size());
     if (!productKey.empty() && !tooLong && usedKey != productKey)
         FuzzFail("the product key \"%s\" was used as \"%s\"", productKey.c_str(), usedKey.c_str());
 

@@ -59,8 +59,8 @@ std::string Result(char* buffer, const char* function, const std::string& input)
     for (size_t i = 0; i < n; ++i) {
         if (IsLead(static_cast<unsigned char>(buffer[i]))) {
             if (i + 1 == n) {
-                FuzzFail("%s: the result ends in half a double-byte character (input \"%s\")",
-                          function, input.c_str());
+                FuzzFail("%s: the result ends in half a double-byte character (input \"%s\")", function,
+                         input.c_str());
                 break;
             }
             ++i;

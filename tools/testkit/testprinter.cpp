@@ -86,7 +86,7 @@ std::string Attribute(const std::string& tag, const char* name) {
     return end == std::string::npos ? std::string() : tag.substr(at, end - at);
 }
 
-} // namespace
+}  // namespace
 
 std::string UnixPath(const std::string& winPath) {
     typedef char*(CDECL * ToUnix)(const WCHAR*);
@@ -342,4 +342,4 @@ bool ReadPng(const std::string& path, Image* out) {
     return ok;
 }
 
-} // namespace testkit
+}  // namespace testkit

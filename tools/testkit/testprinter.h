@@ -78,4 +78,4 @@ struct Image {
 };
 bool ReadPng(const std::string& path, Image* out);
 
-} // namespace testkit
+}  // namespace testkit

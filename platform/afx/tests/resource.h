@@ -11,7 +11,7 @@
 #define IDC_RADIO1 1004
 #define IDC_RADIO2 1005
 #define IDC_RADIO3 1006
-#define IDC_AFTER 1007   // a check box right after the radio group, with no WS_GROUP of its own
+#define IDC_AFTER 1007  // a check box right after the radio group, with no WS_GROUP of its own
 #define IDC_COMBO 1008
 #define IDC_LIST 1009
 #define IDC_HELPBTN 0xE146

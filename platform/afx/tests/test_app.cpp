@@ -40,11 +40,8 @@ TEST_F(AfxProfileTest, IntegersGoToTheProfileFileAndComeBack) {
         const char* entry;
         int value;
     } cases[] = {
-        {"Window", "Left", 0},
-        {"Window", "Top", 42},
-        {"Window", "Offset", -17},
-        {"Limits", "Max", INT_MAX},
-        {"Limits", "Min", INT_MIN + 1},
+        {"Window", "Left", 0},      {"Window", "Top", 42},          {"Window", "Offset", -17},
+        {"Limits", "Max", INT_MAX}, {"Limits", "Min", INT_MIN + 1},
     };
     for (const Case& c : cases) EXPECT_TRUE(app.WriteProfileInt(c.section, c.entry, c.value)) << c.entry;
     for (const Case& c : cases)
@@ -52,7 +49,8 @@ TEST_F(AfxProfileTest, IntegersGoToTheProfileFileAndComeBack) {
             << c.entry << ": a written integer reads back, negative ones too";
 
     std::string raw = Raw();
-    EXPECT_NE(raw.find("[Window]"), std::string::npos) << "the profile is the INI file m_pszProfileName names";
+    EXPECT_NE(raw.find("[Window]"), std::string::npos)
+        << "the profile is the INI file m_pszProfileName names";
     EXPECT_NE(raw.find("Top=42"), std::string::npos);
     EXPECT_NE(raw.find("Offset=-17"), std::string::npos);
 
@@ -94,4 +92,4 @@ TEST_F(AfxTest, AfxReplaceStringReplacesAnOwnedCopy) {
     EXPECT_STREQ(AfxGetApp()->m_pszAppName, "Renamed");
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CountingList, CListBox)
-    ON_MESSAGE(LB_ADDSTRING, OnAddString)
+ON_MESSAGE(LB_ADDSTRING, OnAddString)
 END_MESSAGE_MAP()
 
 class DataDialog : public CountingDialogOf<DataDialog> {
@@ -67,7 +67,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(DataDialog, CDialog)
-    ON_WM_SYSCOMMAND()
+ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
 void Check(HWND dlg, int id, bool on) { ::CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -98,8 +98,11 @@ TEST_F(AfxTest, DataExchangeMovesValuesIntoTheControlsAndBack) {
             bool flag, after, r[3];
         } seen{};
         dlg.onInit = [&](DataDialog& d) {
-            seen = {TextOf(d.Item(IDC_NAME)), TextOf(d.Item(IDC_COUNT)), d.Checked(IDC_FLAG),
-                    d.Checked(IDC_AFTER), {d.Checked(IDC_RADIO1), d.Checked(IDC_RADIO2), d.Checked(IDC_RADIO3)}};
+            seen = {TextOf(d.Item(IDC_NAME)),
+                    TextOf(d.Item(IDC_COUNT)),
+                    d.Checked(IDC_FLAG),
+                    d.Checked(IDC_AFTER),
+                    {d.Checked(IDC_RADIO1), d.Checked(IDC_RADIO2), d.Checked(IDC_RADIO3)}};
             HWND h = d.m_hWnd;
             Later(20, [h, &c] {
                 ::SetDlgItemTextA(h, IDC_NAME, c.newName);
@@ -115,9 +118,11 @@ TEST_F(AfxTest, DataExchangeMovesValuesIntoTheControlsAndBack) {
         EXPECT_EQ(seen.name, c.name) << "DDX_Text puts the string member into its edit box";
         EXPECT_EQ(seen.count, std::to_string(c.count)) << "DDX_Text puts the number member into its edit box";
         EXPECT_EQ(seen.flag, c.flag == 1) << "DDX_Check sets the check box from the member";
-        EXPECT_EQ(seen.after, c.after == 1) << "the radio group's exchange leaves the check box after it alone";
+        EXPECT_EQ(seen.after, c.after == 1)
+            << "the radio group's exchange leaves the check box after it alone";
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(seen.r[i], i == c.radio) << "DDX_Radio checks the button of the member's index, radio " << i;
+            EXPECT_EQ(seen.r[i], i == c.radio)
+                << "DDX_Radio checks the button of the member's index, radio " << i;
 
         EXPECT_STREQ(dlg.m_name, c.newName) << "OK saves the edit box into the string member";
         EXPECT_EQ(dlg.m_count, c.savedCount) << "OK saves the edit box into the number member";
@@ -193,21 +198,31 @@ TEST_F(AfxTest, TheWaysADialogEndsGiveTheirResults) {
                 ::SetDlgItemTextA(h, IDC_NAME, "typed");
                 HWND edit = ::GetDlgItem(h, IDC_NAME);
                 switch (c.way) {
-                case kOkClick: ::PostMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0); break;
-                case kCancelClick: ::PostMessageA(::GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0); break;
-                case kOkCommand: ::PostMessageA(h, WM_COMMAND, IDOK, 0); break;
-                case kClose: ::PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
-                case kEnter:
-                    ::SetFocus(edit);
-                    ::PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
-                    ::PostMessageA(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-                    break;
-                case kEscape:
-                    ::SetFocus(edit);
-                    ::PostMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 1);
-                    ::PostMessageA(edit, WM_KEYUP, VK_ESCAPE, 0xC0000001);
-                    break;
-                case kEndDialog: pd->EndDialog(1234); break;
+                    case kOkClick:
+                        ::PostMessageA(::GetDlgItem(h, IDOK), BM_CLICK, 0, 0);
+                        break;
+                    case kCancelClick:
+                        ::PostMessageA(::GetDlgItem(h, IDCANCEL), BM_CLICK, 0, 0);
+                        break;
+                    case kOkCommand:
+                        ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+                        break;
+                    case kClose:
+                        ::PostMessageA(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+                        break;
+                    case kEnter:
+                        ::SetFocus(edit);
+                        ::PostMessageA(edit, WM_KEYDOWN, VK_RETURN, 1);
+                        ::PostMessageA(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+                        break;
+                    case kEscape:
+                        ::SetFocus(edit);
+                        ::PostMessageA(edit, WM_KEYDOWN, VK_ESCAPE, 1);
+                        ::PostMessageA(edit, WM_KEYUP, VK_ESCAPE, 0xC0000001);
+                        break;
+                    case kEndDialog:
+                        pd->EndDialog(1234);
+                        break;
                 }
             });
         };
@@ -289,9 +304,9 @@ TEST_F(AfxTest, ANestedModalDialogDisablesItsOwnerAndEnablesItAgain) {
         outer.onInit = [&](DataDialog& d) {
             if (how == kMainWindow) app.m_pMainWnd = &d;
             Later(20, [&] {
-                CWnd* parent = how == kGiven ? static_cast<CWnd*>(&outer)
-                             : how == kAControlOfTheOwner ? static_cast<CWnd*>(&outer.m_combo)
-                                                          : nullptr;
+                CWnd* parent = how == kGiven                ? static_cast<CWnd*>(&outer)
+                               : how == kAControlOfTheOwner ? static_cast<CWnd*>(&outer.m_combo)
+                                                            : nullptr;
                 SimpleDialog inner(parent);
                 inner.onInit = [&](SimpleDialog& in) {
                     seen.outerEnabledInside = ::IsWindowEnabled(outer.m_hWnd) != FALSE;
@@ -354,7 +369,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(OwnHelpDialog, HelpDialog)
-    ON_COMMAND(ID_HELP, OnOwnHelp)
+ON_COMMAND(ID_HELP, OnOwnHelp)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, CommandsADialogLeavesGoToTheApplication) {
@@ -380,8 +395,10 @@ TEST_F(AfxTest, CommandsADialogLeavesGoToTheApplication) {
         dlg.onInit = [&](HelpDialog& d) {
             HWND h = d.m_hWnd;
             HWND button = ::GetDlgItem(h, ID_HELP);
-            if (c.byButton) ::PostMessageA(button, BM_CLICK, 0, 0);
-            else ::PostMessageA(h, WM_COMMAND, c.w, (LPARAM)button);
+            if (c.byButton)
+                ::PostMessageA(button, BM_CLICK, 0, 0);
+            else
+                ::PostMessageA(h, WM_COMMAND, c.w, (LPARAM)button);
             Later(100, [&, h] {
                 stillOpen = ::IsWindow(h) && ::IsWindowVisible(h);
                 ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
@@ -428,4 +445,4 @@ TEST_F(AfxTest, ExceptionsInDialogHandlersLeaveTheDialogRunning) {
     }
 }
 
-} // namespace
+}  // namespace

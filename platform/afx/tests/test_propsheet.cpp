@@ -248,4 +248,4 @@ TEST_F(AfxTest, ASheetWithoutPagesDoesNotRun) {
     EXPECT_EQ(sheet.inits, 0);
 }
 
-} // namespace
+}  // namespace

@@ -36,14 +36,14 @@ TEST(AfxCStringTest, LeftMidRightClampToTheString) {
         CString got;
         const char* want;
     } cases[] = {
-        {"Left(3)", s.Left(3), "abc"},      {"Left(0)", s.Left(0), ""},
-        {"Left(-1)", s.Left(-1), ""},       {"Left(99)", s.Left(99), "abcdef"},
-        {"Right(2)", s.Right(2), "ef"},     {"Right(0)", s.Right(0), ""},
-        {"Right(-3)", s.Right(-3), ""},     {"Right(99)", s.Right(99), "abcdef"},
-        {"Mid(2)", s.Mid(2), "cdef"},       {"Mid(0)", s.Mid(0), "abcdef"},
-        {"Mid(6)", s.Mid(6), ""},           {"Mid(9)", s.Mid(9), ""},
-        {"Mid(2,2)", s.Mid(2, 2), "cd"},    {"Mid(4,99)", s.Mid(4, 99), "ef"},
-        {"Mid(1,0)", s.Mid(1, 0), ""},      {"Mid(-2,3)", s.Mid(-2, 3), "abc"},
+        {"Left(3)", s.Left(3), "abc"},   {"Left(0)", s.Left(0), ""},
+        {"Left(-1)", s.Left(-1), ""},    {"Left(99)", s.Left(99), "abcdef"},
+        {"Right(2)", s.Right(2), "ef"},  {"Right(0)", s.Right(0), ""},
+        {"Right(-3)", s.Right(-3), ""},  {"Right(99)", s.Right(99), "abcdef"},
+        {"Mid(2)", s.Mid(2), "cdef"},    {"Mid(0)", s.Mid(0), "abcdef"},
+        {"Mid(6)", s.Mid(6), ""},        {"Mid(9)", s.Mid(9), ""},
+        {"Mid(2,2)", s.Mid(2, 2), "cd"}, {"Mid(4,99)", s.Mid(4, 99), "ef"},
+        {"Mid(1,0)", s.Mid(1, 0), ""},   {"Mid(-2,3)", s.Mid(-2, 3), "abc"},
         {"Mid(3,-1)", s.Mid(3, -1), ""},
     };
     for (const Case& c : cases) EXPECT_STREQ(c.got, c.want) << c.what;
@@ -103,14 +103,8 @@ TEST(AfxCStringTest, ComparisonsAreCaseSensitiveAndCompareNoCaseIsNot) {
         int compare;        // sign, by the bytes
         int compareNoCase;  // sign, by the bytes folded to lower case
     } cases[] = {
-        {"abc", "abc", 0, 0},
-        {"abc", "ABC", 1, 0},
-        {"ABC", "abd", -1, -1},
-        {"B", "a", -1, 1},
-        {"Zeta", "alpha", -1, 1},
-        {"co-op", "coop", -1, -1},
-        {"a", "ab", -1, -1},
-        {"", "a", -1, -1},
+        {"abc", "abc", 0, 0},     {"abc", "ABC", 1, 0},      {"ABC", "abd", -1, -1}, {"B", "a", -1, 1},
+        {"Zeta", "alpha", -1, 1}, {"co-op", "coop", -1, -1}, {"a", "ab", -1, -1},    {"", "a", -1, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
@@ -275,4 +269,4 @@ TEST(AfxCMapStringToPtrTest, AWalkVisitsEveryEntryOnce) {
     }
 }
 
-} // namespace
+}  // namespace
