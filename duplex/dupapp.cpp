@@ -4,6 +4,9 @@
 #include "shared/loadstr.h"
 #include <memory>
 
+static_assert(IDS_DUP_APP_TITLE == AFX_IDS_APP_TITLE,
+              "the class library takes the program's name from this string");
+
 CDuplexApp theApp;
 
 BOOL CDuplexApp::InitInstance() {

@@ -164,8 +164,9 @@ void MakeLabelFont(CFont& font, int height, int width, int escapement) {
 const int kFrameMargin = 3;
 
 // The line of dots and colons that stands for text under the arrows, as wide
-// as fits in room pixels: colons come out of its middle in narrow buttons,
-// where the whole line would run over the frames.
+// as fits in room pixels. Drawing clips it to the room inside the frames;
+// in narrow buttons colons come out of its middle, so that it still ends in
+// its dots instead of being cut off at both sides.
 std::string TextLine(HDC dc, int room) {
     std::string line = "..::::::::::::::::::..";
     SIZE size;

@@ -354,18 +354,30 @@ def wizard_icon(x, y, n):
     return (0, 0, 0, 0)
 
 
+FOUR = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
+FOUR_ROWS = [[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]]  # red, green, blue rows, white last column
+BI_RLE8, BI_RLE4, BI_BITFIELDS = 1, 2, 3
+
+
 def fixture_8bit(height_sign=1):
     """4 x 3, four colours, rows top to bottom: red, green, blue (stored
     top-down with a negative height when height_sign is -1)."""
-    palette = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
-    rows = [[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]]
-    return bmp8(rows, palette, height_sign)
+    return bmp8(FOUR_ROWS, FOUR, height_sign)
 
 
 def bmp_file(header, table, bits):
     """A BMP file: the 14-byte file header, then the bitmap header, colour table and bits."""
     offset = 14 + len(header) + len(table)
     return struct.pack("<2sIHHI", b"BM", offset + len(bits), 0, 0, offset) + header + table + bits
+
+
+def info_header(w, h, bits, compression=0, size_image=0, colours=0):
+    """A 40-byte info header."""
+    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, compression, size_image, 0, 0, colours, 0)
+
+
+def colour_table(palette):
+    return b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
 
 
 def bmp8(rows, palette, height_sign=1):
@@ -375,9 +387,7 @@ def bmp8(rows, palette, height_sign=1):
     stride = (w + 3) & ~3
     order = reversed(rows) if height_sign > 0 else rows
     bits = b"".join(bytes(r) + bytes(stride - w) for r in order)
-    table = b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
-    info = struct.pack("<IiiHHIIiiII", 40, w, h * height_sign, 1, 8, 0, len(bits), 0, 0, len(palette), 0)
-    return bmp_file(info, table, bits)
+    return bmp_file(info_header(w, h * height_sign, 8, 0, len(bits), len(palette)), colour_table(palette), bits)
 
 
 def fixture_24bit():
@@ -385,8 +395,7 @@ def fixture_24bit():
     rows = [[(255, 0, 0), (255, 255, 255)], [(0, 0, 255), (0, 0, 0)]]
     stride = (2 * 3 + 3) & ~3
     bits = b"".join(b"".join(bytes((b, g, r)) for (r, g, b) in row) + bytes(stride - 6) for row in reversed(rows))
-    info = struct.pack("<IiiHHIIiiII", 40, 2, 2, 1, 24, 0, len(bits), 0, 0, 0, 0)
-    return bmp_file(info, b"", bits)
+    return bmp_file(info_header(2, 2, 24, 0, len(bits)), b"", bits)
 
 
 def fixture_core():
@@ -399,22 +408,8 @@ def fixture_core():
 
 def fixture_truncated():
     """Claims 256 colours and 64 x 64 pixels but ends after a few table entries."""
-    info = struct.pack("<IiiHHIIiiII", 40, 64, 64, 1, 8, 0, 4096, 0, 0, 0, 0)
+    info = info_header(64, 64, 8, 0, 4096)
     return struct.pack("<2sIHHI", b"BM", 14 + 40 + 1024 + 4096, 0, 0, 14 + 40 + 1024) + info + bytes(40)
-
-
-def info_header(w, h, bits, compression=0, size_image=0, colours=0):
-    """A 40-byte info header."""
-    return struct.pack("<IiiHHIIiiII", 40, w, h, 1, bits, compression, size_image, 0, 0, colours, 0)
-
-
-FOUR = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 255)]
-FOUR_ROWS = [[0, 0, 0, 3], [1, 1, 1, 3], [2, 2, 2, 3]]  # red, green, blue rows, white last column
-BI_RLE8, BI_RLE4, BI_BITFIELDS = 1, 2, 3
-
-
-def colour_table(palette):
-    return b"".join(bytes((b, g, r, 0)) for (r, g, b) in palette)
 
 
 def rle_bits(rows, bits):

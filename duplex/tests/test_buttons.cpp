@@ -5,6 +5,7 @@
 #include "duplex/duppages.h"
 #include "duplex/resource.h"
 #include "tools/testkit/testkit.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,6 @@ struct Drawing : Page {
 INT_PTR CALLBACK NoProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 const unsigned kBlack = 0, kWhite = 0xFFFFFF;
-
-bool Dark(unsigned px) { return ((px >> 16) & 0xFF) < 128 && ((px >> 8) & 0xFF) < 128 && (px & 0xFF) < 128; }
 
 struct PageButtons {
     UINT page;
@@ -61,10 +60,22 @@ void CheckTheTextLineStaysInsideTheFrames(const PageButtons& spec) {
             for (int x : {1, 2, w - 3, w - 2})
                 ASSERT_EQ(canvas.At(x, y), kWhite)
                     << "the text line runs over the frames at " << x << ", " << y;
-        int dots = 0;
-        for (int y = h / 2; y <= h - 3; ++y)
-            for (int x = 3; x < w - 3; ++x) dots += Dark(canvas.At(x, y));
-        EXPECT_GT(dots, 10) << "the text line is drawn";
+        // Below the arrows, which end at the bottom of the middle third (h -
+        // h / 3), only the text line draws; its glyphs may come in greys.
+        int top = h, bottom = -1, left = w, right = -1;
+        for (int y = h - h / 3 + 2; y <= h - 3; ++y)
+            for (int x = 3; x < w - 3; ++x)
+                if (canvas.At(x, y) != kWhite) {
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                    left = std::min(left, x), right = std::max(right, x);
+                }
+        ASSERT_LT(top, bottom) << "the text line is drawn";
+        // A colon has ink in the line's upper half, a dot only in its lower
+        // half: a line cut at the frames would end in colons.
+        for (int y = top; y <= (top + bottom) / 2; ++y) {
+            EXPECT_EQ(canvas.At(left, y), kWhite) << "the line ends in its dots on the left; row " << y;
+            EXPECT_EQ(canvas.At(right, y), kWhite) << "the line ends in its dots on the right; row " << y;
+        }
     }
     DestroyWindow(dlg);
     DestroyWindow(parent);

@@ -85,6 +85,7 @@ TEST(DibFitsIn, HeadersThatCannotBeDrawnSafelyAreRefused) {
         {"a header size of 0", 0, 4, 0},
         {"more than 256 colours", 32, 4, 257},
         {"all colours of a 32-bit field", 32, 4, 0xFFFFFFFF},
+        {"a colour count whose table size wraps 32 bits to 4 bytes", 32, 4, 0x40000001},
         {"a bit count of 7", 14, 2, 7},
         {"a bit count of 0", 14, 2, 0},
         {"a compression the wizard does not know (JPEG)", 16, 4, 4},

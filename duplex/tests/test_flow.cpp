@@ -383,9 +383,10 @@ TEST_F(FlowTest, APassThatTheSpoolerFailsKeepsThePage) {
 class GatedPrinter {
 public:
     explicit GatedPrinter(const char* name) : name_(name), dir_(MakeTempDir("gate")) {
-        std::string started = UnixPath(dir_ + "started"), gate = UnixPath(dir_ + "gate");
+        std::string started = ShellQuote(UnixPath(dir_ + "started")),
+                    gate = ShellQuote(UnixPath(dir_ + "gate"));
         std::string command =
-            "cat >/dev/null; : > '" + started + "'; while [ ! -e '" + gate + "' ]; do sleep 0.05; done";
+            "cat >/dev/null; : > " + started + "; while [ ! -e " + gate + " ]; do sleep 0.05; done";
         ok_ = AddCommandPrinter(name_, command, &error_);
     }
     ~GatedPrinter() {

@@ -435,6 +435,9 @@ CWnd* AfxGetMainWnd();
 // dialog running over it, when there is one); null when there is none.
 HWND AfxGetSafeOwner(CWnd* parent);
 void AfxPostQuitMessage(int code);
+// The string that AfxWinInit takes as the application's name when the
+// program has set none.
+#define AFX_IDS_APP_TITLE 0xE000
 // Sets up the application object from WinMain's arguments.
 BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);
 int AfxWinMain(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show);

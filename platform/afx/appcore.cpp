@@ -91,7 +91,7 @@ BOOL AfxWinInit(HINSTANCE hInst, HINSTANCE, LPSTR cmdLine, int show) {
     if (!app->m_pszAppName) {
         // The application's title string, else its module name.
         char title[256];
-        if (::LoadStringA(hInst, 0xE000, title, sizeof title) > 0)
+        if (::LoadStringA(hInst, AFX_IDS_APP_TITLE, title, sizeof title) > 0)
             AfxReplaceString(app->m_pszAppName, title);
         else
             AfxReplaceString(app->m_pszAppName, exe);

@@ -24,19 +24,6 @@ void SetError(std::string* error, const std::string& what) {
     if (error) *error = what + " (error " + std::to_string(GetLastError()) + ")";
 }
 
-// A shell word: single quotes, with each single quote of the text closed,
-// escaped and reopened.
-std::string ShellQuote(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
 bool SetPortCommand(const std::string& port, const std::string& command) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kSpoolerKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
@@ -87,6 +74,17 @@ std::string Attribute(const std::string& tag, const char* name) {
 }
 
 }  // namespace
+
+std::string ShellQuote(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
 
 std::string UnixPath(const std::string& winPath) {
     typedef char*(CDECL * ToUnix)(const WCHAR*);

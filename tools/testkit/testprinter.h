@@ -20,6 +20,9 @@ std::string UnixPath(const std::string& winPath);
 bool InstallPrinterDriver(std::string* error);
 // A printer whose jobs go to the shell command, with the job on its input.
 bool AddCommandPrinter(const std::string& name, const std::string& command, std::string* error);
+// One word of such a command, whatever the text holds: the text in single
+// quotes, each of its own single quotes closed, escaped and reopened.
+std::string ShellQuote(const std::string& text);
 // A printer whose jobs the print sink keeps in outDir (a Windows path).
 bool AddSinkPrinter(const std::string& name, const std::string& outDir, std::string* error);
 // The printer's default orientation (DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE).

@@ -10,7 +10,7 @@
 
 namespace {
 
-// A memory device context over a 1 x 1 bitmap of its own, for the test's span.
+// A memory device context (with its stock 1 x 1 bitmap) for the test's span.
 class MemoryDC {
 public:
     MemoryDC() : dc_(CreateCompatibleDC(nullptr)) {}
