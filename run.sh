@@ -15,7 +15,7 @@ case "$prog" in
     if [ $# -ge 2 ]; then launch=(--cmdline "dupwizard.exe $2" dupwizard.exe); else launch=(dupwizard.exe); fi ;;
   *) echo "usage: ./run.sh [sorvane | dupwizard [printer]]" >&2; exit 2 ;;
 esac
-hold_build_lock "$0" "$@"
+hold_build_lock run.sh "$@"
 
 phase "setup" tools/setup.sh
 phase "configure and build (Windows)" build_win

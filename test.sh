@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/build.sh
-hold_build_lock "$0" "$@"
+hold_build_lock test.sh "$@"
 
 # An interrupted run (Ctrl-C, a killed ctest) ends this root's Wine
 # processes, so that nothing waits on a wineserver that nobody ends.

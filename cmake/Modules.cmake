@@ -66,11 +66,10 @@ endfunction()
 # the other builds. SOURCES are the target's own file and the module sources
 # it exercises, compiled with the fuzzer's coverage and the sanitizers. SHIM
 # compiles them as Windows code over the shim (tools/fuzz/shim): _WIN32
-# defined, the shim first on the include path and its crt.h included ahead. CORPUS is the seed folder
-# in the tree. The ctest test fuzz.NAME runs the target for
-# HALVO_FUZZ_SECONDS over its seeds and the corpus it keeps in
-# build/fuzz/corpus/NAME; a finding fails it and is written to
-# build/fuzz/findings/NAME/. ALLOW names known faults (tools/fuzz/fuzzcheck.h)
+# defined, the shim first on the include path and its crt.h included ahead.
+# CORPUS is the seed folder in the tree. The ctest test fuzz.NAME runs the
+# target for HALVO_FUZZ_SECONDS from its seeds; a finding fails it and is
+# written to build/fuzz/findings/NAME/. ALLOW names known faults (tools/fuzz/fuzzcheck.h)
 # that the test lets pass while they are being mended; tools/fuzz.sh, which
 # runs one target for longer, allows none.
 function(halvo_add_fuzzer)
@@ -96,13 +95,10 @@ function(halvo_add_fuzzer)
     target_link_libraries(${target} PRIVATE halvofuzzshim)
   endif()
   target_link_libraries(${target} PRIVATE ${F_LIBS} halvofuzzcheck)
-  set(work ${CMAKE_BINARY_DIR}/corpus/${F_NAME})
   set(findings ${CMAKE_BINARY_DIR}/findings/${F_NAME})
-  file(MAKE_DIRECTORY ${work} ${findings})
-  set_target_properties(${target} PROPERTIES HALVO_FUZZ_SEEDS "${seeds}")
   # The tests start from the seeds in a fresh corpus of their own, so that a
   # run of the tests costs the same however long tools/fuzz.sh has grown the
-  # kept corpus in ${work}.
+  # corpus it keeps in build/fuzz/corpus/NAME.
   set(scratch ${CMAKE_BINARY_DIR}/test-corpus/${F_NAME})
   add_test(NAME fuzz.${F_NAME}
     COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" \"$2\" && shift 2 && exec \"$@\""

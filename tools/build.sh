@@ -3,10 +3,12 @@
 #
 # HALVO_BUILD names the build root (default build/ of the checkout; relative
 # to the checkout or absolute): a root of one's own for parallel work, with
-# its own trees and Wine prefix. After sourcing, B is its absolute path.
+# its own trees and Wine prefix. After sourcing, B is its absolute path and
+# CHECKOUT the checkout's.
 # HALVO_JOBS caps the parallelism of builds and tests (default: nproc).
+CHECKOUT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 B=${HALVO_BUILD:-build}
-case "$B" in /*) ;; *) B=$PWD/$B ;; esac
+case "$B" in /*) ;; *) B=$CHECKOUT/$B ;; esac
 B=${B%/}
 
 JOBS=${HALVO_JOBS:-$(nproc)}
@@ -76,18 +78,22 @@ phase_summary() {
     printf '   %-34s %7s s\n' total "$(awk -v a="$PHASE_START" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }')"
 }
 
-# hold_build_lock SCRIPT [ARGS]: runs the calling script again (the caller
-# passes "$0" "$@") holding a lock on its build root, so that a second
-# test.sh or run.sh on the same root is refused at once while runs on other
-# roots go on. The lock's descriptor is closed for the script, so that a
-# process it leaves behind (a wineserver ending late) holds no lock.
+# hold_build_lock SCRIPT [ARGS]: runs the calling script again with bash
+# (SCRIPT its path in the checkout, then the caller's "$@") holding a lock
+# on its build root, so that a second test.sh, run.sh or tools/fuzz.sh on
+# the same root is refused at once while runs on other roots go on. ($0
+# would not do: it names the script as it was started, relative to a folder
+# the caller has left, or to be found on PATH.) The lock's descriptor is
+# closed for the script, so that a process it leaves behind (a wineserver
+# ending late) holds no lock.
 hold_build_lock() {
   [ "${HALVO_LOCK_HELD:-}" = "$B" ] && return 0
+  local script=$CHECKOUT/$1; shift
   mkdir -p "$B"
   local rc=0
-  HALVO_LOCK_HELD=$B flock -n -o -E 75 "$B/.halvo-lock" "$@" || rc=$?
+  HALVO_LOCK_HELD=$B flock -n -o -E 75 "$B/.halvo-lock" "$BASH" "$script" "$@" || rc=$?
   if [ $rc -eq 75 ]; then
-    echo "the build root $B is in use by another run of test.sh or run.sh: wait for it to end, or give this run a root of its own (HALVO_BUILD=...)" >&2
+    echo "the build root $B is in use by another run of test.sh, run.sh or tools/fuzz.sh: wait for it to end, or give this run a root of its own (HALVO_BUILD=...)" >&2
   fi
   exit $rc
 }

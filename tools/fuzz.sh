@@ -17,6 +17,7 @@ usage() {
   exit 2
 }
 [ $# -ge 1 ] || usage
+hold_build_lock tools/fuzz.sh "$@"
 
 ./tools/setup.sh
 build_fuzz >/dev/null

@@ -568,8 +568,10 @@ std::vector<SeenBox> MsgBoxWatcher::Boxes() {
 
 BroadcastListener::BroadcastListener(const char* messageName)
     : message_(RegisterWindowMessageA(messageName)), mark_(RegisterWindowMessageA("HalvoKitListenerMark")) {
-    thread_ = std::thread([this] { Run(); });
-    WaitUntil([this] { return wnd_.load() != nullptr; }, 5000);
+    std::promise<void> made;
+    std::future<void> ready = made.get_future();
+    thread_ = std::thread([this, &made] { Run(&made); });
+    ready.wait();
 }
 
 BroadcastListener::~BroadcastListener() {
@@ -598,7 +600,7 @@ bool BroadcastListener::Settle(DWORD ms) {
     if (!h || !PostMessageA(h, mark_, static_cast<WPARAM>(mark), reinterpret_cast<LPARAM>(h))) return false;
     return WaitUntil([&] { return marksSeen_.load() >= mark; }, ms);
 }
-void BroadcastListener::Run() {
+void BroadcastListener::Run(std::promise<void>* made) {
     static const char kClass[] = "HalvoTestBroadcastListener";
     WNDCLASSA wc = {};
     wc.lpfnWndProc = WndProc;
@@ -607,8 +609,12 @@ void BroadcastListener::Run() {
     RegisterClassA(&wc);  // fails harmlessly when a listener registered it before
     HWND h = CreateWindowExA(0, kClass, "listener", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
                              wc.hInstance, nullptr);
-    SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (h) SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     wnd_ = h;
+    made->set_value();
+    // Without a window nothing would end the loop: the thread ends now, and
+    // the listener counts nothing and does not settle.
+    if (!h) return;
     MSG m;
     while (GetMessageA(&m, nullptr, 0, 0) > 0) DispatchMessageA(&m);
 }

@@ -32,6 +32,7 @@
 #include <windows.h>
 #include "tools/testkit/reswalk.h"
 #include <atomic>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -190,13 +191,17 @@ public:
     BroadcastListener(const BroadcastListener&) = delete;
     BroadcastListener& operator=(const BroadcastListener&) = delete;
     int Count() const { return count_; }
+    // The listener's window (null when it could not be made).
+    HWND wnd() const { return wnd_; }
     bool WaitForCount(int count, DWORD ms) const;
     // true once every message posted to the listener before the call has
     // been counted (a marker of its own went through its queue after them).
     bool Settle(DWORD ms = 5000);
 
 private:
-    void Run();
+    // The listener's thread: its window, made before the constructor
+    // returns (made is set then), and its loop.
+    void Run(std::promise<void>* made);
     static LRESULT CALLBACK WndProc(HWND, UINT, WPARAM, LPARAM);
     UINT message_;
     UINT mark_;
@@ -217,7 +222,7 @@ private:
 // objects of the system's own come and go there.
 int GdiObjectCount(HANDLE process);
 // Kernel handles of the process: GetProcessHandleCount, or where that gives 0
-// (Wine) the system's handle list.
+// (Wine) the handle values that name a handle of the process.
 int KernelHandleCount(DWORD pid);
 
 // A 32-bit top-down memory canvas whose pixels read as 0x00RRGGBB.

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <deque>
 #include <map>
-#include <memory>
 #include <set>
 
 namespace {
@@ -60,10 +59,11 @@ std::map<HGLOBAL, Block>& Blocks() {
     static std::map<HGLOBAL, Block> blocks;
     return blocks;
 }
-// The handles of moveable blocks are values of the shim's own, never given
-// out twice in a run and never the address of a block (they are odd, heap
-// blocks are not); they cost no memory, so a long run does not grow.
-HGLOBAL NextHandleToken() {
+// The handles of moveable blocks and of opened registry keys are values of
+// the shim's own, never given out twice in a run and never the address of a
+// block (they are odd, heap blocks are not); they cost no memory, so a long
+// run does not grow.
+HANDLE NextHandleToken() {
     static uintptr_t last = 1;
     last += 8;
     return reinterpret_cast<HGLOBAL>(last);
@@ -250,10 +250,6 @@ std::map<std::string, std::map<std::string, RegValue>>& Registry() {
 std::map<HKEY, std::string>& OpenKeys() {
     static std::map<HKEY, std::string> keys;
     return keys;
-}
-std::vector<std::unique_ptr<char>>& KeyTokens() {
-    static std::vector<std::unique_ptr<char>> tokens;
-    return tokens;
 }
 
 bool IsRootKey(HKEY key) {
@@ -672,8 +668,9 @@ LONG WINAPI RegOpenKeyExA(HKEY key, LPCSTR subkey, DWORD, REGSAM, PHKEY result) 
     bool exists = it != Registry().end() &&
                   (it->first == path || it->first.compare(0, path.size() + 1, path + "\\") == 0);
     if (!exists) return ERROR_FILE_NOT_FOUND;
-    KeyTokens().emplace_back(new char);
-    HKEY h = reinterpret_cast<HKEY>(KeyTokens().back().get());
+    HKEY h;
+    do h = static_cast<HKEY>(NextHandleToken());
+    while (IsRootKey(h));
     OpenKeys()[h] = path;
     *result = h;
     return ERROR_SUCCESS;

@@ -117,10 +117,26 @@ TEST(PaintNow, DrawsTheWindowAnewAfterWhatWasPostedBefore) {
     }
 }
 
+// The broadcast that the listener's thread takes its time over.
+UINT g_slowBroadcast = 0;
+
+LRESULT CALLBACK SlowBroadcasts(int code, WPARAM removal, LPARAM lp) {
+    if (code == HC_ACTION && removal == PM_REMOVE && reinterpret_cast<MSG*>(lp)->message == g_slowBroadcast)
+        Sleep(30);
+    return CallNextHookEx(nullptr, code, removal, lp);
+}
+
 TEST(BroadcastListener, SettleCountsEveryMessagePostedBeforeIt) {
     char name[64];
     snprintf(name, sizeof name, "HalvoKitTestBroadcast-%lu-%lu", GetCurrentProcessId(), GetTickCount());
     BroadcastListener listener(name);
+    ASSERT_TRUE(listener.wnd());
+    // Each broadcast takes the listener's thread a while, so that a count
+    // read without waiting for the barrier falls short.
+    g_slowBroadcast = RegisterWindowMessageA(name);
+    HHOOK slow = SetWindowsHookExA(WH_GETMESSAGE, SlowBroadcasts, nullptr,
+                                   GetWindowThreadProcessId(listener.wnd(), nullptr));
+    ASSERT_TRUE(slow);
     Probe probe(name);
     ASSERT_TRUE(probe.ok());
     ASSERT_TRUE(listener.Settle());
@@ -133,6 +149,7 @@ TEST(BroadcastListener, SettleCountsEveryMessagePostedBeforeIt) {
         ASSERT_TRUE(listener.Settle());
         EXPECT_EQ(listener.Count(), total) << "every broadcast posted before the barrier, and no more";
     }
+    UnhookWindowsHookEx(slow);
 }
 
 }  // namespace
