@@ -100,6 +100,12 @@ function(halvo_add_fuzzer)
   # run of the tests costs the same however long tools/fuzz.sh has grown the
   # corpus it keeps in build/fuzz/corpus/NAME.
   set(scratch ${CMAKE_BINARY_DIR}/test-corpus/${F_NAME})
+  # The kept inputs of faults found (crashes/NAME beside the seeds) run too:
+  # a fault that comes back fails the tests at once.
+  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/crashes/${F_NAME})
+  if(IS_DIRECTORY ${kept})
+    list(APPEND seeds ${kept})
+  endif()
   add_test(NAME fuzz.${F_NAME}
     COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" \"$2\" && shift 2 && exec \"$@\""
       run ${scratch} ${findings}
@@ -112,5 +118,6 @@ function(halvo_add_fuzzer)
     set_tests_properties(fuzz.${F_NAME} PROPERTIES ENVIRONMENT "HALVO_FUZZ_ALLOW=${allow}")
   endif()
   # tools/fuzz.sh finds a target's seeds here.
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${seeds}\n")
+  list(GET seeds 0 first)
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${first}\n")
 endfunction()

@@ -37,9 +37,9 @@ void DrawPictureFrame(HDC dc, const RECT& client) {
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CBitmapWnd, CWnd)
-ON_WM_PAINT()
-ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
-ON_MESSAGE(WM_DIBREALIZE, OnDibRealize)
+    ON_WM_PAINT()
+    ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
+    ON_MESSAGE(WM_DIBREALIZE, OnDibRealize)
 END_MESSAGE_MAP()
 
 CBitmapWnd::CBitmapWnd() {

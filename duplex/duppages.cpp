@@ -62,8 +62,8 @@ LRESULT CDupRadioPage::OnWizardNext() {
 // CDupPrinterListPage
 
 BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
-ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
-ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
+    ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
+    ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
 END_MESSAGE_MAP()
 
 CDupPrinterListPage::CDupPrinterListPage(UINT templateId, UINT pictureId, UINT listId, bool configuredOnly,
@@ -122,8 +122,8 @@ void CDupPrinterListPage::Choose(int index) {
 // CDupPicturePage
 
 BEGIN_MESSAGE_MAP(CDupPicturePage, CDupWizPage)
-ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
-ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+    ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
+    ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
 END_MESSAGE_MAP()
 
 CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer,

@@ -131,8 +131,8 @@ const int PagePathTable[16][3] = {
 };
 
 BEGIN_MESSAGE_MAP(CDupWiz, CPropertySheet)
-ON_MESSAGE(WM_CREATE, OnCreateMessage)
-ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
+    ON_MESSAGE(WM_CREATE, OnCreateMessage)
+    ON_MESSAGE(WM_ACTIVATE, OnActivateMessage)
 END_MESSAGE_MAP()
 
 CDupWiz::CDupWiz(const char* caption, CWnd* parent, UINT selectPage)

@@ -42,7 +42,7 @@ void PostDoneMessage() { ::PostMessageA(HWND_BROADCAST, g_doneMessage, 0, 0); }
 const char* GetProgramConfigDir() { return g_configDir; }
 
 BEGIN_MESSAGE_MAP(CSorvaneApp, WHalvoWinApp)
-ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CSorvaneApp::CSorvaneApp()

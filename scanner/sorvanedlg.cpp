@@ -3,7 +3,7 @@
 #include "scanner/sorvane.h"
 
 BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
-ON_WM_DESTROY()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CSorvaneDlg::CSorvaneDlg(CWnd* parent)

@@ -2,10 +2,10 @@
 #include "scanner/resource.h"
 
 BEGIN_MESSAGE_MAP(CWarnUnsavedDlg, CDialog)
-ON_BN_CLICKED(IDC_UNSAVED_SAVE, OnSaveThis)
-ON_BN_CLICKED(IDC_UNSAVED_LEAVE, OnLeaveThis)
-ON_BN_CLICKED(IDC_UNSAVED_SAVE_ALL, OnSaveAll)
-ON_BN_CLICKED(IDC_UNSAVED_STOP, OnStop)
+    ON_BN_CLICKED(IDC_UNSAVED_SAVE, OnSaveThis)
+    ON_BN_CLICKED(IDC_UNSAVED_LEAVE, OnLeaveThis)
+    ON_BN_CLICKED(IDC_UNSAVED_SAVE_ALL, OnSaveAll)
+    ON_BN_CLICKED(IDC_UNSAVED_STOP, OnStop)
 END_MESSAGE_MAP()
 
 // IDOK (1) and IDCANCEL (2) end the dialog with the same numbers as "leave

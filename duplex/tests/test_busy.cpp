@@ -26,7 +26,10 @@ TEST(BusyWindow, InputGivenDuringAPassIsThrownAwayBeforeTheWindowIsEnabledAgain)
     EXPECT_EQ(GetCursor(), arrow) << "the cursor from before the pass is back";
     std::vector<UINT> left;
     MSG msg;
-    while (PeekMessageA(&msg, wnd, 0, 0, PM_REMOVE)) left.push_back(msg.message);
+    // Registered messages (0xC000 up) are broadcasts of tests running beside
+    // this one, not ours.
+    while (PeekMessageA(&msg, wnd, 0, 0, PM_REMOVE))
+        if (msg.message < 0xC000) left.push_back(msg.message);
     EXPECT_EQ(left, std::vector<UINT>{WM_USER + 1}) << "only the input is thrown away";
     DestroyWindow(wnd);
 }

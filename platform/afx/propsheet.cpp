@@ -236,7 +236,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
 // CPropertySheet
 
 BEGIN_MESSAGE_MAP(CPropertySheet, CWnd)
-ON_MESSAGE(WM_INITDIALOG, OnInitDialogMessage)
+    ON_MESSAGE(WM_INITDIALOG, OnInitDialogMessage)
 END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage)

@@ -104,7 +104,9 @@ void CheckPalette(const std::string& settings, const std::string& store) {
             continue;
         }
         std::string path = Checked(b, n, "GetUserPalettePath");
-        if (!EndsWith(Lower(path), Lower(expectedName)))
+        // A last "." or ".." is a step the path functions resolve, not a name.
+        bool dotStep = expectedName == "." || expectedName == "..";
+        if (!dotStep && !EndsWith(Lower(path), Lower(expectedName)))
             FuzzFail("GetUserPalettePath: \"%s\" lost the file name \"%s\" (buffer %d)", path.c_str(),
                      expectedName.c_str(), size);
     }

@@ -22,7 +22,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CountingList, CListBox)
-ON_MESSAGE(LB_ADDSTRING, OnAddString)
+    ON_MESSAGE(LB_ADDSTRING, OnAddString)
 END_MESSAGE_MAP()
 
 class DataDialog : public CountingDialogOf<DataDialog> {
@@ -67,7 +67,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(DataDialog, CDialog)
-ON_WM_SYSCOMMAND()
+    ON_WM_SYSCOMMAND()
 END_MESSAGE_MAP()
 
 void Check(HWND dlg, int id, bool on) { ::CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
@@ -369,7 +369,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(OwnHelpDialog, HelpDialog)
-ON_COMMAND(ID_HELP, OnOwnHelp)
+    ON_COMMAND(ID_HELP, OnOwnHelp)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, CommandsADialogLeavesGoToTheApplication) {

@@ -171,7 +171,7 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(SelfDestroying, CountingDialog)
-ON_MESSAGE(WM_APP, OnDestroyMe)
+    ON_MESSAGE(WM_APP, OnDestroyMe)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, ADialogDestroyedInItsRunEndsTheRun) {

@@ -34,10 +34,10 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(BaseWnd, CWnd)
-ON_MESSAGE(WM_BOTH, OnBoth)
-ON_MESSAGE(WM_BASEONLY, OnBaseOnly)
-ON_COMMAND(500, OnBaseCommand)
-ON_COMMAND(501, OnSharedCommand)
+    ON_MESSAGE(WM_BOTH, OnBoth)
+    ON_MESSAGE(WM_BASEONLY, OnBaseOnly)
+    ON_COMMAND(500, OnBaseCommand)
+    ON_COMMAND(501, OnSharedCommand)
 END_MESSAGE_MAP()
 
 class DerivedWnd : public BaseWnd {
@@ -92,20 +92,20 @@ public:
 };
 
 BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
-ON_MESSAGE(WM_BOTH, OnBoth)
-ON_COMMAND(501, OnSharedCommand)
-ON_COMMAND_RANGE(600, 610, OnRange)
-ON_EN_CHANGE(700, OnNameChange)
-ON_BN_CLICKED(701, OnApply)
-ON_NOTIFY(NM_CLICK, 800, OnListClick)
-ON_WM_SIZE()
-ON_WM_TIMER()
-ON_WM_SYSCOMMAND()
-ON_WM_CLOSE()
-ON_WM_CONTEXTMENU()
-ON_WM_VKEYTOITEM()
-ON_WM_HELPINFO()
-ON_WM_QUERYDRAGICON()
+    ON_MESSAGE(WM_BOTH, OnBoth)
+    ON_COMMAND(501, OnSharedCommand)
+    ON_COMMAND_RANGE(600, 610, OnRange)
+    ON_EN_CHANGE(700, OnNameChange)
+    ON_BN_CLICKED(701, OnApply)
+    ON_NOTIFY(NM_CLICK, 800, OnListClick)
+    ON_WM_SIZE()
+    ON_WM_TIMER()
+    ON_WM_SYSCOMMAND()
+    ON_WM_CLOSE()
+    ON_WM_CONTEXTMENU()
+    ON_WM_VKEYTOITEM()
+    ON_WM_HELPINFO()
+    ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
 
 class AfxMessageMapTest : public AfxTest {
@@ -267,8 +267,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(TextWnd, CWnd)
-ON_MESSAGE(WM_SETTEXT, OnSetText)
-ON_MESSAGE(WM_APP + 50, OnInner)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
+    ON_MESSAGE(WM_APP + 50, OnInner)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, DefaultDoesTheDefaultHandlingOfTheCurrentMessage) {
@@ -315,11 +315,11 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
-ON_MESSAGE(WM_THROWSTD, OnThrowStd)
-ON_MESSAGE(WM_THROWINT, OnThrowInt)
-ON_COMMAND(900, OnThrowCommand)
-ON_MESSAGE(WM_SENDTO, OnSendTo)
-ON_MESSAGE(WM_SETTEXT, OnSetText)
+    ON_MESSAGE(WM_THROWSTD, OnThrowStd)
+    ON_MESSAGE(WM_THROWINT, OnThrowInt)
+    ON_COMMAND(900, OnThrowCommand)
+    ON_MESSAGE(WM_SENDTO, OnSendTo)
+    ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, NoExceptionLeavesTheWindowProcedure) {
@@ -452,8 +452,8 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CreatingWnd, CWnd)
-ON_WM_CREATE()
-ON_WM_DESTROY()
+    ON_WM_CREATE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 TEST_F(AfxTest, TheCreationHookAttachesBeforeWmCreate) {

@@ -4,7 +4,7 @@
 namespace afxtest {
 
 BEGIN_MESSAGE_MAP(TestApp, CWinApp)
-ON_COMMAND(ID_HELP, OnHelpCommand)
+    ON_COMMAND(ID_HELP, OnHelpCommand)
 END_MESSAGE_MAP()
 
 namespace {
