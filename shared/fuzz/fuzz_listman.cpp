@@ -157,7 +157,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             default: {  // put data from the list's own block
                 auto it = model.find(key);
                 if (it == model.end() || length == 0) break;
-                std::vector<uint8_t> out(it->second.size());
                 uint8_t* b = static_cast<uint8_t*>(MemHandleLock(list));
                 // Find the record's bytes inside the block, as a caller that
                 // kept a pointer from a walk would pass them.

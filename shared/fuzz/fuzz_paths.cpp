@@ -2,8 +2,8 @@
 // code-page rules. Every result must end within its 260-byte buffer, split
 // no double-byte character, and keep what the functions promise: a split
 // path joins back to itself, a combination is the directory of one and the
-// name of the other, and a relative form read back against its base gives
-// the path it was made from.
+// name of the other, either refused whole when it does not fit, and a
+// relative form read back against its base gives the path it was made from.
 //
 // Input: a flags byte (bit 0: code page 932; bits 1-2: the common
 // components MakeRelativePath must find), then up to three strings
@@ -176,33 +176,44 @@ void CheckComponents(const std::string& s) {
     HasDriveAndFileName(s.c_str());
 }
 
+// Both parts whole when each fits a path buffer; 0 and both empty, never a
+// cut part, when one does not. A part not asked for need not fit.
 void CheckSplit(const std::string& s) {
+    size_t at = NameStart(s);
+    const std::string dirPart = s.substr(0, at), namePart = s.substr(at);
+    const bool dirFits = dirPart.size() < MAX_PATH_LEN, nameFits = namePart.size() < MAX_PATH_LEN;
     PathBuffer dir, name;
-    SplitPath(s.c_str(), dir.get(), name.get());
+    int fits = SplitPath(s.c_str(), dir.get(), name.get());
     std::string d = Result(dir.get(), "SplitPath (directory)", s);
     std::string n = Result(name.get(), "SplitPath (name)", s);
-    size_t at = NameStart(s);
-    if (s.size() < MAX_PATH_LEN) {
-        if (d != s.substr(0, at) || n != s.substr(at))
-            FuzzFail("SplitPath: \"%s\" gave \"%s\" and \"%s\"", s.c_str(), d.c_str(), n.c_str());
-    } else if (s.compare(0, d.size(), d) != 0 || s.compare(at, n.size(), n) != 0) {
-        FuzzFail("SplitPath: parts of \"%s\" that are not its own: \"%s\", \"%s\"", s.c_str(), d.c_str(),
-                 n.c_str());
-    }
+    if (fits != (dirFits && nameFits ? 1 : 0) || d != (fits ? dirPart : "") || n != (fits ? namePart : ""))
+        FuzzFail("SplitPath: \"%s\" gave %d, \"%s\" and \"%s\"", s.c_str(), fits, d.c_str(), n.c_str());
+
+    PathBuffer only;
+    fits = SplitPath(s.c_str(), only.get(), nullptr);
+    d = Result(only.get(), "SplitPath (directory only)", s);
+    if (fits != (dirFits ? 1 : 0) || d != (fits ? dirPart : ""))
+        FuzzFail("SplitPath: \"%s\" gave %d and \"%s\" for its directory alone", s.c_str(), fits, d.c_str());
 }
 
+// The directory of one (a backslash added where it lacks a separator) and
+// the name of the other when the whole fits a path buffer; 0 and an empty
+// result, never a cut one, when it does not.
 void CheckCombine(const std::string& dir, const std::string& file) {
     PathBuffer out;
-    CombinePath(out.get(), dir.c_str(), file.c_str());
+    int fits = CombinePath(out.get(), dir.c_str(), file.c_str());
     std::string r = Result(out.get(), "CombinePath", dir + "|" + file);
-    if (dir.size() >= MAX_PATH_LEN - 1) return;
-    std::string withSlash = dir;
-    std::vector<size_t> starts = CharacterStarts(withSlash);
-    if (starts.empty() || !IsSeparatorAt(withSlash, starts.back())) withSlash += "\\";
-    std::string expected = withSlash.substr(0, NameStart(withSlash)) + file.substr(NameStart(file));
-    if (expected.size() < MAX_PATH_LEN && r != expected)
-        FuzzFail("CombinePath: \"%s\" and \"%s\" gave \"%s\", not \"%s\"", dir.c_str(), file.c_str(),
-                 r.c_str(), expected.c_str());
+    std::string expected;
+    if (dir.size() < MAX_PATH_LEN) {
+        std::string withSlash = dir;
+        std::vector<size_t> starts = CharacterStarts(withSlash);
+        if (starts.empty() || !IsSeparatorAt(withSlash, starts.back())) withSlash += "\\";
+        expected = withSlash.substr(0, NameStart(withSlash)) + file.substr(NameStart(file));
+    }
+    bool expectFits = !expected.empty() && expected.size() < MAX_PATH_LEN;
+    if (fits != (expectFits ? 1 : 0) || r != (expectFits ? expected : ""))
+        FuzzFail("CombinePath: \"%s\" and \"%s\" gave %d and \"%s\", not \"%s\"", dir.c_str(), file.c_str(),
+                 fits, r.c_str(), expectFits ? expected.c_str() : "");
 }
 
 void CheckAbsolute(const std::string& base, const std::string& path) {

@@ -45,16 +45,19 @@ int DecimalsShown(UnitType unit, int decimals) {
     return d < 0 ? 0 : d > 9 ? 9 : d;
 }
 
-// How far the shown text may lie from the length: half a step of the last
+// How far the shown text may lie from the length v: half a step of the last
 // decimal (a whole unit when no decimals are shown, since the fraction is
-// dropped), twelfths for picas and ciceros, and the conversion's error.
-double Tolerance(UnitType unit, int d, double v) {
+// dropped), twelfths for picas and ciceros, and the conversion's error. The
+// rules below zero are judged on the length the formatting sees (seen: v
+// converted to internal units and back), which the conversion may have moved
+// across the edge of a step below zero.
+double Tolerance(UnitType unit, int d, double v, double seen) {
     double step;
     if (IsWholeUnit(unit))
-        step = v > -1 && v < 0 ? 1 : 0.5;  // less than one below zero shows as 0
+        step = seen > -1 && seen < 0 ? 1 : 0.5;  // less than one below zero shows as 0
     else if (unit == UNIT_PICA || unit == UNIT_CICERO)
         step = 0.5 / (12 * pow(10, d));
-    else if (d == 0 || (v < 0 && v > -1 / pow(10, d)))
+    else if (d == 0 || (seen < 0 && seen > -1 / pow(10, d)))
         step = 1 / pow(10, d);  // the fraction dropped; less than one step below zero shows as 0
     else
         step = 0.5 / pow(10, d);
@@ -63,7 +66,8 @@ double Tolerance(UnitType unit, int d, double v) {
 
 // Formats v (a length in unit) and parses the text back.
 void CheckRoundTrip(double v, UnitType unit, double resolution, int decimals, bool trim) {
-    const char* text = unitsFormatEx(unitsToInternal(unit, resolution, v), unit, resolution, decimals, trim);
+    double internal = unitsToInternal(unit, resolution, v);
+    const char* text = unitsFormatEx(internal, unit, resolution, decimals, trim);
     if (!text) Fail("formatting gave no text", "", unit, v, 0);
     size_t n = strnlen(text, 52);
     if (n >= 52) Fail("the formatted text overruns its buffer", std::string(text, 52), unit, v, 0);
@@ -77,7 +81,8 @@ void CheckRoundTrip(double v, UnitType unit, double resolution, int decimals, bo
         return;
     double back = 0;
     if (!unitsParse(text, unit, &back)) Fail("a formatted text does not parse", text, unit, v, 0);
-    double tolerance = Tolerance(unit, DecimalsShown(unit, decimals), v);
+    double seen = unitsFromInternal(unit, resolution, internal);
+    double tolerance = Tolerance(unit, DecimalsShown(unit, decimals), v, seen);
     if (!(fabs(back - v) <= tolerance))
         Fail("a formatted text parses to another length", text, unit, back, v);
 }

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "raster/core/imgtables.h"
-#include "shared/noop.h"
 #include "raster/merge/mergeops.h"
 
 namespace {

@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "shared/noop.h"
-
 namespace kerneltest {
 
 const std::vector<TableInfo>& Tables() {

@@ -4,7 +4,6 @@
 // word, weighting word), so a cell holding a wrongly named kernel fails too.
 #include <gtest/gtest.h>
 
-#include "shared/noop.h"
 #include "raster/merge/tests/kernelkit.h"
 
 namespace kerneltest {
