@@ -2,12 +2,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
-// The system cuts a section that does not fit its buffer.
+// The first buffer of a section's lines; ReadProfileList grows it.
 const DWORD kFirstSectionBuffer = 4096;
-const DWORD kLargestSectionBuffer = 16u << 20;
+const DWORD kLargestListBuffer = 16u << 20;
 
 // Blanks around a line of the file and its names and values. Ctrl-Z, the
 // vertical tab, the form feed and the no-break space may be blanks to the
@@ -105,27 +107,41 @@ std::string FoldProfileName(const char* name) {
     return folded;
 }
 
+bool ReadProfileList(DWORD firstSize, const std::function<DWORD(char* buffer, DWORD size)>& get,
+                     const std::function<void(const char* text)>& each) {
+    for (DWORD size = firstSize;; size *= 2) {
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+        if (!buffer) return false;
+        const DWORD n = get(buffer.get(), size);
+        buffer[size - 1] = '\0';
+        // A list that did not fit comes back as size - 2 characters.
+        const bool cut = n + 2 >= size;
+        if (cut && size < kLargestListBuffer) continue;
+        const char* const end = buffer.get() + (n < size ? n : size - 1);
+        for (const char* p = buffer.get(); p < end && *p; p += strlen(p) + 1) {
+            // The last text of a list that is still cut may be cut too.
+            if (cut && p + strlen(p) >= end) break;
+            each(p);
+        }
+        return true;
+    }
+}
+
 ProfileSection ProfileSection::Read(const char* path, const char* section) {
     ProfileSection out;
-    std::vector<char> buffer;
-    DWORD n = 0;
-    for (DWORD size = kFirstSectionBuffer;; size *= 2) {
-        buffer.resize(size);
-        n = GetPrivateProfileSectionA(section, buffer.data(), size, path);
-        // A section that did not fit comes back as size - 2 characters.
-        if (n + 2 < size || size >= kLargestSectionBuffer) break;
-    }
-    // Zero-ended lines, "name=value" or a bare "name", ended by an empty one.
-    const char* end = buffer.data() + (n < buffer.size() ? n : buffer.size() - 1);
-    for (const char* p = buffer.data(); p < end && *p; p += strlen(p) + 1) {
-        const char* equals = strchr(p, '=');
-        Entry entry;
-        entry.hasValue = equals != nullptr;
-        entry.name = equals ? std::string(p, equals) : std::string(p);
-        entry.folded = FoldProfileName(entry.name.c_str());
-        if (equals) entry.value = equals + 1;
-        out.m_entries.push_back(std::move(entry));
-    }
+    // "name=value" or a bare "name".
+    ReadProfileList(
+        kFirstSectionBuffer,
+        [&](char* buffer, DWORD size) { return GetPrivateProfileSectionA(section, buffer, size, path); },
+        [&](const char* line) {
+            const char* equals = strchr(line, '=');
+            Entry entry;
+            entry.hasValue = equals != nullptr;
+            entry.name = equals ? std::string(line, equals) : std::string(line);
+            entry.folded = FoldProfileName(entry.name.c_str());
+            if (equals) entry.value = equals + 1;
+            out.m_entries.push_back(std::move(entry));
+        });
     return out;
 }
 

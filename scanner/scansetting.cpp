@@ -16,9 +16,8 @@ namespace {
 
 bool FileExists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-// The system cuts a list of section names that does not fit its buffer.
-const DWORD kFirstSectionBuffer = 61440;
-const DWORD kLargestSectionBuffer = 16u << 20;
+// The first buffer of the list of section names; ReadProfileList grows it.
+const DWORD kFirstNamesBuffer = 61440;
 
 // The profile functions remove only the first section of a name; a second
 // one in other letter case would come back in its place.
@@ -61,26 +60,11 @@ CString Clean(const char* text, bool section) {
 
 }  // namespace
 
-// The names of the sections of a file, in file order.
 bool ReadSectionNames(const char* path, CStringArray& names) {
-    for (DWORD size = kFirstSectionBuffer;; size *= 2) {
-        char* buffer = static_cast<char*>(malloc(size));
-        if (!buffer) return false;
-        DWORD n = GetPrivateProfileSectionNamesA(buffer, size, path);
-        // A list that did not fit comes back as size - 2 characters.
-        bool cut = n + 2 >= size;
-        if (!cut || size >= kLargestSectionBuffer) {
-            const char* end = buffer + (n < size ? n : size - 1);
-            for (const char* p = buffer; p < end && *p; p += strlen(p) + 1) {
-                // The last name of a list that is still cut may be cut too.
-                if (cut && p + strlen(p) >= end) break;
-                names.Add(p);
-            }
-            free(buffer);
-            return true;
-        }
-        free(buffer);
-    }
+    return ReadProfileList(
+        kFirstNamesBuffer,
+        [&](char* buffer, DWORD size) { return GetPrivateProfileSectionNamesA(buffer, size, path); },
+        [&](const char* name) { names.Add(name); });
 }
 
 CString CleanSectionName(const char* name) { return Clean(name, true); }

@@ -31,7 +31,6 @@ public:
     // Deletes the setting under the name.
     void Remove(const char* name) { m_settings.erase(name); }
     void Clear() { m_settings.clear(); }
-    int Count() const { return (int)m_settings.size(); }
 
 private:
     std::unordered_map<std::string, std::unique_ptr<CScanSetting>> m_settings;

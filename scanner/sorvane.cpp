@@ -24,12 +24,13 @@ const int kExitNoMainWindow = 1;
 const char kMainDialogMissing[] =
     "The scanner configuration cannot show its main window: dialog %d of the resource library\n%s\nis "
     "missing or damaged.";
-const char kCaption[] = "Scanner Configuration";
 
-// A start-up box, owned by the desktop window as no window of ours exists.
+// A start-up box, owned by the desktop window as no window of ours exists;
+// the program's own title stands in for a caption the library lacks.
 void StartupBox(const std::string& text, UINT icon) {
     const char* caption = LoadStr(IDS_SORVANE_CAPTION);
-    MessageBoxA(GetDesktopWindow(), text.c_str(), *caption ? caption : kCaption, icon | MB_OK);
+    if (!*caption) caption = LoadStr(IDS_SORVANE_TITLE);
+    MessageBoxA(GetDesktopWindow(), text.c_str(), caption, icon | MB_OK);
 }
 }  // namespace
 

@@ -59,6 +59,12 @@ FakeScanners& Fakes() { return g_fakes; }
 
 CScanSetting* NewSetting(const char* name) { return new CScanSetting(ConfigFilePath("sorvane.cfg"), name); }
 
+CScanSetting& Working(const char* name) {
+    CScanSetting* s = theApp.GetWorkingSetting(name);
+    if (!s) throw std::runtime_error(std::string("no working setting ") + name);
+    return *s;
+}
+
 void ExpectSameValues(const CScanSetting& a, const CScanSetting& b) {
     EXPECT_EQ(a.CoverColor, b.CoverColor);
     EXPECT_EQ(a.ADFState, b.ADFState);

@@ -11,6 +11,7 @@
 #include "tools/testkit/testkit.h"
 #include <atomic>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ FakeScanners& Fakes();
 
 // A setting made as a scanner test makes one.
 CScanSetting* NewSetting(const char* name);
+
+// The store's working setting of the name; a test that expects one and finds
+// none fails with an exception that names it.
+CScanSetting& Working(const char* name);
 
 // Every value of the two settings is the same (names aside).
 void ExpectSameValues(const CScanSetting& a, const CScanSetting& b);

@@ -15,12 +15,6 @@ using StoreLeaks = StoreTest;
 
 const char kMainCaption[] = "Scanner Configuration";
 
-CScanSetting& Working(const char* name) {
-    CScanSetting* s = theApp.GetWorkingSetting(name);
-    if (!s) throw std::runtime_error(std::string("no working setting ") + name);
-    return *s;
-}
-
 struct Held {
     int gdi, handles;
 };

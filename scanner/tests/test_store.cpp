@@ -19,12 +19,6 @@ using SettingsStore = StoreTest;
 std::vector<std::string> AllNames() { return Names(theApp.GetSettingNameList()); }
 std::vector<std::string> ScannerNames() { return Names(GetScannerSettingList()); }
 
-CScanSetting& Working(const char* name) {
-    CScanSetting* s = theApp.GetWorkingSetting(name);
-    if (!s) throw std::runtime_error(std::string("no working setting ") + name);
-    return *s;
-}
-
 std::string DefaultName(const std::string& scanner) { return scanner + " (" + Str(IDS_DEFAULT_SUFFIX) + ")"; }
 
 // A section of a setting of a scanner, as the file holds it.

@@ -35,22 +35,6 @@ HGLOBAL Block(const uint8_t* bytes, size_t size) {
     return h;
 }
 
-TW_UINT32 Read32(const std::vector<uint8_t>& b, size_t at) {
-    TW_UINT32 v = 0;
-    if (at + 4 <= b.size()) memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-// A range of TWTY_UINT32 whose values lie above 2^31: its expansion to ints
-// is the known fault "uint32-range", which the undefined-behaviour sanitizer
-// ends the run on.
-bool IsHighUnsignedRange(const std::vector<uint8_t>& b) {
-    if (b.size() < 2 || (b[0] | b[1] << 8) != TWTY_UINT32) return false;
-    for (size_t at = 2; at < 22; at += 4)
-        if (Read32(b, at) > 0x7FFFFFFFu) return true;
-    return false;
-}
-
 void CheckOneValue(CTwainOneValue& one, TW_UINT16 selector) {
     CContainerLong asLong(selector);
     CContainerFloat asFloat(selector);
@@ -70,12 +54,11 @@ void CheckOneValue(CTwainOneValue& one, TW_UINT16 selector) {
     }
 }
 
-void CheckLists(CTwainContainer* c, bool highRange) {
+void CheckLists(CTwainContainer* c) {
     CContainerFloatArray floats;
     floats.Crack(c);
     if (floats.GetSize() > TW_MAX_RANGE_VALUES && c->GetContainerType() == TWON_RANGE)
         FuzzFail("a range expanded to %d values", floats.GetSize());
-    if (highRange && FuzzAllowed("uint32-range", "TWTY_UINT32 ranges above 2^31 cracked as ints")) return;
     CContainerLongArray longs;
     int ok = longs.Crack(c);
     if (c->GetContainerType() == TWON_ARRAY || c->GetContainerType() == TWON_ENUMERATION) {
@@ -119,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             value.Crack(c);
             CContainerFloat real(selector);
             real.Crack(c);
-            CheckLists(c, conType == TWON_RANGE && IsHighUnsignedRange(bytes));
+            CheckLists(c);
             if (conType == TWON_ENUMERATION) {
                 CTwainEnumeration* en = static_cast<CTwainEnumeration*>(c);
                 en->CurrentIndex();
@@ -146,11 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                      back.Whole, back.Frac);
         unsigned char item[4] = {0, 0, 0, 0};
         double v;
-        // TwWriteNumber passes a value through a 32-bit signed integer: a
-        // TWTY_UINT32 above 2^31 is undefined there (found by this target).
-        bool high = type == TWTY_UINT32 && Read32(bytes, 2) > 0x7FFFFFFFu &&
-                    FuzzAllowed("uint32-write", "TWTY_UINT32 items above 2^31 written back");
-        if (!high && TwItemSize(type) && TwItemSize(type) <= 4 && TwReadNumber(type, bytes.data() + 2, &v)) {
+        if (TwItemSize(type) && TwItemSize(type) <= 4 && TwReadNumber(type, bytes.data() + 2, &v)) {
             TwWriteNumber(type, v, item);
             if (memcmp(item, bytes.data() + 2, TwItemSize(type)) != 0 && type != TWTY_FIX32)
                 FuzzFail("an item of type %u does not write back as it was read", type);

@@ -3,7 +3,6 @@
 // VS_VERSION_INFO); its texts and numbers are named here, and the .rc files
 // and the tests use the names.
 #pragma once
-#include "shared/resfmt.h"
 
 // Module: twain_layer_tests.exe (the program's identity: every text set)
 #define VER_TESTS_COMPANY "Halvo Test Works"       // CompanyName: the Manufacturer
