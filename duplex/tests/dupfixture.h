@@ -19,9 +19,7 @@ inline std::string ReadIni(const std::string& path, const char* section, const c
 inline std::string WizardString(UINT id) {
     static HMODULE module =
         LoadLibraryExA((testkit::ProgramDir() + "dupwizard.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    char buf[1024] = "";
-    int n = module ? LoadStringA(module, id, buf, sizeof buf) : 0;
-    return std::string(buf, n > 0 ? n : 0);
+    return module ? testkit::ModuleString(module, id) : std::string();
 }
 
 // Each test reads a configuration of its own: the product key names the

@@ -55,11 +55,7 @@ std::string Text(HWND h) {
     return buf;
 }
 
-std::string String(UINT id) {
-    char buf[1024] = "";
-    int n = LoadStringA(GetModuleHandleA(nullptr), id, buf, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-}
+std::string String(UINT id) { return testkit::ModuleString(nullptr, id); }
 
 TEST(Resources, FifteenPagesOfOneSizeTitleAndFont) {
     static_assert(sizeof kPages / sizeof kPages[0] == 15, "one entry a page");

@@ -81,11 +81,7 @@ void ExpectSameValues(const CScanSetting& a, const CScanSetting& b) {
     EXPECT_EQ(a.ProfileIsGeneric, b.ProfileIsGeneric);
 }
 
-std::string Str(UINT id) {
-    char buf[1024] = "";
-    int n = LoadStringA(hResourceInstance, id, buf, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-}
+std::string Str(UINT id) { return testkit::ModuleString(hResourceInstance, id); }
 
 std::vector<std::string> FileLines(const std::string& path) { return TextLines(ReadTextFile(path)); }
 

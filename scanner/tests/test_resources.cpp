@@ -13,11 +13,7 @@ using testkit::ProgramDir;
 
 namespace {
 
-std::string Str(HMODULE m, UINT id) {
-    char buf[512] = "";
-    int n = LoadStringA(m, id, buf, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-}
+std::string Str(HMODULE m, UINT id) { return testkit::ModuleString(m, id); }
 
 std::string VersionString(const std::vector<char>& info, const char* name) {
     struct Translation {

@@ -31,11 +31,7 @@ struct Texts {
         mainDialogMissing = Load(res, IDS_MAIN_DIALOG_MISSING);
         FreeLibrary(res);
     }
-    static std::string Load(HMODULE m, UINT id) {
-        char buf[512] = "";
-        int n = LoadStringA(m, id, buf, sizeof buf);
-        return std::string(buf, n > 0 ? n : 0);
-    }
+    static std::string Load(HMODULE m, UINT id) { return ModuleString(m, id); }
 };
 
 const Texts& texts() {

@@ -7,11 +7,7 @@
 
 namespace {
 
-std::string Str(HMODULE m, UINT id) {
-    char buf[300] = "";
-    int n = LoadStringA(m, id, buf, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-}
+std::string Str(HMODULE m, UINT id) { return testkit::ModuleString(m, id); }
 
 std::string Caption(const std::string& module, int code, const char* source, int line) {
     return FormatResourceText<IDS_FATAL_CAPTION>(Str(hResourceInstance, IDS_FATAL_CAPTION).c_str(),

@@ -29,11 +29,7 @@ private:
     const char* name_;
 };
 
-std::string Str(UINT id) {
-    char buf[300] = "";
-    int n = LoadStringA(hResourceInstance, id, buf, sizeof buf);
-    return std::string(buf, n > 0 ? n : 0);
-}
+std::string Str(UINT id) { return testkit::ModuleString(hResourceInstance, id); }
 
 // Each test starts from nothing loaded, with its own key and the resource
 // library's texts.

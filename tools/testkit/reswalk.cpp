@@ -386,6 +386,11 @@ std::vector<std::string> CheckResourceHeader(const std::string& headerText,
     return problems;
 }
 
+std::string ModuleString(HMODULE module, unsigned id) {
+    std::string text;
+    return StringResource(module ? module : GetModuleHandleA(nullptr), id, &text) ? text : std::string();
+}
+
 std::string ModuleResourceText(HMODULE module, unsigned id) {
     if (!module) module = GetModuleHandleA(nullptr);
     HRSRC r = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_RCDATA));

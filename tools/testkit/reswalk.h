@@ -61,6 +61,10 @@ std::vector<std::string> CheckResourceHeader(const std::string& headerText,
                                              const std::map<std::string, HMODULE>& modules,
                                              const ResourceKinds& kinds = {});
 
+// The string id of the module's string table (null: the program) whole, in
+// the code page; empty when there is none.
+std::string ModuleString(HMODULE module, unsigned id);
+
 // The raw data resource (RCDATA) id of the module (null: the program) as
 // text; empty when there is none.
 std::string ModuleResourceText(HMODULE module, unsigned id);
