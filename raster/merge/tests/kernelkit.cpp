@@ -1,5 +1,7 @@
 #include "raster/merge/tests/kernelkit.h"
 
+#include "shared/noop.h"
+
 #include <string.h>
 
 namespace kerneltest {
@@ -123,9 +125,13 @@ std::vector<uint8_t> RunCell(const IMGKernelCell& cell, int slot, const Call& ca
         row2(call.row2, UsesRow2(slot));
     IMGBlendWeights weights = {row1.data, row2.data, call.opacity};
     // The plain kernel never reads its weights, and callers pass none. A
-    // NoOperation cell is skipped, as the engine skips it.
-    if (!IMGIsNoOperation(cell))
-        cell.merge(&call.context, call.count, dst.data(), src.data, slot == 0 ? nullptr : &weights);
+    // NoOperation cell is called as the function it is, with the kernel's
+    // arguments, never through a kernel pointer of another type.
+    const IMGBlendWeights* given = slot == 0 ? nullptr : &weights;
+    if (IMGIsNoOperation(cell))
+        NoOperation(&call.context, call.count, dst.data(), src.data, given);
+    else
+        cell.merge(&call.context, call.count, dst.data(), src.data, given);
     if (guardsIntact) *guardsIntact = dst.GuardsIntact();
     const uint8_t* d = dst.data();
     return std::vector<uint8_t>(d, d + dst.size());
