@@ -3,6 +3,7 @@
 #include "duplex/resource.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
+#include "shared/utils.h"
 #include <cstring>
 #include <memory>
 #include <string>
@@ -38,14 +39,13 @@ bool ReadKey(const char* section, const char* key, const char* path, std::string
 
 // The number of keys in the section, copies counted.
 size_t KeyCount(const char* section, const char* path) {
-    std::vector<char> names(1024);
-    // A list that does not fit comes back cut, size - 2 characters long.
-    while (GetPrivateProfileStringA(section, nullptr, "", names.data(), (DWORD)names.size(), path) + 2 >=
-               names.size() &&
-           names.size() < (1u << 24))
-        names.resize(names.size() * 4);
     size_t count = 0;
-    for (const char* name = names.data(); *name; name += strlen(name) + 1) ++count;
+    ReadProfileList(
+        1024,
+        [&](char* buffer, DWORD size) {
+            return GetPrivateProfileStringA(section, nullptr, "", buffer, size, path);
+        },
+        [&](const char*) { ++count; });
     return count;
 }
 

@@ -1,4 +1,5 @@
 #include "scanner/cfgsection.h"
+#include "shared/codepage.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@ namespace {
 
 // The first buffer of a section's lines; ReadProfileList grows it.
 const DWORD kFirstSectionBuffer = 4096;
-const DWORD kLargestListBuffer = 16u << 20;
 
 // Blanks around a line of the file and its names and values. Ctrl-Z, the
 // vertical tab, the form feed and the no-break space may be blanks to the
@@ -107,26 +107,6 @@ std::string FoldProfileName(const char* name) {
     return folded;
 }
 
-bool ReadProfileList(DWORD firstSize, const std::function<DWORD(char* buffer, DWORD size)>& get,
-                     const std::function<void(const char* text)>& each) {
-    for (DWORD size = firstSize;; size *= 2) {
-        std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
-        if (!buffer) return false;
-        const DWORD n = get(buffer.get(), size);
-        buffer[size - 1] = '\0';
-        // A list that did not fit comes back as size - 2 characters.
-        const bool cut = n + 2 >= size;
-        if (cut && size < kLargestListBuffer) continue;
-        const char* const end = buffer.get() + (n < size ? n : size - 1);
-        for (const char* p = buffer.get(); p < end && *p; p += strlen(p) + 1) {
-            // The last text of a list that is still cut may be cut too.
-            if (cut && p + strlen(p) >= end) break;
-            each(p);
-        }
-        return true;
-    }
-}
-
 ProfileSection ProfileSection::Read(const char* path, const char* section) {
     ProfileSection out;
     // "name=value" or a bare "name".
@@ -159,18 +139,7 @@ std::string ProfileSection::Value(const char* key) const {
     if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])
         value = value.substr(1, value.size() - 2);
     // Cut as the buffer would, never inside a character.
-    const size_t most = kProfileValueBufferSize - 1;
-    if (value.size() > most) {
-        const char* text = value.c_str();
-        size_t cut = 0;
-        for (const char* c = text; *c;) {
-            const char* next = CharNextA(c);
-            if ((size_t)(next - text) > most) break;
-            cut = next - text;
-            c = next;
-        }
-        value.resize(cut);
-    }
+    value.resize(CodePageFit(value.c_str(), value.size(), kProfileValueBufferSize - 1));
     return value;
 }
 

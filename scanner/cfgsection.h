@@ -4,6 +4,7 @@
 // rewrite of the whole file) of every value.
 #pragma once
 #include <windows.h>
+#include "shared/utils.h"
 #include <functional>
 #include <string>
 #include <utility>
@@ -20,15 +21,6 @@ const int kLongestSectionName = 32766;
 // The form in which names that the profile functions take for one are equal:
 // upper case by the code page's own rules, as the profile functions compare.
 std::string FoldProfileName(const char* name);
-
-// The zero-ended texts that a profile function writes into a buffer, ended
-// by an empty one (the names of a file's sections, the lines of a section),
-// each handed to each in order; get(buffer, size) makes the call. The buffer
-// starts at firstSize bytes and doubles while the list comes back cut, up to
-// 16 MB: a list still cut there loses its last text, which may be cut too.
-// False when no buffer could be had.
-bool ReadProfileList(DWORD firstSize, const std::function<DWORD(char* buffer, DWORD size)>& get,
-                     const std::function<void(const char* text)>& each);
 
 // The keys of a section with the values to write under them, in write order.
 typedef std::vector<std::pair<std::string, std::string>> ProfileValues;

@@ -1,5 +1,6 @@
-// Character stepping and case conversion by the rules of the system code page,
-// for the path functions of this library. Private to shared/.
+// Character stepping, cutting and case conversion by the rules of the system
+// code page: the library's path functions walk paths with them, and every
+// text cut to a buffer is cut with CodePageFit, never inside a character.
 //
 // Paths are byte strings of the ANSI code page. On a double-byte code page the
 // trail byte of a character may have the value of "\" (0x5C), so a path must be

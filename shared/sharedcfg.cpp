@@ -191,11 +191,7 @@ int GetConfigDirKey(char* out, int outSize, char* cache, int* cacheLength, int c
         if (n == 0) cache[0] = '\0';
         *cacheLength = n;
     }
-    if (outSize <= 0) return 0;
-    size_t n = CodePageFit(cache, static_cast<size_t>(*cacheLength), static_cast<size_t>(outSize - 1));
-    memcpy(out, cache, n);
-    out[n] = '\0';
-    return static_cast<int>(n);
+    return CodePageCopyCut(out, outSize, cache);
 }
 
 int GetCustomDir(char* out, int outSize) {

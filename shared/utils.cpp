@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include <memory>
+#include <new>
+
 #include "shared/codepage.h"
 #include "shared/winutils.h"
 
@@ -108,6 +111,32 @@ int CombinePath(char* out, const char* dir, const char* filePath) {
 }
 
 #ifdef _WIN32
+
+namespace {
+// Lists of the profile functions grow their buffer up to this size.
+const unsigned long kLargestProfileList = 16ul << 20;
+}  // namespace
+
+bool ReadProfileList(unsigned long firstSize,
+                     const std::function<unsigned long(char* buffer, unsigned long size)>& get,
+                     const std::function<void(const char* text)>& each) {
+    for (unsigned long size = firstSize;; size *= 2) {
+        std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
+        if (!buffer) return false;
+        const unsigned long n = get(buffer.get(), size);
+        buffer[size - 1] = '\0';
+        // A list that did not fit comes back as size - 2 characters.
+        const bool cut = n + 2 >= size;
+        if (cut && size < kLargestProfileList) continue;
+        const char* const end = buffer.get() + (n < size ? n : size - 1);
+        for (const char* p = buffer.get(); p < end && *p; p += strlen(p) + 1) {
+            // The last text of a list that is still cut may be cut too.
+            if (cut && p + strlen(p) >= end) break;
+            each(p);
+        }
+        return true;
+    }
+}
 
 int GetIniPath(const char* section, const char* key, const char* defaultValue, char* out, int outSize,
                const char* iniFile) {

@@ -32,6 +32,18 @@ int CombinePath(char* out, const char* dir, const char* filePath);
 int SplitPath(const char* path, char* dir, char* name);
 
 #ifdef _WIN32
+#include <functional>
+
+// The zero-ended texts that a profile function writes into a buffer, ended
+// by an empty one (the names of a file's sections, the lines of a section),
+// each handed to each in order; get(buffer, size) makes the call. The buffer
+// starts at firstSize bytes and doubles while the list comes back cut, up to
+// 16 MB: a list still cut there loses its last text, which may be cut too.
+// False when no buffer could be had.
+bool ReadProfileList(unsigned long firstSize,
+                     const std::function<unsigned long(char* buffer, unsigned long size)>& get,
+                     const std::function<void(const char* text)>& each);
+
 // Reads a path value (at most 259 characters) made absolute against the INI
 // file's directory; its length, or 0 with out untouched when the value, its
 // absolute form or the result does not fit.

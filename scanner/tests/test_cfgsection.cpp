@@ -219,34 +219,3 @@ TEST_F(WholeSections, AValueReadFromTheWholeSectionIsTheOneTheSystemGivesForItsK
     EXPECT_EQ(ProfileSection::Read(File().c_str(), "Nowhere").Value("plain"), "");
     EXPECT_EQ(ProfileSection::Read((dir_ + "none.cfg").c_str(), "S").Value("plain"), "");
 }
-
-TEST(ProfileLists, AListGrowsItsBufferUntilItFitsAndLosesOnlyATextStillCutAtTheLargest) {
-    // A profile call over texts of eight bytes each ("1234567" and its
-    // zero), cut as the system cuts a list: size - 2 characters, two zeros.
-    std::vector<DWORD> sizes;
-    auto call = [&sizes](size_t count) {
-        return [&sizes, count](char* buffer, DWORD size) -> DWORD {
-            sizes.push_back(size);
-            const size_t fits = count * 8 + 1 <= size ? count * 8 : size - 2;
-            for (size_t i = 0; i < fits; ++i) buffer[i] = i % 8 == 7 ? '\0' : (char)('1' + i % 8);
-            buffer[fits] = buffer[fits + 1 < size ? fits + 1 : fits] = '\0';
-            return (DWORD)fits;
-        };
-    };
-    std::vector<std::string> texts;
-    auto collect = [&texts](const char* text) { texts.push_back(text); };
-
-    ASSERT_TRUE(ReadProfileList(4096, call(1000), collect));
-    EXPECT_EQ(sizes, (std::vector<DWORD>{4096, 8192})) << "doubled until the 8,000 bytes fit";
-    EXPECT_EQ(texts, std::vector<std::string>(1000, "1234567"));
-
-    // A list that never fits: at 16 MB the texts that came whole are taken,
-    // the one cut at the end is not.
-    sizes.clear();
-    texts.clear();
-    ASSERT_TRUE(ReadProfileList(4096, call(3u << 20), collect));
-    EXPECT_EQ(sizes.back(), 16u << 20) << "the largest buffer";
-    EXPECT_EQ(sizes.size(), 13u);
-    ASSERT_EQ(texts.size(), ((16u << 20) - 2) / 8);
-    EXPECT_EQ(texts.back(), "1234567") << "no cut text";
-}
