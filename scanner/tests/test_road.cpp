@@ -1,0 +1,388 @@
+// The road of the scanner list and the scanner test, end to end: sorvane.exe
+// started as the suite starts it, with virtual scanners of the test's own
+// behind the TWAIN source manager stand-in, its dialogs driven from outside
+// and its boxes answered by the kit's watcher.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include "platform/twain/tests/twfixture.h"
+#include "scanner/launchtoken.h"
+#include "scanner/resource.h"
+#include "tools/testkit/testkit.h"
+#include <algorithm>
+#include <memory>
+
+using namespace testkit;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const DWORD kWait = 30000;
+const char kMainCaption[] = "Scanner Configuration";
+
+const char kFlatBed[] =
+    "[Flatbed]\r\nWidth=8\r\nHeight=12\r\nXNative=600\r\nYNative=400\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:75,150,300,600\r\n";
+// A flatbed with more keys of its [Device] section, and more sections.
+std::string Flat(const std::string& device = "", const std::string& more = "") {
+    return "[Identity]\r\nProductName=Road Flatbed\r\n[Device]\r\nFlatbed=1\r\nFeeder=0\r\n" + device +
+           kFlatBed + more;
+}
+const char kDuplex[] =
+    "[Identity]\r\nProductName=Road Duplex\r\n[Device]\r\nFlatbed=1\r\nFeeder=1\r\n"
+    "[Flatbed]\r\nWidth=8.5\r\nHeight=14\r\nXNative=1200\r\nYNative=1200\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:100,300,600,1200\r\n"
+    "[Feeder]\r\nWidth=8\r\nHeight=13\r\nXNative=600\r\nYNative=600\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:150,300,600\r\n";
+
+std::string Str(UINT id) {
+    static HMODULE res =
+        LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return ModuleString(res, id);
+}
+
+std::vector<std::string> Entries(HWND dialog, int id) {
+    HWND list = GetDlgItem(dialog, id);
+    const bool combo = ClassName(list) == "ComboBox";
+    std::vector<std::string> out;
+    int n = (int)SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        // Across processes the item texts come through as wide text.
+        wchar_t wide[512] = L"";
+        SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i, (LPARAM)wide);
+        char text[1024] = "";
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
+        out.push_back(text);
+    }
+    return out;
+}
+
+void Choose(HWND dialog, int id, const std::string& text) {
+    HWND list = GetDlgItem(dialog, id);
+    std::vector<std::string> entries = Entries(dialog, id);
+    auto at = std::find(entries.begin(), entries.end(), text);
+    ASSERT_NE(at, entries.end()) << text;
+    SendWithTimeout(list, CB_SETCURSEL, at - entries.begin(), 0);
+    SendWithTimeout(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)list);
+}
+
+// The lines of a file's section, "key=value".
+std::vector<std::string> Section(const std::string& path, const std::string& section) {
+    std::vector<char> buf(65536);
+    DWORD n = GetPrivateProfileSectionA(section.c_str(), buf.data(), (DWORD)buf.size(), path.c_str());
+    std::vector<std::string> out;
+    for (const char* p = buf.data(); p < buf.data() + n && *p; p += strlen(p) + 1) out.push_back(p);
+    return out;
+}
+std::string Key(const std::string& path, const std::string& section, const std::string& key) {
+    char text[512] = "";
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", text, sizeof text, path.c_str());
+    return text;
+}
+std::vector<std::string> SectionNames(const std::string& path) {
+    std::vector<char> buf(65536);
+    DWORD n = GetPrivateProfileSectionNamesA(buf.data(), (DWORD)buf.size(), path.c_str());
+    std::vector<std::string> out;
+    for (const char* p = buf.data(); p < buf.data() + n && *p; p += strlen(p) + 1) out.push_back(p);
+    return out;
+}
+
+// Index of the first log line at or after from that holds every part; -1 when none.
+long Find(const std::vector<std::string>& log, size_t from, std::initializer_list<const char*> parts) {
+    for (size_t i = from; i < log.size(); ++i) {
+        bool all = true;
+        for (const char* p : parts) all = all && log[i].find(p) != std::string::npos;
+        if (all) return (long)i;
+    }
+    return -1;
+}
+
+// One start of the program against the test's scanners.
+class Program {
+public:
+    Program(const ConfigFixture& cfg, int answer = IDYES) {
+        ok = StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg);
+        if (!ok) return;
+        boxes.reset(new MsgBoxWatcher(child.pid(), answer));
+        main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
+        ok = main && Settle(main, kWait);
+    }
+    ~Program() {
+        if (child.Running()) child.Kill();
+    }
+    // Presses Test and waits until the main window takes input again and
+    // its settings list holds count entries.
+    bool Test(size_t count) {
+        ClickButton(main, IDC_MAIN_TEST);
+        return WaitUntil(
+            [&] { return IsWindowEnabled(main) && Entries(main, IDC_MAIN_SETTINGS).size() == count; }, kWait);
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> t;
+        for (const SeenBox& b : boxes->Boxes()) t.push_back(b.text);
+        return t;
+    }
+
+    ChildProcess child;
+    std::unique_ptr<MsgBoxWatcher> boxes;
+    HWND main = nullptr;
+    bool ok = false;
+};
+
+class Road : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg.MakeStandard();
+        ASSERT_TRUE(WriteTextFile(cfg.path("sorvane.cfg"), ""));
+    }
+    std::string Cfg() const { return cfg.path("sorvane.cfg"); }
+    std::string Profiles() const { return cfg.path("twntest.cfg"); }
+
+    ConfigFixture cfg;
+    twtest::SourceDir sources;
+};
+
+}  // namespace
+
+// At the start every source is listed in the manager's order, one name
+// once, and each gets its default setting in the file at once.
+TEST_F(Road, TheStartListsTheSourcesAndWritesTheirDefaultSettings) {
+    ASSERT_TRUE(sources.Add("a_flat", Flat()));
+    ASSERT_TRUE(sources.Add("b_duplex", kDuplex));
+    // A second source of the same product name keeps the first one's place.
+    ASSERT_TRUE(sources.Add("c_again", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SCANNER), ElementsAre("Road Flatbed", "Road Duplex"));
+    const std::string suffix = " (" + Str(IDS_DEFAULT_SUFFIX) + ")";
+    EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Road Flatbed" + suffix, "Road Duplex" + suffix))
+        << "written before anything is saved";
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "DriverName"), "Road Duplex");
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "EntryValid"), "0");
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "Protocol"), "1");
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// The whole road of Test: the start question, the profile, the test scan in
+// the order the standard asks for, the setting filled, the flatbed and feeder
+// settings added; Save all writes both files; a second test adds "(2)" names.
+TEST_F(Road, TestProfilesTheScannerFillsTheSettingAndAddsItsBeds) {
+    ASSERT_TRUE(sources.Add("duplex", kDuplex));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Duplex");
+    const std::string tested = "Road Duplex (" + Str(IDS_DEFAULT_SUFFIX) + ")";
+    const std::string flatbed = "Road Duplex (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
+    const std::string feeder = "Road Duplex (" + Str(IDS_TEST_FEEDER_SUFFIX) + ")";
+    ASSERT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested));
+    sources.ClearLog();
+    ASSERT_TRUE(p.Test(3));
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested, flatbed, feeder));
+    ASSERT_EQ(p.Texts().size(), 1u);
+    EXPECT_EQ(p.Texts()[0], Str(IDS_TEST_START));
+    EXPECT_EQ(p.boxes->Boxes()[0].caption, Str(IDS_SORVANE_CAPTION));
+    EXPECT_EQ(p.boxes->Boxes()[0].icon, IconKind::Warning);
+
+    // The test scan: settings, frame and resolution before enabling, then
+    // the memory transfer and the way down.
+    std::vector<std::string> log = sources.Log();
+    long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+    ASSERT_GE(enable, 0);
+    for (auto parts : {std::initializer_list<const char*>{"ICAP_PIXELTYPE", "ONEVALUE:UINT16=2"},
+                       {"CAP_FEEDERENABLED", "ONEVALUE:BOOL=0"},
+                       {"ICAP_XRESOLUTION", "ONEVALUE:FIX32=600"},
+                       {"IMAGE IMAGELAYOUT SET"}}) {
+        long at = Find(log, 0, parts);
+        EXPECT_GE(at, 0) << *parts.begin();
+        EXPECT_LT(at, enable) << *parts.begin();
+    }
+    long xfer = Find(log, enable, {"IMAGEMEMXFER GET"});
+    long end = Find(log, enable, {"PENDINGXFERS ENDXFER"});
+    long disable = Find(log, enable, {"USERINTERFACE DISABLEDS"});
+    long closeDs = Find(log, enable, {"IDENTITY CLOSEDS"});
+    long closeDsm = Find(log, enable, {"PARENT CLOSEDSM"});
+    EXPECT_GT(xfer, enable);
+    EXPECT_GT(end, xfer);
+    EXPECT_GT(disable, end);
+    EXPECT_GT(closeDs, disable);
+    EXPECT_GT(closeDsm, closeDs);
+
+    // The tested setting shows what the profile found.
+    EXPECT_EQ(WindowText(GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1)), "1200");
+    ClickButton(p.main, IDC_MAIN_SAVE_ALL);
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_EQ(Key(Cfg(), tested, "EntryValid"), "1");
+    EXPECT_EQ(Key(Cfg(), tested, "ADFState"), "0");
+    EXPECT_EQ(std::stod(Key(Cfg(), tested, "BedHeight")), 14.0);
+    EXPECT_EQ(std::stod(Key(Cfg(), flatbed, "BedWidth")), 8.5);
+    EXPECT_EQ(Key(Cfg(), flatbed, "ADFState"), "0");
+    EXPECT_EQ(Key(Cfg(), flatbed, "BaseSetting"), "0");
+    EXPECT_EQ(std::stod(Key(Cfg(), feeder, "BedHeight")), 13.0);
+    EXPECT_EQ(std::stod(Key(Cfg(), feeder, "OpticalRes")), 1200.0) << "a copy of the tested setting";
+    EXPECT_EQ(Key(Cfg(), feeder, "ADFState"), "1");
+    EXPECT_EQ(Key(Cfg(), feeder, "UIState"), "0");
+    std::vector<std::string> profiles = SectionNames(Profiles());
+    ASSERT_EQ(profiles.size(), 1u) << "one profile section and no crash section left";
+    EXPECT_EQ(Key(Profiles(), profiles[0], "HasAdf"), "1");
+
+    // A second test keeps the first settings and names the new ones uniquely.
+    ASSERT_TRUE(p.Test(5));
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS),
+                ElementsAre(tested, flatbed, feeder, flatbed + " (2)", feeder + " (2)"));
+}
+
+// A flatbed only gets one new setting; the optical resolution is the
+// smaller of the two the scanner reports.
+TEST_F(Road, AFlatbedOnlyGetsOneNewSetting) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ASSERT_TRUE(p.Test(2));
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS),
+                ElementsAre("Road Flatbed (" + Str(IDS_DEFAULT_SUFFIX) + ")",
+                            "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")"));
+    EXPECT_EQ(WindowText(GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1)), "400");
+}
+
+// Declining the start question stops the test: nothing is added, no further box.
+TEST_F(Road, DecliningTheStartQuestionAddsNothing) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg, IDNO);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(p.boxes->WaitForBoxes(1, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) != 0; }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
+    EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+    EXPECT_EQ(Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
+}
+
+// A source that never becomes ready: the status dialog shows, its Cancel
+// ends the wait, the source is closed down and the program is usable.
+TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
+    ASSERT_TRUE(sources.Add("flat", Flat("Event=none\r\nSafetyTimeout=0\r\n")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ClickButton(p.main, IDC_MAIN_TEST);
+    HWND status = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
+                    Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
+                    return (status = h) != nullptr;
+            return false;
+        },
+        kWait));
+    EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
+    EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
+    ClickButton(status, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !IsWindow(status); }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    std::vector<std::string> log = sources.Log();
+    long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+    EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
+    EXPECT_GT(Find(log, enable, {"PARENT CLOSEDSM"}), enable);
+    EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
+    EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
+    // Still usable: the dialog answers and closes.
+    ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
+    EXPECT_TRUE(p.child.Wait(kWait));
+}
+
+// A driver that kills the process during the profile: the next start's test
+// asks, and each answer does what it says.
+TEST_F(Road, ACrashingDriverIsAskedAboutAtTheNextTest) {
+    struct Case {
+        int answer;
+        size_t settings;  // after the second test
+    } cases[] = {{IDYES, 2}, {IDNO, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "test again" : "skip");
+        DeleteFileA(Profiles().c_str());
+        DeleteFileA(Cfg().c_str());
+        const std::string ini = Flat("",
+                                     "[Faults]\r\nCrash=CONTROL/CAPABILITY/GET/ICAP_XNATIVERESOLUTION\r\n"
+                                     "CrashAt=1\r\nCrashOnce=1\r\nCrashHow=exit\r\n");
+        ASSERT_TRUE(c.answer == IDYES ? sources.Add("flat", ini) : sources.Configure("flat", ini));
+        {
+            Program first(cfg);
+            ASSERT_TRUE(first.ok);
+            Choose(first.main, IDC_MAIN_SCANNER, "Road Flatbed");
+            ClickButton(first.main, IDC_MAIN_TEST);
+            DWORD code = 0;
+            ASSERT_TRUE(first.child.Wait(kWait, &code)) << "the driver ends the process";
+            EXPECT_EQ(code, 3u);
+        }
+        Program second(cfg, c.answer);
+        ASSERT_TRUE(second.ok);
+        Choose(second.main, IDC_MAIN_SCANNER, "Road Flatbed");
+        // Tested again, the driver lives and the flatbed setting comes; skipped,
+        // the warning ends the test.
+        if (c.answer == IDYES) {
+            ASSERT_TRUE(second.Test(c.settings));
+        } else {
+            ClickButton(second.main, IDC_MAIN_TEST);
+            ASSERT_TRUE(second.boxes->WaitForBoxes(2, kWait));
+        }
+        ASSERT_TRUE(Settle(second.main));
+        std::vector<std::string> texts = second.Texts();
+        ASSERT_GE(texts.size(), 2u);
+        // Asked before the start question: skipping asks nothing more.
+        if (c.answer == IDNO)
+            EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_NOT_PROFILED)))
+                << "skipped: a minimal profile that is not usable";
+        else
+            EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_START)));
+        EXPECT_EQ(Entries(second.main, IDC_MAIN_SETTINGS).size(), c.settings);
+        // Skipped, the trace stays and the next test asks again.
+        const std::vector<std::string> sections = SectionNames(Profiles());
+        EXPECT_EQ(std::count_if(sections.begin(), sections.end(),
+                                [](const std::string& s) { return s.find("CrashKey") == 0; }),
+                  c.answer == IDYES ? 0 : 1);
+    }
+}
+
+// With the manager but no sources the protocol opens with an empty list and
+// nothing is said.
+TEST_F(Road, NoSourcesGiveAnEmptyListWithoutAWord) {
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SCANNER), IsEmpty());
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_PROTOCOL).size(), 1u) << "TWAIN is open";
+    EXPECT_THAT(SectionNames(Cfg()), IsEmpty());
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// No source manager beside the program (where the programs find it), and a
+// manager without DSM_Entry: the source manager's message, and the dialog
+// runs without a protocol.
+TEST_F(Road, NoManagerAndAManagerWithoutItsEntryPointSaySo) {
+    for (const char* manager : {"", "noentry\\twain_32.dll"}) {
+        SCOPED_TRACE(*manager ? manager : "no manager");
+        const std::string dir = MakeTempDir("lonely");
+        for (const char* f : {"sorvane.exe", "sorvres.dll"})
+            ASSERT_TRUE(CopyFileA((ProgramDir() + f).c_str(), (dir + f).c_str(), FALSE)) << f;
+        if (*manager)
+            ASSERT_TRUE(CopyFileA((ProgramDir() + manager).c_str(), (dir + "twain_32.dll").c_str(), FALSE));
+        ChildProcess child;
+        ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg, dir + "sorvane.exe", dir));
+        MsgBoxWatcher boxes(child.pid());
+        ASSERT_TRUE(boxes.WaitForBoxes(1, kWait));
+        HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(Settle(main));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, Str(IDS_ERR_MANAGER));
+        EXPECT_THAT(Entries(main, IDC_MAIN_PROTOCOL), IsEmpty());
+        EXPECT_THAT(Entries(main, IDC_MAIN_SCANNER), IsEmpty());
+        ClickButton(main, IDCANCEL);
+        EXPECT_TRUE(child.Wait(kWait));
+        RemoveTree(dir);
+    }
+}
