@@ -386,3 +386,46 @@ TEST_F(Road, NoManagerAndAManagerWithoutItsEntryPointSaySo) {
         RemoveTree(dir);
     }
 }
+
+// The test scan ends however the source ends it, and the program stays
+// usable: a source that asks to be closed, a transfer that fails and one
+// the source cancels. A failure warns; a cancel does not, and does not hide
+// the warning of a later failure.
+TEST_F(Road, ATestScanThatDoesNotCompleteEndsAndWarnsUnlessCancelled) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    struct Step {
+        const char* device;
+        const char* faults;
+        bool warns;
+    } steps[] = {
+        {"Event=closedsreq\r\n", "", true},
+        {"", "CancelAfterStrips=1\r\n", false},
+        {"", "FailAfterStrips=1\r\n", true},
+    };
+    size_t boxes = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.device) + s.faults);
+        ASSERT_TRUE(sources.Configure("flat", Flat(s.device, std::string("[Faults]\r\n") + s.faults)));
+        sources.ClearLog();
+        ClickButton(p.main, IDC_MAIN_TEST);
+        boxes += s.warns ? 2 : 1;
+        ASSERT_TRUE(p.boxes->WaitForBoxes(boxes, kWait));
+        // The end of the test: the source closed and the manager with it.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::vector<std::string> log = sources.Log();
+                long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+                return enable >= 0 && Find(log, enable, {"PARENT CLOSEDSM"}) > enable &&
+                       IsWindowEnabled(p.main);
+            },
+            kWait));
+        ASSERT_TRUE(Settle(p.main));
+        std::vector<std::string> texts = p.Texts();
+        ASSERT_EQ(texts.size(), boxes) << "no further box";
+        EXPECT_EQ(texts.back(), s.warns ? Str(IDS_TEST_NOT_PROFILED) : Str(IDS_TEST_START));
+        EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+    }
+}
