@@ -429,3 +429,66 @@ TEST_F(Road, ATestScanThatDoesNotCompleteEndsAndWarnsUnlessCancelled) {
         EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
     }
 }
+
+// The main dialog over a listed scanner: the settings of "sorvane.cfg" for
+// it (no default added), the last one selected, a selection fills the
+// controls, an edit is saved as one key, and closing with an unsaved change
+// asks.
+TEST_F(Road, TheDialogShowsTheSettingsOfAListedScannerAndSavesAnEdit) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    auto setting = [](const char* name, const char* res) {
+        return std::string("[") + name +
+               "]\r\nCoverColor=1\r\nADFState=0\r\nUIState=0\r\nBedHeight=12.000000\r\nBedWidth=8.000000\r\n"
+               "OpticalRes=" +
+               res +
+               "\r\nProtocol=1\r\nScannerType=0\r\nDriverName=Road "
+               "Flatbed\r\nEntryValid=1\r\nBaseSetting=0\r\n"
+               "CurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1\r\n";
+    };
+    ASSERT_TRUE(WriteTextFile(Cfg(), "[Protocols]\r\nCurrProtocol=1\r\nCurrSetting=Home\r\n" +
+                                         setting("Office", "600.000000") + setting("Home", "300.000000")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Protocols", "Office", "Home")) << "no default setting";
+    HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
+    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", "Home"));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "the last selected setting";
+    HWND resolution = GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1);
+    EXPECT_EQ(WindowText(resolution), "300");
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(p.main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, LBN_SELCHANGE), (LPARAM)list);
+    EXPECT_EQ(WindowText(resolution), "600");
+    Choose(p.main, IDC_MAIN_TYPE, Str(IDS_TYPE_FILM));
+    ClickButton(p.main, IDC_MAIN_SAVE);
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_EQ(Key(Cfg(), "Office", "ScannerType"), "2");
+    EXPECT_EQ(Key(Cfg(), "Home", "ScannerType"), "0");
+    Choose(p.main, IDC_MAIN_TYPE, Str(IDS_TYPE_SHEETFED));
+    ClickButton(p.main, IDCANCEL);
+    HWND unsaved = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_UNSAVED_NAME)) unsaved = h;
+            return unsaved != nullptr;
+        },
+        kWait));
+    EXPECT_EQ(ControlText(unsaved, IDC_UNSAVED_NAME), "Office");
+    ClickButton(unsaved, IDC_UNSAVED_LEAVE);
+    EXPECT_TRUE(p.child.Wait(kWait));
+    EXPECT_EQ(Key(Cfg(), "Office", "ScannerType"), "2") << "left unsaved";
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// This scanner is never tested: Test says so and sends the source nothing.
+TEST_F(Road, SprintScanIsNeverTested) {
+    ASSERT_TRUE(sources.Add("sprint", "[Identity]\r\nProductName=SprintScan 35 (16-bit)\r\n"));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    sources.ClearLog();
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(p.boxes->WaitForBoxes(1, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_GET_FAILED) + " during the " + Str(IDS_TEST_SCAN) + "."));
+    EXPECT_THAT(sources.Log(), IsEmpty());
+}
