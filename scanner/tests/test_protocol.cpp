@@ -191,10 +191,11 @@ TEST(ProtocolGlue, ImagesAreCheckedBeforeAnyBlockComes) {
         info.PixelType = (TW_INT16)c.type;
         EXPECT_EQ(image.ValidateImage(info, 32768), c.accepted);
         EXPECT_EQ(image.HasError(), !c.accepted);
-        if (c.code < 0)
+        if (c.code < 0) {
             EXPECT_THAT(e.codes, IsEmpty());
-        else
+        } else {
             EXPECT_THAT(e.codes, ElementsAre(c.code));
+        }
     }
 }
 

@@ -7,10 +7,12 @@
 #include "platform/twain/tests/twfixture.h"
 #include "scanner/launchtoken.h"
 #include "scanner/resource.h"
+#include "scanner/tests/listkit.h"
 #include "tools/testkit/testkit.h"
 #include <algorithm>
 #include <memory>
 
+using namespace listkit;
 using namespace testkit;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -41,39 +43,6 @@ std::string Str(UINT id) {
     return ModuleString(res, id);
 }
 
-std::vector<std::string> Entries(HWND dialog, int id) {
-    HWND list = GetDlgItem(dialog, id);
-    const bool combo = ClassName(list) == "ComboBox";
-    std::vector<std::string> out;
-    int n = (int)SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        // Across processes the item texts come through as wide text.
-        wchar_t wide[512] = L"";
-        SendMessageW(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i, (LPARAM)wide);
-        char text[1024] = "";
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, text, sizeof text, nullptr, nullptr);
-        out.push_back(text);
-    }
-    return out;
-}
-
-void Choose(HWND dialog, int id, const std::string& text) {
-    HWND list = GetDlgItem(dialog, id);
-    std::vector<std::string> entries = Entries(dialog, id);
-    auto at = std::find(entries.begin(), entries.end(), text);
-    ASSERT_NE(at, entries.end()) << text;
-    SendWithTimeout(list, CB_SETCURSEL, at - entries.begin(), 0);
-    SendWithTimeout(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), (LPARAM)list);
-}
-
-// The lines of a file's section, "key=value".
-std::vector<std::string> Section(const std::string& path, const std::string& section) {
-    std::vector<char> buf(65536);
-    DWORD n = GetPrivateProfileSectionA(section.c_str(), buf.data(), (DWORD)buf.size(), path.c_str());
-    std::vector<std::string> out;
-    for (const char* p = buf.data(); p < buf.data() + n && *p; p += strlen(p) + 1) out.push_back(p);
-    return out;
-}
 std::string Key(const std::string& path, const std::string& section, const std::string& key) {
     char text[512] = "";
     GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", text, sizeof text, path.c_str());
@@ -115,7 +84,8 @@ public:
     bool Test(size_t count) {
         ClickButton(main, IDC_MAIN_TEST);
         return WaitUntil(
-            [&] { return IsWindowEnabled(main) && Entries(main, IDC_MAIN_SETTINGS).size() == count; }, kWait);
+            [&] { return IsWindowEnabled(main) && ListEntries(main, IDC_MAIN_SETTINGS).size() == count; },
+            kWait);
     }
     std::vector<std::string> Texts() {
         std::vector<std::string> t;
@@ -153,7 +123,7 @@ TEST_F(Road, TheStartListsTheSourcesAndWritesTheirDefaultSettings) {
     ASSERT_TRUE(sources.Add("c_again", Flat()));
     Program p(cfg);
     ASSERT_TRUE(p.ok);
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SCANNER), ElementsAre("Road Flatbed", "Road Duplex"));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SCANNER), ElementsAre("Road Flatbed", "Road Duplex"));
     const std::string suffix = " (" + Str(IDS_DEFAULT_SUFFIX) + ")";
     EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Road Flatbed" + suffix, "Road Duplex" + suffix))
         << "written before anything is saved";
@@ -174,10 +144,10 @@ TEST_F(Road, TestProfilesTheScannerFillsTheSettingAndAddsItsBeds) {
     const std::string tested = "Road Duplex (" + Str(IDS_DEFAULT_SUFFIX) + ")";
     const std::string flatbed = "Road Duplex (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
     const std::string feeder = "Road Duplex (" + Str(IDS_TEST_FEEDER_SUFFIX) + ")";
-    ASSERT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested));
+    ASSERT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested));
     sources.ClearLog();
     ASSERT_TRUE(p.Test(3));
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested, flatbed, feeder));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested, flatbed, feeder));
     ASSERT_EQ(p.Texts().size(), 1u);
     EXPECT_EQ(p.Texts()[0], Str(IDS_TEST_START));
     EXPECT_EQ(p.boxes->Boxes()[0].caption, Str(IDS_SORVANE_CAPTION));
@@ -227,7 +197,7 @@ TEST_F(Road, TestProfilesTheScannerFillsTheSettingAndAddsItsBeds) {
 
     // A second test keeps the first settings and names the new ones uniquely.
     ASSERT_TRUE(p.Test(5));
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS),
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS),
                 ElementsAre(tested, flatbed, feeder, flatbed + " (2)", feeder + " (2)"));
 }
 
@@ -239,7 +209,7 @@ TEST_F(Road, AFlatbedOnlyGetsOneNewSetting) {
     ASSERT_TRUE(p.ok);
     Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
     ASSERT_TRUE(p.Test(2));
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS),
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS),
                 ElementsAre("Road Flatbed (" + Str(IDS_DEFAULT_SUFFIX) + ")",
                             "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")"));
     EXPECT_EQ(WindowText(GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1)), "400");
@@ -256,7 +226,7 @@ TEST_F(Road, DecliningTheStartQuestionAddsNothing) {
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) != 0; }, kWait));
     ASSERT_TRUE(Settle(p.main));
     EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
-    EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
     EXPECT_EQ(Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
 }
 
@@ -288,7 +258,7 @@ TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
     EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
     EXPECT_GT(Find(log, enable, {"PARENT CLOSEDSM"}), enable);
     EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
-    EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
     EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
     // Still usable: the dialog answers and closes.
     ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
@@ -334,12 +304,13 @@ TEST_F(Road, ACrashingDriverIsAskedAboutAtTheNextTest) {
         std::vector<std::string> texts = second.Texts();
         ASSERT_GE(texts.size(), 2u);
         // Asked before the start question: skipping asks nothing more.
-        if (c.answer == IDNO)
+        if (c.answer == IDNO) {
             EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_NOT_PROFILED)))
                 << "skipped: a minimal profile that is not usable";
-        else
+        } else {
             EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_START)));
-        EXPECT_EQ(Entries(second.main, IDC_MAIN_SETTINGS).size(), c.settings);
+        }
+        EXPECT_EQ(ListEntries(second.main, IDC_MAIN_SETTINGS).size(), c.settings);
         // Skipped, the trace stays and the next test asks again.
         const std::vector<std::string> sections = SectionNames(Profiles());
         EXPECT_EQ(std::count_if(sections.begin(), sections.end(),
@@ -353,8 +324,8 @@ TEST_F(Road, ACrashingDriverIsAskedAboutAtTheNextTest) {
 TEST_F(Road, NoSourcesGiveAnEmptyListWithoutAWord) {
     Program p(cfg);
     ASSERT_TRUE(p.ok);
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SCANNER), IsEmpty());
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_PROTOCOL).size(), 1u) << "TWAIN is open";
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SCANNER), IsEmpty());
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_PROTOCOL).size(), 1u) << "TWAIN is open";
     EXPECT_THAT(SectionNames(Cfg()), IsEmpty());
     EXPECT_THAT(p.Texts(), IsEmpty());
 }
@@ -368,8 +339,9 @@ TEST_F(Road, NoManagerAndAManagerWithoutItsEntryPointSaySo) {
         const std::string dir = MakeTempDir("lonely");
         for (const char* f : {"sorvane.exe", "sorvres.dll"})
             ASSERT_TRUE(CopyFileA((ProgramDir() + f).c_str(), (dir + f).c_str(), FALSE)) << f;
-        if (*manager)
+        if (*manager) {
             ASSERT_TRUE(CopyFileA((ProgramDir() + manager).c_str(), (dir + "twain_32.dll").c_str(), FALSE));
+        }
         ChildProcess child;
         ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg, dir + "sorvane.exe", dir));
         MsgBoxWatcher boxes(child.pid());
@@ -379,8 +351,8 @@ TEST_F(Road, NoManagerAndAManagerWithoutItsEntryPointSaySo) {
         ASSERT_TRUE(Settle(main));
         ASSERT_EQ(boxes.Boxes().size(), 1u);
         EXPECT_EQ(boxes.Boxes()[0].text, Str(IDS_ERR_MANAGER));
-        EXPECT_THAT(Entries(main, IDC_MAIN_PROTOCOL), IsEmpty());
-        EXPECT_THAT(Entries(main, IDC_MAIN_SCANNER), IsEmpty());
+        EXPECT_THAT(ListEntries(main, IDC_MAIN_PROTOCOL), IsEmpty());
+        EXPECT_THAT(ListEntries(main, IDC_MAIN_SCANNER), IsEmpty());
         ClickButton(main, IDCANCEL);
         EXPECT_TRUE(child.Wait(kWait));
         RemoveTree(dir);
@@ -426,7 +398,7 @@ TEST_F(Road, ATestScanThatDoesNotCompleteEndsAndWarnsUnlessCancelled) {
         std::vector<std::string> texts = p.Texts();
         ASSERT_EQ(texts.size(), boxes) << "no further box";
         EXPECT_EQ(texts.back(), s.warns ? Str(IDS_TEST_NOT_PROFILED) : Str(IDS_TEST_START));
-        EXPECT_EQ(Entries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
     }
 }
 
@@ -451,7 +423,7 @@ TEST_F(Road, TheDialogShowsTheSettingsOfAListedScannerAndSavesAnEdit) {
     ASSERT_TRUE(p.ok);
     EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Protocols", "Office", "Home")) << "no default setting";
     HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
-    EXPECT_THAT(Entries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", "Home"));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", "Home"));
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "the last selected setting";
     HWND resolution = GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1);
     EXPECT_EQ(WindowText(resolution), "300");
