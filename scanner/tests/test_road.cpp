@@ -158,13 +158,23 @@ TEST_F(Road, TestProfilesTheScannerFillsTheSettingAndAddsItsBeds) {
     std::vector<std::string> log = sources.Log();
     long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
     ASSERT_GE(enable, 0);
-    for (auto parts : {std::initializer_list<const char*>{"ICAP_PIXELTYPE", "ONEVALUE:UINT16=2"},
-                       {"CAP_FEEDERENABLED", "ONEVALUE:BOOL=0"},
+    // The scan's settings go out after the source's own progress is switched
+    // off, the last step before enabling: the flatbed, RGB at 24 bits, 1000 /
+    // (8.5 / 4) raised to the offered 600 dpi, and the frame.
+    long indicators = Find(log, 0, {"CAP_INDICATORS", "ONEVALUE:BOOL=0"});
+    ASSERT_GE(indicators, 0);
+    ASSERT_LT(indicators, enable);
+    long at = indicators;
+    for (auto parts : {std::initializer_list<const char*>{"CAP_FEEDERENABLED", "ONEVALUE:BOOL=0"},
+                       {"ICAP_PIXELTYPE", "ONEVALUE:UINT16=2"},
+                       {"ICAP_BITDEPTH", "ONEVALUE:UINT16=24"},
                        {"ICAP_XRESOLUTION", "ONEVALUE:FIX32=600"},
+                       {"ICAP_YRESOLUTION", "ONEVALUE:FIX32=600"},
                        {"IMAGE IMAGELAYOUT SET"}}) {
-        long at = Find(log, 0, parts);
-        EXPECT_GE(at, 0) << *parts.begin();
-        EXPECT_LT(at, enable) << *parts.begin();
+        long next = Find(log, at, parts);
+        EXPECT_GT(next, at) << *parts.begin() << " in its order";
+        EXPECT_LT(next, enable) << *parts.begin();
+        if (next > at) at = next;
     }
     long xfer = Find(log, enable, {"IMAGEMEMXFER GET"});
     long end = Find(log, enable, {"PENDINGXFERS ENDXFER"});
