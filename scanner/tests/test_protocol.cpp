@@ -39,8 +39,10 @@ class Sink : public CScanImageSink {
 public:
     void Lock() override { ++locks; }
     void Unlock() override { ++unlocks; }
-    int BeginImage(const ScanImageDesc& d, const ScanPalette*) override {
+    int BeginImage(const ScanImageDesc& d, const ScanPalette* p) override {
         desc = d;
+        palette.clear();
+        if (p) palette.assign(p->entries, p->entries + 4 * p->count);
         rowBytesAtBegin = rowBytes;
         rowBufferAtBegin = rowBuffer != nullptr;
         ++images;
@@ -48,6 +50,7 @@ public:
     }
     int WriteRows(const ScanStrip& s) override {
         rows += s.rows;
+        invertedSeen = inverted;
         return 1;
     }
     void EndImage() override { ++ends; }
@@ -62,6 +65,8 @@ public:
     LONG rowBytesAtBegin = 0;
     bool rowBufferAtBegin = false;
     ScanImageDesc desc;
+    std::vector<BYTE> palette;  // 4 bytes an entry
+    int invertedSeen = -1;
     std::vector<BYTE> buffer;
 };
 
@@ -325,4 +330,50 @@ TEST_F(Protocols, QuitEndsTheWaitForASourceThatNeverBecomesReady) {
     MSG quit;
     ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "posted again";
     EXPECT_EQ(quit.wParam, 7u);
+}
+
+// Each pixel type reaches the sink as its kind, palette images with the
+// source's palette as blue, green, red, 0, black-and-white images whose 0 is
+// white marked inverted.
+TEST_F(Protocols, EachPixelTypeReachesTheSinkAsItsKind) {
+    struct Case {
+        int kind, bits;
+        int flavor;
+        size_t paletteEntries;
+        int inverted;
+    } cases[] = {
+        {SCAN_KIND_RGB, 24, 0, 0, 0},
+        {SCAN_KIND_PALETTE, 8, 0, 256, 0},
+        {SCAN_KIND_BW, 1, 0, 0, 0},
+        {SCAN_KIND_BW, 1, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", flavour " << c.flavor);
+        std::string ini = "[Identity]\r\nProductName=Proto Kinds\r\n[Device]\r\nFlatbed=1\r\nPixelFlavor=" +
+                          std::to_string(c.flavor) +
+                          "\r\n[Flatbed]\r\nWidth=2\r\nHeight=2\r\nPixelTypes=0,1,2,3\r\n"
+                          "Resolutions=enum:100\r\n";
+        ASSERT_TRUE(&c == cases ? sources.Add("k", ini) : sources.Configure("k", ini));
+        DeleteFileA(cfg_.path("twntest.cfg").c_str());
+        std::unique_ptr<CScanProtocol> p = Open();
+        ASSERT_TRUE(p && p->SelectSource("Proto Kinds"));
+        Profile(*p);
+        ASSERT_EQ(p->SetPixelType(c.kind, c.bits), 1);
+        ASSERT_EQ(p->SetFrame(0, 0, 1, 0.5), 1);
+        Sink sink;
+        ASSERT_EQ(p->Acquire(&sink, FALSE), 1);
+        EXPECT_EQ(sink.desc.kind, c.kind);
+        EXPECT_EQ(sink.desc.bitsPerPixel, c.bits);
+        EXPECT_EQ(sink.desc.width, 100);
+        EXPECT_EQ(sink.desc.length, 50);
+        EXPECT_EQ(sink.rgb, c.kind == SCAN_KIND_RGB);
+        ASSERT_EQ(sink.palette.size(), 4 * c.paletteEntries);
+        if (c.paletteEntries) {
+            // Entry 10 of the virtual scanner's palette: red 10, green 245, blue 70.
+            EXPECT_THAT(std::vector<BYTE>(sink.palette.begin() + 40, sink.palette.begin() + 44),
+                        ElementsAre(70, 245, 10, 0));
+        }
+        EXPECT_EQ(sink.invertedSeen, c.inverted);
+        EXPECT_THAT(errors.codes, IsEmpty());
+    }
 }
