@@ -71,8 +71,24 @@ HALVO_RESOURCE_FORMAT(IDS_MAIN_DIALOG_MISSING, "ds")
 // The scanner test's message: what failed, then the step.
 #define IDS_TEST_FAILED 27490
 HALVO_RESOURCE_FORMAT(IDS_TEST_FAILED, "ss")
-#define IDS_TEST_GET_FAILED 27493  // what failed: reading a value
-#define IDS_TEST_SCAN 27505        // the step: the test scan
+#define IDS_TEST_GET_FAILED 27493    // what failed: reading a value
+#define IDS_TEST_SCAN 27505          // the step: the test scan
+#define IDS_TEST_SET_FAILED 27491    // what failed: setting a value
+#define IDS_TEST_OTHER_FAILED 27494  // what failed: any other request
+#define IDS_TEST_LAYOUT 27495        // the tests and steps of the profile
+#define IDS_TEST_RESOLUTION 27496
+#define IDS_TEST_GENERAL 27497
+#define IDS_TEST_PIXEL_TYPES 27498
+#define IDS_TEST_STEP_FEEDER 27502
+#define IDS_TEST_STEP_OPTICAL 27503
+#define IDS_TEST_STEP_BED 27504
+#define IDS_TEST_STEP 27501  // the status line: the step's text
+HALVO_RESOURCE_FORMAT(IDS_TEST_STEP, "s")
+#define IDS_TEST_CRASHED 27499        // the question after a driver crashed the last test
+#define IDS_TEST_START 27507          // the question before the test
+#define IDS_TEST_NOT_PROFILED 414     // a flatbed that could not be profiled
+#define IDS_TEST_FEEDER_SUFFIX 27512  // the new settings: "<scanner> (<suffix>)"
+#define IDS_TEST_FLATBED_SUFFIX 27513
 
 // The error sink's texts, by the codes of the protocols.
 #define IDS_ERR_GENERAL 27510  // 0, 6 and every code not listed

@@ -1,10 +1,124 @@
 #include "scanner/scantest.h"
+#include "scanner/resource.h"
+#include "scanner/scanprotocol.h"
 #include "scanner/scansetting.h"
+#include "scanner/twaintest.h"
+#include "shared/loadstr.h"
+#include <memory>
+#include <new>
+#include <string>
 
 int CScanTest::Start(CScanProtocol* protocol, CScanSetting* setting) {
     m_settingName = setting ? setting->GetSectionName() : CString();
     return Run(protocol, setting);
 }
 
-// No test is built into the program yet, as no protocol opens.
-CScanTest* CreateTest(int kind) { return nullptr; }
+CScanTest* CreateTest(int kind) {
+    switch (kind) {
+        case 1:
+            return new (std::nothrow) CTWAINTest;
+        case 2:
+            return new (std::nothrow) CISISTest;
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+CTWAINTest::~CTWAINTest() { delete m_scanner; }
+
+int CTWAINTest::IsProfiled(CScanProtocol* protocol) {
+    TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
+    if (!identity) return 0;
+    std::unique_ptr<CTWAINConfigApp> own;
+    CTWAINConfigApp* scanner = m_scanner;
+    if (!scanner) {
+        own.reset(new (std::nothrow) CTWAINConfigApp);
+        scanner = own.get();
+    }
+    return scanner && scanner->IsProfileFor(*identity);
+}
+
+namespace {
+// A size or resolution of 0 or less was not reported.
+bool Reported(float value) { return value > 0; }
+}  // namespace
+
+int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
+    TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
+    if (!setting || !identity) return 0;
+    delete m_scanner;
+    m_scanner = new (std::nothrow) CTWAINConfigApp;
+    if (!m_scanner) return 0;
+    m_scanner->SelectIdentity(*identity, false, false);
+
+    int result = 0;
+    if (protocol->OpenSource()) {
+        m_scanner->GetProfiler();
+        if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler())
+            profiler->SetSettingScanType(setting->ScannerType);
+        result = m_scanner->RunProfile();
+        protocol->CloseSource();
+    }
+
+    if (m_scanner->IsProfileValid() && result) {
+        FillFromProfile(*setting);
+    } else {
+        CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler();
+        if (setting->ScannerType == 0 && profiler && profiler->GetGrade() == 1 && !profiler->WasCancelled() &&
+            !TheTestImage().IsSourceCancelled()) {
+            CWnd* main = AfxGetMainWnd();
+            const std::string text = LoadStr(IDS_TEST_NOT_PROFILED);
+            const std::string caption = LoadStr(IDS_SORVANE_CAPTION);
+            ::MessageBoxA(main ? main->m_hWnd : nullptr, text.c_str(), caption.c_str(),
+                          MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+        }
+        setting->EntryValid = 0;
+    }
+    TheTestImage().Detach();
+    delete m_scanner;
+    m_scanner = nullptr;
+    return result;
+}
+
+void CTWAINTest::FillFromProfile(CScanSetting& setting) {
+    CTWAINConfigApp& scanner = *m_scanner;
+    setting.EntryValid = 1;
+    float x = 0, y = 0;
+    if (scanner.GetOpticalResolution(x, y) && Reported(x)) setting.OpticalRes = x < y ? x : y;
+    float width = 0, height = 0;
+    if (scanner.GetBedSize(width, height) && Reported(width) && Reported(height)) {
+        setting.BedWidth = width;
+        setting.BedHeight = height;
+    }
+    setting.ADFState = 0;
+    setting.CoverColor = scanner.GetCoverColor();
+    setting.SetDirty();
+
+    struct Bed {
+        bool present;
+        bool feeder;
+        UINT suffix;
+    } beds[] = {{scanner.HasFlatbed() != 0, false, IDS_TEST_FLATBED_SUFFIX},
+                {scanner.HasFeeder() != 0, true, IDS_TEST_FEEDER_SUFFIX}};
+    for (const Bed& bed : beds) {
+        if (!bed.present) continue;
+        scanner.SelectFeeder(bed.feeder);
+        float w = 0, h = 0;
+        scanner.GetBedSize(w, h);
+        CString name;
+        name.Format("%s (%s)", setting.DriverName.GetString(), LoadStr(bed.suffix));
+        CScanSetting* made = new (std::nothrow) CScanSetting(setting.GetFilePath(), name);
+        if (!made) continue;
+        made->CopyFrom(setting);
+        made->UIState = 0;
+        made->ADFState = bed.feeder ? 1 : 0;
+        if (Reported(w) && Reported(h)) {
+            made->BedWidth = w;
+            made->BedHeight = h;
+        }
+        made->SetDirty();
+        m_createdSettings.Add(made);
+    }
+}

@@ -1,11 +1,12 @@
 // The scanner test: profiles the scanner of a setting and fills the setting
-// from what the scanner reports. Declared here as far as the settings store
-// runs it; the tests themselves come with the TWAIN glue.
+// from what the scanner reports, with one further setting for its flatbed
+// and one for its document feeder when it has them.
 #pragma once
 #include "platform/afx/afxwin.h"
 
 class CScanProtocol;
 class CScanSetting;
+class CTWAINConfigApp;
 
 class CScanTest {
 public:
@@ -31,5 +32,31 @@ protected:
     CPtrArray m_createdSettings;
 };
 
-// 1 TWAIN, 2 ISIS; null for any other kind or when the test is not there.
+class CTWAINTest : public CScanTest {
+public:
+    ~CTWAINTest() override;
+    // Whether the profile of the protocol's current source is loaded or can
+    // be read from the profile file.
+    int IsProfiled(CScanProtocol* protocol) override;
+    int Run(CScanProtocol* protocol, CScanSetting* setting) override;
+
+private:
+    // Fills the tested setting and makes the flatbed and feeder settings.
+    void FillFromProfile(CScanSetting& setting);
+    CTWAINConfigApp* m_scanner = nullptr;
+};
+
+class CISISTest : public CScanTest {
+public:
+    int IsProfiled(CScanProtocol*) override { return 0; }
+    int Run(CScanProtocol*, CScanSetting*) override { return 0; }
+};
+
+// 1 TWAIN, 2 ISIS; null for any other kind or when memory cannot be had.
 CScanTest* CreateTest(int kind);
+
+// Deletes a test or a protocol through its virtual destructor; null is ignored.
+template <class T>
+void DeleteViaVirtualDestructor(T* object) {
+    delete object;
+}

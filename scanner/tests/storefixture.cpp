@@ -16,15 +16,19 @@ class FakeProtocol : public CScanProtocol {
 public:
     FakeProtocol(int kind, CProtocolErrorObject* sink) : CScanProtocol(kind, sink) {}
 
-protected:
+    int Acquire(CScanImageSink*, BOOL) override { return 0; }
+    int GetSourceNames(CString&, CString&) override { return 0; }
     int OpenProtocol() override {
         bool opens = m_kind == 1 ? g_fakes.twainOpens : g_fakes.isisOpens;
         if (!opens) return 0;
         for (const std::string& s : m_kind == 1 ? g_fakes.twainSources : g_fakes.isisSources)
-            m_sourceNames.Add(s.c_str());
+            AddSource(s.c_str(), new TW_IDENTITY());
         return 1;
     }
     int CloseProtocol() override { return 1; }
+    void FreeIdentity(TW_IDENTITY* identity) override { delete identity; }
+    int OpenSource() override { return 1; }
+    int CloseSource() override { return 1; }
 };
 
 class FakeTest : public CScanTest {

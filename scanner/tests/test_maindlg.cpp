@@ -5,6 +5,7 @@
 #include "scanner/resource.h"
 #include "scanner/sorvanedlg.h"
 #include "scanner/statusdlg.h"
+#include "scanner/tests/listkit.h"
 #include "scanner/tests/storefixture.h"
 #include "shared/loadstr.h"
 #include "shared/numbox.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace listkit;
 using namespace storetest;
 using namespace testkit;
 using ::testing::ElementsAre;
@@ -61,41 +63,6 @@ HWND WaitForDialogWith(int id) {
     HWND found = nullptr;
     WaitUntil([&] { return (found = FindDialogWith(id)) != nullptr; }, kWait);
     return found;
-}
-
-std::vector<std::string> ListEntries(HWND dialog, int id) {
-    HWND list = GetDlgItem(dialog, id);
-    const bool combo = ClassName(list) == "ComboBox";
-    std::vector<std::string> out;
-    int n = (int)SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
-    for (int i = 0; i < n; ++i) {
-        char text[512] = "";
-        SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i, (LPARAM)text);
-        out.push_back(text);
-    }
-    return out;
-}
-
-std::string Selected(HWND dialog, int id) {
-    HWND list = GetDlgItem(dialog, id);
-    const bool combo = ClassName(list) == "ComboBox";
-    int i = (int)SendMessageA(list, combo ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
-    if (i < 0) return "<none>";
-    char text[512] = "";
-    SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, i, (LPARAM)text);
-    return text;
-}
-
-// Chooses an entry by its text as the user does: the selection, then the
-// notification the control sends.
-void Choose(HWND dialog, int id, const std::string& text) {
-    HWND list = GetDlgItem(dialog, id);
-    const bool combo = ClassName(list) == "ComboBox";
-    std::vector<std::string> entries = ListEntries(dialog, id);
-    auto at = std::find(entries.begin(), entries.end(), text);
-    ASSERT_NE(at, entries.end()) << text;
-    SendMessageA(list, combo ? CB_SETCURSEL : LB_SETCURSEL, at - entries.begin(), 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, combo ? CBN_SELCHANGE : LBN_SELCHANGE), (LPARAM)list);
 }
 
 bool Enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != 0; }

@@ -19,7 +19,7 @@ const char kDoneMessage[] = "ScannerConfigurationDone";
 
 // Texts of the resource library that these roads show.
 struct Texts {
-    std::string caption, alreadyRunning, notLaunched, iniCaption, iniFormat, mainDialogMissing;
+    std::string caption, alreadyRunning, notLaunched, iniCaption, iniFormat, mainDialogMissing, noManager;
     Texts() {
         HMODULE res =
             LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
@@ -29,6 +29,7 @@ struct Texts {
         iniCaption = Load(res, IDS_CFG_CAPTION);
         iniFormat = Load(res, IDS_CFG_INI_MISSING);
         mainDialogMissing = Load(res, IDS_MAIN_DIALOG_MISSING);
+        noManager = Load(res, IDS_ERR_MANAGER);
         FreeLibrary(res);
     }
     static std::string Load(HMODULE m, UINT id) { return ModuleString(m, id); }
@@ -288,16 +289,22 @@ TEST(Startup, ConfigurationDirectoryTooLongForItsFilesIsRefused) {
     EXPECT_EQ(box.caption, texts().iniCaption) << "the configuration is refused as not found";
 }
 
-// The program as the suite starts it, with no scanner protocol built in: the
-// main dialog shows its fixed lists and the units of "pelgrin.ini", keeps
-// every control that needs a scanner disabled, and Enter does not end it.
+// The program as the suite starts it where no scanner protocol opens (no
+// TWAIN source manager beside it): after the manager's message the main
+// dialog shows its fixed lists and the units of "pelgrin.ini", keeps every
+// control that needs a scanner disabled, and Enter does not end it.
 TEST(Startup, TheMainDialogShowsItsFixedListsAndUnitsWithoutAProtocol) {
     ConfigFixture cfg;
     cfg.MakeStandard();
     ASSERT_TRUE(WriteTextFile(cfg.path("pelgrin.ini"), "[Main Settings]\r\nDefaultUnits=5\r\n"));
+    std::string lonely = MakeTempDir("lonely");
+    for (const char* f : {"sorvane.exe", "sorvres.dll"})
+        ASSERT_TRUE(CopyFileA((ProgramDir() + f).c_str(), (lonely + f).c_str(), FALSE)) << f;
     ChildProcess child;
-    ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg));
+    ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg, lonely + "sorvane.exe", lonely));
     MsgBoxWatcher boxes(child.pid());
+    // The manager's message comes first (a box of the main window's caption).
+    ASSERT_TRUE(boxes.WaitForBoxes(1, kWait));
     HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
     ASSERT_TRUE(main);
     ASSERT_TRUE(Settle(main));
@@ -315,5 +322,7 @@ TEST(Startup, TheMainDialogShowsItsFixedListsAndUnitsWithoutAProtocol) {
     EXPECT_TRUE(IsWindow(main)) << "Enter does not end the dialog";
     ClickButton(main, IDCANCEL);
     EXPECT_TRUE(child.Wait(kWait));
-    EXPECT_TRUE(boxes.Boxes().empty());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, texts().noManager);
+    RemoveTree(lonely);
 }

@@ -347,8 +347,9 @@ int CTwProfiler::TestFeeders() {
 
 void CTwProfiler::TestNativeResolution(float& x, float& y) {
     x = y = 0;
+    // A resolution of 0 or less is one the source does not know.
     if (QueryNumber(*m_source, ICAP_XNATIVERESOLUTION, MSG_GET, &x) &&
-        QueryNumber(*m_source, ICAP_YNATIVERESOLUTION, MSG_GET, &y))
+        QueryNumber(*m_source, ICAP_YNATIVERESOLUTION, MSG_GET, &y) && x > 0 && y > 0)
         return;
     if (m_grade == 3 || m_grade == 0) m_grade = 2;
     GetDefaultOpticalResolution(x, y);
@@ -356,8 +357,10 @@ void CTwProfiler::TestNativeResolution(float& x, float& y) {
 
 void CTwProfiler::TestPhysicalSize(float& width, float& height) {
     width = height = 0;
+    // A size of 0 or less is one the source does not know: it would give
+    // the test scan no frame and the settings no bed.
     if (QueryNumber(*m_source, ICAP_PHYSICALWIDTH, MSG_GET, &width) &&
-        QueryNumber(*m_source, ICAP_PHYSICALHEIGHT, MSG_GET, &height))
+        QueryNumber(*m_source, ICAP_PHYSICALHEIGHT, MSG_GET, &height) && width > 0 && height > 0)
         return;
     if (m_grade == 3 || m_grade == 0) m_grade = 2;
     GetDefaultBedSize(width, height);

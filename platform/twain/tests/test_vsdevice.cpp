@@ -314,3 +314,18 @@ TEST(Manager, TheDefaultSourceIsTheNamedOne) {
     }
     SetEnvironmentVariableA("HALVO_TWAIN_DEFAULT", nullptr);
 }
+
+// A driver that does not know its bed answers 0 for its sizes and native
+// resolutions; the frame it scans stays the configured one.
+TEST(VsDevice, ZeroSizesAnswersNoughtForTheBedButKeepsItsFrame) {
+    SourceDir dir;
+    ASSERT_TRUE(dir.Add("zero", "[Flatbed]\r\nWidth=8.5\r\nHeight=14\r\n[Faults]\r\nZeroSizes=1\r\n"));
+    Session s("zero");
+    ASSERT_TRUE(s.opened);
+    for (TW_UINT16 cap :
+         {ICAP_PHYSICALWIDTH, ICAP_PHYSICALHEIGHT, ICAP_XNATIVERESOLUTION, ICAP_YNATIVERESOLUTION})
+        ExpectNear(Items(s, cap), {0});
+    TW_IMAGELAYOUT l = {};
+    ASSERT_EQ(s.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &l), TWRC_SUCCESS);
+    ExpectNear(Floats(l.Frame), {0, 0, 8.5, 14});
+}

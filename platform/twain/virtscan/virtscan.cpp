@@ -355,13 +355,17 @@ bool Describe(TW_UINT16 cap, CapInfo* info) {
         case ICAP_PHYSICALWIDTH:
         case ICAP_PHYSICALHEIGHT:
             i.itemType = TWTY_FIX32;
-            i.current = i.def = (cap == ICAP_PHYSICALWIDTH ? bed.width : bed.height) * UnitsPerInch();
+            i.current = i.def =
+                g_cfg.zeroSizes ? 0 : (cap == ICAP_PHYSICALWIDTH ? bed.width : bed.height) * UnitsPerInch();
             i.list = OneValue(i.current);
             break;
         case ICAP_XNATIVERESOLUTION:
         case ICAP_YNATIVERESOLUTION:
             i.itemType = TWTY_FIX32;
-            i.current = i.def = (cap == ICAP_XNATIVERESOLUTION ? bed.xNative : bed.yNative) / UnitsPerInch();
+            i.current = i.def =
+                g_cfg.zeroSizes
+                    ? 0
+                    : (cap == ICAP_XNATIVERESOLUTION ? bed.xNative : bed.yNative) / UnitsPerInch();
             i.list = OneValue(i.current);
             break;
         case ICAP_XRESOLUTION:

@@ -408,6 +408,7 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.undefinedWidth = TwSameName(undefined, "width") || TwSameName(undefined, "both");
     c.undefinedLength = TwSameName(undefined, "length") || TwSameName(undefined, "both");
     c.zeroResolution = ini.Flag("Faults", "ZeroResolution", false);
+    c.zeroSizes = ini.Flag("Faults", "ZeroSizes", false);
     std::string crash = ini.Get("Faults", "Crash");
     c.crashAny = TwSameName(crash, "any");
     c.crash = c.crashAny || TwParseTriplet(crash, &c.crashAt);

@@ -117,6 +117,7 @@ struct VsConfig {
     TW_INT32 infoWidthValue = 0, infoLengthValue = 0;
     int paletteColors = -1;  // NumColors of DAT_PALETTE8; -1: the image's
     bool zeroResolution = false;
+    bool zeroSizes = false;  // physical sizes and native resolutions answered as 0
     bool unterminatedTexts = false;
     bool crash = false;
     bool crashAny = false;  // Crash=any: every triplet counts

@@ -214,15 +214,31 @@ TEST(Profiler, ResolutionsThatDifferByPixelTypeAreFoundByTryingEachType) {
     }
 }
 
+// Sizes and resolutions the source does not answer, and those it answers as
+// 0 (a width of 0 would leave the test scan without a frame), are not
+// reported: the defaults stand in and the grade is 2.
 TEST(Profiler, UnansweredSizesTakeTheDefaultsAndGradeTwo) {
-    Opened o(std::string(kFlatbedOnly) +
-             "[Faults]\r\nRefuseCaps=ICAP_XNATIVERESOLUTION,ICAP_YNATIVERESOLUTION\r\n");
-    ASSERT_TRUE(o.ok);
-    TestProfiler p;
-    p.Run(o.session.identity);
-    EXPECT_EQ(p.GetGrade(), 2);
-    EXPECT_EQ(p.FlatbedOpticalX(), 120);
-    EXPECT_EQ(p.FlatbedOpticalY(), 120) << "FillDefaults keeps 120";
+    struct Case {
+        const char* faults;
+        float width, height;
+    } cases[] = {
+        {"RefuseCaps=ICAP_XNATIVERESOLUTION,ICAP_YNATIVERESOLUTION\r\n", 8.5f, 11.5f},
+        // The defaults (8.5 x 14) stand in; the layout test then finds the
+        // largest frame the source takes.
+        {"ZeroSizes=1\r\n", 8.5f, 11.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faults);
+        Opened o(std::string(kFlatbedOnly) + "[Faults]\r\n" + c.faults);
+        ASSERT_TRUE(o.ok);
+        TestProfiler p;
+        p.Run(o.session.identity);
+        EXPECT_EQ(p.GetGrade(), 2);
+        EXPECT_EQ(p.FlatbedOpticalX(), 120);
+        EXPECT_EQ(p.FlatbedOpticalY(), 120) << "FillDefaults keeps 120";
+        EXPECT_EQ(p.FlatbedWidth(), c.width);
+        EXPECT_EQ(p.FlatbedHeight(), c.height);
+    }
 }
 
 TEST(Profiler, ACancelLeavesTheOlderProfileAsItWas) {

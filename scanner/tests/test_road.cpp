@@ -1,0 +1,476 @@
+// The road of the scanner list and the scanner test, end to end: sorvane.exe
+// started as the suite starts it, with virtual scanners of the test's own
+// behind the TWAIN source manager stand-in, its dialogs driven from outside
+// and its boxes answered by the kit's watcher.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+#include "platform/twain/tests/twfixture.h"
+#include "scanner/launchtoken.h"
+#include "scanner/resource.h"
+#include "scanner/tests/listkit.h"
+#include "tools/testkit/testkit.h"
+#include <algorithm>
+#include <memory>
+
+using namespace listkit;
+using namespace testkit;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+const DWORD kWait = 30000;
+const char kMainCaption[] = "Scanner Configuration";
+
+const char kFlatBed[] =
+    "[Flatbed]\r\nWidth=8\r\nHeight=12\r\nXNative=600\r\nYNative=400\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:75,150,300,600\r\n";
+// A flatbed with more keys of its [Device] section, and more sections.
+std::string Flat(const std::string& device = "", const std::string& more = "") {
+    return "[Identity]\r\nProductName=Road Flatbed\r\n[Device]\r\nFlatbed=1\r\nFeeder=0\r\n" + device +
+           kFlatBed + more;
+}
+const char kDuplex[] =
+    "[Identity]\r\nProductName=Road Duplex\r\n[Device]\r\nFlatbed=1\r\nFeeder=1\r\n"
+    "[Flatbed]\r\nWidth=8.5\r\nHeight=14\r\nXNative=1200\r\nYNative=1200\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:100,300,600,1200\r\n"
+    "[Feeder]\r\nWidth=8\r\nHeight=13\r\nXNative=600\r\nYNative=600\r\nPixelTypes=0,1,2\r\n"
+    "Resolutions=enum:150,300,600\r\n";
+
+std::string Str(UINT id) {
+    static HMODULE res =
+        LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return ModuleString(res, id);
+}
+
+std::string Key(const std::string& path, const std::string& section, const std::string& key) {
+    char text[512] = "";
+    GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01", text, sizeof text, path.c_str());
+    return text;
+}
+std::vector<std::string> SectionNames(const std::string& path) {
+    std::vector<char> buf(65536);
+    DWORD n = GetPrivateProfileSectionNamesA(buf.data(), (DWORD)buf.size(), path.c_str());
+    std::vector<std::string> out;
+    for (const char* p = buf.data(); p < buf.data() + n && *p; p += strlen(p) + 1) out.push_back(p);
+    return out;
+}
+
+// Index of the first log line at or after from that holds every part; -1 when none.
+long Find(const std::vector<std::string>& log, size_t from, std::initializer_list<const char*> parts) {
+    for (size_t i = from; i < log.size(); ++i) {
+        bool all = true;
+        for (const char* p : parts) all = all && log[i].find(p) != std::string::npos;
+        if (all) return (long)i;
+    }
+    return -1;
+}
+
+// One start of the program against the test's scanners.
+class Program {
+public:
+    Program(const ConfigFixture& cfg, int answer = IDYES) {
+        ok = StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg);
+        if (!ok) return;
+        boxes.reset(new MsgBoxWatcher(child.pid(), answer));
+        main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
+        ok = main && Settle(main, kWait);
+    }
+    ~Program() {
+        if (child.Running()) child.Kill();
+    }
+    // Presses Test and waits until the main window takes input again and
+    // its settings list holds count entries.
+    bool Test(size_t count) {
+        ClickButton(main, IDC_MAIN_TEST);
+        return WaitUntil(
+            [&] { return IsWindowEnabled(main) && ListEntries(main, IDC_MAIN_SETTINGS).size() == count; },
+            kWait);
+    }
+    std::vector<std::string> Texts() {
+        std::vector<std::string> t;
+        for (const SeenBox& b : boxes->Boxes()) t.push_back(b.text);
+        return t;
+    }
+
+    ChildProcess child;
+    std::unique_ptr<MsgBoxWatcher> boxes;
+    HWND main = nullptr;
+    bool ok = false;
+};
+
+class Road : public ::testing::Test {
+protected:
+    void SetUp() override {
+        cfg.MakeStandard();
+        ASSERT_TRUE(WriteTextFile(cfg.path("sorvane.cfg"), ""));
+    }
+    std::string Cfg() const { return cfg.path("sorvane.cfg"); }
+    std::string Profiles() const { return cfg.path("twntest.cfg"); }
+
+    ConfigFixture cfg;
+    twtest::SourceDir sources;
+};
+
+}  // namespace
+
+// At the start every source is listed in the manager's order, one name
+// once, and each gets its default setting in the file at once.
+TEST_F(Road, TheStartListsTheSourcesAndWritesTheirDefaultSettings) {
+    ASSERT_TRUE(sources.Add("a_flat", Flat()));
+    ASSERT_TRUE(sources.Add("b_duplex", kDuplex));
+    // A second source of the same product name keeps the first one's place.
+    ASSERT_TRUE(sources.Add("c_again", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SCANNER), ElementsAre("Road Flatbed", "Road Duplex"));
+    const std::string suffix = " (" + Str(IDS_DEFAULT_SUFFIX) + ")";
+    EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Road Flatbed" + suffix, "Road Duplex" + suffix))
+        << "written before anything is saved";
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "DriverName"), "Road Duplex");
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "EntryValid"), "0");
+    EXPECT_EQ(Key(Cfg(), "Road Duplex" + suffix, "Protocol"), "1");
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// The whole road of Test: the start question, the profile, the test scan in
+// the order the standard asks for, the setting filled, the flatbed and feeder
+// settings added; Save all writes both files; a second test adds "(2)" names.
+TEST_F(Road, TestProfilesTheScannerFillsTheSettingAndAddsItsBeds) {
+    ASSERT_TRUE(sources.Add("duplex", kDuplex));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Duplex");
+    const std::string tested = "Road Duplex (" + Str(IDS_DEFAULT_SUFFIX) + ")";
+    const std::string flatbed = "Road Duplex (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
+    const std::string feeder = "Road Duplex (" + Str(IDS_TEST_FEEDER_SUFFIX) + ")";
+    ASSERT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested));
+    sources.ClearLog();
+    ASSERT_TRUE(p.Test(3));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre(tested, flatbed, feeder));
+    ASSERT_EQ(p.Texts().size(), 1u);
+    EXPECT_EQ(p.Texts()[0], Str(IDS_TEST_START));
+    EXPECT_EQ(p.boxes->Boxes()[0].caption, Str(IDS_SORVANE_CAPTION));
+    EXPECT_EQ(p.boxes->Boxes()[0].icon, IconKind::Warning);
+
+    // The test scan: settings, frame and resolution before enabling, then
+    // the memory transfer and the way down.
+    std::vector<std::string> log = sources.Log();
+    long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+    ASSERT_GE(enable, 0);
+    // The scan's settings go out after the source's own progress is switched
+    // off, the last step before enabling: the flatbed, RGB at 24 bits, 1000 /
+    // (8.5 / 4) raised to the offered 600 dpi, and the frame.
+    long indicators = Find(log, 0, {"CAP_INDICATORS", "ONEVALUE:BOOL=0"});
+    ASSERT_GE(indicators, 0);
+    ASSERT_LT(indicators, enable);
+    long at = indicators;
+    for (auto parts : {std::initializer_list<const char*>{"CAP_FEEDERENABLED", "ONEVALUE:BOOL=0"},
+                       {"ICAP_PIXELTYPE", "ONEVALUE:UINT16=2"},
+                       {"ICAP_BITDEPTH", "ONEVALUE:UINT16=24"},
+                       {"ICAP_XRESOLUTION", "ONEVALUE:FIX32=600"},
+                       {"ICAP_YRESOLUTION", "ONEVALUE:FIX32=600"},
+                       {"IMAGE IMAGELAYOUT SET"}}) {
+        long next = Find(log, at, parts);
+        EXPECT_GT(next, at) << *parts.begin() << " in its order";
+        EXPECT_LT(next, enable) << *parts.begin();
+        if (next > at) at = next;
+    }
+    long xfer = Find(log, enable, {"IMAGEMEMXFER GET"});
+    long end = Find(log, enable, {"PENDINGXFERS ENDXFER"});
+    long disable = Find(log, enable, {"USERINTERFACE DISABLEDS"});
+    long closeDs = Find(log, enable, {"IDENTITY CLOSEDS"});
+    long closeDsm = Find(log, enable, {"PARENT CLOSEDSM"});
+    EXPECT_GT(xfer, enable);
+    EXPECT_GT(end, xfer);
+    EXPECT_GT(disable, end);
+    EXPECT_GT(closeDs, disable);
+    EXPECT_GT(closeDsm, closeDs);
+
+    // The tested setting shows what the profile found.
+    EXPECT_EQ(WindowText(GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1)), "1200");
+    ClickButton(p.main, IDC_MAIN_SAVE_ALL);
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_EQ(Key(Cfg(), tested, "EntryValid"), "1");
+    EXPECT_EQ(Key(Cfg(), tested, "ADFState"), "0");
+    EXPECT_EQ(std::stod(Key(Cfg(), tested, "BedHeight")), 14.0);
+    EXPECT_EQ(std::stod(Key(Cfg(), flatbed, "BedWidth")), 8.5);
+    EXPECT_EQ(Key(Cfg(), flatbed, "ADFState"), "0");
+    EXPECT_EQ(Key(Cfg(), flatbed, "BaseSetting"), "0");
+    EXPECT_EQ(std::stod(Key(Cfg(), feeder, "BedHeight")), 13.0);
+    EXPECT_EQ(std::stod(Key(Cfg(), feeder, "OpticalRes")), 1200.0) << "a copy of the tested setting";
+    EXPECT_EQ(Key(Cfg(), feeder, "ADFState"), "1");
+    EXPECT_EQ(Key(Cfg(), feeder, "UIState"), "0");
+    std::vector<std::string> profiles = SectionNames(Profiles());
+    ASSERT_EQ(profiles.size(), 1u) << "one profile section and no crash section left";
+    EXPECT_EQ(Key(Profiles(), profiles[0], "HasAdf"), "1");
+
+    // A second test keeps the first settings and names the new ones uniquely.
+    ASSERT_TRUE(p.Test(5));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS),
+                ElementsAre(tested, flatbed, feeder, flatbed + " (2)", feeder + " (2)"));
+}
+
+// A flatbed only gets one new setting; the optical resolution is the
+// smaller of the two the scanner reports.
+TEST_F(Road, AFlatbedOnlyGetsOneNewSetting) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ASSERT_TRUE(p.Test(2));
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS),
+                ElementsAre("Road Flatbed (" + Str(IDS_DEFAULT_SUFFIX) + ")",
+                            "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")"));
+    EXPECT_EQ(WindowText(GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1)), "400");
+}
+
+// Declining the start question stops the test: nothing is added, no further box.
+TEST_F(Road, DecliningTheStartQuestionAddsNothing) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg, IDNO);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(p.boxes->WaitForBoxes(1, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) != 0; }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
+    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+    EXPECT_EQ(Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
+}
+
+// A source that never becomes ready: the status dialog shows, its Cancel
+// ends the wait, the source is closed down and the program is usable.
+TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
+    ASSERT_TRUE(sources.Add("flat", Flat("Event=none\r\nSafetyTimeout=0\r\n")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    ClickButton(p.main, IDC_MAIN_TEST);
+    HWND status = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
+                    Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
+                    return (status = h) != nullptr;
+            return false;
+        },
+        kWait));
+    EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
+    EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
+    ClickButton(status, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !IsWindow(status); }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    std::vector<std::string> log = sources.Log();
+    long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+    EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
+    EXPECT_GT(Find(log, enable, {"PARENT CLOSEDSM"}), enable);
+    EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
+    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
+    // Still usable: the dialog answers and closes.
+    ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
+    EXPECT_TRUE(p.child.Wait(kWait));
+}
+
+// A driver that kills the process during the profile: the next start's test
+// asks, and each answer does what it says.
+TEST_F(Road, ACrashingDriverIsAskedAboutAtTheNextTest) {
+    struct Case {
+        int answer;
+        size_t settings;  // after the second test
+    } cases[] = {{IDYES, 2}, {IDNO, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer == IDYES ? "test again" : "skip");
+        DeleteFileA(Profiles().c_str());
+        DeleteFileA(Cfg().c_str());
+        const std::string ini = Flat("",
+                                     "[Faults]\r\nCrash=CONTROL/CAPABILITY/GET/ICAP_XNATIVERESOLUTION\r\n"
+                                     "CrashAt=1\r\nCrashOnce=1\r\nCrashHow=exit\r\n");
+        ASSERT_TRUE(c.answer == IDYES ? sources.Add("flat", ini) : sources.Configure("flat", ini));
+        {
+            Program first(cfg);
+            ASSERT_TRUE(first.ok);
+            Choose(first.main, IDC_MAIN_SCANNER, "Road Flatbed");
+            ClickButton(first.main, IDC_MAIN_TEST);
+            DWORD code = 0;
+            ASSERT_TRUE(first.child.Wait(kWait, &code)) << "the driver ends the process";
+            EXPECT_EQ(code, 3u);
+        }
+        Program second(cfg, c.answer);
+        ASSERT_TRUE(second.ok);
+        Choose(second.main, IDC_MAIN_SCANNER, "Road Flatbed");
+        // Tested again, the driver lives and the flatbed setting comes; skipped,
+        // the warning ends the test.
+        if (c.answer == IDYES) {
+            ASSERT_TRUE(second.Test(c.settings));
+        } else {
+            ClickButton(second.main, IDC_MAIN_TEST);
+            ASSERT_TRUE(second.boxes->WaitForBoxes(2, kWait));
+        }
+        ASSERT_TRUE(Settle(second.main));
+        std::vector<std::string> texts = second.Texts();
+        ASSERT_GE(texts.size(), 2u);
+        // Asked before the start question: skipping asks nothing more.
+        if (c.answer == IDNO) {
+            EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_NOT_PROFILED)))
+                << "skipped: a minimal profile that is not usable";
+        } else {
+            EXPECT_THAT(texts, ElementsAre(Str(IDS_TEST_CRASHED), Str(IDS_TEST_START)));
+        }
+        EXPECT_EQ(ListEntries(second.main, IDC_MAIN_SETTINGS).size(), c.settings);
+        // Skipped, the trace stays and the next test asks again.
+        const std::vector<std::string> sections = SectionNames(Profiles());
+        EXPECT_EQ(std::count_if(sections.begin(), sections.end(),
+                                [](const std::string& s) { return s.find("CrashKey") == 0; }),
+                  c.answer == IDYES ? 0 : 1);
+    }
+}
+
+// With the manager but no sources the protocol opens with an empty list and
+// nothing is said.
+TEST_F(Road, NoSourcesGiveAnEmptyListWithoutAWord) {
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SCANNER), IsEmpty());
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_PROTOCOL).size(), 1u) << "TWAIN is open";
+    EXPECT_THAT(SectionNames(Cfg()), IsEmpty());
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// No source manager beside the program (where the programs find it), and a
+// manager without DSM_Entry: the source manager's message, and the dialog
+// runs without a protocol.
+TEST_F(Road, NoManagerAndAManagerWithoutItsEntryPointSaySo) {
+    for (const char* manager : {"", "noentry\\twain_32.dll"}) {
+        SCOPED_TRACE(*manager ? manager : "no manager");
+        const std::string dir = MakeTempDir("lonely");
+        for (const char* f : {"sorvane.exe", "sorvres.dll"})
+            ASSERT_TRUE(CopyFileA((ProgramDir() + f).c_str(), (dir + f).c_str(), FALSE)) << f;
+        if (*manager) {
+            ASSERT_TRUE(CopyFileA((ProgramDir() + manager).c_str(), (dir + "twain_32.dll").c_str(), FALSE));
+        }
+        ChildProcess child;
+        ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg, dir + "sorvane.exe", dir));
+        MsgBoxWatcher boxes(child.pid());
+        ASSERT_TRUE(boxes.WaitForBoxes(1, kWait));
+        HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
+        ASSERT_TRUE(main);
+        ASSERT_TRUE(Settle(main));
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, Str(IDS_ERR_MANAGER));
+        EXPECT_THAT(ListEntries(main, IDC_MAIN_PROTOCOL), IsEmpty());
+        EXPECT_THAT(ListEntries(main, IDC_MAIN_SCANNER), IsEmpty());
+        ClickButton(main, IDCANCEL);
+        EXPECT_TRUE(child.Wait(kWait));
+        RemoveTree(dir);
+    }
+}
+
+// The test scan ends however the source ends it, and the program stays
+// usable: a source that asks to be closed, a transfer that fails and one
+// the source cancels. A failure warns; a cancel does not, and does not hide
+// the warning of a later failure.
+TEST_F(Road, ATestScanThatDoesNotCompleteEndsAndWarnsUnlessCancelled) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    struct Step {
+        const char* device;
+        const char* faults;
+        bool warns;
+    } steps[] = {
+        {"Event=closedsreq\r\n", "", true},
+        {"", "CancelAfterStrips=1\r\n", false},
+        {"", "FailAfterStrips=1\r\n", true},
+    };
+    size_t boxes = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::string(s.device) + s.faults);
+        ASSERT_TRUE(sources.Configure("flat", Flat(s.device, std::string("[Faults]\r\n") + s.faults)));
+        sources.ClearLog();
+        ClickButton(p.main, IDC_MAIN_TEST);
+        boxes += s.warns ? 2 : 1;
+        ASSERT_TRUE(p.boxes->WaitForBoxes(boxes, kWait));
+        // The end of the test: the source closed and the manager with it.
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::vector<std::string> log = sources.Log();
+                long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+                return enable >= 0 && Find(log, enable, {"PARENT CLOSEDSM"}) > enable &&
+                       IsWindowEnabled(p.main);
+            },
+            kWait));
+        ASSERT_TRUE(Settle(p.main));
+        std::vector<std::string> texts = p.Texts();
+        ASSERT_EQ(texts.size(), boxes) << "no further box";
+        EXPECT_EQ(texts.back(), s.warns ? Str(IDS_TEST_NOT_PROFILED) : Str(IDS_TEST_START));
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u);
+    }
+}
+
+// The main dialog over a listed scanner: the settings of "sorvane.cfg" for
+// it (no default added), the last one selected, a selection fills the
+// controls, an edit is saved as one key, and closing with an unsaved change
+// asks.
+TEST_F(Road, TheDialogShowsTheSettingsOfAListedScannerAndSavesAnEdit) {
+    ASSERT_TRUE(sources.Add("flat", Flat()));
+    auto setting = [](const char* name, const char* res) {
+        return std::string("[") + name +
+               "]\r\nCoverColor=1\r\nADFState=0\r\nUIState=0\r\nBedHeight=12.000000\r\nBedWidth=8.000000\r\n"
+               "OpticalRes=" +
+               res +
+               "\r\nProtocol=1\r\nScannerType=0\r\nDriverName=Road "
+               "Flatbed\r\nEntryValid=1\r\nBaseSetting=0\r\n"
+               "CurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1\r\n";
+    };
+    ASSERT_TRUE(WriteTextFile(Cfg(), "[Protocols]\r\nCurrProtocol=1\r\nCurrSetting=Home\r\n" +
+                                         setting("Office", "600.000000") + setting("Home", "300.000000")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    EXPECT_THAT(SectionNames(Cfg()), ElementsAre("Protocols", "Office", "Home")) << "no default setting";
+    HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
+    EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", "Home"));
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1) << "the last selected setting";
+    HWND resolution = GetDlgItem(GetDlgItem(p.main, IDC_MAIN_RESOLUTION), 1);
+    EXPECT_EQ(WindowText(resolution), "300");
+    SendMessageA(list, LB_SETCURSEL, 0, 0);
+    SendMessageA(p.main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, LBN_SELCHANGE), (LPARAM)list);
+    EXPECT_EQ(WindowText(resolution), "600");
+    Choose(p.main, IDC_MAIN_TYPE, Str(IDS_TYPE_FILM));
+    ClickButton(p.main, IDC_MAIN_SAVE);
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_EQ(Key(Cfg(), "Office", "ScannerType"), "2");
+    EXPECT_EQ(Key(Cfg(), "Home", "ScannerType"), "0");
+    Choose(p.main, IDC_MAIN_TYPE, Str(IDS_TYPE_SHEETFED));
+    ClickButton(p.main, IDCANCEL);
+    HWND unsaved = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_UNSAVED_NAME)) unsaved = h;
+            return unsaved != nullptr;
+        },
+        kWait));
+    EXPECT_EQ(ControlText(unsaved, IDC_UNSAVED_NAME), "Office");
+    ClickButton(unsaved, IDC_UNSAVED_LEAVE);
+    EXPECT_TRUE(p.child.Wait(kWait));
+    EXPECT_EQ(Key(Cfg(), "Office", "ScannerType"), "2") << "left unsaved";
+    EXPECT_THAT(p.Texts(), IsEmpty());
+}
+
+// This scanner is never tested: Test says so and sends the source nothing.
+TEST_F(Road, SprintScanIsNeverTested) {
+    ASSERT_TRUE(sources.Add("sprint", "[Identity]\r\nProductName=SprintScan 35 (16-bit)\r\n"));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    sources.ClearLog();
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(p.boxes->WaitForBoxes(1, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_GET_FAILED) + " during the " + Str(IDS_TEST_SCAN) + "."));
+    EXPECT_THAT(sources.Log(), IsEmpty());
+}

@@ -1,0 +1,99 @@
+// What the scanner test brings into the TWAIN layer's work: the scanner
+// object of the test, its profiler (questions, the status dialog, the test
+// scan) and the image acquisition that takes the test scan's one image and
+// discards it.
+#pragma once
+#include "scanner/twain/twacquire.h"
+#include "scanner/twain/twscanner.h"
+
+class CStatusDialog;
+class CTWAINConfigProfiler;
+
+class CTWAINImage : public CSimpleImageAcquire {
+public:
+    void OnFileImage(const char* path) override;
+    void OnNativeImage(HGLOBAL dib) override;
+    // One image is taken.
+    int CanAcceptImage() override;
+    void ReportError(int code) override { m_failed = 1; }
+    int GetTransferMechanism() override { return 2; }
+    int IsCancelled() override;
+
+    // Ready for a transfer from the source: flags cleared (the source's
+    // cancel among them), no status dialog.
+    void Reset(CTwDataSource* source);
+    // Lets go of the source when its scanner object ends.
+    void Detach();
+    void SetStatusDialog(CStatusDialog* dialog) { m_status = dialog; }
+    int HasFailed() const { return m_failed; }
+
+private:
+    int m_failed = 0;
+    int m_firstImage = 0;
+    CStatusDialog* m_status = nullptr;  // not owned
+};
+
+// The one test image of the program.
+CTWAINImage& TheTestImage();
+
+class CTWAINConfigApp : public CHalvoScanner {
+public:
+    CTWAINConfigApp();
+
+    HWND GetParentWindow() override;
+    CTwainImageAcquire* GetImageAcquire() override;
+    void OnImagesDone(CTwainImageAcquire* acquisition) override;
+    void OnSourceEnabled() override;
+    void OnSourceDisabled() override;
+    void OnError(int code) override { m_transferSucceeded = 0; }
+    void OnCancelled() override { m_transferFailed = 1; }
+    CTwProfiler* CreateProfiler() override;
+
+    CTWAINConfigProfiler* GetConfigProfiler() const { return m_configProfiler; }
+    int IsTransferFinished() const { return m_transferFinished; }
+    int HasTransferSucceeded() const { return m_transferSucceeded; }
+
+private:
+    CTWAINConfigProfiler* m_configProfiler = nullptr;
+    int m_transferFinished = 0;
+    int m_transferFailed = 0;
+    int m_transferSucceeded = 0;
+    int m_parentDisabled = 0;
+};
+
+class CTWAINConfigProfiler : public CTwProfiler {
+public:
+    explicit CTWAINConfigProfiler(CTWAINConfigApp* scanner) : m_scanner(scanner) {}
+    ~CTWAINConfigProfiler() override;
+
+    void GetDefaultOpticalResolution(float& x, float& y) override;
+    void GetDefaultBedSize(float& width, float& height) override;
+    bool OnLayoutTestFailure(TW_UINT16 msg) override;
+    bool OnResolutionTestFailure(TW_UINT16 msg) override;
+    bool OnTestFailure(TW_UINT16 msg) override;
+    bool OnPixelTypeTestFailure(TW_UINT16 msg) override;
+    int IsCancelled() override;
+    void BeginProgress() override;
+    void SetProgress(int percent, int step) override;
+    void EndProgress() override;
+    int AskAfterCrash() override;
+    void FillDefaults() override {}
+    int GetScanType() override { return m_settingScanType; }
+    int RunScanTest() override;
+    void AskStart() override;
+
+    void SetSettingScanType(int type) { m_settingScanType = type; }
+    CStatusDialog* GetStatusDialog() const { return m_status; }
+
+private:
+    // The failure box of a test: what failed, then the test.
+    bool ShowFailure(TW_UINT16 msg, UINT testText);
+
+    int m_settingScanType = 0;
+    CStatusDialog* m_status = nullptr;
+    CTWAINConfigApp* m_scanner;  // not owned
+    int m_declined = 0;
+};
+
+// The step texts of the progress lines, by the profiler's step numbers.
+UINT TestStepTextId(int step);
