@@ -59,7 +59,8 @@ int CLRLoadProfileEngine();
 // thread in both cases.
 int CLRInitProfileEngine();
 // For the catalogue: starts the engine when it has not failed and the system
-// profile was read at the last reset; 1 only when both hold.
+// profile was read at the last reset (before any reset, when it can be read
+// now); 1 only when both hold.
 int CLRProfileEngineReady();
 // Ends the engine handle and unloads the library.
 void CLRFreeProfileEngine();

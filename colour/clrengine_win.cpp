@@ -173,6 +173,6 @@ void CLRForgetProfileEngineForTesting() {
 }
 
 int CLRProfileEngineReady() {
-    if (!g_failed && CLRSystemProfileRead()) CLRInitProfileEngine();
+    if (!g_failed && CLRSystemProfileReadOnce()) CLRInitProfileEngine();
     return g_engine && CLRSystemProfileRead();
 }

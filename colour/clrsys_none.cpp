@@ -103,10 +103,12 @@ int CLRCompositeProfileCMYK() { return 0; }
 void CLRResetSystemProfileFlags() {}
 int CLRReadSystemProfileState() { return 0; }
 int CLRSystemProfileRead() { return 0; }
+int CLRSystemProfileReadOnce() { return 0; }
 void CLRSetAvailabilityFlags() {}
 int CLRSeparationsAvailable() { return 0; }
 int CLRMonitorWithPrinterAvailable() { return 0; }
 int CLRMonitorAvailable() { return 0; }
 int CLRCompositeAvailable() { return 0; }
 void CLRFreeSystemProfileState() {}
+void CLRFailCopyWriteForTesting(int) {}
 void CLRForgetSystemProfileForTesting() {}

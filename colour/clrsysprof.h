@@ -96,6 +96,9 @@ void CLRResetSystemProfileFlags();
 // did. CLRSystemProfileRead gives what the last call found.
 int CLRReadSystemProfileState();
 int CLRSystemProfileRead();
+// What the last reset found; before any reset of the process, reads the
+// state once without the box (the box belongs to a library state's reset).
+int CLRSystemProfileReadOnce();
 // Sets the four availability flags from the device flags and whether the
 // system profile was read; the getters give them.
 void CLRSetAvailabilityFlags();
@@ -105,5 +108,7 @@ int CLRMonitorAvailable();
 int CLRCompositeAvailable();
 // Frees the cached "comh" chunk.
 void CLRFreeSystemProfileState();
+// For tests: the copy's write of block n (from 1) fails; 0 for none.
+void CLRFailCopyWriteForTesting(int block);
 // For tests: forgets every cached word, flag and copy of this process.
 void CLRForgetSystemProfileForTesting();

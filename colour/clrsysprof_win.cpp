@@ -28,9 +28,12 @@ bool g_copied[kDevices] = {};
 int g_viaCmyk = -1;
 int g_profileCmyk = -1;
 bool g_read = false;
+bool g_stateKnown = false;  // a library state (or the catalogue) has read the state
+bool g_quiet = false;       // a read that shows no box
 bool g_boxShown = false;
 bool g_separationsOk = false, g_monitorPrinterOk = false, g_monitorOk = false, g_compositeOk = false;
 char g_dirPath[CLR_PATH_SIZE];
+int g_failWriteAt = 0;
 
 int DeviceIndex(int deviceClass) {
     switch (deviceClass) {
@@ -150,7 +153,7 @@ int CLRGetSystemProfileHeader(uint8_t* headerOut) {
             if (headerOut) memcpy(headerOut, g_comh, CLR_COMH_SIZE);
             return 1;
         }
-        if (!g_boxShown) {
+        if (!g_boxShown && !g_quiet) {
             g_boxShown = true;
             MessageBoxA(nullptr, LoadStr(IDS_CLR_SYSPROF_MISSING), LoadStr(IDS_CLR_SYSPROF_CAPTION),
                         MB_OK | MB_ICONERROR);
@@ -216,8 +219,8 @@ int CLRCopyDeviceProfile(int deviceClass, const char* copyPath) {
     char block[1024];
     bool ok = true;
     size_t n;
-    while ((n = fread(block, 1, sizeof block, in)) > 0)
-        if (fwrite(block, 1, n, out) != n) {
+    for (int written = 1; (n = fread(block, 1, sizeof block, in)) > 0; ++written)
+        if (written == g_failWriteAt || fwrite(block, 1, n, out) != n) {
             ok = false;
             break;
         }
@@ -306,6 +309,16 @@ void CLRResetSystemProfileFlags() {
 
 int CLRReadSystemProfileState() {
     g_read = CLRGetSystemProfileHeader(nullptr) != 0;
+    g_stateKnown = true;
+    return g_read;
+}
+
+int CLRSystemProfileReadOnce() {
+    if (!g_stateKnown) {
+        g_quiet = true;
+        CLRReadSystemProfileState();
+        g_quiet = false;
+    }
     return g_read;
 }
 
@@ -330,10 +343,12 @@ void CLRFreeSystemProfileState() {
     g_comh = nullptr;
 }
 
+void CLRFailCopyWriteForTesting(int block) { g_failWriteAt = block; }
+
 void CLRForgetSystemProfileForTesting() {
     CLRFreeSystemProfileState();
     CLRResetSystemProfileFlags();
     for (bool& c : g_copied) c = false;
-    g_read = g_boxShown = false;
+    g_read = g_boxShown = g_stateKnown = false;
     g_separationsOk = g_monitorPrinterOk = g_monitorOk = g_compositeOk = false;
 }
