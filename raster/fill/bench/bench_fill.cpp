@@ -133,7 +133,8 @@ int main(int argc, char** argv) {
                                        table.name + "/" + shape.name;
                     benchmark::RegisterBenchmark(("before/" + name).c_str(), Ours, table, mode, slot, shape,
                                                  false);
-                    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, table, mode, slot, shape, true);
+                    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, table, mode, slot, shape,
+                                                 true);
                 }
             }
         }
