@@ -15,6 +15,7 @@
 
 #include "raster/fill/fillops.h"
 #include "raster/fill/fillpacked.h"
+#include "raster/fill/fillwide.h"
 #include "raster/merge/mergearith.h"
 
 namespace imgfill {
@@ -130,9 +131,35 @@ constexpr bool ByTable() {
 
 // Walks count pixels of Size bytes with the pixel mode, the colour's pixel
 // standing for the source of every pixel.
+// Whether a kernel takes the wide path of its pixel mode. The plain walks of
+// the few-byte-operation modes (not by table) over 1- and 3-byte pixels are
+// packed by the compiler and measured faster than the chunked wide path; over
+// 4-byte pixels the wide path is faster.
+template <class PixelMode, class Weight, int Size>
+constexpr bool WideTaken() {
+    if constexpr (!WideFill<PixelMode>::kHas) return false;
+    if constexpr (std::is_same<Weight, WeightNone>::value && Separable<PixelMode>::kIs && Size != 4) {
+        return PlainByTable<typename Separable<PixelMode>::Mode>::kIs;
+    }
+    return true;
+}
+
+// The wide path, when it is taken, goes before the channel tables unless it is
+// the slower of the two.
 template <class PixelMode, class Weight, int Size>
 inline void FillWalk(int32_t count, uint8_t* dst, const uint8_t* colour, const IMGBlendWeights* weights) {
-    if constexpr (ByTable<PixelMode, Weight>()) {
+    constexpr bool wide = WideTaken<PixelMode, Weight, Size>();
+    constexpr bool tablesFirst = ByTable<PixelMode, Weight>() && (!wide || WideFill<PixelMode>::kSlow);
+    if constexpr (tablesFirst) {
+        if (count >= kTableFillMinimum) {
+            FillThroughTables<typename Separable<PixelMode>::Mode, Weight, Size>(count, dst, colour, weights);
+            return;
+        }
+    }
+    if constexpr (wide) {
+        if (FillWide<PixelMode, Weight, Size>(count, dst, colour, weights)) return;
+    }
+    if constexpr (ByTable<PixelMode, Weight>() && !tablesFirst) {
         if (count >= kTableFillMinimum) {
             FillThroughTables<typename Separable<PixelMode>::Mode, Weight, Size>(count, dst, colour, weights);
             return;

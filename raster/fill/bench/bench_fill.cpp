@@ -1,7 +1,8 @@
 // The RGB24 and CMYK32 fill kernels side by side with pixman in one run: every
 // mode plain and with opacity 128, on 1,024-pixel spans (64 rows a step, in
 // the second-level cache) and on 4-megapixel images (2,048 rows of 2,048
-// pixels, out of cache), one call per row, in megapixels per second. Beside
+// pixels, out of cache), one call per row, in megapixels per second, each of
+// ours twice: with its wide (SSE2) paths and without them ("before"). Beside
 // them pixman's solid fill (SRC of a solid colour), its masked fills (OVER of
 // a solid colour through an a8 mask row, and through a solid opacity of 128)
 // and its blend operators with a solid source, each on r8g8b8 (the bytes of
@@ -42,8 +43,10 @@ struct Table {
 const Table kTables[] = {{"RGB24", IMGFillOpTableRGB24, 3, CLR_MODEL_RGB255},
                          {"CMYK32", IMGFillOpTableCMYK32, 4, CLR_MODEL_CMYK255}};
 
-void Ours(benchmark::State& state, Table table, int mode, int slot, Shape shape) {
+void Ours(benchmark::State& state, Table table, int mode, int slot, Shape shape, bool wide) {
     Rows& rows = RowsFor<Rows>(shape, table.size);
+    uint32_t saved = IMGCpuFeatures;
+    if (!wide) IMGCpuFeatures &= ~static_cast<uint32_t>(IMG_CPU_SSE2);
     IMGFillRowOp kernel = table.ops[mode].cells[slot].fill;
     IMGFillKernelContext context = {};
     context.color.model = static_cast<uint16_t>(table.model);
@@ -57,6 +60,7 @@ void Ours(benchmark::State& state, Table table, int mode, int slot, Shape shape)
         benchmark::ClobberMemory();
         rows.Restore(state);
     }
+    IMGCpuFeatures = saved;
     Count(state, shape);
 }
 
@@ -127,7 +131,10 @@ int main(int argc, char** argv) {
                     if (!cell.fill || IMGIsNoOperation(cell)) continue;
                     std::string name = std::string(kModeWords[mode]) + (slot ? "/opacity128/" : "/plain/") +
                                        table.name + "/" + shape.name;
-                    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, table, mode, slot, shape);
+                    benchmark::RegisterBenchmark(("before/" + name).c_str(), Ours, table, mode, slot, shape,
+                                                 false);
+                    benchmark::RegisterBenchmark(("ours/" + name).c_str(), Ours, table, mode, slot, shape,
+                                                 true);
                 }
             }
         }

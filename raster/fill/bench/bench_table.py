@@ -7,7 +7,8 @@
 One table per shape: megapixels per second of our RGB24 and CMYK32 fill
 kernels, plain and with opacity 128, beside pixman's operator with a solid
 source on r8g8b8 and on x8r8g8b8, and the ratios (RGB24 against r8g8b8,
-CMYK32 against x8r8g8b8). Above each table the bounds: memset, pixman's solid
+CMYK32 against x8r8g8b8); each of ours as "before → ours", without and with
+the wide paths. Above each table the bounds: memset, pixman's solid
 fill and its masked fills. With repetitions the medians are used.
 """
 import os
@@ -45,6 +46,9 @@ def main():
             for t, f in (("RGB24", "r8g8b8"), ("CMYK32", "x8r8g8b8")):
                 for w in ("plain", "opacity128"):
                     text = cell(ours[(t, w)])
+                    before = rates.get("before/%s/%s/%s/%s" % (mode, w, t, shape))
+                    if before:
+                        text = "%s → %s" % (cell(before), text)
                     memset = rates.get("memset/%s/%s" % (f, shape))
                     if mode == "Copy" and w == "plain" and ours[(t, w)] and memset:
                         text += " (%.0f%% of memset)" % (100 * ours[(t, w)] / memset)

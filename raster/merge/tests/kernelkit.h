@@ -73,6 +73,18 @@ private:
     std::unique_ptr<uint8_t[]> storage_;
 };
 
+// Sets IMGCpuFeatures to `bits` for its lifetime.
+class Features {
+public:
+    explicit Features(uint32_t bits) : saved_(IMGCpuFeatures) { IMGCpuFeatures = bits; }
+    ~Features() { IMGCpuFeatures = saved_; }
+    Features(const Features&) = delete;
+    Features& operator=(const Features&) = delete;
+
+private:
+    uint32_t saved_;
+};
+
 // Sets or clears the MMX bit of IMGCpuFeatures for its lifetime, and clears
 // the SSE2 bit: the MMX path or the scalar one.
 class MmxBit {

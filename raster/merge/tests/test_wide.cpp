@@ -11,16 +11,6 @@
 namespace kerneltest {
 namespace {
 
-// Sets IMGCpuFeatures to `bits` for its lifetime.
-class Features {
-public:
-    explicit Features(uint32_t bits) : saved_(IMGCpuFeatures) { IMGCpuFeatures = bits; }
-    ~Features() { IMGCpuFeatures = saved_; }
-
-private:
-    uint32_t saved_;
-};
-
 const uint32_t kScalar = 0;
 const uint32_t kWideWithMmx = IMG_CPU_SSE2 | IMG_CPU_MMX;
 const uint32_t kWideAlone = IMG_CPU_SSE2;

@@ -1,0 +1,17 @@
+// The wide (SSE2) sections of the fill kernels' own, built in fill_sse2.cpp
+// with its own flags; the kernels reach them through fillwide.h. (The scalar
+// headers stay out of that file: their inline code must not be built with
+// the SSE2 flags.)
+#pragma once
+
+#include <stdint.h>
+
+namespace imgfill {
+
+// The standard blend of a constant colour into `bytes` bytes of dst (a
+// multiple of 48) with one weight w: each byte becomes Q(c w + d (255 - w)),
+// c the byte of the 48-byte pattern at the same place modulo 48 (16 pixels of
+// 3 bytes, 12 of 4 or 48 of 1), Q the multiply table's division.
+void WideFillBlend(uint8_t* dst, const uint8_t* pattern48, int weight, int32_t bytes);
+
+}  // namespace imgfill
