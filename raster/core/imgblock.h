@@ -53,14 +53,19 @@ public:
 };
 
 struct IMGBucket {
-    uint32_t bytesInUse;  // slot size times the blocks placed (free ones included)
+    uint64_t bytesInUse;  // slot size times the blocks placed (free ones included)
     uint32_t slotSize;
     IMGFreeSlotTree freeSlots;
     IMGPtrList blocks;  // every block of the bucket, in the order they were placed
     uint32_t containerCount;
     void** containers;           // memory store: page bases; disk store: IMGSwapFile*
     uint32_t containerCapacity;  // bytes of blocks one container holds (whole slots)
+    uint32_t lastFill;           // bytes of blocks placed in the last container
 };
+
+// The slot sizes of the nine buckets of both stores: the block size, then
+// seven eighths of it, then halving down to a 128th.
+void IMGBucketSlotSizes(uint32_t blockSize, uint32_t sizes[IMG_BUCKET_COUNT]);
 
 class IMGBlockStore {
 public:
@@ -161,6 +166,9 @@ public:
     int ReadBlock(const IMGBlockRef* block, uint8_t* tile, int32_t rowBytes, int type);
 
     int Compressing() const { return compress_; }
+    // The bucket of a block of encodedLength bytes: the highest whose slot
+    // is greater than the length and its header, else 0 (raw).
+    int BucketFor(uint32_t encodedLength) const;
 
 protected:
     int AddContainer(int bucket) override;
