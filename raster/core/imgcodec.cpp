@@ -151,6 +151,17 @@ public:
         return true;
     }
 
+    // True when the next bits and the 8-byte load of the last of them lie
+    // inside the input: GetFast may then read them.
+    bool Room(uint64_t bits) const { return ((pos_ + bits) >> 3) + 8 <= length_; }
+    uint32_t GetFast(int n) {
+        uint64_t word;
+        memcpy(&word, in_ + (pos_ >> 3), 8);
+        uint32_t value = static_cast<uint32_t>(LittleEndian(word) >> (pos_ & 7)) & ((1u << n) - 1);
+        pos_ += n;
+        return value;
+    }
+
 private:
     static uint64_t LittleEndian(uint64_t w) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
@@ -214,11 +225,20 @@ int Unpack(const uint8_t* input, int32_t inputLength, int32_t count, int headerS
         if (!in.Get(8, &header)) return 0;
         int w = static_cast<int>(header >> headerShift);
         int n = static_cast<int>(header & ((1u << headerShift) - 1)) + 1;
-        for (int k = 0; k < n; ++k, ++i) {
-            uint32_t field = 0;
-            if (w > 0 && !in.Get(w + 1, &field)) return 0;
-            if (i < count) put(i, field, w);
+        int stored = count - i < n ? count - i : n;
+        if (w == 0) {
+            for (int k = 0; k < stored; ++k) put(i + k, 0, 0);
+        } else if (in.Room(static_cast<uint64_t>(n) * (w + 1))) {
+            for (int k = 0; k < stored; ++k) put(i + k, in.GetFast(w + 1), w);
+            for (int k = stored; k < n; ++k) in.GetFast(w + 1);
+        } else {
+            for (int k = 0; k < n; ++k) {
+                uint32_t field;
+                if (!in.Get(w + 1, &field)) return 0;
+                if (k < stored) put(i + k, field, w);
+            }
         }
+        i += n;
     }
     return 1;
 }
