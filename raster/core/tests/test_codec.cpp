@@ -283,6 +283,54 @@ TEST(Predictor, ChoosesTheCodecByTheCostOfTheDifferences) {
     }
 }
 
+// Thresholds set for the test and put back afterwards.
+struct Thresholds {
+    Thresholds(uint32_t low, uint32_t high)
+        : savedLow(IMGCodecLowThreshold), savedHigh(IMGCodecHighThreshold) {
+        IMGCodecLowThreshold = low;
+        IMGCodecHighThreshold = high;
+    }
+    ~Thresholds() {
+        IMGCodecLowThreshold = savedLow;
+        IMGCodecHighThreshold = savedHigh;
+    }
+    uint32_t savedLow, savedHigh;
+};
+
+TEST(Predictor, ACostAboveTheLowThresholdIsRawFor8BitTypesOnlyAndAboveTheHighOneForAll) {
+    // Rows of 256 bytes, each one above the row before in every byte (every
+    // value of 16-bit tiles), the first row uniform: the cost is the count of
+    // differences, 255 rows of 256 bytes or of 128 values.
+    const uint32_t kGray8Cost = 255u * 256u, kGray16Cost = 255u * 128u;
+    const struct {
+        int type;
+        uint32_t low, high;
+        int codec;
+        const char* what;
+    } cases[] = {
+        {IMG_TYPE_GRAY8, kGray8Cost, 0xFFFFFFFFu, IMG_CODEC_PACK, "8-bit, cost equal to the low threshold"},
+        {IMG_TYPE_GRAY8, kGray8Cost - 1, 0xFFFFFFFFu, IMG_CODEC_RAW,
+         "8-bit, cost one above the low threshold"},
+        {IMG_TYPE_GRAY16, kGray16Cost - 1, kGray16Cost, IMG_CODEC_PACK,
+         "16-bit types pass the low threshold"},
+        {IMG_TYPE_GRAY16, 0, kGray16Cost - 1, IMG_CODEC_RAW, "16-bit, cost one above the high threshold"},
+        {IMG_TYPE_GRAY8, 0xFFFFFFFFu, kGray8Cost - 1, IMG_CODEC_RAW, "8-bit, cost above the high threshold"},
+    };
+    CpuBit bit(false);
+    for (const auto& c : cases) {
+        Thresholds thresholds(c.low, c.high);
+        Bytes tile(kBlock);
+        // GRAY8: byte y - 128 (a difference of +1 all the way down);
+        // GRAY16: the little-endian value y.
+        for (int32_t i = 0; i < kBlock; ++i) {
+            int y = i / 256;
+            tile[i] = static_cast<uint8_t>(c.type == IMG_TYPE_GRAY16 ? (i % 2 ? 0 : y) : y - 128);
+        }
+        int predictor = IMG_PREDICT_PLANE;
+        EXPECT_EQ(c.codec, IMGPredictTile(tile.data(), 256, c.type, kBlock, nullptr, &predictor)) << c.what;
+    }
+}
+
 TEST(Predictor, ThePackedPathMeasuresTheUnsignedDistance) {
     // Rows of 0 and 255 by turns: each difference is 1 as a signed byte but
     // 255 apart as unsigned bytes, so only the packed measure passes the low
