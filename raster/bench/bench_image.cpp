@@ -15,7 +15,10 @@ namespace {
 enum { SIDE = 4096 };  // 16 megapixels
 
 void StartEngine(uint32_t blocks, int32_t compress) {
+    // Every image of storage kind 1 goes into the cache; the heap images
+    // ask for kind 2.
     IMGEngineSettings s = IMGDefaultEngineSettings();
+    s.cacheSizeLimit = 4;
     s.pageBlocks = 1;
     s.pageMaximum = blocks;
     s.compress = compress;
@@ -29,7 +32,7 @@ IMGImage* Image(int32_t type, int32_t w, int32_t h, int32_t storage) {
 void BM_TileLockUnlock(benchmark::State& state) {
     StartEngine(64, 1);
     IMGImage* image = Image(IMG_TYPE_GRAY8, 1024, 1024, IMG_STORAGE_CACHE);
-    IMGTile* tile = &image->tileRows[0][0];
+    IMGTile* tile = &image->tileRows[0][1];
     IMGLockTileProc lock = state.range(0) ? IMGLockTileWrite : IMGLockTileRead;
     lock(tile);
     IMGUnlockTile(tile);
