@@ -64,3 +64,6 @@ HALVO_RESOURCE_FORMAT(IDS_NUMBOX_RANGE, "sssss")
 // What's-This item of the context menus.
 #define IDS_SHEET_HELP_BUTTON 21903
 #define IDS_WHATS_THIS 21904
+// The panels (plug-in dialogs, groups and roll-ups): the caption of a panel
+// whose template has none.
+#define IDS_PANEL_UNTITLED 21941
