@@ -106,8 +106,9 @@ void IMGFreeMaskRegion(IMGMask* mask) {
     mask->region = nullptr;
 }
 
-int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, uint8_t threshold) {
-    if (!slot) return 0;
+int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, const IMGImage* backing,
+                        uint8_t threshold) {
+    if (!slot || backing) return 0;
     IMGFreeRegion(*slot);
     *slot = nullptr;
     if (width <= 0 || rows <= 0) return 0;
@@ -129,7 +130,7 @@ int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, uint8_t t
 }
 
 int32_t IMGCreateMaskRegion(IMGMask* mask) {
-    return mask ? IMGCreateRegion(&mask->region, mask->width, mask->height, 128) : 0;
+    return mask ? IMGCreateRegion(&mask->region, mask->width, mask->height, nullptr, 128) : 0;
 }
 
 int32_t IMGRegionInitRows(IMGRegion* region, uint8_t byte) {
@@ -280,9 +281,12 @@ int32_t IMGRegionSetRowSpan(IMGRegionRow* row, int32_t x, IMGRegionRow* with) {
 }
 
 int32_t IMGWalkSpans(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
-                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1, const IMGMask* mask2,
-                     const IMGRect* rect2) {
-    if (!callbacks || !callbacks->span || !target) return 0;
+                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1,
+                     const IMGImage* image1, const IMGRect* imageRect1, const IMGMask* mask2,
+                     const IMGRect* rect2, const IMGImage* image2, const IMGRect* imageRect2) {
+    (void)imageRect1;
+    (void)imageRect2;
+    if (!callbacks || !callbacks->span || !target || image1 || image2) return 0;
     if (!source) source = target;
     uint8_t opacity = context ? context->opacity : 255;
     IMGRect clipped = *target;

@@ -10,6 +10,7 @@
 #include "raster/core/imgkernel.h"
 
 struct IMGTile;
+struct IMGImage;
 
 enum IMGRunKind { IMG_RUN_OUT = 0, IMG_RUN_IN = 1, IMG_RUN_PARTIAL = 2 };
 enum IMGRegionKind { IMG_REGION_RUNS = 0, IMG_REGION_BACKED = 1 };
@@ -60,8 +61,10 @@ inline uint16_t IMGRunKindOf(uint8_t b, uint8_t threshold) {
 IMGMask* IMGCreateMask(int32_t width, int32_t height);
 int32_t IMGDestroyMask(IMGMask* mask);
 // Frees a region already in the slot, then makes one of the size whose every
-// row is a single run of the kind of byte 255 (in). 1/0.
-int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, uint8_t threshold);
+// row is a single run of the kind of byte 255 (in). A backing image is not
+// taken yet (tile-backed regions come with the image record): 0. 1/0.
+int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, const IMGImage* backing,
+                        uint8_t threshold);
 // The mask's region at its size with threshold 128.
 int32_t IMGCreateMaskRegion(IMGMask* mask);
 void IMGFreeRegion(IMGRegion* region);
@@ -117,6 +120,9 @@ struct IMGSpanCallbacks {
 // a next-row callback, else once for the whole rectangle. The op context
 // (or null) gives the opacity and the progress callback. 1, or 0 when a
 // callback stops it, progress is cancelled, or the masks cannot be walked.
+// Mask images are not read yet (they come with the image record): a walk
+// given one returns 0.
 int32_t IMGWalkSpans(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
-                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1, const IMGMask* mask2,
-                     const IMGRect* rect2);
+                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1,
+                     const IMGImage* image1, const IMGRect* imageRect1, const IMGMask* mask2,
+                     const IMGRect* rect2, const IMGImage* image2, const IMGRect* imageRect2);

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The walk over mask records only.
+int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
+             const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1, const IMGMask* mask2,
+             const IMGRect* rect2) {
+    return IMGWalkSpans(context, callbacks, target, source, mask1, rect1, nullptr, nullptr, mask2, rect2,
+                        nullptr, nullptr);
+}
+
 struct Piece {
     int kind, length;
     bool operator==(const Piece& o) const { return kind == o.kind && length == o.length; }
@@ -48,7 +56,7 @@ TEST(Region, MadeWithoutBackingIsOneInRunPerRow) {
     EXPECT_EQ(1, IMGDestroyMask(mask));
     EXPECT_EQ(1, IMGDestroyMask(nullptr));
     IMGRegion* none = nullptr;
-    EXPECT_EQ(0, IMGCreateRegion(&none, 0, 5, 0));
+    EXPECT_EQ(0, IMGCreateRegion(&none, 0, 5, nullptr, 0));
 }
 
 TEST(Region, BytesCutIntoRunsByThreshold) {
@@ -171,7 +179,7 @@ struct ByteMask {
             b = v;
         }
         mask = IMGCreateMask(w, h);
-        IMGCreateRegion(&mask->region, w, h, 0);
+        IMGCreateRegion(&mask->region, w, h, nullptr, 0);
         for (int y = 0; y < h; ++y) {
             IMGRegionRow* row = &mask->region->row[y];
             row->count = row->total = 0;
@@ -235,8 +243,8 @@ TEST(WalkSpans, PaintsWhereEveryMaskAllowsAgainstABruteForceMask) {
 
         Painted painted;
         IMGSpanCallbacks cb = {&painted, &Painted::Begin, &Painted::Row, &Painted::Span, &Painted::End};
-        ASSERT_EQ(1, IMGWalkSpans(nullptr, &cb, &target, &source, use1 ? m1.mask : nullptr, &r1,
-                                  use2 ? m2.mask : nullptr, &r2));
+        ASSERT_EQ(1, Walk(nullptr, &cb, &target, &source, use1 ? m1.mask : nullptr, &r1,
+                          use2 ? m2.mask : nullptr, &r2));
         std::map<std::pair<int, int>, std::tuple<int, int>> expect;
         for (int y = target.bottom; y <= target.top; ++y)
             for (int x = target.left; x <= target.right; ++x) {
@@ -265,7 +273,7 @@ TEST(WalkSpans, WithoutMasksPerRowOrOnce) {
     IMGRect target = {5, 14, 24, 10};
     Painted rows;
     IMGSpanCallbacks cb = {&rows, &Painted::Begin, &Painted::Row, &Painted::Span, &Painted::End};
-    ASSERT_EQ(1, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, Walk(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(5, rows.spans) << "height times with the full width";
     EXPECT_EQ(100u, rows.pixels.size());
     EXPECT_EQ(1u, rows.pixels.count({5, 10}));
@@ -273,14 +281,14 @@ TEST(WalkSpans, WithoutMasksPerRowOrOnce) {
 
     Painted once;
     cb = {&once, nullptr, nullptr, &Painted::Span, nullptr};
-    ASSERT_EQ(1, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    ASSERT_EQ(1, Walk(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(1, once.spans);
     EXPECT_EQ(20u, once.pixels.size());
     EXPECT_EQ(1u, once.pixels.count({0, 0})) << "x and y 0";
 
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, Walk(nullptr, nullptr, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
     cb.span = nullptr;
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, Walk(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
 }
 
 struct Stopper {
@@ -298,14 +306,14 @@ TEST(WalkSpans, StopsSkipsAndReportsProgress) {
     IMGRect target = {0, 39, 9, 0};
     Stopper skip;
     IMGSpanCallbacks cb = {&skip, &Stopper::Skip, &Stopper::Row, &Stopper::Span, &Stopper::End};
-    EXPECT_EQ(1, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1, Walk(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(0, skip.spans);
     EXPECT_EQ(1, skip.ends) << "end follows begin";
 
     Stopper stop;
     stop.stopAt = 3;
     cb = {&stop, nullptr, &Stopper::Row, &Stopper::Span, &Stopper::End};
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, Walk(nullptr, &cb, &target, nullptr, nullptr, nullptr, nullptr, nullptr));
     EXPECT_EQ(3, stop.spans);
     EXPECT_EQ(1, stop.ends);
 
@@ -313,10 +321,13 @@ TEST(WalkSpans, StopsSkipsAndReportsProgress) {
     IMGMask* mask = IMGCreateMask(10, 40);
     IMGCreateMaskRegion(mask);
     IMGRect other = {0, 38, 9, 0};
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, &other, mask, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, Walk(nullptr, &cb, &target, &other, mask, nullptr, nullptr, nullptr));
     IMGMask bare = {10, 40, nullptr};
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, &bare, nullptr, nullptr, nullptr))
-        << "no region";
+    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr,
+                              reinterpret_cast<const IMGImage*>(&bare), &target, nullptr, nullptr, nullptr,
+                              nullptr))
+        << "mask images are not read yet";
+    EXPECT_EQ(0, Walk(nullptr, &cb, &target, nullptr, &bare, nullptr, nullptr, nullptr)) << "no region";
 
     struct Reports {
         std::vector<uint32_t> done;
@@ -333,12 +344,12 @@ TEST(WalkSpans, StopsSkipsAndReportsProgress) {
     context->progressData = &reports;
     Stopper walk;
     cb = {&walk, nullptr, &Stopper::Row, &Stopper::Span, &Stopper::End};
-    EXPECT_EQ(1, IMGWalkSpans(context, &cb, &target, nullptr, mask, nullptr, nullptr, nullptr));
+    EXPECT_EQ(1, Walk(context, &cb, &target, nullptr, mask, nullptr, nullptr, nullptr));
     EXPECT_EQ(21u, reports.done.size()) << "(0, 40) and one report every 2 rows";
     EXPECT_EQ(40u, reports.done.back());
     reports.done.clear();
     reports.cancelAt = 4;
-    EXPECT_EQ(0, IMGWalkSpans(context, &cb, &target, nullptr, mask, nullptr, nullptr, nullptr));
+    EXPECT_EQ(0, Walk(context, &cb, &target, nullptr, mask, nullptr, nullptr, nullptr));
     EXPECT_EQ(5u, reports.done.size()) << "the walk ends at the cancel";
     IMGDestroyOpContext(context);
     IMGDestroyMask(mask);
