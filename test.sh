@@ -32,9 +32,11 @@ phase "format check" tools/format.sh ${HALVO_FORMAT_PATHS:-} || failed
 phase "configure and build (Windows)" build_win
 phase "configure and build (native)" build_native
 phase "configure and build (fuzz)" build_fuzz
+phase "configure and build (TSan)" build_tsan
 
 phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 "$@" || failed
 phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure "$@" || failed
+phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure "$@" || failed
 
 wine_started=1
 phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"

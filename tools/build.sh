@@ -49,6 +49,11 @@ build_native() {
   configure_tree "$B/native" -DCMAKE_BUILD_TYPE=RelWithDebInfo && build_tree "$B/native"
 }
 
+# The tile cache's thread test under ThreadSanitizer (native).
+build_tsan() {
+  configure_tree "$B/tsan" -DHALVO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo && build_tree "$B/tsan"
+}
+
 # The fuzz targets (clang, libFuzzer, 32-bit; see docs/house.md).
 build_fuzz() {
   configure_tree "$B/fuzz" -DHALVO_FUZZ=ON && build_tree "$B/fuzz"

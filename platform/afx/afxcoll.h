@@ -75,3 +75,117 @@ private:
     std::map<CString, void*> m_;
     int blockSize_;
 };
+
+// Doubly linked list of pointers. A position is the address of an entry's
+// node, so it stays valid while other entries are added or removed; removing
+// an entry makes only its own position invalid.
+class CPtrList {
+public:
+    explicit CPtrList(int blockSize = 10) : blockSize_(blockSize) {}
+    ~CPtrList() { RemoveAll(); }
+    CPtrList(const CPtrList&) = delete;
+    CPtrList& operator=(const CPtrList&) = delete;
+
+    int GetCount() const { return count_; }
+    int GetSize() const { return count_; }
+    bool IsEmpty() const { return count_ == 0; }
+
+    void*& GetHead() { return head_->data; }
+    void* GetHead() const { return head_->data; }
+    void*& GetTail() { return tail_->data; }
+    void* GetTail() const { return tail_->data; }
+
+    POSITION AddHead(void* p) { return InsertBefore(ToPosition(head_), p); }
+    POSITION AddTail(void* p) { return InsertAfter(ToPosition(tail_), p); }
+    void* RemoveHead() { return Take(head_); }
+    void* RemoveTail() { return Take(tail_); }
+    void RemoveAll() {
+        while (head_) Take(head_);
+    }
+
+    POSITION GetHeadPosition() const { return ToPosition(head_); }
+    POSITION GetTailPosition() const { return ToPosition(tail_); }
+    // The entry at pos; pos moves to the next (previous) one, null past the end.
+    void*& GetNext(POSITION& pos) {
+        Node* n = FromPosition(pos);
+        pos = ToPosition(n->next);
+        return n->data;
+    }
+    void* GetNext(POSITION& pos) const {
+        Node* n = FromPosition(pos);
+        pos = ToPosition(n->next);
+        return n->data;
+    }
+    void*& GetPrev(POSITION& pos) {
+        Node* n = FromPosition(pos);
+        pos = ToPosition(n->prev);
+        return n->data;
+    }
+    void* GetPrev(POSITION& pos) const {
+        Node* n = FromPosition(pos);
+        pos = ToPosition(n->prev);
+        return n->data;
+    }
+    void*& GetAt(POSITION pos) { return FromPosition(pos)->data; }
+    void* GetAt(POSITION pos) const { return FromPosition(pos)->data; }
+    void SetAt(POSITION pos, void* p) { FromPosition(pos)->data = p; }
+    void RemoveAt(POSITION pos) { Take(FromPosition(pos)); }
+
+    // A null position inserts at the head (InsertBefore) or the tail (InsertAfter).
+    POSITION InsertBefore(POSITION pos, void* p) {
+        Node* at = FromPosition(pos);
+        Node* n = at ? new Node{p, at->prev, at} : new Node{p, nullptr, head_};
+        Link(n);
+        return ToPosition(n);
+    }
+    POSITION InsertAfter(POSITION pos, void* p) {
+        Node* at = FromPosition(pos);
+        Node* n = at ? new Node{p, at, at->next} : new Node{p, tail_, nullptr};
+        Link(n);
+        return ToPosition(n);
+    }
+    // The first entry holding p, searching after startAfter (from the head
+    // when null); null when none.
+    POSITION Find(void* p, POSITION startAfter = nullptr) const {
+        Node* n = startAfter ? FromPosition(startAfter)->next : head_;
+        for (; n; n = n->next)
+            if (n->data == p) return ToPosition(n);
+        return nullptr;
+    }
+    // The entry at index (0 = head); null past the end.
+    POSITION FindIndex(int index) const {
+        if (index < 0) return nullptr;
+        Node* n = head_;
+        while (n && index-- > 0) n = n->next;
+        return ToPosition(n);
+    }
+    int GetBlockSize() const { return blockSize_; }
+
+private:
+    struct Node {
+        void* data;
+        Node* prev;
+        Node* next;
+    };
+    static POSITION ToPosition(Node* n) { return reinterpret_cast<POSITION>(n); }
+    static Node* FromPosition(POSITION pos) { return reinterpret_cast<Node*>(pos); }
+    // Puts n between its prev and next, which are already set.
+    void Link(Node* n) {
+        (n->prev ? n->prev->next : head_) = n;
+        (n->next ? n->next->prev : tail_) = n;
+        ++count_;
+    }
+    void* Take(Node* n) {
+        (n->prev ? n->prev->next : head_) = n->next;
+        (n->next ? n->next->prev : tail_) = n->prev;
+        void* p = n->data;
+        delete n;
+        --count_;
+        return p;
+    }
+
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+    int count_ = 0;
+    int blockSize_;
+};

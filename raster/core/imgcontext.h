@@ -8,11 +8,7 @@
 #include <stdint.h>
 
 #include "raster/core/clrcolor.h"
-
-// Inclusive; rows are numbered by y from 0 upward and top is the larger y.
-struct IMGRect {
-    int32_t left, top, right, bottom;
-};
+#include "raster/core/imgrect.h"
 
 struct IMGPoint {
     int32_t x, y;

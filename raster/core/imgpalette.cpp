@@ -292,10 +292,11 @@ int32_t IMGColorToPaletteIndex(CLRColor* out, IMGPalette* palette, const CLRColo
     int32_t index;
     if (color->model == CLR_MODEL_PALETTE_INDEX) {
         index = static_cast<int32_t>(CLRGetWord(color, 8));
-    } else {
-        CLRConvertColor(out, CLR_MODEL_RGB255, color);
+    } else if (CLRConvertColor(out, CLR_MODEL_RGB255, color) && out->model == CLR_MODEL_RGB255) {
         const uint8_t* b = CLRColorBytes(out);
         index = IMGPaletteIndexOf(palette, b[10], b[9], b[8]);
+    } else {
+        index = 0;  // a colour that cannot be converted
     }
     CLRSetConvertedHeader(out, CLR_MODEL_PALETTE_INDEX);
     memset(out->value.bytes, 0, 4);

@@ -1,0 +1,560 @@
+#include "raster/core/imgcodec.h"
+
+#include <string.h>
+
+#include "raster/core/imgtables.h"
+
+uint32_t IMGCodecLowThreshold = 1310720u;
+uint32_t IMGCodecHighThreshold = 167772160u;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Tables, built once on first use.
+
+struct CodecTables {
+    uint32_t magnitude[256];     // |b| of a difference byte read as signed
+    uint8_t widthIndex[256];     // the field width index of a byte read as signed
+    uint8_t signExtend[8][256];  // [s][f]: the s + 1-bit field f, sign-extended to a byte
+    CodecTables() {
+        for (int b = 0; b < 256; ++b) {
+            magnitude[b] = b < 128 ? b : 256 - b;
+            int v = static_cast<int8_t>(b);
+            int m = v >= 0 ? v : -v - 1;
+            int w = 0;
+            while (m >> w) ++w;
+            widthIndex[b] = static_cast<uint8_t>(v == 0 ? 0 : v == -1 ? 1 : w);
+        }
+        for (int s = 0; s < 8; ++s) {
+            for (int f = 0; f < 256; ++f) {
+                int bits = s + 1;
+                int field = f & ((1 << bits) - 1);
+                int value = field & (1 << s) ? field - (1 << bits) : field;
+                signExtend[s][f] = static_cast<uint8_t>(value);
+            }
+        }
+    }
+};
+
+const CodecTables& Tables() {
+    static const CodecTables tables;
+    return tables;
+}
+
+uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void Store16(uint8_t* p, unsigned v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// The channel step of the predictor in bytes (8-bit types) or values
+// (16-bit types); 0 for a type without rule.
+int PixelStep(int type, bool* wide) {
+    *wide = false;
+    switch (type) {
+        case IMG_TYPE_RGB24:
+        case IMG_TYPE_LAB24:
+            return 3;
+        case IMG_TYPE_CMYK32:
+            return 4;
+        case IMG_TYPE_GRAY8:
+        case IMG_TYPE_MASK8:
+            return 1;
+        case IMG_TYPE_RGB48:
+            *wide = true;
+            return 3;
+        case IMG_TYPE_GRAY16:
+            *wide = true;
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+bool IsWordType(int type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
+
+int32_t PackWordBytes(uint8_t* output, const uint8_t* tile, int32_t count);
+int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t inputLength);
+
+// |a - b| of two unsigned bytes: the measure of the packed vertical pass.
+uint32_t AbsDiff(uint8_t a, uint8_t b) { return a > b ? a - b : b - a; }
+
+uint32_t Magnitude16(unsigned d) {
+    int v = static_cast<int16_t>(d);
+    return static_cast<uint32_t>(v < 0 ? -v : v);
+}
+
+// ---------------------------------------------------------------------------
+// Bit streams, least significant bit first.
+
+class BitWriter {
+public:
+    explicit BitWriter(uint8_t* out) : out_(out) {}
+    void Put(uint32_t value, int bits) {
+        acc_ |= static_cast<uint64_t>(value & ((1u << bits) - 1)) << fill_;
+        fill_ += bits;
+        while (fill_ >= 8) {
+            out_[bytes_++] = static_cast<uint8_t>(acc_);
+            acc_ >>= 8;
+            fill_ -= 8;
+        }
+    }
+    // Whole bytes written plus the byte that holds the next bit, which is
+    // written too (its unused bits 0).
+    int32_t Finish() {
+        out_[bytes_] = static_cast<uint8_t>(acc_);
+        return bytes_ + 1;
+    }
+    // The bytes that hold any bit written.
+    int32_t FinishTouched() {
+        if (fill_ > 0) out_[bytes_++] = static_cast<uint8_t>(acc_);
+        acc_ = 0;
+        fill_ = 0;
+        return bytes_;
+    }
+
+private:
+    uint8_t* out_;
+    int32_t bytes_ = 0;
+    uint64_t acc_ = 0;
+    int fill_ = 0;
+};
+
+// Reads fields of up to 25 bits inside a bounded input; past its end Get
+// fails.
+class BitReader {
+public:
+    BitReader(const uint8_t* in, int32_t length) : in_(in), bits_(static_cast<uint64_t>(length) * 8) {}
+    bool Get(int n, uint32_t* value) {
+        if (pos_ + n > bits_) return false;
+        uint32_t byte = static_cast<uint32_t>(pos_ >> 3);
+        uint64_t limit = bits_ >> 3;
+        uint32_t word = 0;
+        for (int i = 0; i < 4 && byte + i < limit; ++i)
+            word |= static_cast<uint32_t>(in_[byte + i]) << (8 * i);
+        *value = (word >> (pos_ & 7)) & ((1u << n) - 1);
+        pos_ += n;
+        return true;
+    }
+    bool Has(int n) const { return pos_ + n <= bits_; }
+
+private:
+    const uint8_t* in_;
+    uint64_t bits_;
+    uint64_t pos_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Run building of the packers, over count values that value(i) gives (as
+// unsigned field bits) and index(i) measures. maxRun: the values a run may
+// hold; sameResets: a value of the run's index resets the excess (the
+// values packer).
+template <typename ValueAt, typename IndexAt>
+int32_t Pack(uint8_t* output, int32_t count, int maxRun, int headerShift, bool sameResets, ValueAt value,
+             IndexAt index) {
+    BitWriter out(output);
+    int32_t i = 0;
+    while (i < count) {
+        int w = index(i);
+        int n = 1;
+        int excess = 0;
+        while (n < maxRun && i + n < count) {
+            int w2 = index(i + n);
+            if (w2 > w) {
+                if (n * (w2 - w) > 8) break;
+                w = w2;
+                excess = 0;
+            } else if (w2 == w) {
+                if (sameResets) excess = 0;
+            } else {
+                excess += w - w2;
+                if (excess > 10 && w - w2 >= 3) break;
+            }
+            ++n;
+        }
+        out.Put(static_cast<uint32_t>((w << headerShift) | (n - 1)), 8);
+        if (w > 0)
+            for (int k = 0; k < n; ++k) out.Put(value(i + k), w + 1);
+        i += n;
+    }
+    return out.Finish();
+}
+
+// Reads (w, n) headers and their fields until count values are out; put(i,
+// field, w) stores value i from its w + 1-bit field (w > 0) or 0 (w = 0).
+// Values past count of a last run are read but not stored. 0 when the
+// input ends first.
+template <typename Put>
+int Unpack(const uint8_t* input, int32_t inputLength, int32_t count, int headerShift, Put put) {
+    BitReader in(input, inputLength);
+    int32_t i = 0;
+    while (i < count) {
+        uint32_t header;
+        if (!in.Get(8, &header)) return 0;
+        int w = static_cast<int>(header >> headerShift);
+        int n = static_cast<int>(header & ((1u << headerShift) - 1)) + 1;
+        for (int k = 0; k < n; ++k, ++i) {
+            uint32_t field = 0;
+            if (w > 0 && !in.Get(w + 1, &field)) return 0;
+            if (i < count) put(i, field, w);
+        }
+    }
+    return 1;
+}
+
+int WordIndex(uint16_t u) {
+    int v = static_cast<int16_t>(u);
+    if (v == 0) return 0;
+    if (v == -1) return 1;
+    int m = v > 0 ? v : -v - 1;
+    int w = 0;
+    while (m >> w) ++w;
+    return w;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Predictor
+
+int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
+                   int* predictor) {
+    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_PACK;
+    }
+    bool wide;
+    int step = PixelStep(type, &wide);
+    if (step == 0 || rowBytes <= 0) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_NONE;
+    }
+    const uint32_t* magnitude = Tables().magnitude;
+    int32_t rows = blockSize / rowBytes;
+    int32_t used = rows * rowBytes;
+    uint64_t cost = 0;
+    if (!wide) {
+        // Vertical: every byte below the first row less the byte above it,
+        // from the end backwards so that each reads an unchanged neighbour.
+        int32_t first = rowBytes;
+        int32_t span = used - first;
+        int32_t packedFrom = used;
+        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
+            packedFrom = used - (span / 16) * 16;
+        for (int32_t i = used - 1; i >= packedFrom; --i) {
+            cost += AbsDiff(tile[i], tile[i - rowBytes]);
+            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
+        }
+        for (int32_t i = packedFrom - 1; i >= first; --i) {
+            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
+            cost += magnitude[tile[i]];
+        }
+        // The first row across: each channel less the same channel of the
+        // pixel before.
+        int32_t end = rows > 0 ? rowBytes : 0;
+        for (int32_t i = end - 1; i >= step; --i) {
+            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - step]);
+            cost += magnitude[tile[i]];
+        }
+    } else {
+        int32_t rowValues = rowBytes / 2;
+        int32_t values = rows * rowValues;
+        uint8_t* p = tile;
+        for (int32_t i = values - 1; i >= rowValues; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - rowValues))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+        int32_t end = rows > 0 ? rowValues : 0;
+        for (int32_t i = end - 1; i >= step; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - step))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+    }
+    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
+    *predictor = IMG_PREDICT_PLANE;
+    if (cost == 0) return IMG_CODEC_SOLID;
+    if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
+    if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
+    return IMG_CODEC_PACK;
+}
+
+int IMGUnpredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
+                     int predictor) {
+    if (predictor != IMG_PREDICT_PLANE) return 1;
+    bool wide;
+    int step = PixelStep(type, &wide);
+    if (step == 0 || rowBytes <= 0) return 1;
+    int32_t rows = blockSize / rowBytes;
+    if (rows == 0) return 1;
+    if (!wide) {
+        for (int32_t i = step; i < rowBytes; ++i) tile[i] = static_cast<uint8_t>(tile[i] + tile[i - step]);
+        for (int32_t r = 1; r < rows; ++r) {
+            uint8_t* row = tile + static_cast<size_t>(r) * rowBytes;
+            const uint8_t* above = row - rowBytes;
+            for (int32_t i = 0; i < rowBytes; ++i) row[i] = static_cast<uint8_t>(row[i] + above[i]);
+        }
+    } else {
+        int32_t rowValues = rowBytes / 2;
+        for (int32_t i = step; i < rowValues; ++i)
+            Store16(tile + 2 * i, Load16(tile + 2 * i) + Load16(tile + 2 * (i - step)));
+        for (int32_t i = rowValues; i < rows * rowValues; ++i)
+            Store16(tile + 2 * i, Load16(tile + 2 * i) + Load16(tile + 2 * (i - rowValues)));
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Codec layer
+
+int32_t IMGEncodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int32_t length, int codec,
+                      int type) {
+    if (codec == IMG_CODEC_LZW) return IMGLzwEncode(state, output, input, length);
+    if (codec != IMG_CODEC_PACK) return 0;
+    if (IsWordType(type)) return PackWordBytes(output, input, length / 2);
+    return IMGPackBytes(output, input, length);
+}
+
+int IMGDecodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int32_t inputLength,
+                  int32_t blockSize, int type, int32_t rowBytes, int codec) {
+    switch (codec) {
+        case IMG_CODEC_RAW:
+            if (inputLength < blockSize) return 0;
+            memcpy(output, input, static_cast<size_t>(blockSize));
+            return 1;
+        case IMG_CODEC_LZW:
+            return IMGLzwDecode(state, output, blockSize, input, inputLength) != 0;
+        case IMG_CODEC_SOLID: {
+            if (inputLength < static_cast<int32_t>(sizeof(CLRColor))) return 0;
+            CLRColor color;
+            memcpy(&color, input, sizeof(color));
+            return IMGFillTileSolid(type, output, rowBytes, blockSize, &color) == 0;
+        }
+        case IMG_CODEC_PACK:
+            if (IsWordType(type)) return UnpackWordBytes(output, input, blockSize / 2, inputLength);
+            return IMGUnpackBytes(output, input, blockSize, inputLength);
+        default:
+            return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Packers
+
+int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
+    const uint8_t* widthIndex = Tables().widthIndex;
+    return Pack(
+        output, count, 32, 5, false, [input](int32_t i) { return static_cast<uint32_t>(input[i]); },
+        [input, widthIndex](int32_t i) { return static_cast<int>(widthIndex[input[i]]); });
+}
+
+int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t inputLength) {
+    const CodecTables& t = Tables();
+    return Unpack(input, inputLength, count, 5, [output, &t](int32_t i, uint32_t field, int w) {
+        output[i] = w ? t.signExtend[w][field] : 0;
+    });
+}
+
+namespace {
+uint32_t SignExtend16(uint32_t field, int w) {
+    uint32_t sign = 1u << w;
+    return ((field ^ sign) - sign) & 0xFFFFu;
+}
+}  // namespace
+
+int32_t IMGPackWords(uint8_t* output, const uint16_t* values, int32_t count) {
+    return Pack(
+        output, count, 16, 4, true, [values](int32_t i) { return static_cast<uint32_t>(values[i]); },
+        [values](int32_t i) { return WordIndex(values[i]); });
+}
+
+int IMGUnpackWords(uint16_t* output, const uint8_t* input, int32_t count, int32_t inputLength) {
+    return Unpack(input, inputLength, count, 4, [output](int32_t i, uint32_t field, int w) {
+        output[i] = static_cast<uint16_t>(w ? SignExtend16(field, w) : 0);
+    });
+}
+
+namespace {
+int32_t PackWordBytes(uint8_t* output, const uint8_t* tile, int32_t count) {
+    return Pack(
+        output, count, 16, 4, true, [tile](int32_t i) { return static_cast<uint32_t>(Load16(tile + 2 * i)); },
+        [tile](int32_t i) { return WordIndex(Load16(tile + 2 * i)); });
+}
+int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t inputLength) {
+    return Unpack(input, inputLength, count, 4, [tile](int32_t i, uint32_t field, int w) {
+        Store16(tile + 2 * i, w ? SignExtend16(field, w) : 0);
+    });
+}
+}  // namespace
+
+int IMGGetBits(int n, uint32_t* value, const uint8_t* input, uint32_t position) {
+    const uint8_t* p = input + position / 8;
+    uint32_t word = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    *value = (word >> (position % 8)) & ((1u << n) - 1);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Solid fill
+
+int IMGFillTileSolid(int type, uint8_t* tile, int32_t rowBytes, int32_t count, const CLRColor* color) {
+    const uint8_t* c = CLRColorBytes(color);
+    int32_t rows = rowBytes > 0 ? count / rowBytes : 0;
+    switch (type) {
+        case IMG_TYPE_RGB24:
+        case IMG_TYPE_LAB24:
+            for (int32_t r = 0; r < rows; ++r) {
+                uint8_t* p = tile + static_cast<size_t>(r) * rowBytes;
+                for (int32_t x = 0; x < rowBytes / 3; ++x, p += 3) {
+                    p[0] = c[8];
+                    p[1] = c[9];
+                    p[2] = c[10];
+                }
+            }
+            return 0;
+        case IMG_TYPE_CMYK32:
+            for (int32_t x = 0; x < count / 4; ++x) memcpy(tile + 4 * x, c + 8, 4);
+            return 0;
+        case IMG_TYPE_GRAY8:
+        case IMG_TYPE_MASK8:
+        case IMG_TYPE_PALETTE:
+            memset(tile, c[8], static_cast<size_t>(count));
+            return 0;
+        case IMG_TYPE_BITMAP1:
+            memset(tile, (c[8] | c[9] | c[10] | c[11]) ? 0xFF : 0, static_cast<size_t>(count));
+            return 0;
+        case IMG_TYPE_RGB48:
+            // rowBytes / 6 whole pixels: (rowBytes + 5) / 6 would write a
+            // partial pixel past the row.
+            for (int32_t r = 0; r < rows; ++r) {
+                uint8_t* p = tile + static_cast<size_t>(r) * rowBytes;
+                for (int32_t x = 0; x < rowBytes / 6; ++x, p += 6) memcpy(p, c + 6, 6);
+            }
+            return 0;
+        case IMG_TYPE_GRAY16:
+            for (int32_t x = 0; x < count / 2; ++x) memcpy(tile + 2 * x, c + 8, 2);
+            return 0;
+        default:
+            return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// LZW, as in GIF: codes of 9 to 12 bits, least significant bit first.
+
+namespace {
+enum {
+    LZW_CLEAR = 256,
+    LZW_END = 257,
+    LZW_FIRST = 258,
+    LZW_LIMIT = 4094,  // the code that is never assigned: a clear code comes instead
+    LZW_HASH = 8191,
+};
+
+void ResetEncoder(IMGLzwState* state) {
+    for (int i = 0; i < LZW_HASH; ++i) state->hash[i] = -1;
+}
+}  // namespace
+
+int32_t IMGLzwEncode(IMGLzwState* state, uint8_t* output, const uint8_t* input, int32_t length) {
+    BitWriter out(output);
+    int width = 9;
+    int next = LZW_FIRST;
+    // A code goes out at the width in force; the width grows once a code
+    // of 2^width - 1 has been assigned before it.
+    auto emit = [&](int code) {
+        out.Put(static_cast<uint32_t>(code), width);
+        if (next > (1 << width) - 1 && width < 12) ++width;
+    };
+    ResetEncoder(state);
+    emit(LZW_CLEAR);
+    if (length > 0) {
+        int prefix = input[0];
+        for (int32_t i = 1; i < length; ++i) {
+            int byte = input[i];
+            int32_t key = prefix | (byte << 12);
+            int slot = prefix ^ (byte << 4);
+            int disp = slot == 0 ? 1 : LZW_HASH - slot;
+            bool found = false;
+            while (state->hash[slot] != -1) {
+                if (state->hash[slot] == key) {
+                    prefix = state->codes[slot];
+                    found = true;
+                    break;
+                }
+                slot -= disp;
+                if (slot < 0) slot += LZW_HASH;
+            }
+            if (found) continue;
+            emit(prefix);
+            if (next == LZW_LIMIT) {
+                emit(LZW_CLEAR);
+                ResetEncoder(state);
+                width = 9;
+                next = LZW_FIRST;
+            } else {
+                state->hash[slot] = key;
+                state->codes[slot] = static_cast<uint16_t>(next++);
+            }
+            prefix = byte;
+        }
+        emit(prefix);
+    }
+    emit(LZW_END);
+    return out.FinishTouched();
+}
+
+int32_t IMGLzwDecode(IMGLzwState* state, uint8_t* output, int32_t outputSize, const uint8_t* input,
+                     int32_t inputLength) {
+    BitReader in(input, inputLength);
+    int width = 9;
+    int next = LZW_FIRST;
+    int previous = -1;
+    uint8_t firstByte = 0;
+    int32_t written = 0;
+    uint32_t code;
+    while (in.Get(width, &code)) {
+        if (code == LZW_END) break;
+        if (code == LZW_CLEAR) {
+            width = 9;
+            next = LZW_FIRST;
+            previous = -1;
+            continue;
+        }
+        if (code >= 4095u || static_cast<int>(code) > next) return 0;
+        if (previous < 0) {
+            if (code > 255) return 0;  // the first code of a table is a byte
+            if (written >= outputSize) return 0;
+            output[written++] = static_cast<uint8_t>(code);
+            previous = static_cast<int>(code);
+            firstByte = static_cast<uint8_t>(code);
+            continue;
+        }
+        // The string of the code, last byte first on the stack; a code equal
+        // to the next free one is the previous string and its own first byte.
+        int depth = 0;
+        int c = static_cast<int>(code);
+        if (c == next) {
+            state->stack[depth++] = firstByte;
+            c = previous;
+        }
+        while (c > 255) {
+            if (depth >= 4095) return 0;  // a prefix chain that loops
+            state->stack[depth++] = state->suffix[c];
+            c = state->prefix[c];
+        }
+        state->stack[depth++] = static_cast<uint8_t>(c);
+        firstByte = static_cast<uint8_t>(c);
+        if (depth > outputSize - written) return 0;
+        while (depth > 0) output[written++] = state->stack[--depth];
+        if (next < 4096) {
+            state->prefix[next] = static_cast<uint16_t>(previous);
+            state->suffix[next] = firstByte;
+            ++next;
+            if (next >= (1 << width) && width < 12) ++width;
+        }
+        previous = static_cast<int>(code);
+    }
+    return written;
+}

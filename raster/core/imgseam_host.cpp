@@ -1,0 +1,112 @@
+// The seam of the native build: a recursive std::mutex, a linked list and
+// stdio files.
+#include "raster/core/imgseam.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+
+struct IMGCriticalSection::Impl {
+    std::recursive_mutex mutex;
+};
+
+IMGCriticalSection::IMGCriticalSection() : impl_(new Impl) {}
+IMGCriticalSection::~IMGCriticalSection() { delete impl_; }
+void IMGCriticalSection::Lock() { impl_->mutex.lock(); }
+void IMGCriticalSection::Unlock() { impl_->mutex.unlock(); }
+
+// A doubly linked list of nodes; a position is a node's address.
+struct IMGPtrList::Impl {
+    struct Node {
+        void* item;
+        Node* prev;
+        Node* next;
+    };
+    Node* head = nullptr;
+    Node* tail = nullptr;
+    int count = 0;
+};
+
+IMGPtrList::IMGPtrList() : impl_(new Impl) {}
+IMGPtrList::~IMGPtrList() {
+    RemoveAll();
+    delete impl_;
+}
+int IMGPtrList::GetCount() const { return impl_->count; }
+void IMGPtrList::AddTail(void* item) {
+    Impl::Node* n = new Impl::Node{item, impl_->tail, nullptr};
+    (impl_->tail ? impl_->tail->next : impl_->head) = n;
+    impl_->tail = n;
+    ++impl_->count;
+}
+void* IMGPtrList::GetTail() const { return impl_->tail->item; }
+void* IMGPtrList::RemoveTail() {
+    Impl::Node* n = impl_->tail;
+    impl_->tail = n->prev;
+    (impl_->tail ? impl_->tail->next : impl_->head) = nullptr;
+    --impl_->count;
+    void* item = n->item;
+    delete n;
+    return item;
+}
+void IMGPtrList::RemoveAll() {
+    while (impl_->tail) RemoveTail();
+}
+IMGPtrList::Position IMGPtrList::GetHeadPosition() const { return impl_->head; }
+void* IMGPtrList::GetNext(Position& pos) const {
+    Impl::Node* n = static_cast<Impl::Node*>(pos);
+    pos = n->next;
+    return n->item;
+}
+
+struct IMGSwapFile::Impl {
+    FILE* file = nullptr;
+    std::string path;
+};
+
+IMGSwapFile* IMGSwapFile::Create() {
+    if (IMGFileFaultRequested(IMG_FILE_CREATE)) return nullptr;
+    const char* dir = getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/imgswapXXXXXX";
+    // mkstemp makes the name unique and the file private (mode 0600, opened
+    // exclusively); removing the name at once leaves no file behind.
+    int fd = mkstemp(&path[0]);
+    if (fd < 0) return nullptr;
+    unlink(path.c_str());
+    FILE* f = fdopen(fd, "w+b");
+    if (!f) {
+        close(fd);
+        return nullptr;
+    }
+    IMGSwapFile* swap = new IMGSwapFile;
+    swap->impl_ = new Impl{f, path};
+    return swap;
+}
+
+IMGSwapFile::~IMGSwapFile() {
+    if (impl_ && impl_->file) fclose(impl_->file);
+    delete impl_;
+}
+
+bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
+    if (IMGFileFaultRequested(IMG_FILE_WRITE)) return false;
+    if (fseeko(impl_->file, offset, SEEK_SET) != 0) return false;
+    bool ok = fwrite(data, 1, bytes, impl_->file) == bytes;
+    // A failed write may leave the stream's error set; later operations
+    // start afresh.
+    clearerr(impl_->file);
+    return ok;
+}
+
+bool IMGSwapFile::Read(uint32_t offset, void* data, uint32_t bytes) {
+    if (IMGFileFaultRequested(IMG_FILE_READ)) return false;
+    if (fseeko(impl_->file, offset, SEEK_SET) != 0) return false;
+    bool ok = fread(data, 1, bytes, impl_->file) == bytes;
+    clearerr(impl_->file);
+    return ok;
+}
+
+const char* IMGSwapFile::Path() const { return impl_->path.c_str(); }
