@@ -4,7 +4,6 @@
 #include <string.h>
 
 #include "raster/core/imgbits.h"
-#include "raster/core/imgprogress.h"
 
 namespace {
 
@@ -27,54 +26,6 @@ int32_t Push(IMGRegionRow* row, uint16_t kind, IMGTile* tile, const uint8_t* byt
     row->runs[row->count++] = {kind, length, tile, position, bytes};
     row->total += length;
     return 1;
-}
-
-// Where one mask stands in the walk: its region, the offset from target
-// columns and rows to its own, and its cursor in the current row.
-struct Slot {
-    const IMGRegion* region;
-    int32_t dx, dy;
-    const IMGRegionRow* row;
-    int32_t run;     // index of the current run
-    int32_t within;  // columns of the current run already passed
-};
-
-// Brings the slot to column x of its row y (x counted in the mask).
-void Seek(Slot* s, int32_t y, int32_t x) {
-    s->row = &s->region->row[y];
-    s->run = 0;
-    s->within = x;
-    while (s->run < s->row->count && s->within >= s->row->runs[s->run].length) {
-        s->within -= s->row->runs[s->run].length;
-        ++s->run;
-    }
-}
-
-void Advance(Slot* s, int32_t n) {
-    s->within += n;
-    while (s->run < s->row->count && s->within >= s->row->runs[s->run].length) {
-        s->within -= s->row->runs[s->run].length;
-        ++s->run;
-    }
-}
-
-// The mask's own bounds placed at its rectangle, with the offset from
-// target columns to mask columns.
-bool Place(const IMGMask* mask, const IMGRect* rect, int32_t dx, int32_t dy, IMGRect* placed, Slot* slot) {
-    if (!mask->region || mask->region->rows <= 0) return false;
-    int32_t left = rect ? rect->left : 0, bottom = rect ? rect->bottom : 0;
-    int32_t width = mask->region->width, height = mask->region->rows;
-    IMGRect own = {left + dx, bottom + dy + height - 1, left + dx + width - 1, bottom + dy};
-    if (rect) {
-        IMGRect r = *rect;
-        IMGRectOffset(&r, dx, dy);
-        IMGRectIntersect(&own, &own, &r);
-    }
-    *placed = own;
-    slot->region = mask->region;
-    slot->dx = -(left + dx);
-    slot->dy = -(bottom + dy);
-    return true;
 }
 
 }  // namespace
@@ -278,90 +229,4 @@ int32_t IMGRegionSetRowSpan(IMGRegionRow* row, int32_t x, IMGRegionRow* with) {
     int32_t last = first < 0 ? -1 : IMGRegionRowSplit(row, x + with->total);
     if (last < 0) return 0;
     return IMGRegionRowSplice(row, first, last, with);
-}
-
-int32_t IMGWalkSpans(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
-                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1,
-                     const IMGImage* image1, const IMGRect* imageRect1, const IMGMask* mask2,
-                     const IMGRect* rect2, const IMGImage* image2, const IMGRect* imageRect2) {
-    (void)imageRect1;
-    (void)imageRect2;
-    if (!callbacks || !callbacks->span || !target || image1 || image2) return 0;
-    if (!source) source = target;
-    uint8_t opacity = context ? context->opacity : 255;
-    IMGRect clipped = *target;
-    Slot slots[2];
-    int32_t slotCount = 0;
-    const IMGMask* masks[2] = {mask1, mask2};
-    const IMGRect* rects[2] = {rect1, rect2};
-    bool anyMask = mask1 || mask2;
-    if (anyMask) {
-        if (target->right - target->left != source->right - source->left ||
-            target->top - target->bottom != source->top - source->bottom)
-            return 0;
-        for (int m = 0; m < 2; ++m) {
-            if (!masks[m]) continue;
-            // The second mask is placed in source space: move it into the
-            // target's.
-            int32_t dx = m ? target->left - source->left : 0, dy = m ? target->bottom - source->bottom : 0;
-            IMGRect placed;
-            if (!Place(masks[m], rects[m], dx, dy, &placed, &slots[slotCount])) return 0;
-            ++slotCount;
-            if (!IMGRectIntersect(&clipped, &clipped, &placed)) return 1;
-        }
-    }
-    if (IMGRectIsEmpty(&clipped)) return 1;
-    int32_t result = 1;
-    if (callbacks->begin && !callbacks->begin(callbacks->data, &clipped)) {
-        if (callbacks->end) callbacks->end(callbacks->data);
-        return 1;
-    }
-    int32_t width = clipped.right - clipped.left + 1;
-    uint32_t height = static_cast<uint32_t>(clipped.top - clipped.bottom + 1);
-    IMGRowProgress progress;
-    bool perRow = anyMask || callbacks->nextRow;
-    if (!IMGRowProgressBegin(&progress, context, perRow ? height : 1)) result = 0;
-    if (!anyMask && !callbacks->nextRow) {
-        if (result && !callbacks->span(callbacks->data, 0, 0, width, nullptr)) result = 0;
-        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
-    }
-    for (int32_t y = clipped.bottom; result && perRow && y <= clipped.top; ++y) {
-        if (!anyMask) {
-            IMGBlendWeights weights = {nullptr, nullptr, opacity};
-            if (!callbacks->span(callbacks->data, clipped.left, y, width, &weights)) result = 0;
-        } else {
-            for (int32_t s = 0; s < slotCount; ++s)
-                Seek(&slots[s], y + slots[s].dy, clipped.left + slots[s].dx);
-            int32_t x = clipped.left;
-            while (result && x <= clipped.right) {
-                int32_t length = clipped.right - x + 1;
-                bool out = false;
-                const uint8_t* rows[2] = {nullptr, nullptr};
-                int32_t partials = 0;
-                for (int32_t s = 0; s < slotCount; ++s) {
-                    const Slot& slot = slots[s];
-                    if (slot.run >= slot.row->count) {
-                        out = true;  // past the row's runs
-                        continue;
-                    }
-                    const IMGRegionRun& run = slot.row->runs[slot.run];
-                    int32_t left = run.length - slot.within;
-                    if (left < length) length = left;
-                    if (run.kind == IMG_RUN_OUT) out = true;
-                    if (run.kind == IMG_RUN_PARTIAL && partials < 2)
-                        rows[partials++] = run.bytes ? run.bytes + run.position + slot.within : nullptr;
-                }
-                if (!out) {
-                    IMGBlendWeights weights = {rows[0], rows[1], opacity};
-                    if (!callbacks->span(callbacks->data, x, y, length, &weights)) result = 0;
-                }
-                for (int32_t s = 0; s < slotCount; ++s) Advance(&slots[s], length);
-                x += length;
-            }
-        }
-        if (result && callbacks->nextRow) callbacks->nextRow(callbacks->data);
-        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
-    }
-    if (callbacks->end) callbacks->end(callbacks->data);
-    return result;
 }

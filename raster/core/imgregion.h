@@ -61,8 +61,9 @@ inline uint16_t IMGRunKindOf(uint8_t b, uint8_t threshold) {
 IMGMask* IMGCreateMask(int32_t width, int32_t height);
 int32_t IMGDestroyMask(IMGMask* mask);
 // Frees a region already in the slot, then makes one of the size whose every
-// row is a single run of the kind of byte 255 (in). A backing image is not
-// taken yet (tile-backed regions come with the image record): 0. 1/0.
+// row is a single run of the kind of byte 255 (in). Regions backed by an
+// 8-bit image (whose runs would refer to its tiles) are not made: a
+// backing image gives 0. 1/0.
 int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, const IMGImage* backing,
                         uint8_t threshold);
 // The mask's region at its size with threshold 128.
@@ -101,28 +102,3 @@ int32_t IMGRegionRowSplit(IMGRegionRow* row, int32_t x);
 int32_t IMGRegionRowSplice(IMGRegionRow* row, int32_t first, int32_t last, IMGRegionRow* with);
 // Replaces the span x..x + with->total - 1 of the row with the given runs.
 int32_t IMGRegionSetRowSpan(IMGRegionRow* row, int32_t x, IMGRegionRow* with);
-
-// The walker's callbacks: user data; begin (0 skips the walk); next row
-// (or null); span (0 stops); end (or null).
-struct IMGSpanCallbacks {
-    void* data;
-    int32_t (*begin)(void* data, const IMGRect* clipped);
-    void (*nextRow)(void* data);
-    int32_t (*span)(void* data, int32_t x, int32_t y, int32_t length, const IMGBlendWeights* weights);
-    void (*end)(void* data);
-};
-
-// Walks the target rectangle row by row from bottom to top, cut by the
-// masks (the first placed by its rectangle in target space, the second by
-// its rectangle in source space), and calls span for each span where every
-// mask is in or partly in; the weights of up to two partial runs are passed
-// as weight rows. Without masks span is called once per row when there is
-// a next-row callback, else once for the whole rectangle. The op context
-// (or null) gives the opacity and the progress callback. 1, or 0 when a
-// callback stops it, progress is cancelled, or the masks cannot be walked.
-// Mask images are not read yet (they come with the image record): a walk
-// given one returns 0.
-int32_t IMGWalkSpans(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
-                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1,
-                     const IMGImage* image1, const IMGRect* imageRect1, const IMGMask* mask2,
-                     const IMGRect* rect2, const IMGImage* image2, const IMGRect* imageRect2);

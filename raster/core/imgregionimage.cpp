@@ -38,6 +38,161 @@ int32_t RowRuns(IMGRegionRow* out, const IMGImage* image, IMGTile* first, int32_
     return 1;
 }
 
+// Where one mask stands in the walk: a region's rows, or an image's rows
+// made into runs row by row through read-locked tiles; the offset from
+// target columns and rows to its own, and its cursor in the current row.
+struct Slot {
+    const IMGRegion* region;
+    IMGImage* image;
+    IMGTileRowIter iter;
+    IMGRegionRow scratch;
+    int32_t width, height;
+    int32_t dx, dy;
+    const IMGRegionRow* row;
+    int32_t run;     // index of the current run
+    int32_t within;  // columns of the current run already passed
+};
+
+void Advance(Slot* s, int32_t n) {
+    s->within += n;
+    while (s->run < s->row->count && s->within >= s->row->runs[s->run].length) {
+        s->within -= s->row->runs[s->run].length;
+        ++s->run;
+    }
+}
+
+// The runs of image row y, weights kept over the locked tile data.
+int32_t ImageRow(Slot* s, int32_t y) {
+    IMGRegionRowFree(&s->scratch);
+    IMGTile* first = IMGTileRowIterSeek(&s->iter, y);
+    if (!first) return 0;
+    for (int32_t t = 0; t < s->iter.count; ++t) {
+        IMGTile* tile = first + t;
+        int32_t n = tile->rect.right - tile->rect.left + 1;
+        const uint8_t* row = tile->data + static_cast<size_t>(y - tile->rect.bottom) * tile->rowBytes;
+        int32_t ok = s->image->type == IMG_TYPE_BITMAP1
+                         ? IMGRegionRowFromBits(&s->scratch, row, 0, n)
+                         : IMGRegionRowFromBytes(&s->scratch, tile, row, 0, n, 0);
+        if (!ok) return 0;
+    }
+    return 1;
+}
+
+// Brings the slot to column x of its row y (both counted in the mask).
+int32_t Seek(Slot* s, int32_t y, int32_t x) {
+    if (s->region) {
+        s->row = &s->region->row[y];
+    } else {
+        if (!ImageRow(s, y)) return 0;
+        s->row = &s->scratch;
+    }
+    s->run = 0;
+    s->within = 0;
+    Advance(s, x);
+    return 1;
+}
+
+// Places the slot at its rectangle (moved by dx, dy): the part of the
+// target it covers.
+bool Place(Slot* slot, const IMGMask* mask, IMGImage* image, const IMGRect* rect, int32_t dx, int32_t dy,
+           IMGRect* placed) {
+    memset(slot, 0, sizeof *slot);
+    if (mask) {
+        if (!mask->region || mask->region->rows <= 0) return false;
+        slot->region = mask->region;
+        slot->width = mask->region->width;
+        slot->height = mask->region->rows;
+    } else {
+        if (image->region && image->region->rows > 0) {
+            slot->region = image->region;
+        } else if (image->type == IMG_TYPE_GRAY8 || image->type == IMG_TYPE_MASK8 ||
+                   image->type == IMG_TYPE_BITMAP1) {
+            slot->image = image;
+            IMGTileRowIterBegin(&slot->iter, image, &image->bounds, 0, IMGLockTileRead);
+            if (slot->iter.failed) return false;
+        } else {
+            return false;
+        }
+        slot->width = image->width;
+        slot->height = image->height;
+    }
+    int32_t left = rect ? rect->left : 0, bottom = rect ? rect->bottom : 0;
+    IMGRect own = {left + dx, bottom + dy + slot->height - 1, left + dx + slot->width - 1, bottom + dy};
+    if (rect) {
+        IMGRect r = *rect;
+        IMGRectOffset(&r, dx, dy);
+        IMGRectIntersect(&own, &own, &r);
+    }
+    *placed = own;
+    slot->dx = -(left + dx);
+    slot->dy = -(bottom + dy);
+    return true;
+}
+
+// Unlocks an image slot's tiles; 0 when an unlock fails.
+int32_t Release(Slot* s) {
+    IMGRegionRowFree(&s->scratch);
+    return s->image ? IMGTileRowIterEnd(&s->iter) : 1;
+}
+
+// The walk over the clipped rectangle with its mask slots.
+int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect& clipped,
+             uint8_t opacity, bool anyMask, Slot* slots, int32_t slotCount) {
+    int32_t result = 1;
+    if (callbacks->begin && !callbacks->begin(callbacks->data, &clipped)) {
+        if (callbacks->end) callbacks->end(callbacks->data);
+        return 1;
+    }
+    int32_t width = clipped.right - clipped.left + 1;
+    uint32_t height = static_cast<uint32_t>(clipped.top - clipped.bottom + 1);
+    IMGRowProgress progress;
+    bool perRow = anyMask || callbacks->nextRow;
+    if (!IMGRowProgressBegin(&progress, context, perRow ? height : 1)) result = 0;
+    if (!anyMask && !callbacks->nextRow) {
+        if (result && !callbacks->span(callbacks->data, 0, 0, width, nullptr)) result = 0;
+        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
+    }
+    for (int32_t y = clipped.bottom; result && perRow && y <= clipped.top; ++y) {
+        if (!anyMask) {
+            IMGBlendWeights weights = {nullptr, nullptr, opacity};
+            if (!callbacks->span(callbacks->data, clipped.left, y, width, &weights)) result = 0;
+        } else {
+            for (int32_t s = 0; s < slotCount; ++s)
+                Seek(&slots[s], y + slots[s].dy, clipped.left + slots[s].dx);
+            int32_t x = clipped.left;
+            while (result && x <= clipped.right) {
+                int32_t length = clipped.right - x + 1;
+                bool out = false;
+                const uint8_t* rows[2] = {nullptr, nullptr};
+                int32_t partials = 0;
+                for (int32_t s = 0; s < slotCount; ++s) {
+                    const Slot& slot = slots[s];
+                    if (slot.run >= slot.row->count) {
+                        out = true;  // past the row's runs
+                        continue;
+                    }
+                    const IMGRegionRun& run = slot.row->runs[slot.run];
+                    int32_t left = run.length - slot.within;
+                    if (left < length) length = left;
+                    if (run.kind == IMG_RUN_OUT) out = true;
+                    if (run.kind == IMG_RUN_PARTIAL && partials < 2)
+                        rows[partials++] = run.bytes ? run.bytes + run.position + slot.within : nullptr;
+                }
+                if (!out) {
+                    IMGBlendWeights weights = {rows[0], rows[1], opacity};
+                    if (!callbacks->span(callbacks->data, x, y, length, &weights)) result = 0;
+                }
+                for (int32_t s = 0; s < slotCount; ++s) Advance(&slots[s], length);
+                x += length;
+            }
+        }
+        if (result && callbacks->nextRow) callbacks->nextRow(callbacks->data);
+        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
+    }
+    if (callbacks->end) callbacks->end(callbacks->data);
+    return result;
+}
+
 }  // namespace
 
 CLRColor* IMGColorForImage(CLRColor* out, const IMGImage* image, const CLRColor* color) {
@@ -130,5 +285,48 @@ int32_t IMGRegionToBitmap(IMGMask* mask, const IMGRect* rect, IMGImage* image, i
         if (!IMGTileIterEnd(&iter)) result = 0;
     }
     free(buffer);
+    return result;
+}
+
+int32_t IMGWalkSpans(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMGRect* target,
+                     const IMGRect* source, const IMGMask* mask1, const IMGRect* rect1, IMGImage* image1,
+                     const IMGRect* imageRect1, const IMGMask* mask2, const IMGRect* rect2, IMGImage* image2,
+                     const IMGRect* imageRect2) {
+    if (!callbacks || !callbacks->span || !target) return 0;
+    if (!source) source = target;
+    uint8_t opacity = context ? context->opacity : 255;
+    IMGRect clipped = *target;
+    Slot slots[4];
+    int32_t slotCount = 0;
+    const IMGMask* masks[4] = {mask1, nullptr, mask2, nullptr};
+    IMGImage* images[4] = {nullptr, image1, nullptr, image2};
+    const IMGRect* rects[4] = {rect1, imageRect1, rect2, imageRect2};
+    bool anyMask = mask1 || mask2 || image1 || image2;
+    int32_t result = 1;
+    bool empty = false;
+    if (anyMask) {
+        if (target->right - target->left != source->right - source->left ||
+            target->top - target->bottom != source->top - source->bottom)
+            return 0;
+        for (int m = 0; m < 4 && result; ++m) {
+            if (!masks[m] && !images[m]) continue;
+            // The second pair is placed in source space: move it into the
+            // target's.
+            int32_t dx = m >= 2 ? target->left - source->left : 0,
+                    dy = m >= 2 ? target->bottom - source->bottom : 0;
+            IMGRect placed;
+            if (!Place(&slots[slotCount], masks[m], images[m], rects[m], dx, dy, &placed)) {
+                Release(&slots[slotCount]);
+                result = 0;
+                break;
+            }
+            ++slotCount;
+            if (!IMGRectIntersect(&clipped, &clipped, &placed)) empty = true;
+        }
+    }
+    if (result && !empty && !IMGRectIsEmpty(&clipped))
+        result = Walk(context, callbacks, clipped, opacity, anyMask, slots, slotCount);
+    for (int32_t s = 0; s < slotCount; ++s)
+        if (!Release(&slots[s])) result = 0;
     return result;
 }

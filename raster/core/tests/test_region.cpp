@@ -11,6 +11,7 @@
 
 #include "raster/core/imgprogress.h"
 #include "raster/core/imgregion.h"
+#include "raster/core/imgregionimage.h"
 
 namespace {
 
@@ -323,10 +324,6 @@ TEST(WalkSpans, StopsSkipsAndReportsProgress) {
     IMGRect other = {0, 38, 9, 0};
     EXPECT_EQ(0, Walk(nullptr, &cb, &target, &other, mask, nullptr, nullptr, nullptr));
     IMGMask bare = {10, 40, nullptr};
-    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr,
-                              reinterpret_cast<const IMGImage*>(&bare), &target, nullptr, nullptr, nullptr,
-                              nullptr))
-        << "mask images are not read yet";
     EXPECT_EQ(0, Walk(nullptr, &cb, &target, nullptr, &bare, nullptr, nullptr, nullptr)) << "no region";
 
     struct Reports {

@@ -3,6 +3,9 @@
 // into a fresh one gives the same pixels.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "raster/core/imgregionimage.h"
@@ -120,6 +123,96 @@ TEST_F(RegionImage, SolidTilesAndGreyThresholds) {
     EXPECT_EQ(CLR_MODEL_RGB255, out.model);
     CLRSetConvertedHeader(&grey255, CLR_MODEL_GRAY255);
     EXPECT_EQ(CLR_MODEL_RGB255, IMGColorForImage(&out, rgb.get(), &grey255)->model);
+}
+
+struct Painted {
+    std::map<std::pair<int, int>, std::tuple<int, int>> pixels;  // weight 1 and 2, -1 for none
+    static int32_t Span(void* d, int32_t x, int32_t y, int32_t length, const IMGBlendWeights* w) {
+        Painted* p = static_cast<Painted*>(d);
+        for (int i = 0; i < length; ++i) {
+            auto key = std::make_pair(x + i, y);
+            EXPECT_EQ(0u, p->pixels.count(key)) << "painted twice";
+            p->pixels[key] = {w->row1 ? w->row1[i] : -1, w->row2 ? w->row2[i] : -1};
+        }
+        return 1;
+    }
+    static void Row(void*) {}
+};
+
+bool AllUnlocked(const IMGImage* image) {
+    for (int32_t r = 0; r < image->tilesDown; ++r)
+        for (int32_t c = 0; c < image->tilesAcross; ++c)
+            if (image->tileRows[r][c].lockCount != 0) return false;
+    return true;
+}
+
+// A grey mask image read through its tiles, with a mask record beside it,
+// against the bytes that were written.
+TEST_F(RegionImage, WalkSpansReadsMaskImagesThroughTheirTiles) {
+    const imgtest::Shape shape = {IMG_TYPE_GRAY8, 8, 300, 270};
+    std::mt19937 random(21);
+    for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+        ImagePtr image(imgtest::NewImage(shape, storage, nullptr));
+        std::vector<uint8_t> bytes(300 * 270);
+        uint8_t v = 255;
+        for (auto& b : bytes) {
+            if (random() % 9 == 0)
+                v = random() % 3 == 0 ? 0 : random() % 2 ? 255 : static_cast<uint8_t>(random());
+            b = v;
+        }
+        ASSERT_TRUE(imgtest::WritePixels(image.get(), bytes));
+        // A mask record of whole in and out stretches.
+        IMGMask* mask = IMGCreateMask(280, 260);
+        IMGCreateMaskRegion(mask);
+        std::vector<uint8_t> maskBytes(280 * 260);
+        for (int y = 0; y < 260; ++y)
+            for (int x = 0; x < 280; ++x) maskBytes[y * 280 + x] = ((x / 37 + y / 23) % 3) ? 255 : 0;
+        for (int y = 0; y < 260; ++y) {
+            IMGRegionRow* row = &mask->region->row[y];
+            row->count = row->total = 0;
+            IMGRegionRowFromBytes(row, nullptr, maskBytes.data() + y * 280, 0, 280, 0);
+        }
+        for (int round = 0; round < 6; ++round) {
+            IMGRect target = {static_cast<int>(random() % 40) - 20, 0, 0,
+                              static_cast<int>(random() % 40) - 20};
+            target.right = target.left + 250;
+            target.top = target.bottom + 240;
+            IMGRect source = target;
+            IMGRectOffset(&source, static_cast<int>(random() % 30) - 15,
+                          static_cast<int>(random() % 30) - 15);
+            IMGRect maskRect = {-5, 300, 400, -7};  // wider than the mask: its own size cuts it
+            IMGRect imageRect = {3, 269 + 2, 302, 2};
+            bool second = round % 2;  // the image as the second pair's mask image, moved by source
+            int dx = second ? target.left - source.left : 0, dy = second ? target.bottom - source.bottom : 0;
+            Painted painted;
+            IMGSpanCallbacks cb = {&painted, nullptr, &Painted::Row, &Painted::Span, nullptr};
+            ASSERT_EQ(1, IMGWalkSpans(nullptr, &cb, &target, &source, mask, &maskRect,
+                                      second ? nullptr : image.get(), &imageRect, nullptr, nullptr,
+                                      second ? image.get() : nullptr, &imageRect));
+            EXPECT_TRUE(AllUnlocked(image.get()));
+            std::map<std::pair<int, int>, std::tuple<int, int>> expect;
+            for (int y = target.bottom; y <= target.top; ++y)
+                for (int x = target.left; x <= target.right; ++x) {
+                    int mx = x - maskRect.left, my = y - maskRect.bottom;
+                    if (mx < 0 || my < 0 || mx >= 280 || my >= 260 || !maskBytes[my * 280 + mx]) continue;
+                    int ix = x - dx - imageRect.left, iy = y - dy - imageRect.bottom;
+                    if (ix < 0 || iy < 0 || ix >= 300 || iy >= 270) continue;
+                    if (x - dx > imageRect.right || y - dy > imageRect.top) continue;
+                    int b = bytes[iy * 300 + ix];
+                    if (!b) continue;
+                    expect[{x, y}] = {b == 255 ? -1 : b, -1};
+                }
+            ASSERT_EQ(expect, painted.pixels) << "storage " << storage << " round " << round;
+        }
+        IMGDestroyMask(mask);
+    }
+    ImagePtr rgb(imgtest::NewImage({IMG_TYPE_RGB24, 24, 10, 10}, IMG_STORAGE_HEAP, nullptr));
+    IMGRect target = {0, 9, 9, 0};
+    Painted painted;
+    IMGSpanCallbacks cb = {&painted, nullptr, nullptr, &Painted::Span, nullptr};
+    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, nullptr, nullptr, rgb.get(), nullptr, nullptr,
+                              nullptr, nullptr, nullptr))
+        << "an RGB image is no mask";
 }
 
 }  // namespace
