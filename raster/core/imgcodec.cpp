@@ -90,30 +90,39 @@ uint32_t Magnitude16(unsigned d) {
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : out_(out) {}
+    // bits <= 25.
     void Put(uint32_t value, int bits) {
         acc_ |= static_cast<uint64_t>(value & ((1u << bits) - 1)) << fill_;
         fill_ += bits;
+        if (fill_ >= 32) {
+            for (int i = 0; i < 4; ++i) out_[bytes_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
+            bytes_ += 4;
+            acc_ >>= 32;
+            fill_ -= 32;
+        }
+    }
+    // Whole bytes written plus the byte that holds the next bit, which is
+    // written too (its unused bits 0).
+    int32_t Finish() {
+        Flush();
+        out_[bytes_] = static_cast<uint8_t>(acc_);
+        return bytes_ + 1;
+    }
+    // The bytes that hold any bit written.
+    int32_t FinishTouched() {
+        Flush();
+        if (fill_ > 0) out_[bytes_++] = static_cast<uint8_t>(acc_);
+        return bytes_;
+    }
+
+private:
+    void Flush() {
         while (fill_ >= 8) {
             out_[bytes_++] = static_cast<uint8_t>(acc_);
             acc_ >>= 8;
             fill_ -= 8;
         }
     }
-    // Whole bytes written plus the byte that holds the next bit, which is
-    // written too (its unused bits 0).
-    int32_t Finish() {
-        out_[bytes_] = static_cast<uint8_t>(acc_);
-        return bytes_ + 1;
-    }
-    // The bytes that hold any bit written.
-    int32_t FinishTouched() {
-        if (fill_ > 0) out_[bytes_++] = static_cast<uint8_t>(acc_);
-        acc_ = 0;
-        fill_ = 0;
-        return bytes_;
-    }
-
-private:
     uint8_t* out_;
     int32_t bytes_ = 0;
     uint64_t acc_ = 0;
@@ -121,25 +130,37 @@ private:
 };
 
 // Reads fields of up to 25 bits inside a bounded input; past its end Get
-// fails.
+// fails. Away from the end a field comes from one 8-byte load.
 class BitReader {
 public:
-    BitReader(const uint8_t* in, int32_t length) : in_(in), bits_(static_cast<uint64_t>(length) * 8) {}
+    BitReader(const uint8_t* in, int32_t length)
+        : in_(in), length_(length > 0 ? static_cast<uint64_t>(length) : 0), bits_(length_ * 8) {}
     bool Get(int n, uint32_t* value) {
         if (pos_ + n > bits_) return false;
-        uint32_t byte = static_cast<uint32_t>(pos_ >> 3);
-        uint64_t limit = bits_ >> 3;
-        uint32_t word = 0;
-        for (int i = 0; i < 4 && byte + i < limit; ++i)
-            word |= static_cast<uint32_t>(in_[byte + i]) << (8 * i);
-        *value = (word >> (pos_ & 7)) & ((1u << n) - 1);
+        uint64_t byte = pos_ >> 3;
+        uint64_t word = 0;
+        if (byte + 8 <= length_) {
+            memcpy(&word, in_ + byte, 8);
+            word = LittleEndian(word);
+        } else {
+            for (uint64_t i = 0; byte + i < length_; ++i)
+                word |= static_cast<uint64_t>(in_[byte + i]) << (8 * i);
+        }
+        *value = static_cast<uint32_t>(word >> (pos_ & 7)) & ((1u << n) - 1);
         pos_ += n;
         return true;
     }
-    bool Has(int n) const { return pos_ + n <= bits_; }
 
 private:
+    static uint64_t LittleEndian(uint64_t w) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+        return __builtin_bswap64(w);
+#else
+        return w;
+#endif
+    }
     const uint8_t* in_;
+    uint64_t length_;
     uint64_t bits_;
     uint64_t pos_ = 0;
 };

@@ -52,8 +52,8 @@ const CLRColor* IMGTileSolidColor(const IMGTile* tile);
 // The address of pixel (x, y) counted from the tile's left and bottom, or
 // null outside the tile or the image, or when the tile is locked solid.
 uint8_t* IMGTilePixelAddress(const IMGImage* image, const IMGTile* tile, int32_t x, int32_t y);
-// The tile drops its own entry and shares the source tile's; 0 when the
-// source has no entry (the tile is then left without one).
+// The tile drops its own entry and shares the source tile's; 0 (the tile
+// keeps its own entry) when the source has none.
 int32_t IMGShareTile(IMGTile* tile, IMGTile* source);
 
 // The destination (same type and size as the source) gets a copy of the

@@ -79,6 +79,7 @@ TEST(MemoryStore, HeapImagesLowerThePageLimitWithinItsBounds) {
         {"releasing a unit raises the limit by one", 4, {3, -1}, 8, 2 * kBlock},
         {"releasing more than was charged stops at 0 and at the maximum", 4, {3, -5}, 10, 0},
         {"more units than the maximum do not wrap", 2, {12}, 2, 12 * kBlock},
+        {"a release never lifts the limit past the maximum", 4, {8, -8}, 10, 0},
         {"a charge below one unit changes nothing", 4, {0}, 10, 0},
     };
     for (const auto& c : cases) {

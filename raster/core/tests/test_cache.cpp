@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/core/imgblock.h"
+#include "raster/core/tests/filefaults.h"
 #include "raster/core/tests/imageharness.h"
 
 namespace {
@@ -13,26 +14,9 @@ using imgtest::EngineFixture;
 using imgtest::ImagePtr;
 using imgtest::Shape;
 
-// Counts the swap-file writes and fails them while asked to.
-struct FileFaults {
-    int writes = 0;
-    bool failWrites = false;
-    static bool Hook(void* context, IMGFileOp op) {
-        FileFaults* f = static_cast<FileFaults*>(context);
-        if (op != IMG_FILE_WRITE && op != IMG_FILE_CREATE) return false;
-        if (op == IMG_FILE_WRITE) ++f->writes;
-        return f->failWrites;
-    }
-};
-
 class Cache : public EngineFixture {
 protected:
     void SetUp() override {}
-    void TearDown() override {
-        IMGSetFileFaultHook(nullptr, nullptr);
-        EngineFixture::TearDown();
-    }
-    void Faults() { IMGSetFileFaultHook(&FileFaults::Hook, &faults_); }
 
     // Writes the tile's pixels (one tile of a row of tiles) through a write lock.
     static bool WriteTile(IMGImage* image, int column, const std::vector<uint8_t>& bytes) {
@@ -48,8 +32,6 @@ protected:
         IMGUnlockTile(t);
         return out;
     }
-
-    FileFaults faults_;
 };
 
 std::vector<uint8_t> TileBytes(const Shape& s, uint32_t seed, bool smooth) {
@@ -119,7 +101,7 @@ TEST_F(Cache, AUniformTileTurnsSolidOnEvictionAndExpandsToItsColour) {
 
 TEST_F(Cache, ATileOnlyReadSinceItsWriteBackIsEvictedWithoutWriting) {
     Start(2, 1);
-    Faults();
+    FileFaults faults;
     Shape shape = {IMG_TYPE_GRAY8, 8, 256 * 3, 256};
     ImagePtr image(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
     std::vector<uint8_t> tiles[3] = {TileBytes(shape, 1, false), TileBytes(shape, 2, false),
@@ -127,9 +109,9 @@ TEST_F(Cache, ATileOnlyReadSinceItsWriteBackIsEvictedWithoutWriting) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(WriteTile(image.get(), i, tiles[i]));  // evicts 0
     ASSERT_EQ(ReadTile(image.get(), 0, tiles[0].size()), tiles[0]);                // evicts 1
     ASSERT_EQ(ReadTile(image.get(), 1, tiles[1].size()), tiles[1]);                // evicts 2
-    int before = faults_.writes;
+    int before = faults.Seen(IMG_FILE_WRITE);
     ASSERT_EQ(ReadTile(image.get(), 2, tiles[2].size()), tiles[2]);  // evicts 0, clean
-    EXPECT_EQ(faults_.writes, before) << "tile 0 has its copy on disk already";
+    EXPECT_EQ(faults.Seen(IMG_FILE_WRITE), before) << "tile 0 has its copy on disk already";
     EXPECT_GT(before, 0);
     ASSERT_EQ(ReadTile(image.get(), 0, tiles[0].size()), tiles[0]);
 }
@@ -137,13 +119,14 @@ TEST_F(Cache, ATileOnlyReadSinceItsWriteBackIsEvictedWithoutWriting) {
 TEST_F(Cache, AFailedEvictionLeavesTheVictimInTheListAndItsPixelsWhole) {
     for (int32_t compress : {0, 1}) {
         Start(2, compress);
-        Faults();
+        FileFaults faults;
         Shape shape = {IMG_TYPE_GRAY8, 8, 256 * 3, 256};
         ImagePtr image(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
         std::vector<uint8_t> a = TileBytes(shape, 1, true), b = TileBytes(shape, 2, false);
         ASSERT_TRUE(WriteTile(image.get(), 0, a));
         ASSERT_TRUE(WriteTile(image.get(), 1, b));
-        faults_.failWrites = true;
+        faults.FailAll(IMG_FILE_CREATE);
+        faults.FailAll(IMG_FILE_WRITE);
         IMGTile* third = &image->tileRows[0][2];
         IMGCacheTile* entry = third->entry;
         EXPECT_FALSE(IMGLockTileWrite(third)) << "compress " << compress;
@@ -152,13 +135,13 @@ TEST_F(Cache, AFailedEvictionLeavesTheVictimInTheListAndItsPixelsWhole) {
         EXPECT_EQ(entry->lockCount, 0);
         EXPECT_EQ(IMGTheTileCache->LruCount(), 2) << "the victim is back in the list";
         EXPECT_NE(image->tileRows[0][0].entry->memoryBlock, nullptr) << "and keeps its memory";
-        faults_.failWrites = false;
+        faults.Clear(IMG_FILE_CREATE);
+        faults.Clear(IMG_FILE_WRITE);
         ASSERT_TRUE(IMGLockTileWrite(third)) << "the next try evicts it";
         EXPECT_TRUE(IMGUnlockTile(third));
         EXPECT_EQ(ReadTile(image.get(), 0, a.size()), a) << "its pixels came through unpredicted";
         EXPECT_EQ(ReadTile(image.get(), 1, b.size()), b);
         image.reset();
-        IMGSetFileFaultHook(nullptr, nullptr);
         IMGShutdown();
     }
 }

@@ -371,3 +371,44 @@ TEST(HeapFill, An48BitRowFillStopsAtTheRowsLastWholePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+class RowWalks : public imgtest::EngineFixture {};
+
+TEST_F(RowWalks, SolidWriteLocksKeepOnlyWholeTilesSolidAndSeekingMovesTheLockedRow) {
+    CLRColor grey = {};
+    grey.model = CLR_MODEL_GRAY255;
+    grey.value.bytes[0] = 50;
+    ImagePtr image(IMGCreateImage(IMG_TYPE_GRAY8, 600, 600, 0, 0, IMG_STORAGE_CACHE, &grey, nullptr));
+    ASSERT_TRUE(image);
+    IMGRect rect = {0, 599, 300, 0};
+    IMGTileRowIter rows;
+    IMGTile* first = IMGTileRowIterBegin(&rows, image.get(), &rect, 1, IMGLockTileWriteSolid);
+    ASSERT_EQ(first, &image->tileRows[0][0]);
+    EXPECT_EQ(first[0].data, nullptr) << "a tile inside the rectangle stays solid";
+    EXPECT_NE(first[1].data, nullptr) << "a tile partly inside is expanded";
+    EXPECT_EQ(rows.part.bottom, 0);
+    EXPECT_EQ(rows.part.top, 255);
+    EXPECT_EQ(IMGTileRowIterSeek(&rows, 520), &image->tileRows[2][0]);
+    EXPECT_EQ(image->tileRows[0][1].lockCount, 0) << "the row left behind is unlocked";
+    EXPECT_EQ(image->tileRows[2][1].lockCount, -1);
+    EXPECT_EQ(rows.part.top, 599);
+    EXPECT_EQ(IMGTileRowIterEnd(&rows), 1);
+    EXPECT_EQ(image->tileRows[2][1].lockCount, 0);
+    EXPECT_EQ(*imgtest::ReadPixels(image.get()).data(), 50);
+}
+
+TEST_F(RowWalks, SharingNeedsASourceEntry) {
+    ImagePtr heap(IMGCreateImage(IMG_TYPE_GRAY8, 10, 10, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr));
+    ImagePtr cached(IMGCreateImage(IMG_TYPE_GRAY8, 300, 300, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr));
+    IMGTile* tile = &cached->tileRows[0][0];
+    IMGCacheTile* own = tile->entry;
+    EXPECT_EQ(IMGShareTile(tile, &heap->tileRows[0][0]), 0);
+    EXPECT_EQ(tile->entry, own) << "a refused share leaves the tile its own entry";
+    EXPECT_EQ(IMGShareTile(tile, &cached->tileRows[1][1]), 1);
+    EXPECT_EQ(tile->entry, cached->tileRows[1][1].entry);
+    EXPECT_EQ(tile->entry->shareCount, 1);
+}
+
+}  // namespace
