@@ -16,3 +16,28 @@ void IMGSetBitsWhere(uint8_t* row, int32_t firstBit, const uint8_t* weights, int
 // The same for the pixels whose bytes in both weight rows are not 0.
 void IMGSetBitsWhereBoth(uint8_t* row, int32_t firstBit, const uint8_t* weights1, const uint8_t* weights2,
                          int32_t count, int32_t set);
+
+// Aligns count bits that start at bit `offset` (0 to 7) of src to a byte
+// boundary: destination byte k = (src[k] << offset) | (src[k + 1] >> (8 -
+// offset)); the last byte reads src[k + 1] only when the run reaches it.
+// Bits past the run in the last destination byte are not defined.
+void IMGAlignBits(uint8_t* dst, const uint8_t* src, int32_t offset, int32_t count);
+// Copies count bits from bit srcOffset of src to bit dstOffset of dst
+// (offsets may pass 7); every destination bit outside the run keeps its
+// value. Works through a fixed buffer on the stack in chunks, so it cannot
+// fail; the two runs must not overlap.
+void IMGCopyBits(uint8_t* dst, int32_t dstOffset, const uint8_t* src, int32_t srcOffset, int32_t count);
+
+// Constant tables of the bits of a byte (most significant bit first):
+// bits set, the position of the first set and of the first clear bit (8
+// for none), and the length of the run of equal bits that starts at each
+// position.
+struct IMGBitTables {
+    uint8_t count[256];
+    uint8_t firstSet[256];
+    uint8_t firstClear[256];
+    uint8_t runFrom[8][256];
+};
+extern const IMGBitTables IMGTheBitTables;
+// The tables, for callers that ask for them by function.
+const IMGBitTables* IMGBuildBitTables();

@@ -6,6 +6,7 @@
 #include "colour/clrconvert.h"
 #include "raster/core/imgcache.h"
 #include "raster/core/imgpalette.h"
+#include "raster/core/imgpixel.h"
 
 namespace {
 
@@ -66,46 +67,13 @@ IMGImage* LayOut(IMGImage* image, int32_t storage, const CLRColor* fill, void* s
     return image;
 }
 
-int32_t ModelOfType(int32_t type) {
-    switch (type) {
-        case IMG_TYPE_RGB24:
-        case IMG_TYPE_PALETTE:
-            return CLR_MODEL_RGB255;
-        case IMG_TYPE_CMYK32:
-            return CLR_MODEL_CMYK255;
-        case IMG_TYPE_GRAY8:
-        case IMG_TYPE_MASK8:
-            return CLR_MODEL_GRAY255;
-        case IMG_TYPE_BITMAP1:
-            return CLR_MODEL_BW;
-        case IMG_TYPE_LAB24:
-            return CLR_MODEL_LAB255;
-        case IMG_TYPE_RGB48:
-            return CLR_MODEL_RGB48;
-        case IMG_TYPE_GRAY16:
-            return CLR_MODEL_GRAY16;
-        default:
-            return CLR_MODEL_NONE;
-    }
-}
+int32_t ModelOfType(int32_t type) { return IMGColorModelOfType(type); }
 
 // The palette index of a colour: a model-13 colour gives its value, any
 // other is looked up in the palette as RGB (the nearest entry).
 int32_t PaletteIndexOf(IMGPalette* palette, const CLRColor* color) {
-    if (color->model == CLR_MODEL_PALETTE_INDEX) return CLRGetWord(color, 8) & 0xFF;
-    if (!palette || palette->count <= 0) return 0;
-    CLRColor rgb;
-    if (!CLRConvertColor(&rgb, CLR_MODEL_RGB255, color)) return 0;
-    IMGInverseLookup* lookup = palette->inverse;
-    bool own = false;
-    if (!lookup) {
-        lookup = IMGCreateInverseLookup(palette->count);
-        own = true;
-    }
-    uint8_t index = IMGNearestPaletteIndex(lookup, rgb.value.bytes[2], rgb.value.bytes[1], rgb.value.bytes[0],
-                                           palette->entries);
-    if (own) IMGFreeInverseLookup(lookup);
-    return index;
+    CLRColor index;
+    return IMGColorToPaletteIndex(&index, palette, color) & 0xFF;
 }
 
 }  // namespace

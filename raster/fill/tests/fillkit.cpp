@@ -70,7 +70,7 @@ TestPalette::TestPalette(bool uniform, int16_t count, uint32_t seed) {
     palette.inverseState = 1;
 }
 
-TestPalette::~TestPalette() { IMGFreeInverseLookup(palette.inverse); }
+TestPalette::~TestPalette() { IMGDestroyInverseLookup(palette.inverse); }
 
 size_t RowBytes(const FillTable& table, int32_t count, int bitOffset) {
     if (count <= 0) return 0;

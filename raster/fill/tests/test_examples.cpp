@@ -382,7 +382,7 @@ TEST_F(PaletteExamples, AFailedSearchLeavesThePixel) {
     // A lookup that can make no candidate list: the search fails for every
     // colour, and the pixels keep their indices rather than taking index 0.
     TestPalette custom(false, 10, 5);
-    IMGFreeInverseLookup(custom.palette.inverse);
+    IMGDestroyInverseLookup(custom.palette.inverse);
     custom.palette.inverse = IMGCreateInverseLookup(0);
     EXPECT_EQ(Bytes({3, 4, 9}), Run(IMGFillPalette8CopyOpacity, &custom.palette, {3, 4, 9}, 5, {}, {}, 255));
 }
