@@ -1,4 +1,5 @@
 #include "platform/afx/afxcoll.h"
+#include <algorithm>
 
 BOOL CMapStringToPtr::Lookup(const char* key, void*& value) const {
     auto it = m_.find(CString(key));
@@ -23,4 +24,45 @@ void CMapStringToPtr::GetNextAssoc(POSITION& pos, CString& key, void*& value) co
     key = e->first;
     value = e->second;
     pos = next == m_.end() ? nullptr : ToPosition(*next);
+}
+
+// ---------------------------------------------------------------------------
+// Object and value arrays
+
+void CObArray::SerializeOf(CArchive& ar, const CRuntimeClass* elementClass) {
+    if (ar.IsStoring()) {
+        ar.WriteCount((DWORD)v_.size());
+        for (CObject* obj : v_) ar.WriteObject(obj);
+        return;
+    }
+    v_.clear();
+    DWORD n = ar.ReadCount();
+    try {
+        // Grown as the objects come: a forged count makes nothing in advance.
+        // An element that is already in the array (a back-reference) would be
+        // owned twice by whoever owns the elements: refused.
+        for (DWORD i = 0; i < n; ++i) {
+            CObject* obj = ar.ReadObject(elementClass);
+            if (obj && std::find(v_.begin(), v_.end(), obj) != v_.end())
+                throw CArchiveException(CArchiveException::badIndex);
+            v_.push_back(obj);
+        }
+    } catch (...) {
+        for (CObject* obj : v_) delete obj;
+        v_.clear();
+        throw;
+    }
+}
+
+void CDWordArray::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteCount((DWORD)v_.size());
+        for (DWORD d : v_) ar << d;
+        return;
+    }
+    v_.clear();
+    DWORD n = ar.ReadCount();
+    if ((size_t)n * 4 > ar.Remaining()) throw CArchiveException(CArchiveException::endOfFile);
+    v_.resize(n);
+    for (DWORD& d : v_) ar >> d;
 }

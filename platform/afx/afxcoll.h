@@ -1,7 +1,10 @@
 // The class library's collections, as far as the programs use them.
 #pragma once
+#include "platform/afx/afxobj.h"
 #include "platform/afx/afxstr.h"
 #include <map>
+#include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 // A position in a map walk: an opaque cursor, null at the end.
@@ -50,6 +53,93 @@ public:
 
 private:
     std::vector<void*> v_;
+};
+
+namespace afx_detail {
+// The arrays of values below: a vector with the class library's names.
+// Indices out of range throw std::out_of_range rather than reach memory.
+template <class T>
+class ValueArray {
+public:
+    int GetSize() const { return (int)v_.size(); }
+    int GetCount() const { return (int)v_.size(); }
+    int GetUpperBound() const { return (int)v_.size() - 1; }
+    bool IsEmpty() const { return v_.empty(); }
+    void SetSize(int n) { v_.resize(n > 0 ? (size_t)n : 0); }
+    T GetAt(int i) const { return v_.at((size_t)i); }
+    T& ElementAt(int i) { return v_.at((size_t)i); }
+    void SetAt(int i, T value) { v_.at((size_t)i) = value; }
+    // Grows the array (new elements zero) to hold index i.
+    void SetAtGrow(int i, T value) {
+        if (i < 0) throw std::out_of_range("SetAtGrow");
+        if ((size_t)i >= v_.size()) v_.resize((size_t)i + 1);
+        v_[(size_t)i] = value;
+    }
+    T operator[](int i) const { return v_.at((size_t)i); }
+    T& operator[](int i) { return v_.at((size_t)i); }
+    int Add(T value) {
+        v_.push_back(value);
+        return (int)v_.size() - 1;
+    }
+    void InsertAt(int i, T value, int count = 1) {
+        if (i < 0 || (size_t)i > v_.size()) throw std::out_of_range("InsertAt");
+        v_.insert(v_.begin() + i, (size_t)(count > 0 ? count : 0), value);
+    }
+    void RemoveAt(int i, int count = 1) {
+        if (i < 0 || count < 0 || (size_t)i + (size_t)count > v_.size()) throw std::out_of_range("RemoveAt");
+        v_.erase(v_.begin() + i, v_.begin() + i + count);
+    }
+    void RemoveAll() { v_.clear(); }
+    void Copy(const ValueArray& other) { v_ = other.v_; }
+    int Append(const ValueArray& other) {
+        int first = (int)v_.size();
+        v_.insert(v_.end(), other.v_.begin(), other.v_.end());
+        return first;
+    }
+
+protected:
+    std::vector<T> v_;
+};
+}  // namespace afx_detail
+
+// Array of object pointers; it does not own them. Serialize stores the count
+// and each object with its class record; loading reads objects of any
+// recorded class (SerializeOf narrows that to one class and its subclasses).
+class CObArray : public afx_detail::ValueArray<CObject*> {
+public:
+    void Serialize(CArchive& ar) { SerializeOf(ar, RUNTIME_CLASS(CObject)); }
+    // Loading replaces the contents; objects loaded before a failure are
+    // deleted and the array left empty.
+    void SerializeOf(CArchive& ar, const CRuntimeClass* elementClass);
+};
+
+class CDWordArray : public afx_detail::ValueArray<DWORD> {
+public:
+    // The count, then each element as a DWORD.
+    void Serialize(CArchive& ar);
+};
+
+// A pointer array with typed access over CPtrArray or CObArray. Over a
+// CObArray, Serialize loads only objects of the element type's class or its
+// subclasses (a record naming any other class fails the load).
+template <class BASE, class TYPE>
+class CTypedPtrArray : public BASE {
+public:
+    TYPE GetAt(int i) const { return static_cast<TYPE>(BASE::GetAt(i)); }
+    TYPE operator[](int i) const { return static_cast<TYPE>(BASE::GetAt(i)); }
+    void SetAt(int i, TYPE p) { BASE::SetAt(i, p); }
+    int Add(TYPE p) { return BASE::Add(p); }
+    void InsertAt(int i, TYPE p) { BASE::InsertAt(i, p); }
+    int GetCount() const { return BASE::GetSize(); }
+    int GetUpperBound() const { return BASE::GetSize() - 1; }
+    bool IsEmpty() const { return BASE::GetSize() == 0; }
+    // The index of p, or -1.
+    int Find(TYPE p) const {
+        for (int i = 0; i < BASE::GetSize(); ++i)
+            if (GetAt(i) == p) return i;
+        return -1;
+    }
+    void Serialize(CArchive& ar) { BASE::SerializeOf(ar, std::remove_pointer_t<TYPE>::GetThisClass()); }
 };
 
 // Map from text to pointer; keys compare case-sensitively. The block size of

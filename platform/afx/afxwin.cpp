@@ -13,19 +13,20 @@ std::map<HWND, std::unique_ptr<CWnd>>& temporaryMap() {
     static std::map<HWND, std::unique_ptr<CWnd>> m;
     return m;
 }
-std::map<HMENU, std::unique_ptr<CMenu>>& temporaryMenus() {
-    static std::map<HMENU, std::unique_ptr<CMenu>> m;
+// Temporary menu wrappers let go of their menus, never destroy them.
+struct DetachMenu {
+    void operator()(CMenu* m) const {
+        m->Detach();
+        delete m;
+    }
+};
+std::map<HMENU, std::unique_ptr<CMenu, DetachMenu>>& temporaryMenus() {
+    static std::map<HMENU, std::unique_ptr<CMenu, DetachMenu>> m;
     return m;
 }
 
 // The message being processed, for CWnd::Default.
-struct CurrentMessage {
-    HWND hWnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-CurrentMessage g_current{};
+MSG g_current{};
 
 // Window creation hook.
 CWnd* g_pWndInit = nullptr;
@@ -82,6 +83,9 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, UINT nMsg, UINT nCode, WPARAM wParam, LPARAM
 
 // ---------------------------------------------------------------------------
 // CWnd
+
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+IMPLEMENT_DYNAMIC(CWnd, CCmdTarget)
 
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
@@ -168,6 +172,92 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CWnd::Default() { return DefWindowProc(g_current.message, g_current.wParam, g_current.lParam); }
 
+MSG* AfxGetCurrentMessage() { return &g_current; }
+
+BOOL CWnd::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
+    if (message != WM_NOTIFY || !lParam) return FALSE;
+    const NMHDR* nm = reinterpret_cast<const NMHDR*>(lParam);
+    const AFX_MSGMAP* map = GetMessageMap();
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* e = map->lpEntries; e->pfn; ++e) {
+            if (e->nMessage == WM_REFLECT_BASE + WM_NOTIFY && e->nCode == nm->code) {
+                LRESULT r = e->pfn(this, wParam, lParam);
+                if (pResult) *pResult = r;
+                return TRUE;
+            }
+        }
+    }
+    return FALSE;
+}
+
+namespace {
+BOOL ChangeStyle(HWND h, int index, DWORD remove, DWORD add, UINT flags) {
+    DWORD style = (DWORD)::GetWindowLongA(h, index);
+    DWORD changed = (style & ~remove) | add;
+    if (changed == style) return FALSE;
+    ::SetWindowLongA(h, index, (LONG)changed);
+    if (flags)
+        ::SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                       flags | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return TRUE;
+}
+}  // namespace
+
+BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
+    return ChangeStyle(m_hWnd, GWL_STYLE, remove, add, flags);
+}
+
+BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
+    return ChangeStyle(m_hWnd, GWL_EXSTYLE, remove, add, flags);
+}
+
+CWnd* CWnd::GetOwner() const {
+    HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
+    return FromHandle(owner ? owner : ::GetParent(m_hWnd));
+}
+
+void CWnd::SendMessageToDescendants(UINT m, WPARAM w, LPARAM l, BOOL deep) {
+    for (HWND c = ::GetWindow(m_hWnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        ::SendMessageA(c, m, w, l);
+        if (deep && ::GetWindow(c, GW_CHILD)) FromHandle(c)->SendMessageToDescendants(m, w, l, TRUE);
+    }
+}
+
+void CWnd::CalcWindowRect(LPRECT r, UINT) { ::AdjustWindowRectEx(r, GetStyle(), FALSE, GetExStyle()); }
+
+void CWnd::RepositionBars(UINT, UINT, UINT, UINT flags, LPRECT rectParam, const RECT* rectClient, BOOL) {
+    RECT client;
+    if (rectClient)
+        client = *rectClient;
+    else
+        ::GetClientRect(m_hWnd, &client);
+    if ((flags & reposQuery) && rectParam) *rectParam = client;
+}
+
+CWinThread* AfxGetThread() { return AfxGetApp(); }
+
+HINSTANCE AfxFindResourceHandle(const char* name, const char* type) {
+    HINSTANCE res = AfxGetResourceHandle();
+    if (res && ::FindResourceA(res, name, type)) return res;
+    HINSTANCE inst = AfxGetInstanceHandle() ? AfxGetInstanceHandle() : ::GetModuleHandleA(nullptr);
+    if (::FindResourceA(inst, name, type)) return inst;
+    return res;
+}
+
+BOOL CMenu::LoadMenu(UINT id) { return Attach(::LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(id))); }
+
+int CMenu::GetMenuString(UINT id, CString& text, UINT flags) const {
+    int n = ::GetMenuStringA(m_hMenu, id, nullptr, 0, flags);
+    if (n <= 0) {
+        text.Empty();
+        return 0;
+    }
+    char* p = text.GetBuffer(n + 1);
+    int got = ::GetMenuStringA(m_hMenu, id, p, n + 1, flags);
+    text.ReleaseBuffer(got > 0 ? got : 0);
+    return got;
+}
+
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     UINT id = LOWORD(wParam);
     UINT code = HIWORD(wParam);
@@ -183,6 +273,10 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     const NMHDR* nm = reinterpret_cast<const NMHDR*>(lParam);
     if (!nm) return FALSE;
+    // A control reflects its own notifications first.
+    if (CWnd* child = FromHandlePermanent(nm->hwndFrom)) {
+        if (child != this && child->OnChildNotify(WM_NOTIFY, wParam, lParam, pResult)) return TRUE;
+    }
     return OnCmdMsg((UINT)nm->idFrom, WM_NOTIFY, nm->code, wParam, lParam, pResult);
 }
 
@@ -262,7 +356,7 @@ CMenu* CMenu::FromHandle(HMENU h) {
     auto& m = temporaryMenus();
     auto it = m.find(h);
     if (it != m.end()) return it->second.get();
-    auto menu = std::make_unique<CMenu>();
+    std::unique_ptr<CMenu, DetachMenu> menu(new CMenu);
     menu->m_hMenu = h;
     CMenu* raw = menu.get();
     m.emplace(h, std::move(menu));
@@ -273,8 +367,8 @@ CMenu* CMenu::FromHandle(HMENU h) {
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
     if (!pWnd) return ::DefWindowProcA(hWnd, message, wParam, lParam);
-    CurrentMessage saved = g_current;
-    g_current = {hWnd, message, wParam, lParam};
+    MSG saved = g_current;
+    g_current = MSG{hWnd, message, wParam, lParam, 0, {0, 0}};
     LRESULT result = 0;
     try {
         if (message == WM_NCDESTROY) {

@@ -88,6 +88,52 @@ protected:                                                     \
 #define ON_WM_CONTEXTMENU() \
     {WM_CONTEXTMENU, 0, 0, 0, AFX_T(self_->OnContextMenu(CWnd::FromHandle((HWND)wParam), \
                                      CPoint((short)LOWORD(lParam), (short)HIWORD(lParam))); return 0;)},
+#define ON_NOTIFY_RANGE(code, first, last, fn) \
+    {WM_NOTIFY, (UINT)(code), (UINT)(first), (UINT)(last), \
+     AFX_T(LRESULT r_ = 0; self_->fn((UINT)reinterpret_cast<NMHDR*>(lParam)->idFrom, \
+                                      reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)},
+// A control's own handling of the notifications it sends its parent
+// (offered to the control before the parent's map, see OnChildNotify).
+#define ON_NOTIFY_REFLECT(code, fn) \
+    {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(code), 0, 0, \
+     AFX_T(LRESULT r_ = 0; self_->fn(reinterpret_cast<NMHDR*>(lParam), &r_); return r_;)},
+#define ON_WM_NCCREATE() {WM_NCCREATE, 0, 0, 0, AFX_T(return (LRESULT)self_->OnNcCreate(reinterpret_cast<LPCREATESTRUCTA>(lParam));)},
+#define ON_WM_NCCALCSIZE() \
+    {WM_NCCALCSIZE, 0, 0, 0, AFX_T(self_->OnNcCalcSize((BOOL)wParam, reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)); return 0;)},
+#define ON_WM_NCHITTEST() \
+    {WM_NCHITTEST, 0, 0, 0, AFX_T(return (LRESULT)self_->OnNcHitTest(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));)},
+#define ON_WM_NCPAINT() {WM_NCPAINT, 0, 0, 0, AFX_T(self_->OnNcPaint(); return 0;)},
+#define ON_WM_NCACTIVATE() {WM_NCACTIVATE, 0, 0, 0, AFX_T(return (LRESULT)self_->OnNcActivate((BOOL)wParam);)},
+#define AFX_NC_MOUSE(msg, fn) \
+    {msg, 0, 0, 0, AFX_T(self_->fn((UINT)wParam, CPoint((short)LOWORD(lParam), (short)HIWORD(lParam))); return 0;)},
+#define ON_WM_NCLBUTTONDOWN() AFX_NC_MOUSE(WM_NCLBUTTONDOWN, OnNcLButtonDown)
+#define ON_WM_NCLBUTTONUP() AFX_NC_MOUSE(WM_NCLBUTTONUP, OnNcLButtonUp)
+#define ON_WM_NCLBUTTONDBLCLK() AFX_NC_MOUSE(WM_NCLBUTTONDBLCLK, OnNcLButtonDblClk)
+#define ON_WM_NCRBUTTONDOWN() AFX_NC_MOUSE(WM_NCRBUTTONDOWN, OnNcRButtonDown)
+#define ON_WM_NCRBUTTONUP() AFX_NC_MOUSE(WM_NCRBUTTONUP, OnNcRButtonUp)
+#define ON_WM_NCMOUSEMOVE() AFX_NC_MOUSE(WM_NCMOUSEMOVE, OnNcMouseMove)
+#define ON_WM_MOUSEMOVE() AFX_NC_MOUSE(WM_MOUSEMOVE, OnMouseMove)
+#define ON_WM_LBUTTONDOWN() AFX_NC_MOUSE(WM_LBUTTONDOWN, OnLButtonDown)
+#define ON_WM_LBUTTONUP() AFX_NC_MOUSE(WM_LBUTTONUP, OnLButtonUp)
+#define ON_WM_LBUTTONDBLCLK() AFX_NC_MOUSE(WM_LBUTTONDBLCLK, OnLButtonDblClk)
+#define ON_WM_RBUTTONDOWN() AFX_NC_MOUSE(WM_RBUTTONDOWN, OnRButtonDown)
+#define ON_WM_RBUTTONUP() AFX_NC_MOUSE(WM_RBUTTONUP, OnRButtonUp)
+#define ON_WM_ACTIVATE() \
+    {WM_ACTIVATE, 0, 0, 0, AFX_T(self_->OnActivate((UINT)LOWORD(wParam), CWnd::FromHandle((HWND)lParam), \
+                                  (BOOL)HIWORD(wParam)); return 0;)},
+#define ON_WM_GETMINMAXINFO() \
+    {WM_GETMINMAXINFO, 0, 0, 0, AFX_T(self_->OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); return 0;)},
+#define ON_WM_SYSCOLORCHANGE() {WM_SYSCOLORCHANGE, 0, 0, 0, AFX_T(self_->OnSysColorChange(); return 0;)},
+#define ON_WM_MEASUREITEM() \
+    {WM_MEASUREITEM, 0, 0, 0, AFX_T(self_->OnMeasureItem((int)wParam, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)); return TRUE;)},
+#define ON_WM_DRAWITEM() \
+    {WM_DRAWITEM, 0, 0, 0, AFX_T(self_->OnDrawItem((int)wParam, reinterpret_cast<DRAWITEMSTRUCT*>(lParam)); return TRUE;)},
+#define ON_WM_CAPTURECHANGED() {WM_CAPTURECHANGED, 0, 0, 0, AFX_T(self_->OnCaptureChanged(CWnd::FromHandle((HWND)lParam)); return 0;)},
+#define ON_WM_SETFOCUS() {WM_SETFOCUS, 0, 0, 0, AFX_T(self_->OnSetFocus(CWnd::FromHandle((HWND)wParam)); return 0;)},
+#define ON_WM_KILLFOCUS() {WM_KILLFOCUS, 0, 0, 0, AFX_T(self_->OnKillFocus(CWnd::FromHandle((HWND)wParam)); return 0;)},
+#define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, 0, AFX_T(return (LRESULT)self_->OnGetDlgCode();)},
+#define ON_WM_KEYDOWN() \
+    {WM_KEYDOWN, 0, 0, 0, AFX_T(self_->OnKeyDown((UINT)wParam, (UINT)LOWORD(lParam), (UINT)HIWORD(lParam)); return 0;)},
 #define ON_WM_VKEYTOITEM() \
     {WM_VKEYTOITEM, 0, 0, 0, AFX_T(return (LRESULT)self_->OnVKeyToItem((UINT)LOWORD(wParam), \
                                      reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)), (UINT)HIWORD(wParam));)},
@@ -118,18 +164,17 @@ struct CRect : RECT {
     operator const RECT*() const { return this; }
 };
 
-class CObject {
-public:
-    virtual ~CObject() = default;
-};
-
 class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
 public:
     // Offers a command or notification to this object's message map chain.
     virtual BOOL OnCmdMsg(UINT nID, UINT nMsg, UINT nCode, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     static const AFX_MSGMAP* GetThisMessageMap();
     virtual const AFX_MSGMAP* GetMessageMap() const;
+
+    // Called when the object's last outside reference goes; deletes it.
+    virtual void OnFinalRelease() { delete this; }
 
     // Finds the entry for a message in the map chain; null when none.
     static const AFX_MSGMAP_ENTRY* FindEntry(const AFX_MSGMAP* map, UINT nMsg, UINT nCode, UINT nID);
@@ -139,6 +184,7 @@ class CDataExchange;
 class CListBox;
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNAMIC(CWnd)
 public:
     CWnd() = default;
     ~CWnd() override;
@@ -168,7 +214,8 @@ public:
     virtual BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     // A control's own look at the notification it sends its parent, before
     // the parent's map; TRUE when the control took it.
-    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) { return FALSE; }
+    // The default offers WM_NOTIFY to the control's ON_NOTIFY_REFLECT entries.
+    virtual BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
     virtual void PostNcDestroy() {}
     virtual void DoDataExchange(CDataExchange* pDX) {}
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
@@ -208,12 +255,62 @@ public:
     }
     CMenu* GetSystemMenu(BOOL revert) const;
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    void InvalidateRect(const RECT* r, BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, r, erase); }
+    void UpdateWindow() { ::UpdateWindow(m_hWnd); }
+    BOOL RedrawWindow(const RECT* r = nullptr, HRGN rgn = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE) {
+        return ::RedrawWindow(m_hWnd, r, rgn, flags);
+    }
+    HWND GetSafeHwnd() const { return m_hWnd; }
+    DWORD GetStyle() const { return (DWORD)::GetWindowLongA(m_hWnd, GWL_STYLE); }
+    DWORD GetExStyle() const { return (DWORD)::GetWindowLongA(m_hWnd, GWL_EXSTYLE); }
+    // Changes the style bits; with flags, SetWindowPos(flags | SWP_NOSIZE |
+    // SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) follows. TRUE when the
+    // style changed.
+    BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
+    BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
+    // The owner window, else the parent.
+    CWnd* GetOwner() const;
+    CWnd* SetParent(CWnd* parent) {
+        return FromHandle(::SetParent(m_hWnd, parent ? parent->m_hWnd : nullptr));
+    }
+    CWnd* GetWindow(UINT cmd) const { return FromHandle(::GetWindow(m_hWnd, cmd)); }
+    CWnd* GetTopLevelParent() const { return FromHandle(::GetAncestor(m_hWnd, GA_ROOT)); }
+    BOOL IsChild(const CWnd* wnd) const { return wnd && ::IsChild(m_hWnd, wnd->m_hWnd); }
+    void ScreenToClient(LPPOINT p) const { ::ScreenToClient(m_hWnd, p); }
+    void ScreenToClient(LPRECT r) const {
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(r), 2);
+    }
+    void ClientToScreen(LPPOINT p) const { ::ClientToScreen(m_hWnd, p); }
+    void ClientToScreen(LPRECT r) const {
+        ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(r), 2);
+    }
+    CWnd* SetCapture() { return FromHandle(::SetCapture(m_hWnd)); }
+    static CWnd* GetCapture() { return FromHandle(::GetCapture()); }
+    static CWnd* GetFocus() { return FromHandle(::GetFocus()); }
+    static CWnd* GetActiveWindow() { return FromHandle(::GetActiveWindow()); }
+    BOOL BringWindowToTop() { return ::BringWindowToTop(m_hWnd); }
+    void SetFont(HFONT font, BOOL redraw = TRUE) { SendMessage(WM_SETFONT, (WPARAM)font, redraw); }
+    HFONT GetFont() const { return (HFONT)SendMessage(WM_GETFONT); }
+    void SetRedraw(BOOL redraw = TRUE) { SendMessage(WM_SETREDRAW, redraw); }
+    // Sends the message to every child and, with deep, their children.
+    void SendMessageToDescendants(UINT m, WPARAM w = 0, LPARAM l = 0, BOOL deep = TRUE);
+    // The window rectangle that gives the client rectangle r for the
+    // window's styles; the default asks the system (AdjustWindowRectEx).
+    virtual void CalcWindowRect(LPRECT r, UINT adjustType = 0);
+    // Control bars along the client area: this layer has none, so the query
+    // (reposQuery) gives the whole client area in rectParam.
+    enum { reposDefault = 0, reposQuery = 1, reposExtra = 2 };
+    void RepositionBars(UINT first, UINT last, UINT leftOver, UINT flags = reposDefault,
+                        LPRECT rectParam = nullptr, const RECT* rectClient = nullptr, BOOL stretch = TRUE);
     UINT_PTR SetTimer(UINT_PTR id, UINT ms) { return ::SetTimer(m_hWnd, id, ms, nullptr); }
     BOOL KillTimer(UINT_PTR id) { return ::KillTimer(m_hWnd, id); }
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
 
     // Flags kept by the layer.
-    enum { WF_CONTINUEMODAL = 0x1, WF_MODALLOOP = 0x2 };
+    // WF_DIALOGBOX: the dialog runs in the system's dialog box loop
+    // (DialogBoxParam), which EndDialog ends.
+    enum { WF_CONTINUEMODAL = 0x1, WF_MODALLOOP = 0x2, WF_DIALOGBOX = 0x4 };
     UINT m_nFlags = 0;
 
 protected:
@@ -232,6 +329,33 @@ protected:
     BOOL OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
     void OnContextMenu(CWnd*, CPoint) { Default(); }
     int OnVKeyToItem(UINT, CListBox*, UINT) { return (int)Default(); }
+    BOOL OnNcCreate(LPCREATESTRUCTA) { return (BOOL)Default(); }
+    void OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
+    LRESULT OnNcHitTest(CPoint) { return Default(); }
+    void OnNcPaint() { Default(); }
+    BOOL OnNcActivate(BOOL) { return (BOOL)Default(); }
+    void OnNcLButtonDown(UINT, CPoint) { Default(); }
+    void OnNcLButtonUp(UINT, CPoint) { Default(); }
+    void OnNcLButtonDblClk(UINT, CPoint) { Default(); }
+    void OnNcRButtonDown(UINT, CPoint) { Default(); }
+    void OnNcRButtonUp(UINT, CPoint) { Default(); }
+    void OnNcMouseMove(UINT, CPoint) { Default(); }
+    void OnMouseMove(UINT, CPoint) { Default(); }
+    void OnLButtonDown(UINT, CPoint) { Default(); }
+    void OnLButtonUp(UINT, CPoint) { Default(); }
+    void OnLButtonDblClk(UINT, CPoint) { Default(); }
+    void OnRButtonDown(UINT, CPoint) { Default(); }
+    void OnRButtonUp(UINT, CPoint) { Default(); }
+    void OnActivate(UINT, CWnd*, BOOL) { Default(); }
+    void OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
+    void OnSysColorChange() { Default(); }
+    void OnMeasureItem(int, MEASUREITEMSTRUCT*) { Default(); }
+    void OnDrawItem(int, DRAWITEMSTRUCT*) { Default(); }
+    void OnCaptureChanged(CWnd*) { Default(); }
+    void OnSetFocus(CWnd*) { Default(); }
+    void OnKillFocus(CWnd*) { Default(); }
+    UINT OnGetDlgCode() { return (UINT)Default(); }
+    void OnKeyDown(UINT, UINT, UINT) { Default(); }
 
     // Dispatches through the message map; FALSE when no entry took it.
     virtual BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
@@ -251,15 +375,59 @@ BOOL AfxUnhookWindowCreate();
 
 class CMenu {
 public:
+    CMenu() = default;
+    // A menu that the object holds (loaded, created or attached) is destroyed
+    // with it; wrappers from FromHandle hold none of their own.
+    ~CMenu() { DestroyMenu(); }
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
     HMENU m_hMenu = nullptr;
     static CMenu* FromHandle(HMENU h);
+    operator HMENU() const { return m_hMenu; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
+
+    BOOL Attach(HMENU h) {
+        if (!h || m_hMenu) return FALSE;
+        m_hMenu = h;
+        return TRUE;
+    }
+    HMENU Detach() {
+        HMENU h = m_hMenu;
+        m_hMenu = nullptr;
+        return h;
+    }
+    // From the class library's resource module.
+    BOOL LoadMenu(UINT id);
+    BOOL LoadMenu(HINSTANCE module, UINT id) { return Attach(::LoadMenuA(module, MAKEINTRESOURCEA(id))); }
+    BOOL CreatePopupMenu() { return Attach(::CreatePopupMenu()); }
+    BOOL DestroyMenu() {
+        if (!m_hMenu) return FALSE;
+        return ::DestroyMenu(Detach());
+    }
+
     BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
         return ::AppendMenuA(m_hMenu, flags, id, text);
     }
-    operator HMENU() const { return m_hMenu; }
+    BOOL InsertMenu(UINT position, UINT flags, UINT_PTR id = 0, const char* text = nullptr) {
+        return ::InsertMenuA(m_hMenu, position, flags, id, text);
+    }
+    BOOL RemoveMenu(UINT position, UINT flags) { return ::RemoveMenu(m_hMenu, position, flags); }
+    BOOL DeleteMenu(UINT position, UINT flags) { return ::DeleteMenu(m_hMenu, position, flags); }
+    UINT CheckMenuItem(UINT id, UINT check) { return (UINT)::CheckMenuItem(m_hMenu, id, check); }
+    UINT EnableMenuItem(UINT id, UINT enable) { return (UINT)::EnableMenuItem(m_hMenu, id, enable); }
+    int GetMenuItemCount() const { return ::GetMenuItemCount(m_hMenu); }
+    UINT GetMenuItemID(int position) const { return ::GetMenuItemID(m_hMenu, position); }
+    UINT GetMenuState(UINT id, UINT flags) const { return ::GetMenuState(m_hMenu, id, flags); }
+    int GetMenuString(UINT id, CString& text, UINT flags) const;
+    CMenu* GetSubMenu(int position) const { return FromHandle(::GetSubMenu(m_hMenu, position)); }
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* wnd, const RECT* rect = nullptr) {
+        return ::TrackPopupMenu(m_hMenu, flags, x, y, 0, wnd ? wnd->m_hWnd : nullptr, rect);
+    }
 };
 
 class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
 public:
     CDialog() = default;
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
@@ -270,6 +438,9 @@ public:
     // DestroyWindow.
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     virtual BOOL OnInitDialog();
+    // The template's font, before WM_INITDIALOG (from a dialog procedure that
+    // passes WM_SETFONT on).
+    virtual void OnSetFont(HFONT font) {}
     virtual void OnOK();
     virtual void OnCancel();
     void EndDialog(int result);
@@ -286,10 +457,19 @@ public:
     void SetDefID(UINT id) { ::SendMessageA(m_hWnd, DM_SETDEFID, id, 0); }
 
     const char* m_lpszTemplateName = nullptr;
+    // An in-memory template, used when there is no template name.
+    const DLGTEMPLATE* m_lpDialogTemplate = nullptr;
     CWnd* m_pParentWnd = nullptr;
+    // The dialog's help context (ID_HELP, F1); 0 when none.
+    UINT m_nIDHelp = 0;
 
 protected:
     int m_nModalResult = -1;
+    // The modal state around a run: PreModal disables the owner (given back)
+    // and marks the run, PostModal undoes both and hides the window.
+    HWND PreModal();
+    void PostModal(HWND owner);
+    bool m_bReenableOwner = false;
     void OnNcDestroy() override;
 
     static INT_PTR CALLBACK DialogProc(HWND, UINT, WPARAM, LPARAM);
@@ -429,6 +609,14 @@ protected:
 };
 
 CWinApp* AfxGetApp();
+// The thread's object: this layer runs one UI thread, the application's.
+CWinThread* AfxGetThread();
+// The message the layer's window procedure is processing on this thread
+// (its last sent message); a dialog procedure of its own may save, replace
+// and restore it.
+MSG* AfxGetCurrentMessage();
+// The module that holds a resource: the resource module, else the program.
+HINSTANCE AfxFindResourceHandle(const char* name, const char* type);
 HINSTANCE AfxGetInstanceHandle();
 HINSTANCE AfxGetResourceHandle();
 void AfxSetResourceHandle(HINSTANCE h);
@@ -458,3 +646,5 @@ class CResourceException : public CObject {};
 void AfxReplaceString(const char*& field, const char* value);
 
 #define ID_HELP 0xE146
+// Reflected notifications: WM_REFLECT_BASE + the message, in a control's map.
+#define WM_REFLECT_BASE 0xBC00

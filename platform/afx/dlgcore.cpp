@@ -10,6 +10,8 @@ BOOL AfxPreTranslateMessage(MSG* pMsg) {
     return FALSE;
 }
 
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
@@ -60,7 +62,9 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::EndDialog(int result) {
     m_nModalResult = result;
-    if (m_nFlags & WF_CONTINUEMODAL)
+    if ((m_nFlags & WF_DIALOGBOX) && m_hWnd)
+        ::EndDialog(m_hWnd, result);
+    else if (m_nFlags & WF_CONTINUEMODAL)
         EndModalLoop(result);
     else if (m_hWnd)
         ::ShowWindow(m_hWnd, SW_HIDE);
@@ -120,27 +124,37 @@ int CDialog::RunModalLoop() {
     return m_nModalResult;
 }
 
-INT_PTR CDialog::DoModal() {
+HWND CDialog::PreModal() {
     HWND owner = AfxGetMainWnd() == this && !m_pParentWnd ? nullptr : AfxGetSafeOwner(m_pParentWnd);
-    bool reenable = false;
+    m_bReenableOwner = false;
     if (owner && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
-        reenable = true;
+        m_bReenableOwner = true;
     }
     m_nModalResult = -1;
     m_nFlags |= WF_CONTINUEMODAL;
-    HWND h = CreateFromTemplate(owner);
-    if (h && (m_nFlags & WF_CONTINUEMODAL) && m_hWnd) {
-        if (!(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) ::ShowWindow(h, SW_SHOWNORMAL);
-        RunModalLoop();
-    }
-    m_nFlags &= ~WF_CONTINUEMODAL;
-    if (reenable) ::EnableWindow(owner, TRUE);
+    return owner;
+}
+
+void CDialog::PostModal(HWND owner) {
+    m_nFlags &= ~(WF_CONTINUEMODAL | WF_DIALOGBOX);
+    if (m_bReenableOwner) ::EnableWindow(owner, TRUE);
+    m_bReenableOwner = false;
     if (m_hWnd) {
         if (owner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(owner);
         ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
                        SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
     }
+}
+
+INT_PTR CDialog::DoModal() {
+    HWND owner = PreModal();
+    HWND h = CreateFromTemplate(owner);
+    if (h && (m_nFlags & WF_CONTINUEMODAL) && m_hWnd) {
+        if (!(::GetWindowLongA(h, GWL_STYLE) & WS_VISIBLE)) ::ShowWindow(h, SW_SHOWNORMAL);
+        RunModalLoop();
+    }
+    PostModal(owner);
     // Always offered, as the class library does: the object's override may
     // have work to do even when the window is already gone.
     DestroyWindow();
