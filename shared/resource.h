@@ -64,6 +64,9 @@ HALVO_RESOURCE_FORMAT(IDS_NUMBOX_RANGE, "sssss")
 // What's-This item of the context menus.
 #define IDS_SHEET_HELP_BUTTON 21903
 #define IDS_WHATS_THIS 21904
+// The panels (plug-in dialogs, groups and roll-ups): the caption of a panel
+// whose template has none.
+#define IDS_PANEL_UNTITLED 21941
 // Groups and roll-ups: the group window's template (control 100 is its tree
 // of roll-ups), its context menu, the tree's images and the caption buttons
 // (unroll, roll up, close, pin with its unpinned and pinned halves), the
