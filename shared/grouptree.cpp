@@ -56,15 +56,23 @@ BOOL WGroupTreeCtrl::BeginLabelEdit(const NMTVDISPINFOA* info) {
 
 BOOL WGroupTreeCtrl::EndLabelEdit(const NMTVDISPINFOA* info) {
     if (!info->item.pszText) return FALSE;  // cancelled
+    // The refusal's message box takes the focus from the edit, which ends
+    // the edit once more: that second end changes nothing.
+    if (m_endingEdit) return FALSE;
+    m_endingEdit = TRUE;
+    struct Ending {
+        BOOL& flag;
+        ~Ending() { flag = FALSE; }
+    } ending{m_endingEdit};
     CString name(info->item.pszText);
     name.Trim();
     WRollupManager* manager = m_group ? m_group->Manager() : nullptr;
     WGroup* holder = manager && !name.IsEmpty() ? manager->FindGroupByName(name.GetString()) : nullptr;
     if (name.IsEmpty() || (holder && holder != m_group)) {
         AfxMessageBox(LoadStr(IDS_GROUP_NAME_REFUSED), MB_OK);
-        // Again, with the item's current text all selected.
-        if (HWND edit = (HWND)SendMessage(TVM_EDITLABELA, 0, (LPARAM)info->item.hItem))
-            ::SendMessageA(edit, EM_SETSEL, 0, -1);
+        // Again, with the item's current text (all selected, as a new edit
+        // starts), once the tree has ended this edit.
+        PostMessage(TVM_EDITLABELA, 0, (LPARAM)info->item.hItem);
         return FALSE;
     }
     SetItemText(info->item.hItem, name.GetString());

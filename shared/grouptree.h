@@ -38,4 +38,5 @@ private:
     CImageList* m_images = nullptr;
     HTREEITEM m_root = nullptr;
     WGroup* m_group = nullptr;
+    BOOL m_endingEdit = FALSE;
 };

@@ -145,9 +145,13 @@ void WRollup::OnDestroyRollup() {
 
 LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NCCREATE:
-            if (!OnNcCreateRollup(reinterpret_cast<CREATESTRUCTA*>(lParam))) return FALSE;
-            break;
+        case WM_NCCREATE: {
+            // After the default handling, which sets the caption the new
+            // one replaces.
+            LRESULT made = WDialog::WindowProc(message, wParam, lParam);
+            if (!made || !OnNcCreateRollup(reinterpret_cast<CREATESTRUCTA*>(lParam))) return FALSE;
+            return made;
+        }
         case WM_MEASUREITEM: {
             MEASUREITEMSTRUCT* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (mi && mi->CtlType == ODT_MENU) return MeasureOwnerDrawItem(m_hWnd, mi);
@@ -161,8 +165,12 @@ LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             if (m_group && m_group->m_pinned) ReturnFocus();
             break;
-        case ROLLUP_MSG_HOLD: m_hold = TRUE; return 0;
-        case ROLLUP_MSG_RELEASE: m_hold = FALSE; return 0;
+        case ROLLUP_MSG_HOLD:
+            m_hold = TRUE;
+            return 0;
+        case ROLLUP_MSG_RELEASE:
+            m_hold = FALSE;
+            return 0;
         case WM_DESTROY:
             if (!m_callback) OnDestroyRollup();
             break;
@@ -208,8 +216,8 @@ void WRollup::Serialize(CArchive& ar) {
         w.markedTitle = m_markedTitle;
         w.destroyOnClose = m_destroyOnClose;
         RECT rect = m_rect, saved = m_savedRect;
-        PixelsToDialogUnits(&rect);
-        PixelsToDialogUnits(&saved);
+        WDialog::PixelsToDialogUnits(rect);
+        WDialog::PixelsToDialogUnits(saved);
         w.rect = FromRect(rect);
         w.saved = FromRect(saved);
         StoreRollupWords(ar, w);
@@ -228,7 +236,7 @@ void WRollup::Serialize(CArchive& ar) {
         m_destroyOnClose = w.destroyOnClose;
         m_rect = ToRect(w.rect);
         m_savedRect = ToRect(w.saved);
-        DialogUnitsToPixels(&m_rect);
-        DialogUnitsToPixels(&m_savedRect);
+        WDialog::DialogUnitsToPixels(m_rect);
+        WDialog::DialogUnitsToPixels(m_savedRect);
     }
 }

@@ -24,8 +24,6 @@ LayoutRect FromRect(const RECT& r) {
     return o;
 }
 
-RECT ToRect(const LayoutRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
 RECT WindowRectOf(HWND wnd) {
     RECT r{};
     ::GetWindowRect(wnd, &r);
@@ -109,8 +107,9 @@ WGroup* WRollupManager::FindGroupByName(const char* name) const {
 }
 
 CString WRollupManager::NewGroupName() const {
-    std::string name = NewGroupNameFrom(LoadStr(IDS_GROUP_NAME_BASE),
-                                        [this](const std::string& n) { return FindGroupByName(n.c_str()) != nullptr; });
+    std::string name = NewGroupNameFrom(LoadStr(IDS_GROUP_NAME_BASE), [this](const std::string& n) {
+        return FindGroupByName(n.c_str()) != nullptr;
+    });
     return CString(name.c_str());
 }
 
@@ -165,7 +164,8 @@ WRollup* WRollupManager::ShowRollup(WGroup* group, WRollup* rollup, BOOL force, 
     KeepOnScreen(group, show);
     if (!group->m_active) group->m_active = group->ActiveOrFirst();
     if (group->m_active != rollup) {
-        if (group->m_active && group->m_active->m_hWnd) group->m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
+        if (group->m_active && group->m_active->m_hWnd)
+            group->m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
         if (force || !group->m_rolledUp) group->OpenRollup(rollup, parameter, show);
     } else if (force) {
         group->OpenRollup(rollup, parameter, show);
@@ -182,7 +182,8 @@ void WRollupManager::Arrange(WGroup* group) {
         const int width = group->m_docked ? caption.right - caption.left : w.right - w.left;
         const int height = caption.bottom - caption.top;
         if (w.right - w.left != width || w.bottom - w.top != height)
-            ::SetWindowPos(group->m_hWnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(group->m_hWnd, nullptr, 0, 0, width, height,
+                           SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     if (FromRect(m_dockArea).IsNull()) {
         RECT client{};
@@ -203,8 +204,8 @@ void WRollupManager::Arrange(WGroup* group) {
         if (e.hasWindow) e.window = FromRect(WindowRectOf(g->m_hWnd));
         entries.push_back(e);
     }
-    std::vector<LayoutRect> placed =
-        ArrangeSide(StackingOrigin(FromRect(m_dockArea), FromRect(m_override)), side, FromRect(caption), entries);
+    std::vector<LayoutRect> placed = ArrangeSide(StackingOrigin(FromRect(m_dockArea), FromRect(m_override)),
+                                                 side, FromRect(caption), entries);
     for (size_t i = 0; i < list.size(); ++i) {
         if (!entries[i].hasWindow || placed[i] == entries[i].window) continue;
         const LayoutRect& r = placed[i];
@@ -212,7 +213,8 @@ void WRollupManager::Arrange(WGroup* group) {
             ::SetWindowPos(list[i]->m_hWnd, nullptr, r.left, r.top, r.Width(), r.Height(),
                            SWP_NOZORDER | SWP_NOACTIVATE);
         else
-            ::SetWindowPos(list[i]->m_hWnd, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(list[i]->m_hWnd, nullptr, r.left, r.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 

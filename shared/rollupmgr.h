@@ -61,7 +61,8 @@ public:
     void DockAll(BOOL rollUp);
     void CloseAll(BOOL rollUp, BOOL keepOpen);
     void KeepOnScreen(WGroup* group, BOOL show);
-    WRollup* ShowRollup(WGroup* group, WRollup* rollup, BOOL force, DWORD parameter, BOOL show, BOOL immediate);
+    WRollup* ShowRollup(WGroup* group, WRollup* rollup, BOOL force, DWORD parameter, BOOL show,
+                        BOOL immediate);
     // Stacks the docked groups of the group's side (and fits the group itself
     // to its caption when it is rolled up).
     void Arrange(WGroup* group);

@@ -157,7 +157,8 @@ void WGroup::EnsureCaptionRect() const {
     if (!m.hasCaption) return;
     RECT w = WindowRectOf(m_hWnd);
     const int W = w.right - w.left;
-    const int fx = m.sizingFrame ? m.cxFrame : m.cxBorder + 1, fy = m.sizingFrame ? m.cyFrame : m.cyBorder + 1;
+    const int fx = m.sizingFrame ? m.cxFrame : m.cxBorder + 1,
+              fy = m.sizingFrame ? m.cyFrame : m.cyBorder + 1;
     g_caption.rect = RECT{fx - (m.cxBorder + 1), fy - (m.cyBorder + 1), W - fx + m.cxBorder + 1,
                           fy + m.captionHeight + m.cyBorder + 1};
 }
@@ -184,6 +185,9 @@ WGroup::WGroup() : WDialog(IDD_GROUP) {
 WGroup::WGroup(WRollupManager* manager) : WGroup() { m_manager = manager; }
 
 WGroup::~WGroup() {
+    // Closing the window below runs handlers of this group again: none of
+    // them may delete it a second time.
+    m_deletePending = FALSE;
     m_active = nullptr;
     if (m_deleteRollups)
         for (WRollup* r : m_rollups) delete r;
@@ -255,7 +259,9 @@ void WGroup::OnCancel() { OnOK(); }
 
 void WGroup::SetName(const char* name) {
     m_name = name;
-    if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (m_hWnd)
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                       SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 WRollup* WGroup::ActiveOrFirst() {
@@ -396,8 +402,8 @@ void WGroup::Layout(WRollup* rollup) {
         }
     }
     if (rollup->m_hWnd)
-        ::SetWindowPos(rollup->m_hWnd, nullptr, out.rollupLeft, out.rollupTop, out.rollupWidth, out.rollupHeight,
-                       SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(rollup->m_hWnd, nullptr, out.rollupLeft, out.rollupTop, out.rollupWidth,
+                       out.rollupHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     m_rolledUp = FALSE;
     LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE) & ~WS_THICKFRAME;
     if (out.sizingFrame) style |= WS_THICKFRAME;
@@ -418,8 +424,8 @@ void WGroup::RollUp(BOOL immediate) {
     HWND parent = ::GetParent(m_hWnd);
     if ((::GetWindowLongA(m_hWnd, GWL_STYLE) & WS_CHILD) && parent)
         ::MapWindowPoints(nullptr, parent, (POINT*)&window, 2);
-    LayoutRect w = RolledUpWidth(FromRect(window), caption.right - caption.left,
-                                 m_docked && !IsDockSideOne(m_dockSide));
+    LayoutRect w =
+        RolledUpWidth(FromRect(window), caption.right - caption.left, m_docked && !IsDockSideOne(m_dockSide));
     const int captionHeight = caption.bottom - caption.top;
     ::SetWindowPos(m_hWnd, nullptr, w.left, w.top, w.Width(), immediate ? captionHeight : w.Height(),
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -469,9 +475,15 @@ BOOL WGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
                 m_rolledUp = !rolledUp;
                 return TRUE;
             }
-            case ID_GROUP_UNROLL: OnUnrollCommand(); return TRUE;
-            case ID_GROUP_ROLL_UP: OnRollUpCommand(); return TRUE;
-            case ID_GROUP_DOCK: OnDockCommand(); return TRUE;
+            case ID_GROUP_UNROLL:
+                OnUnrollCommand();
+                return TRUE;
+            case ID_GROUP_ROLL_UP:
+                OnRollUpCommand();
+                return TRUE;
+            case ID_GROUP_DOCK:
+                OnDockCommand();
+                return TRUE;
             case ID_GROUP_PIN:
             case ID_GROUP_UNPIN:
                 m_pinned = LOWORD(wParam) == ID_GROUP_PIN;
@@ -482,15 +494,20 @@ BOOL WGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
                 m_treeMode = LOWORD(wParam) == ID_GROUP_TREE_ON;
                 Layout(ActiveOrFirst());
                 return TRUE;
-            case ID_GROUP_HELP: OnHelpCommand(); return TRUE;
-            case ID_GROUP_SPLIT: OnSplitCommand(); return TRUE;
+            case ID_GROUP_HELP:
+                OnHelpCommand();
+                return TRUE;
+            case ID_GROUP_SPLIT:
+                OnSplitCommand();
+                return TRUE;
         }
     }
     // A roll-up's item of the context menu chooses it.
     if (lParam == 0) {
         for (WRollup* r : m_rollups) {
             if ((UINT)r->m_commandId != LOWORD(wParam) || !r->m_commandId) continue;
-            if (m_active && m_active != r && m_active->m_hWnd) m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
+            if (m_active && m_active != r && m_active->m_hWnd)
+                m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
             m_active = r;
             if (r->m_hWnd)
                 OpenRollup(r, 0, TRUE);
@@ -530,10 +547,8 @@ void WGroup::OnUnrollCommand() {
     if (!active) return;
     if (active->m_hWnd) {
         OpenRollup(active, active->m_creationWords.GetSize() > 1 ? active->m_creationWords[1] : 0, TRUE);
-    } else {
-        m_rolledUp = FALSE;
-        if (m_commandTarget && m_commandTarget->m_hWnd)
-            m_commandTarget->SendMessage(WM_COMMAND, active->m_commandId);
+    } else if (m_commandTarget && m_commandTarget->m_hWnd) {
+        m_commandTarget->SendMessage(WM_COMMAND, active->m_commandId);
     }
 }
 
@@ -596,11 +611,13 @@ void WGroup::OnContextMenuAt(CPoint point) {
     if (m_docked) ::DeleteMenu(popup, ID_GROUP_DOCK, MF_BYCOMMAND);
     if (m_rollups.size() <= 1) {
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
-        for (UINT id : {ID_GROUP_TREE_ON, ID_GROUP_TREE_OFF, ID_GROUP_SPLIT}) ::DeleteMenu(popup, id, MF_BYCOMMAND);
+        for (UINT id : {ID_GROUP_TREE_ON, ID_GROUP_TREE_OFF, ID_GROUP_SPLIT})
+            ::DeleteMenu(popup, id, MF_BYCOMMAND);
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
     } else if (m_rolledUp) {
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
-        for (UINT id : {ID_GROUP_TREE_ON, ID_GROUP_TREE_OFF, ID_GROUP_SPLIT}) ::DeleteMenu(popup, id, MF_BYCOMMAND);
+        for (UINT id : {ID_GROUP_TREE_ON, ID_GROUP_TREE_OFF, ID_GROUP_SPLIT})
+            ::DeleteMenu(popup, id, MF_BYCOMMAND);
         AddRollupItems(&menu);
     } else if (m_treeMode) {
         ::DeleteMenu(popup, 0, MF_BYPOSITION);
@@ -708,7 +725,8 @@ BOOL WGroup::OnSysCommandGroup(UINT command, LPARAM lParam) {
             RECT back = before;
             if (HWND parent = ::GetParent(m_hWnd); parent && (style & WS_CHILD))
                 ::MapWindowPoints(nullptr, parent, (POINT*)&back, 2);
-            ::SetWindowPos(m_hWnd, nullptr, back.left, back.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ::SetWindowPos(m_hWnd, nullptr, back.left, back.top, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         } else {
             m_docked = FALSE;
             ArrangeSide();
@@ -809,7 +827,8 @@ void WGroup::PaintFrame() {
     }
     EnsureCaptionRect();
     // The caption band inside the frame, in window coordinates.
-    const int fx = m.sizingFrame ? m.cxFrame : m.cxBorder + 1, fy = m.sizingFrame ? m.cyFrame : m.cyBorder + 1;
+    const int fx = m.sizingFrame ? m.cxFrame : m.cxBorder + 1,
+              fy = m.sizingFrame ? m.cyFrame : m.cyBorder + 1;
     RECT band{fx, fy, W - fx, fy + m.captionHeight};
     // Two 3-D rings.
     const bool newShell = HasNewShell() != 0;
@@ -879,7 +898,7 @@ void WGroup::OnNcButtonDown(UINT hit, CPoint point, BOOL alt) {
         return;
     }
     if (hit == GROUP_HT_CAPTION && alt) {
-        StartDrag();
+        DragSelf();  // called from the group's handler, which deletes later
         return;
     }
     Default();
@@ -926,9 +945,15 @@ void WGroup::OnButtonUpCaptured(CPoint point) {
         m_pressed[b] = FALSE;
     }
     switch (hit) {
-        case GROUP_HT_REDUCE: SendMessage(WM_COMMAND, ID_GROUP_ROLL_UP); break;
-        case GROUP_HT_ZOOM: SendMessage(WM_COMMAND, ID_GROUP_UNROLL); break;
-        case GROUP_HT_CLOSE: PostMessage(WM_CLOSE); break;
+        case GROUP_HT_REDUCE:
+            SendMessage(WM_COMMAND, ID_GROUP_ROLL_UP);
+            break;
+        case GROUP_HT_ZOOM:
+            SendMessage(WM_COMMAND, ID_GROUP_UNROLL);
+            break;
+        case GROUP_HT_CLOSE:
+            PostMessage(WM_CLOSE);
+            break;
         case GROUP_HT_PIN:
             m_pinned = !m_pinned;
             PaintFrame();
@@ -994,7 +1019,8 @@ void WGroup::DropRollup(WRollup* rollup) {
 
 void WGroup::DropGroup(WGroup* other) {
     if (other == this) return;
-    if (m_active && m_active->m_created && m_active->m_hWnd) m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
+    if (m_active && m_active->m_created && m_active->m_hWnd)
+        m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
     WRollup* otherActive = other->m_active;
     TakeRollups(other);
     m_active = nullptr;
@@ -1061,7 +1087,6 @@ void WGroup::FinishPendingDelete() {
     if (m_deletePending && m_handlerDepth == 0) delete this;
 }
 
-
 // --- Messages ------------------------------------------------------------------------
 
 LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -1070,7 +1095,9 @@ LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HandlerScope scope(m_handlerDepth);
         bool handled = true;
         switch (message) {
-            case WM_CLOSE: OnCloseGroup(); break;
+            case WM_CLOSE:
+                OnCloseGroup();
+                break;
             case WM_DESTROY:
                 SaveWindowRect();
                 result = WDialog::WindowProc(message, wParam, lParam);
@@ -1083,17 +1110,26 @@ LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 result = WDialog::WindowProc(message, wParam, lParam);
                 OnSizeGroup();
                 break;
-            case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); break;
+            case WM_GETMINMAXINFO:
+                OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+                break;
             case WM_SYSCOMMAND:
-                if (!OnSysCommandGroup((UINT)wParam, lParam)) result = WDialog::WindowProc(message, wParam, lParam);
+                if (!OnSysCommandGroup((UINT)wParam, lParam))
+                    result = WDialog::WindowProc(message, wParam, lParam);
                 break;
             case WM_SYSCOLORCHANGE:
                 MakeCaptionObjects();
                 result = WDialog::WindowProc(message, wParam, lParam);
                 break;
-            case WM_NCCALCSIZE: result = OnNcCalcSize(wParam, lParam); break;
-            case WM_NCHITTEST: result = OnNcHitTest(lParam); break;
-            case WM_NCPAINT: PaintFrame(); break;
+            case WM_NCCALCSIZE:
+                result = OnNcCalcSize(wParam, lParam);
+                break;
+            case WM_NCHITTEST:
+                result = OnNcHitTest(lParam);
+                break;
+            case WM_NCPAINT:
+                PaintFrame();
+                break;
             case WM_NCACTIVATE:
                 if (!(::GetWindowLongA(m_hWnd, GWL_STYLE) & 0x100)) {
                     m_activeCaption = wParam != 0;
@@ -1113,7 +1149,8 @@ LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 break;
             case WM_NCRBUTTONDOWN:
                 if (wParam == GROUP_HT_CAPTION) {
-                    if (!StartDrag() && !m_deletePending)
+                    // Inside the group's own handler: a deletion waits for its end.
+                    if (!DragSelf() && !m_deletePending)
                         OnContextMenuAt(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
                 } else {
                     result = WDialog::WindowProc(message, wParam, lParam);
@@ -1140,7 +1177,8 @@ LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (nm && nm->idFrom == IDC_GROUP_TREE && nm->code == TVN_SELCHANGEDA) OnTreeSelChanged();
                 break;
             }
-            default: handled = false;
+            default:
+                handled = false;
         }
         if (!handled) result = WDialog::WindowProc(message, wParam, lParam);
     }
@@ -1167,7 +1205,7 @@ void WGroup::Serialize(CArchive& ar) {
         w.dockSide = m_dockSide;
         w.deleteRollups = m_deleteRollups;
         RECT saved = m_savedRect;
-        PixelsToDialogUnits(&saved);
+        WDialog::PixelsToDialogUnits(saved);
         w.saved = FromRect(saved);
         // A group without roll-ups has no first one to name: it stores id 0,
         // which loads as no active roll-up.
@@ -1192,7 +1230,7 @@ void WGroup::Serialize(CArchive& ar) {
         m_dockSide = w.dockSide;
         m_deleteRollups = w.deleteRollups;
         m_savedRect = ToRect(w.saved);
-        DialogUnitsToPixels(&m_savedRect);
+        WDialog::DialogUnitsToPixels(m_savedRect);
         // Only roll-up records load.
         CTypedPtrArray<CObArray, WRollup*> list;
         list.Serialize(ar);
