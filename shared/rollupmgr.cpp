@@ -124,7 +124,7 @@ void WRollupManager::DockAll(BOOL rollUp) {
         for (WGroup* g : std::vector<WGroup*>(*side)) {
             g->m_docked = TRUE;
             if (rollUp) {
-                g->m_rolledUp = TRUE;
+                g->RollUp(TRUE);
             } else {
                 if (!g->m_rolledUp && g->m_hWnd) g->SendMessage(WM_COMMAND, ID_GROUP_ROLL_UP);
                 if (g->m_open) Arrange(g);

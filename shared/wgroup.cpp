@@ -603,9 +603,9 @@ void WGroup::OnHelpCommand() {
     SendHelpRequest(m_hWnd, app ? app->m_pszHelpFilePath : nullptr, HELP_CONTEXT, id);
 }
 
-void WGroup::OnContextMenuAt(CPoint point) {
+HMENU WGroup::LoadContextMenu() {
     HMENU bar = ::LoadMenuA(GetResourceInstance(), MAKEINTRESOURCEA(IDM_GROUP));
-    if (!bar) return;
+    if (!bar) return nullptr;
     HMENU popup = ::GetSubMenu(bar, 0);
     CMenu& menu = *CMenu::FromHandle(popup);
     if (m_docked) ::DeleteMenu(popup, ID_GROUP_DOCK, MF_BYCOMMAND);
@@ -626,7 +626,14 @@ void WGroup::OnContextMenuAt(CPoint point) {
         ::DeleteMenu(popup, ID_GROUP_TREE_OFF, MF_BYCOMMAND);
         AddRollupItems(&menu);
     }
-    if (m_active) m_active->OnGroupMenu(&menu);
+    return bar;
+}
+
+void WGroup::OnContextMenuAt(CPoint point) {
+    HMENU bar = LoadContextMenu();
+    if (!bar) return;
+    HMENU popup = ::GetSubMenu(bar, 0);
+    if (m_active) m_active->OnGroupMenu(CMenu::FromHandle(popup));
     ::TrackPopupMenu(popup, TPM_RIGHTBUTTON, point.x, point.y, 0, m_hWnd, nullptr);
     ::DestroyMenu(bar);
 }
@@ -743,7 +750,7 @@ void WGroup::OnTreeSelChanged() {
     } else if (chosen != m_active) {
         if (m_active && m_active->m_hWnd) m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
         m_active = chosen;
-        if (chosen->m_hWnd || chosen->m_templateId)
+        if (chosen->m_hWnd)
             OpenRollup(chosen, 0, TRUE);
         else if (m_commandTarget && m_commandTarget->m_hWnd)
             m_commandTarget->SendMessage(WM_COMMAND, chosen->m_commandId);
@@ -813,6 +820,7 @@ void DrawFrameBand(HDC dc, const RECT& r, int cx, int cy, HBRUSH brush, BOOL rai
 
 void WGroup::PaintFrame() {
     if (!m_hWnd) return;
+    if (!g_caption.made) MakeCaptionObjects();
     const LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
     HDC dc = ::GetWindowDC(m_hWnd);
     if (!dc) return;

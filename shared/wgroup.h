@@ -35,6 +35,9 @@ public:
     WRollup* ActiveOrFirst();
     BOOL CanClose(BOOL all);
     void AddRollupItems(CMenu* menu);
+    // The context menu (menu IDM_GROUP, its first popup fitted to the group's
+    // state) before the active roll-up sees it; the caller destroys it.
+    HMENU LoadContextMenu();
     void FillTree();
 
     WRollup* FindRollup(int id) const;

@@ -675,4 +675,181 @@ TEST_F(Rollups, ARollupsMarkedTitleAndMessages) {
     EXPECT_FALSE(IsWindowVisible(b->m_hWnd));
 }
 
+// --- The group's own frame and menu -----------------------------------------------
+
+// The ids of a menu's items, 0 for separators; checked items with a '*'.
+std::vector<std::string> MenuItems(HMENU menu) {
+    std::vector<std::string> out;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        UINT id = GetMenuItemID(menu, i);
+        bool checked = (GetMenuState(menu, i, MF_BYPOSITION) & MF_CHECKED) != 0;
+        out.push_back(std::to_string(id == (UINT)-1 ? 0 : id) + (checked ? "*" : ""));
+    }
+    return out;
+}
+
+bool Has(const std::vector<std::string>& items, UINT id) {
+    for (const std::string& s : items)
+        if (atoi(s.c_str()) == (int)id) return true;
+    return false;
+}
+
+TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* one = NewGroup("One", 1, {MakeRollup(3, IDD_TEST_ROLLUP_C, 40003)});
+    WGroup* two = NewGroup("Two", 1, {a, b});
+    Show(two, a);
+    auto items = [](WGroup* g) {
+        HMENU bar = g->LoadContextMenu();
+        std::vector<std::string> out = MenuItems(GetSubMenu(bar, 0));
+        DestroyMenu(bar);
+        return out;
+    };
+    std::vector<std::string> m = items(one);
+    EXPECT_FALSE(Has(m, ID_GROUP_TREE_ON) || Has(m, ID_GROUP_TREE_OFF) || Has(m, ID_GROUP_SPLIT))
+        << "one roll-up: no tree and no split";
+    EXPECT_FALSE(Has(m, 40003)) << "and no roll-up items";
+    EXPECT_NE("0", m.front()) << "nor a separator at the top";
+    EXPECT_TRUE(Has(m, ID_GROUP_DOCK));
+
+    m = items(two);
+    ASSERT_GE(m.size(), 4u);
+    EXPECT_EQ("40001*", m[0]) << "the roll-ups first, the active one checked";
+    EXPECT_EQ("40002", m[1]);
+    EXPECT_EQ("0", m[2]);
+    EXPECT_TRUE(Has(m, ID_GROUP_TREE_ON) && Has(m, ID_GROUP_SPLIT) && !Has(m, ID_GROUP_TREE_OFF));
+
+    two->SendMessage(WM_COMMAND, ID_GROUP_TREE_ON);
+    m = items(two);
+    EXPECT_EQ(std::to_string(ID_GROUP_TREE_OFF), m.front()) << "in tree mode the tree's own item leads";
+    EXPECT_FALSE(Has(m, 40001) || Has(m, ID_GROUP_TREE_ON));
+
+    two->SendMessage(WM_COMMAND, ID_GROUP_ROLL_UP);
+    m = items(two);
+    EXPECT_TRUE(Has(m, 40001) && Has(m, 40002)) << "rolled up: the roll-ups to choose from";
+    EXPECT_FALSE(Has(m, ID_GROUP_TREE_ON) || Has(m, ID_GROUP_TREE_OFF) || Has(m, ID_GROUP_SPLIT));
+
+    two->m_docked = TRUE;
+    EXPECT_FALSE(Has(items(two), ID_GROUP_DOCK)) << "a docked group cannot dock again";
+}
+
+// A screen point in the group's caption, at x pixels from the window's right.
+POINT CaptionPoint(WGroup* g, int fromRight) {
+    RECT w = WindowRectOf(g->m_hWnd);
+    return POINT{w.right - fromRight, w.top + 10};
+}
+
+LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
+
+TEST_F(Rollups, TheFrameAnswersTheHitTestAndItsButtonsActOnRelease) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    const int w = WGroup::ButtonWidth();
+    ASSERT_GT(w, 0);
+    const POINT pin = CaptionPoint(g, 2 * w + 9 + w / 2), middle = CaptionPoint(g, w + 8 + w / 2),
+                close = CaptionPoint(g, 4 + w / 2), caption = CaptionPoint(g, 4 * w + 20);
+    EXPECT_EQ(26, g->SendMessage(WM_NCHITTEST, 0, Packed(pin)));
+    EXPECT_EQ(HTREDUCE, g->SendMessage(WM_NCHITTEST, 0, Packed(middle)));
+    EXPECT_EQ(HTCLOSE, g->SendMessage(WM_NCHITTEST, 0, Packed(close)));
+    EXPECT_EQ(HTCAPTION, g->SendMessage(WM_NCHITTEST, 0, Packed(caption)));
+    RECT aw = WindowRectOf(a->m_hWnd);
+    EXPECT_EQ(HTCLIENT, g->SendMessage(WM_NCHITTEST, 0, Packed(POINT{aw.left + 2, aw.top + 2})));
+    RECT gw = WindowRectOf(g->m_hWnd);
+    EXPECT_EQ(HTNOWHERE, g->SendMessage(WM_NCHITTEST, 0, Packed(POINT{gw.right + 5, gw.top + 5})));
+
+    auto click = [&](POINT at, UINT hit) {
+        g->SendMessage(WM_NCLBUTTONDOWN, hit, Packed(at));
+        EXPECT_EQ(g->m_hWnd, GetCapture()) << "a press on a button captures the mouse";
+        POINT client = at;
+        ScreenToClient(g->m_hWnd, &client);
+        g->SendMessage(WM_LBUTTONUP, 0, Packed(client));
+        EXPECT_NE(g->m_hWnd, GetCapture());
+    };
+    click(pin, 26);
+    EXPECT_FALSE(g->m_pinned) << "the pin toggles";
+    click(pin, 26);
+    EXPECT_TRUE(g->m_pinned);
+    click(middle, HTREDUCE);
+    EXPECT_TRUE(g->m_rolledUp) << "the middle button rolls up";
+    EXPECT_EQ(HTZOOM, g->SendMessage(WM_NCHITTEST, 0, Packed(CaptionPoint(g, w + 8 + w / 2))))
+        << "and then unrolls";
+    g->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, Packed(CaptionPoint(g, 4 * w + 20)));
+    EXPECT_THAT(FrameCommands(), testing::Contains(40001u)) << "a double click unrolls";
+    Show(g, a);
+    g->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, Packed(CaptionPoint(g, 4 * w + 20)));
+    EXPECT_TRUE(g->m_rolledUp) << "and rolls up again";
+    click(CaptionPoint(g, 4 + w / 2), HTCLOSE);
+    ASSERT_TRUE(testkit::Settle(host_.wnd()));
+    EXPECT_FALSE(g->m_hWnd) << "close posts WM_CLOSE";
+}
+
+TEST_F(Rollups, TheMinimumSizeLeavesRoomForTheButtons) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    MINMAXINFO info{};
+    g->SendMessage(WM_GETMINMAXINFO, 0, (LPARAM)&info);
+    RECT w = WindowRectOf(g->m_hWnd), c;
+    GetClientRect(g->m_hWnd, &c);
+    EXPECT_EQ(Width(w) - c.right + 3 * WGroup::ButtonWidth() + 12, info.ptMinTrackSize.x);
+    EXPECT_EQ(Height(w) - c.bottom, info.ptMinTrackSize.y);
+}
+
+TEST_F(Rollups, AnUnpinnedGroupClosesWhenDeactivatedUnlessItsRollupHoldsIt) {
+    for (bool hold : {true, false}) {
+        WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+        WGroup* g = NewGroup("Tools", 1, {a});
+        Show(g, a);
+        g->SendMessage(WM_COMMAND, ID_GROUP_UNPIN);
+        if (hold) a->SendMessage(ROLLUP_MSG_HOLD);
+        HWND wnd = g->m_hWnd;
+        g->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+        ASSERT_TRUE(testkit::Settle(host_.wnd()));
+        EXPECT_EQ(hold, IsWindow(wnd) != FALSE) << (hold ? "held" : "not held");
+        if (hold) g->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
+    }
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_A, 40002);
+    WGroup* pinned = NewGroup("Pinned", 1, {b});
+    Show(pinned, b);
+    pinned->SendMessage(WM_ACTIVATE, WA_INACTIVE, 0);
+    pinned->SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(testkit::Settle(host_.wnd()));
+    EXPECT_FALSE(pinned->m_hWnd) << "the close command of the system menu closes it, deactivation did not";
+}
+
+TEST_F(Rollups, ChoosingARollupInTheTreeMakesItActive) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* g = NewGroup("Tools", 1, {a, b});
+    Show(g, a);
+    g->SendMessage(WM_COMMAND, ID_GROUP_TREE_ON);
+    host_.Take();
+    WGroupTreeCtrl& tree = g->Tree();
+    HTREEITEM item = tree.FindItem("Gamma", tree.Root());
+    ASSERT_TRUE(item);
+    tree.SelectItem(item);
+    EXPECT_EQ(b, g->Active());
+    EXPECT_FALSE(a->m_hWnd) << "the previous roll-up is closed";
+    EXPECT_THAT(FrameCommands(), testing::ElementsAre(40002u))
+        << "one without a window is asked of the frame";
+    Show(g, b);
+    tree.SelectItem(tree.Root());
+    EXPECT_EQ(b, g->Tree().SelectedRollup()) << "choosing the root chooses the active roll-up again";
+}
+
+TEST(GroupCaption, TheCaptionFontComesFromItsString) {
+    drawtest::ResourceModule sorvres("sorvres.dll");
+    ASSERT_TRUE(sorvres.get());
+    LOGFONTA font;
+    WGroup::LoadCaptionFont(&font);
+    EXPECT_STREQ("MS Sans Serif", font.lfFaceName);
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ((8 * dpi + 36) / 72, font.lfHeight) << "a cell height of 8 points";
+    EXPECT_EQ(FW_NORMAL, font.lfWeight);
+}
+
 }  // namespace
