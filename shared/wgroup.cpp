@@ -784,6 +784,17 @@ LRESULT WGroup::OnNcCalcSize(WPARAM, LPARAM lParam) {
     return 0;
 }
 
+// The window rectangle around a client rectangle: the inverse of the
+// group's own non-client area.
+void WGroup::CalcWindowRect(LPRECT r, UINT) {
+    const LayoutRect probe = MakeLayoutRect(0, 0, 1000, 1000);
+    const LayoutRect client = GroupClientRect(FrameMetrics(), probe);
+    r->left -= client.left;
+    r->top -= client.top;
+    r->right += probe.right - client.right;
+    r->bottom += probe.bottom - client.bottom;
+}
+
 LRESULT WGroup::OnNcHitTest(LPARAM lParam) {
     return GroupHitTest(FrameMetrics(), FromRect(WindowRectOf(m_hWnd)), (short)LOWORD(lParam),
                         (short)HIWORD(lParam));

@@ -22,6 +22,8 @@ public:
     ~WGroup() override;
 
     void Serialize(CArchive& ar) override;
+    // The window rectangle around a client rectangle, by the group's frame.
+    void CalcWindowRect(LPRECT r, UINT adjustType = 0) override;
 
     // Makes the group's window unless it has one (template IDD_GROUP, the
     // manager's frame as parent); 0 when that fails.

@@ -839,6 +839,47 @@ TEST_F(Rollups, ChoosingARollupInTheTreeMakesItActive) {
     EXPECT_EQ(b, g->Tree().SelectedRollup()) << "choosing the root chooses the active roll-up again";
 }
 
+TEST_F(Rollups, AResizableRollupAloneFollowsItsGroupsSize) {
+    WRollup* c = MakeRollup(1, IDD_TEST_ROLLUP_C, 40001);
+    c->m_resizable = TRUE;
+    WGroup* g = NewGroup("Tools", 1, {c});
+    Show(g, c);
+    EXPECT_TRUE(GetWindowLongA(g->m_hWnd, GWL_STYLE) & WS_THICKFRAME)
+        << "a resizable roll-up alone: a sizing frame";
+    RECT frame = WindowRectOf(g->m_hWnd);
+    // The window rectangle around the client area is the group's own frame.
+    RECT client;
+    GetClientRect(g->m_hWnd, &client);
+    RECT around = client;
+    g->CalcWindowRect(&around);
+    EXPECT_EQ(Width(frame), Width(around));
+    EXPECT_EQ(Height(frame), Height(around));
+    SetWindowPos(g->m_hWnd, nullptr, 0, 0, Width(frame) + 30, Height(frame) + 20,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    GetClientRect(g->m_hWnd, &client);
+    RECT cw = WindowRectOf(c->m_hWnd);
+    EXPECT_EQ(client.right - 8, Width(cw)) << "the roll-up takes the client size less 8";
+    EXPECT_EQ(client.bottom - 8, Height(cw));
+    EXPECT_TRUE(EqualRect(&cw, &c->m_savedRect)) << "and keeps it as its saved rectangle";
+}
+
+TEST_F(Rollups, ARollupThatKeepsNoFocusGivesItBackToTheFrame) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    a->m_keepsFocus = FALSE;
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    HWND button = GetDlgItem(a->m_hWnd, IDC_TEST_ROLLUP_BUTTON),
+         edit = GetDlgItem(a->m_hWnd, IDC_TEST_ROLLUP_EDIT);
+    ASSERT_TRUE(button && edit);
+    ASSERT_TRUE(host_.InFront([&] {
+        SetFocus(edit);
+        a->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_ROLLUP_EDIT, EN_CHANGE), (LPARAM)edit);
+        EXPECT_EQ(edit, GetFocus()) << "an edit field's notice keeps the focus";
+        a->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_TEST_ROLLUP_BUTTON, BN_CLICKED), (LPARAM)button);
+        EXPECT_EQ(host_.wnd(), GetFocus()) << "a button's click gives the focus to the frame";
+    }));
+}
+
 TEST(GroupCaption, TheCaptionFontComesFromItsString) {
     drawtest::ResourceModule sorvres("sorvres.dll");
     ASSERT_TRUE(sorvres.get());
