@@ -346,7 +346,7 @@ void WGroup::OpenRollup(WRollup* rollup, DWORD parameter, BOOL show) {
     if (!rollup->m_hWnd) {
         keepParameter();
         rollup->SetGroup(this);
-        if (!rollup->Create(rollup->m_templateId, this)) return;
+        if (!rollup->Create((UINT)rollup->m_templateId, this, (LPARAM)parameter)) return;
         rollup->m_created = TRUE;
         m_active = rollup;
         m_tree.SelectRollup(rollup);

@@ -13,6 +13,13 @@
 class WRollup;
 class WRollupManager;
 
+// Fills the left and top bands (widths cx and cy) of rect with first and the
+// right and bottom ones with second.
+void DrawFrameRect(HDC dc, const RECT& rect, int cx, int cy, HBRUSH first, HBRUSH second);
+// Fills the four bands with brush or, raised, draws them as the frame of a
+// raised button in its own white, light grey, dark grey and black.
+void DrawFrameBand(HDC dc, const RECT& rect, int cx, int cy, HBRUSH brush, BOOL raised);
+
 class WGroup : public WDialog, public WDragDropTarget {
     DECLARE_SERIAL(WGroup)
 

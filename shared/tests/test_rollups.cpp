@@ -41,7 +41,12 @@ POINT PlaceInParent(HWND child) {
 // program; a roll-up asked whether it may close answers g_refuse.
 int g_refuse = 0;
 int g_queries = 0;
+LPARAM g_initParam = 0;
 LRESULT TestCallback(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        g_initParam = lParam;
+        return ROLLUP_CB_UNHANDLED;
+    }
     if (message == ROLLUP_CB_GETRESOURCE) {
         *reinterpret_cast<HINSTANCE*>(lParam) = GetModuleHandleA(nullptr);
         return 0;
@@ -650,6 +655,23 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
 }
 
 // --- Roll-ups -----------------------------------------------------------------------
+
+TEST_F(Rollups, ARollupIsMadeWithItsCreationParameter) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    g_initParam = 0;
+    ASSERT_EQ(a, manager_->ShowRollup(g, a, TRUE, 1234, TRUE, FALSE));
+    EXPECT_EQ(1234, g_initParam) << "the parameter reaches WM_INITDIALOG";
+    ASSERT_GE(a->m_creationWords.GetSize(), 2);
+    EXPECT_EQ(1234u, a->m_creationWords[1]) << "and is kept for the next opening";
+    RECT w = WindowRectOf(a->m_hWnd);
+    EXPECT_EQ(Width(w), Width(a->m_rect)) << "a roll-up with a callback keeps its window rectangle";
+    g->SendMessage(WM_COMMAND, ID_GROUP_ROLL_UP);
+    g_initParam = 0;
+    ASSERT_EQ(a, manager_->ShowRollup(g, a, TRUE, 0, TRUE, FALSE));
+    EXPECT_EQ(0, g_initParam) << "a zero parameter is not kept";
+    EXPECT_EQ(1234u, a->m_creationWords[1]);
+}
 
 TEST_F(Rollups, ARollupsMarkedTitleAndMessages) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
