@@ -28,9 +28,12 @@ public:
     BOOL BeginLabelEdit(const NMTVDISPINFOA* info);
     BOOL EndLabelEdit(const NMTVDISPINFOA* info);
 
-protected:
+    // The drag slots: the drag data of the item (the group itself for the
+    // root), and what the drag's end means for this group.
     DROPEFFECT PrepareDrag(HTREEITEM item) override;
     void FinishDrag(HTREEITEM item, int status) override;
+
+protected:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

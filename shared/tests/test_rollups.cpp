@@ -566,6 +566,106 @@ TEST_F(Rollups, AGroupDroppedOnAnotherGivesItAllItsRollups) {
     EXPECT_EQ(to, c->Group());
 }
 
+TEST_F(Rollups, TheTreesDragCarriesTheGroupOrARollup) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* g = NewGroup("Tools", 1, {a, b});
+    Show(g, a);
+    WGroupTreeCtrl& tree = g->Tree();
+    HTREEITEM alpha = tree.FindItem("Alpha", tree.Root());
+    ASSERT_TRUE(alpha);
+    struct Case {
+        HTREEITEM item;
+        CObject* dragged;
+        int littering;
+    } cases[] = {{alpha, a, 2}, {tree.Root(), g, 0}};
+    for (const Case& c : cases) {
+        WGroup::DroppedFlag() = TRUE;
+        ASSERT_EQ((DROPEFFECT)DROPEFFECT_MOVE, tree.PrepareDrag(c.item));
+        EXPECT_FALSE(WGroup::DroppedFlag()) << "a new drag clears the dropped flag";
+        ASSERT_TRUE(CurrentRollupDrag().Running());
+        EXPECT_EQ(g->DragRecordFor(c.dragged), CurrentRollupDrag().Record());
+        EXPECT_EQ(c.littering, tree.GetDragSourceManager().GetLitteringMode()) << "only roll-ups litter";
+        COleDataObject data;
+        data.Attach(tree.GetDragSourceManager().GetDataSource().GetDataObject(), FALSE);
+        EXPECT_TRUE(g->IsDataAcceptable(&data)) << "the data source holds the cached record";
+        tree.GetDragSourceManager().SetLittering(0, 0);
+        tree.FinishDrag(c.item, DRAG_STATUS_CANCELLED);
+        EXPECT_FALSE(CurrentRollupDrag().Running());
+        EXPECT_EQ(2, g->RollupCount()) << "a cancelled drag changes nothing";
+    }
+}
+
+TEST_F(Rollups, ARollupLitteredOutsideEveryWindowGetsAGroupOfItsOwn) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* g = NewGroup("Tools", 1, {a, b});
+    Show(g, a);
+    WGroupTreeCtrl& tree = g->Tree();
+    HTREEITEM gamma = tree.FindItem("Gamma", tree.Root());
+    ASSERT_EQ((DROPEFFECT)DROPEFFECT_MOVE, tree.PrepareDrag(gamma));
+    POINT cursor;
+    GetCursorPos(&cursor);
+    tree.FinishDrag(gamma, DRAG_STATUS_LITTERED);
+    ASSERT_EQ(2u, manager_->Side(1).size());
+    WGroup* split = manager_->Side(1).back();
+    ASSERT_EQ(1, split->RollupCount());
+    EXPECT_EQ(b, split->RollupAt(0));
+    EXPECT_EQ(1, g->RollupCount());
+    ASSERT_TRUE(split->m_hWnd);
+    RECT w = WindowRectOf(split->m_hWnd);
+    EXPECT_EQ(cursor.x, w.left) << "the new group stands at the cursor";
+    EXPECT_EQ(cursor.y, w.top);
+}
+
+TEST_F(Rollups, AGroupWhoseRootWasDroppedElsewhereIsDeleted) {
+    int deleted = 0;
+    struct Counted : WRollup {
+        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
+        ~Counted() override { ++*n_; }
+        int* n_;
+    };
+    WRollup* a = new Counted(&deleted);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* from = NewGroup("From", 1, {a});
+    WGroup* to = NewGroup("To", 1, {b});
+    Show(from, a);
+    Show(to, b);
+    WGroupTreeCtrl& tree = from->Tree();
+    ASSERT_EQ((DROPEFFECT)DROPEFFECT_MOVE, tree.PrepareDrag(tree.Root()));
+    COleDataObject data;
+    data.Attach(tree.GetDragSourceManager().GetDataSource().GetDataObject(), FALSE);
+    ASSERT_TRUE(to->OnDrop(to, &data, DROPEFFECT_MOVE, CPoint(5, 5)));
+    EXPECT_EQ(2, to->RollupCount()) << "the group's roll-ups went to the other group";
+    HWND fromWnd = from->m_hWnd;
+    tree.FinishDrag(tree.Root(), DROPEFFECT_MOVE);  // the last use of from and its tree
+    EXPECT_FALSE(IsWindow(fromWnd));
+    ASSERT_EQ(1u, manager_->Side(1).size()) << "the emptied group left its manager";
+    EXPECT_EQ(to, manager_->Side(1)[0]);
+    EXPECT_EQ(0, deleted) << "without deleting the roll-ups it gave away";
+    EXPECT_EQ(to, a->Group());
+}
+
+TEST_F(Rollups, ClosingAllCanKeepTheOpenFlagsAndDockingAllCanRollUp) {
+    std::vector<WGroup*> groups;
+    for (int i = 0; i < 2; ++i) {
+        WRollup* r = MakeRollup(i + 1, IDD_TEST_ROLLUP_A, 40001 + i);
+        groups.push_back(NewGroup(("G" + std::to_string(i)).c_str(), 1 + i, {r}));
+        Show(groups.back(), r);
+    }
+    manager_->DockAll(TRUE);
+    for (WGroup* g : groups) {
+        EXPECT_TRUE(g->m_docked);
+        EXPECT_TRUE(g->m_rolledUp);
+        EXPECT_EQ(CaptionHeight(), Height(WindowRectOf(g->m_hWnd))) << "rolled up at once";
+    }
+    manager_->CloseAll(FALSE, TRUE);
+    for (WGroup* g : groups) {
+        EXPECT_FALSE(g->m_hWnd);
+        EXPECT_TRUE(g->m_open) << "the open flag is kept for the next start";
+    }
+}
+
 // --- Deletion inside a group's own handler ------------------------------------
 
 WGroup* g_doomed = nullptr;
