@@ -25,6 +25,25 @@ struct LayoutRect {
 };
 LayoutRect MakeLayoutRect(int left, int top, int width, int height);
 
+#ifdef _WIN32
+#include <windows.h>
+// Between the system's rectangles and these.
+inline LayoutRect FromRect(const RECT& r) {
+    LayoutRect o;
+    o.left = r.left;
+    o.top = r.top;
+    o.right = r.right;
+    o.bottom = r.bottom;
+    return o;
+}
+inline RECT ToRect(const LayoutRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+inline RECT WindowRectOf(HWND wnd) {
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    return r;
+}
+#endif
+
 // Dock sides: 1, and 2 for every other value.
 inline bool IsDockSideOne(int side) { return side == 1; }
 

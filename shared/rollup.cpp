@@ -13,15 +13,6 @@
 IMPLEMENT_SERIAL(WRollup, WDialog, ROLLUP_STORE_SCHEMA)
 
 namespace {
-LayoutRect FromRect(const RECT& r) {
-    LayoutRect o;
-    o.left = r.left;
-    o.top = r.top;
-    o.right = r.right;
-    o.bottom = r.bottom;
-    return o;
-}
-RECT ToRect(const LayoutRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 // The caption without its last line when that line is the marking text;
 // false when it is not (or there is no second line).

@@ -15,20 +15,6 @@ IMPLEMENT_SERIAL(WRollupManager, CObject, 0xFFFF)
 namespace {
 UINT g_rollupFormat = 0;
 
-LayoutRect FromRect(const RECT& r) {
-    LayoutRect o;
-    o.left = r.left;
-    o.top = r.top;
-    o.right = r.right;
-    o.bottom = r.bottom;
-    return o;
-}
-
-RECT WindowRectOf(HWND wnd) {
-    RECT r{};
-    ::GetWindowRect(wnd, &r);
-    return r;
-}
 }  // namespace
 
 UINT RollupClipboardFormat() { return g_rollupFormat; }

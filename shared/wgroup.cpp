@@ -19,23 +19,6 @@ IMPLEMENT_SERIAL(WGroup, WDialog, ROLLUP_STORE_SCHEMA)
 
 namespace {
 
-LayoutRect FromRect(const RECT& r) {
-    LayoutRect o;
-    o.left = r.left;
-    o.top = r.top;
-    o.right = r.right;
-    o.bottom = r.bottom;
-    return o;
-}
-
-RECT ToRect(const LayoutRect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
-
-RECT WindowRectOf(HWND wnd) {
-    RECT r{};
-    ::GetWindowRect(wnd, &r);
-    return r;
-}
-
 // The caption objects that all groups share.
 struct CaptionObjects {
     bool made = false;
