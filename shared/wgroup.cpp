@@ -485,20 +485,8 @@ BOOL WGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
                 return TRUE;
         }
     }
-    // A roll-up's item of the context menu chooses it.
-    if (lParam == 0) {
-        for (WRollup* r : m_rollups) {
-            if ((UINT)r->m_commandId != LOWORD(wParam) || !r->m_commandId) continue;
-            if (m_active && m_active != r && m_active->m_hWnd)
-                m_active->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
-            m_active = r;
-            if (r->m_hWnd)
-                OpenRollup(r, 0, TRUE);
-            else if (m_commandTarget && m_commandTarget->m_hWnd)
-                m_commandTarget->SendMessage(WM_COMMAND, r->m_commandId);
-            return TRUE;
-        }
-    }
+    // Anything else, the roll-ups' items of the context menu among them,
+    // goes on to the owner (the frame) and the application.
     return WDialog::OnCommand(wParam, lParam);
 }
 

@@ -849,6 +849,7 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
 
     two->m_docked = TRUE;
     EXPECT_FALSE(Has(items(two), ID_GROUP_DOCK)) << "a docked group cannot dock again";
+
 }
 
 // A screen point in the group's caption, at x pixels from the window's right.
