@@ -146,7 +146,8 @@ CRuntimeClass* CArchive::ReadClass(WORD tag, UINT* schema) {
     if (tag == kNewClassTag) {
         WORD wSchema, n;
         *this >> wSchema >> n;
-        if (n > Remaining() || n >= 64) throw CArchiveException(CArchiveException::badClass);
+        if (n >= 64) throw CArchiveException(CArchiveException::badClass);
+        if (n > Remaining()) throw CArchiveException(CArchiveException::endOfFile);
         std::string name(reinterpret_cast<const char*>(m_bytes.data() + m_pos), n);
         m_pos += n;
         CRuntimeClass* cls = CRuntimeClass::FromName(name.c_str());

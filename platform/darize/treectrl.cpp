@@ -79,4 +79,16 @@ void WTreeCtrl::OnBeginRDrag(NMHDR* nm, LRESULT* result) {
 
 BEGIN_MESSAGE_MAP(WTreeEdit, CEdit)
     ON_WM_GETDLGCODE()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+void WTreeEdit::OnDestroy() {
+    HWND h = m_hWnd;
+    Default();
+    if ((WNDPROC)::GetWindowLongPtrA(h, GWLP_WNDPROC) != AfxWndProc) {
+        // Out of the chain: no WM_NCDESTROY will reach this object.
+        m_pfnSuper = nullptr;
+        Detach();
+        PostNcDestroy();
+    }
+}

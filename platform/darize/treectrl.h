@@ -45,12 +45,18 @@ protected:
 
 // The edit control of a tree's label edit, subclassed: it takes every key
 // (so Enter and Escape end the edit inside a dialog) and deletes itself when
-// its window goes. Make it with new and subclass the edit window with it.
+// its window goes. Make it with new and subclass the edit window with it
+// while the edit runs.
 class WTreeEdit : public CEdit {
 public:
     void PostNcDestroy() override { delete this; }
 
 protected:
     UINT OnGetDlgCode() { return DLGC_WANTALLKEYS | (UINT)Default(); }
+    // The tree control's own subclass of its edit field puts the field's
+    // first procedure back when the field is destroyed, which takes this
+    // object out of the chain before WM_NCDESTROY: it lets go of the window
+    // and deletes itself then.
+    void OnDestroy();
     DECLARE_MESSAGE_MAP()
 };

@@ -19,3 +19,7 @@
 #define IDS_HELLO 200
 #define IDS_FORMAT 201
 #define IDS_MISSING 299  // no such string
+
+// Three 16 x 16 images side by side (red, green, blue), each with a white
+// first column, for image lists (res/strip3.bmp).
+#define IDB_STRIP3 300
