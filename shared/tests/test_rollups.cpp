@@ -641,6 +641,62 @@ TEST_F(Rollups, AGroupWhoseRootWasDroppedElsewhereIsDeleted) {
     EXPECT_EQ(to, a->Group());
 }
 
+// A whole drag through OLE, started as the tree starts it (its begin-drag
+// notice to the group): under Xvfb with no button held the drag drops at
+// once where the cursor is.
+void DragTreeItem(WGroup* g, HTREEITEM item) {
+    NMTREEVIEWA nm{};
+    nm.hdr.hwndFrom = g->Tree().m_hWnd;
+    nm.hdr.idFrom = IDC_GROUP_TREE;
+    nm.hdr.code = TVN_BEGINDRAGA;
+    nm.itemNew.hItem = item;
+    SendMessageA(g->m_hWnd, WM_NOTIFY, IDC_GROUP_TREE, (LPARAM)&nm);
+}
+
+TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
+    int deleted = 0;
+    struct Counted : WRollup {
+        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
+        ~Counted() override { ++*n_; }
+        int* n_;
+    };
+    WRollup* a = new Counted(&deleted);
+    WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* from = NewGroup("From", 1, {a, c});
+    WGroup* to = NewGroup("To", 1, {b});
+    Show(from, a);
+    Show(to, b);
+    SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT w = WindowRectOf(to->m_hWnd);
+    ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
+    HWND fromWnd = from->m_hWnd;
+    DragTreeItem(from, from->Tree().Root());
+    EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
+    EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
+    ASSERT_EQ(1u, manager_->Side(1).size());
+    EXPECT_EQ(to, manager_->Side(1)[0]);
+    EXPECT_EQ(0, deleted);
+}
+
+TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* g = NewGroup("Tools", 1, {a, b});
+    Show(g, a);
+    const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
+    ASSERT_TRUE(SetCursorPos(x, y));
+    HWND under = WindowFromPoint(POINT{x, y});
+    if (under && under != GetDesktopWindow()) GTEST_SKIP() << "a window of another test lies in the corner";
+    DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
+    ASSERT_EQ(2u, manager_->Side(1).size());
+    WGroup* split = manager_->Side(1).back();
+    ASSERT_EQ(1, split->RollupCount());
+    EXPECT_EQ(b, split->RollupAt(0));
+    ASSERT_TRUE(split->m_hWnd);
+    EXPECT_EQ(1, g->RollupCount());
+}
+
 TEST_F(Rollups, ClosingAllCanKeepTheOpenFlagsAndDockingAllCanRollUp) {
     std::vector<WGroup*> groups;
     for (int i = 0; i < 2; ++i) {
@@ -849,7 +905,6 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
 
     two->m_docked = TRUE;
     EXPECT_FALSE(Has(items(two), ID_GROUP_DOCK)) << "a docked group cannot dock again";
-
 }
 
 // A screen point in the group's caption, at x pixels from the window's right.
