@@ -958,6 +958,24 @@ TEST_F(Rollups, TheFrameAnswersTheHitTestAndItsButtonsActOnRelease) {
     EXPECT_FALSE(g->m_hWnd) << "close posts WM_CLOSE";
 }
 
+TEST_F(Rollups, TheCaptionShowsWhetherTheGroupIsActive) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    SetWindowPos(g->m_hWnd, HWND_TOPMOST, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // A pixel of the caption bar between the title and the pin button.
+    const int x = Width(WindowRectOf(g->m_hWnd)) - 3 * WGroup::ButtonWidth() - 12, y = 5;
+    for (BOOL active : {TRUE, FALSE}) {
+        g->SendMessage(WM_NCACTIVATE, active);
+        ASSERT_TRUE(testkit::PaintNow(g->m_hWnd));
+        HDC dc = GetWindowDC(g->m_hWnd);
+        const COLORREF seen = GetPixel(dc, x, y);
+        ReleaseDC(g->m_hWnd, dc);
+        EXPECT_EQ(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION), seen)
+            << (active ? "active" : "inactive");
+    }
+}
+
 TEST_F(Rollups, TheMinimumSizeLeavesRoomForTheButtons) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
     WGroup* g = NewGroup("Tools", 1, {a});
