@@ -788,20 +788,27 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
         {"Colours", false, "Tools"}, {"   ", false, "Tools"},         {"", false, "Tools"},
         {"Tools", true, "Tools"},    {"  Brushes ", true, "Brushes"},
     };
-    size_t seen = 0;
+    // The edit lives only while it has the focus (the tree ends it when the
+    // focus goes), so each step runs with a window of the test in front.
     for (const Case& c : cases) {
-        Rename(g, c.text);
-        ASSERT_TRUE(testkit::Settle(g->m_hWnd));
-        EXPECT_STREQ(c.name, g->Name().GetString()) << "'" << c.text << "'";
-        EXPECT_STREQ(c.name, g->Tree().GetItemText(g->Tree().Root()).GetString()) << "'" << c.text << "'";
-        if (!c.accepted) {
-            ASSERT_TRUE(boxes.WaitForBoxes(++seen, 10000)) << "'" << c.text << "' is refused with a message";
-            EXPECT_EQ(refused, boxes.Boxes().back().text);
-            EXPECT_TRUE(g->Tree().GetEditControl()) << "the edit starts again";
-            g->Tree().EndEditLabelNow(TRUE);
-        } else {
-            EXPECT_EQ(seen, boxes.Boxes().size()) << "'" << c.text << "' is taken without a word";
-        }
+        ASSERT_TRUE(host_.InFront([&] {
+            const size_t before = boxes.Boxes().size();
+            Rename(g, c.text);
+            ASSERT_TRUE(testkit::Settle(g->m_hWnd));
+            EXPECT_STREQ(c.name, g->Name().GetString()) << "'" << c.text << "'";
+            EXPECT_STREQ(c.name, g->Tree().GetItemText(g->Tree().Root()).GetString()) << "'" << c.text << "'";
+            if (!c.accepted) {
+                ASSERT_TRUE(boxes.WaitForBoxes(before + 1, 10000))
+                    << "'" << c.text << "' is refused with a message";
+                EXPECT_EQ(refused, boxes.Boxes().back().text);
+                EXPECT_TRUE(g->Tree().GetEditControl()) << "the edit starts again";
+                g->Tree().EndEditLabelNow(TRUE);
+                ASSERT_TRUE(testkit::Settle(g->m_hWnd));
+                EXPECT_EQ(before + 1, boxes.Boxes().size()) << "one message for one refusal";
+            } else {
+                EXPECT_EQ(before, boxes.Boxes().size()) << "'" << c.text << "' is taken without a word";
+            }
+        }));
     }
 }
 
