@@ -972,9 +972,11 @@ TEST_F(Rollups, TheCaptionShowsWhetherTheGroupIsActive) {
     SetWindowPos(g->m_hWnd, HWND_TOPMOST, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
     // A pixel of the caption bar between the title and the pin button.
     const int x = Width(WindowRectOf(g->m_hWnd)) - 3 * WGroup::ButtonWidth() - 12, y = 5;
+    ASSERT_TRUE(testkit::PaintNow(g->m_hWnd));
     for (BOOL active : {TRUE, FALSE}) {
+        // The frame is painted within the notice; read at once, before a
+        // real activation change of the desktop can come in between.
         g->SendMessage(WM_NCACTIVATE, active);
-        ASSERT_TRUE(testkit::PaintNow(g->m_hWnd));
         HDC dc = GetWindowDC(g->m_hWnd);
         const COLORREF seen = GetPixel(dc, x, y);
         ReleaseDC(g->m_hWnd, dc);
