@@ -8,6 +8,7 @@
 #include "shared/libinit.h"
 #include "shared/loadstr.h"
 #include "shared/numbox.h"
+#include "shared/rollupmgr.h"
 #include "shared/sharedcfg.h"
 #include "shared/utils.h"
 #include <cstring>
@@ -93,6 +94,10 @@ BOOL CSorvaneApp::InitInstance() {
     if (!m_colorContext) return FALSE;
 
     if (!InitUtilityLibrary()) return FALSE;
+
+    // The panels' drag format and the classes their archives load; the
+    // program makes no panels itself.
+    RegisterRollupClasses();
 
     m_numboxRegistered = RegisterNumboxClass();
     if (!m_numboxRegistered) return FALSE;

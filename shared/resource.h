@@ -67,3 +67,23 @@ HALVO_RESOURCE_FORMAT(IDS_NUMBOX_RANGE, "sssss")
 // The panels (plug-in dialogs, groups and roll-ups): the caption of a panel
 // whose template has none.
 #define IDS_PANEL_UNTITLED 21941
+// Groups and roll-ups: the group window's template (control 100 is its tree
+// of roll-ups), its context menu, the tree's images and the caption buttons
+// (unroll, roll up, close, pin with its unpinned and pinned halves), the
+// caption font (face, a line break, a point size), the refused-name message
+// of the tree, the second caption line that marks a roll-up's title, the
+// text between the group name and a roll-up's title, and the base of new
+// group names (formatted with a number).
+#define IDD_GROUP 21710
+#define IDC_GROUP_TREE 100
+#define IDM_GROUP 21771
+#define IDB_GROUP_TREE 21767
+#define IDB_GROUP_UNROLL 21768
+#define IDB_GROUP_ROLLUP 21769
+#define IDB_GROUP_CLOSE 21770
+#define IDB_GROUP_PIN 21771
+#define IDS_GROUP_CAPTION_FONT 62003
+#define IDS_GROUP_NAME_REFUSED 21905
+#define IDS_ROLLUP_MARKED_TITLE 21906
+#define IDS_GROUP_TITLE_SEPARATOR 21912
+#define IDS_GROUP_NAME_BASE 21913

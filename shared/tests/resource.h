@@ -63,3 +63,11 @@ HALVO_RESOURCE_FORMAT(IDS_TEST_FORMAT, "sducf")
 #define IDC_TEST_PROD_CHECK 1111
 #define IDC_TEST_PROD_EDIT 1112
 #define IDM_TEST_PROD 603
+// Roll-ups of the group tests: a fixed-size one with a button and an edit
+// field, one whose caption's second line marks its title, and a third; all
+// from the test program through the roll-ups' callback.
+#define IDD_TEST_ROLLUP_A 610
+#define IDD_TEST_ROLLUP_B 611
+#define IDD_TEST_ROLLUP_C 612
+#define IDC_TEST_ROLLUP_BUTTON 1120
+#define IDC_TEST_ROLLUP_EDIT 1121
