@@ -47,7 +47,9 @@ static_assert(sizeof(CLRProfileCatalogRecord) == CLR_CAT_RECORD_SIZE, "the file'
 // Builds a catalogue of directory (null: the colour directory), reading the
 // profiles that are new or changed; writeFile 0 writes "icmprof.cat" only on
 // the first call of the process. CLR_CAT_OK with *catalogOut the new
-// catalogue, CLR_CAT_NO_MEMORY, or CLR_CAT_NO_ENGINE (also other failures).
+// catalogue; CLR_CAT_NO_MEMORY with *catalogOut what the lists held by then
+// (or null), which the caller frees too; CLR_CAT_NO_ENGINE (also other
+// failures) with *catalogOut null.
 int CLRUpdateProfileCatalog(CLRProfileCatalog** catalogOut, const char* directory, int writeFile);
 // Frees the catalogue and nulls the pointer; CLR_CAT_NONE when there is none.
 int CLRFreeProfileCatalog(CLRProfileCatalog** catalogIn);

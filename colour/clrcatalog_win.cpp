@@ -104,19 +104,18 @@ void WriteCatalogFile(const char* path, const Records& records) {
 }
 
 // The profile files of the directory, in the order the system lists them.
-bool ListProfiles(const char* dir, std::vector<WIN32_FIND_DATAA>* files) {
+void ListProfiles(const char* dir, std::vector<WIN32_FIND_DATAA>* files) {
     char pattern[CLR_PATH_SIZE + 8];
     snprintf(pattern, sizeof pattern, "%s*.ICM", dir);
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA(pattern, &found);
-    if (h == INVALID_HANDLE_VALUE) return true;
+    if (h == INVALID_HANDLE_VALUE) return;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         found.cFileName[sizeof found.cFileName - 1] = 0;
         files->push_back(found);
     } while (FindNextFileA(h, &found));
     FindClose(h);
-    return true;
 }
 
 bool OnCdRom(const char* dir) {

@@ -104,7 +104,7 @@ bool InsideColorDir(const char* name, const char* dir) {
     DWORD n = GetFullPathNameA(joined, sizeof full, full, nullptr);
     DWORD d = GetFullPathNameA(dir, sizeof fullDir, fullDir, nullptr);
     if (!n || n >= sizeof full || !d || d >= sizeof fullDir) return false;
-    return CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full, d, fullDir, d) == CSTR_EQUAL && n > d;
+    return n > d && CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE, full, d, fullDir, d) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -181,7 +181,7 @@ int CLRGetDeviceProfileName(int deviceClass, char* buffer, int fullPath) {
     if (g_flags[d] == 1) CLRReadDeviceFlags();
     HMMIO file = OpenSystemProfile();
     if (!file) return 0;
-    static uint8_t head[CLR_HEAD_SIZE];
+    uint8_t head[CLR_HEAD_SIZE];
     int status = ReadChunk(file, mmioFOURCC('h', 'e', 'a', 'd'), head, sizeof head);
     mmioClose(file, 0);
     if (status != CLR_SP_OK) return 0;

@@ -265,9 +265,7 @@ void CSorvaneDlg::FillProfileList() {
 void CSorvaneDlg::AddCatalogueProfiles() {
     BeginBusyCursor();
     CLRProfileCatalog* catalog = nullptr;
-    char directory[CLR_PATH_SIZE];
-    lstrcpynA(directory, CLRColorDirPath(nullptr), sizeof directory);
-    if (CLRUpdateProfileCatalog(&catalog, directory, 0) == CLR_CAT_OK) {
+    if (CLRUpdateProfileCatalog(&catalog, nullptr, 0) == CLR_CAT_OK) {
         char mfg[CLR_PATH_SIZE], model[CLR_PATH_SIZE];
         for (int m = 0; m < CLRGetScannerMfgCount(catalog); ++m) {
             int models = 0;

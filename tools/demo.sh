@@ -54,7 +54,7 @@ fi
 icc=$CHECKOUT/platform/sprof/tests/fixtures
 color=$cfg/color
 while read -r fixture name; do
-  cp -n "$icc/$fixture" "$color/$name"
+  [ -f "$color/$name" ] || cp "$icc/$fixture" "$color/$name"
 done <<'LIST'
 Lexmark_X110.icc Lexmark X1100.icm
 Upper_Right.icc sYCC Scanner.icm
@@ -66,7 +66,7 @@ ColorGATE_Sihl_PhotoPaper.icc Sihl PhotoPaper.icm
 sRGB2014.icc ThMon.CC
 LIST
 for dll in Sprof32.dll ICCCODES.dll; do
-  if [ -f "$B/win/bin/$dll" ]; then cp -n "$B/win/bin/$dll" "$cfg/programs/$dll"; fi
+  if [ -f "$B/win/bin/$dll" ] && [ ! -f "$cfg/programs/$dll" ]; then cp "$B/win/bin/$dll" "$cfg/programs/$dll"; fi
 done
 if [ -f "$B/win/bin/sysprofgen.exe" ]; then
   (cd "$B/win/bin" && wine sysprofgen.exe "$(winepath -w "$color/profiles.ccm")" \

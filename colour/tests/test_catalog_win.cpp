@@ -326,6 +326,14 @@ TEST_F(Catalogue, ProfilesTheEngineCannotReadAreLeftOut) {
     Records records = ReadCatalogFile();
     EXPECT_FALSE(Find(records, "junk.icm"));
     EXPECT_FALSE(Find(records, "hostile.icm"));
+    // A listed profile that changes into one the engine cannot read loses
+    // its record too.
+    ASSERT_TRUE(Find(records, "Lexmark.icm"));
+    tree_.WriteBytes("Lexmark.icm", std::vector<uint8_t>(300, 'j'));
+    ASSERT_EQ(Update(), CLR_CAT_OK);
+    EXPECT_THAT(Entries(CLR_CLASS_SCANNER), ElementsAre(kUpperRight));
+    EXPECT_FALSE(Find(records = ReadCatalogFile(), "Lexmark.icm"));
+    EXPECT_TRUE(Find(records, "UpperRight.icm"));
 }
 
 TEST_F(Catalogue, TheFileIsWrittenOnTheFirstCallOrWhenAsked) {

@@ -16,8 +16,11 @@ void PutChunk(std::vector<uint8_t>* out, const char* id, const std::vector<uint8
     if (body.size() & 1) out->push_back(0);
 }
 
-void PutName(std::vector<uint8_t>* head, size_t at, const std::string& name) {
-    memcpy(head->data() + at, name.c_str(), name.size() + 1);
+// A name cut to its room (up to the next name, or the chunk's end), ended.
+void PutName(std::vector<uint8_t>* head, size_t at, size_t end, const std::string& name) {
+    const size_t n = name.size() < end - at ? name.size() : end - at - 1;
+    memcpy(head->data() + at, name.data(), n);
+    (*head)[at + n] = 0;
 }
 
 // Where the "head" chunk's body starts in a file this module writes.
@@ -33,10 +36,10 @@ std::vector<uint8_t> SystemProfileFile(const SystemProfile& p) {
         memcpy(comh.data() + 560, &p.compositeTakes, 4);
     }
     std::vector<uint8_t> head(3800, 0);
-    PutName(&head, kMonitorNameAt, p.monitor);
-    PutName(&head, kCompositeNameAt, p.composite);
-    PutName(&head, kSeparationsNameAt, p.separations);
-    PutName(&head, kScannerNameAt, p.scanner.substr(0, 127));
+    PutName(&head, kMonitorNameAt, kCompositeNameAt, p.monitor);
+    PutName(&head, kCompositeNameAt, kSeparationsNameAt, p.composite);
+    PutName(&head, kSeparationsNameAt, kScannerNameAt, p.separations);
+    PutName(&head, kScannerNameAt, head.size(), p.scanner);
     std::vector<uint8_t> body(p.form.begin(), p.form.end());
     body.resize(4, ' ');
     PutChunk(&body, "vers", std::vector<uint8_t>(16, 7));  // a chunk the library skips

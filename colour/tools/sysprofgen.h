@@ -10,7 +10,8 @@
 namespace sysprofgen {
 
 struct SystemProfile {
-    // Profile file names relative to the colour directory.
+    // Profile file names relative to the colour directory, each cut to its
+    // room in "head" (the scanner's 127 characters).
     std::string scanner, monitor, composite, separations;
     // Device flags of scanner, monitor, composite and separations printer:
     // 2 the named profile is used, 3 no profile.
