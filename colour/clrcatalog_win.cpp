@@ -212,20 +212,25 @@ bool ReadProfile(const char* dir, CLRProfileCatalogRecord& r) {
     return ok;
 }
 
-CLRProfileMfg*& ClassList(CLRProfileCatalog* c, int deviceClass, int32_t** count) {
+// The list of a device class and where its count lives; null for a class
+// the catalogue keeps no list of.
+CLRProfileMfg** ClassList(const CLRProfileCatalog* c, int deviceClass, int32_t** count) {
+    CLRProfileCatalog* m = const_cast<CLRProfileCatalog*>(c);
     switch (deviceClass) {
         case CLR_CLASS_MONITOR:
-            *count = &c->monitorCount;
-            return c->monitors;
+            *count = &m->monitorCount;
+            return &m->monitors;
         case CLR_CLASS_COMPOSITE:
-            *count = &c->compositeCount;
-            return c->composites;
+            *count = &m->compositeCount;
+            return &m->composites;
         case CLR_CLASS_SEPARATIONS:
-            *count = &c->separationsCount;
-            return c->separations;
+            *count = &m->separationsCount;
+            return &m->separations;
+        case CLR_CLASS_SCANNER:
+            *count = &m->scannerCount;
+            return &m->scanners;
         default:
-            *count = &c->scannerCount;
-            return c->scanners;
+            return nullptr;
     }
 }
 
@@ -248,7 +253,7 @@ void FormatDuplicate(char* out, const char* text, int number) {
 // Lists one record under a class; false when out of memory.
 bool Enter(CLRProfileCatalog* c, int deviceClass, CLRProfileCatalogRecord& r, int cmyk) {
     int32_t* count = nullptr;
-    CLRProfileMfg*& list = ClassList(c, deviceClass, &count);
+    CLRProfileMfg*& list = *ClassList(c, deviceClass, &count);
     char mfgText[CLR_CAT_TEXT], read[CLR_CAT_TEXT], text[CLR_CAT_TEXT], candidate[CLR_CAT_TEXT];
     CopyBounded(mfgText, sizeof mfgText, r.manufacturer);
     CopyBounded(read, sizeof read, r.model);
@@ -299,23 +304,10 @@ void FreeLists(CLRProfileMfg* list, int32_t count) {
 }
 
 const CLRProfileMfg* List(const CLRProfileCatalog* c, int deviceClass, int32_t* count) {
-    switch (deviceClass) {
-        case CLR_CLASS_MONITOR:
-            *count = c->monitorCount;
-            return c->monitors;
-        case CLR_CLASS_COMPOSITE:
-            *count = c->compositeCount;
-            return c->composites;
-        case CLR_CLASS_SEPARATIONS:
-            *count = c->separationsCount;
-            return c->separations;
-        case CLR_CLASS_SCANNER:
-            *count = c->scannerCount;
-            return c->scanners;
-        default:
-            *count = 0;
-            return nullptr;
-    }
+    int32_t* where = nullptr;
+    CLRProfileMfg** list = ClassList(c, deviceClass, &where);
+    *count = list ? *where : 0;
+    return list ? *list : nullptr;
 }
 
 int Update(CLRProfileCatalog* c, int writeFile) {
