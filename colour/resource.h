@@ -12,3 +12,15 @@ HALVO_RESOURCE_FORMAT(IDS_CLR_INK_UNKNOWN, "d")
 #define IDS_CLR_USERINK_GREEN 15117
 #define IDS_CLR_USERINK_BLUE 15118
 #define IDS_CLR_USERINK_WHITE 15119
+#define IDS_CLR_CAT_OTHER 14665  // the manufacturer entry just past the catalogue's
+// The next two are also the scanner program's profile-list entries, whose
+// texts the resource library has from the main dialog's table.
+#define IDS_CLR_CLASS_DEVICE 14796       // the name of the monitor and scanner classes
+#define IDS_CLR_CLASS_COMPOSITE 14801    // the name of the composite printer class
+#define IDS_CLR_CLASS_SEPARATIONS 14802  // the name of the separations printer class
+#define IDS_CLR_CAT_CUSTOM 14832         // the manufacturer entry two past the catalogue's
+#define IDS_CLR_CAT_UNKNOWN 14837        // a model without a text; the "no profile" manufacturer
+#define IDS_CLR_CAT_UNCALIBRATED 14838   // the "no profile" model
+#define IDS_CLR_ENGINE_FAILED 14821      // the colour-profile engine could not be started
+#define IDS_CLR_SYSPROF_CAPTION 14723    // caption of the system profile's box
+#define IDS_CLR_SYSPROF_MISSING 14824    // the system profile cannot be opened

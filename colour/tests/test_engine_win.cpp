@@ -1,0 +1,166 @@
+// The engine binding: loading "Sprof32.dll" by absolute path only, the one
+// failure box, the released half-made handle, the lock and foreign threads.
+#include "colour/clrengine.h"
+#include "colour/clrsysprof.h"
+#include "colour/resource.h"
+#include "colour/tests/colourtree.h"
+#include "shared/loadstr.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string.h>
+#include <thread>
+
+namespace {
+
+using testkit::MsgBoxWatcher;
+using testkit::ProgramDir;
+
+// The one box of a failed start.
+void ExpectOneFailureBox(MsgBoxWatcher& boxes) {
+    ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
+    std::vector<testkit::SeenBox> seen = boxes.Boxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Tintory");
+    EXPECT_EQ(seen[0].text, LoadStr(IDS_CLR_ENGINE_FAILED));
+    EXPECT_EQ(seen[0].icon, testkit::IconKind::None);
+}
+
+TEST(EngineBinding, TheProgramsDirectorysEngineStartsOnceAndEvaluates) {
+    ColourTree tree;
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    ASSERT_TRUE(CLRInitProfileEngine());
+    SpEngine engine = CLREngineHandle();
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(CLRInitProfileEngine());
+    EXPECT_EQ(CLREngineHandle(), engine) << "one handle for the process";
+    HMODULE loaded = GetModuleHandleA((ProgramDir() + "Sprof32.dll").c_str());
+    EXPECT_TRUE(loaded);
+
+    const CLREngineApi* api = CLREngine();
+    ASSERT_TRUE(api);
+    SpProfile profile = nullptr;
+    ASSERT_EQ(api->SpProfileLoadProfile(engine, IccFixture("sRGB2014.icc").c_str(), 0, &profile), SP_OK);
+    SpXform xform = nullptr;
+    ASSERT_EQ(api->SpXformGet(profile, 1, SP_LINK_INPUT, &xform), SP_OK);
+    api->SpProfileFree(&profile);
+    uint8_t rgb[3 * 4] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128};
+    uint8_t viaBinding[12] = {}, direct[12] = {};
+    auto describe = [](uint8_t* p) {
+        SpBuffer b = {SP_SAMPLE_8, 4, 1, 3, 12, 3, {p, p + 1, p + 2}};
+        return b;
+    };
+    SpBuffer in = describe(rgb), out1 = describe(viaBinding), out2 = describe(direct);
+    EXPECT_FALSE(CLREvaluate(xform, &in, &out1)) << "no lock, no library state: no engine";
+    CLRCreateEngineLock();
+    ASSERT_TRUE(CLREvaluate(xform, &in, &out1));
+    ASSERT_EQ(api->SpEvaluate(xform, &in, &out2, 0, 0), SP_OK);
+    EXPECT_EQ(0, memcmp(viaBinding, direct, sizeof direct));
+    EXPECT_FALSE(CLREvaluate(nullptr, &in, &out1));
+
+    // A foreign thread is attached for its call; the starting one never is.
+    EXPECT_EQ(CLRAttachEngineThread(), 0);
+    int attached = -1, evaluated = -1;
+    uint8_t fromThread[12] = {};
+    std::thread([&] {
+        attached = CLRAttachEngineThread();
+        CLRDetachEngineThread(attached);
+        SpBuffer out3 = describe(fromThread);
+        evaluated = CLREvaluate(xform, &in, &out3);
+    }).join();
+    EXPECT_EQ(attached, 1);
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_EQ(0, memcmp(fromThread, direct, sizeof direct));
+    api->SpXformFree(&xform);
+
+    CLRFreeProfileEngine();
+    CLRDeleteEngineLock();
+    EXPECT_FALSE(CLREngineHandle());
+    EXPECT_FALSE(CLREngine());
+    EXPECT_FALSE(GetModuleHandleA((ProgramDir() + "Sprof32.dll").c_str())) << "unloaded";
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST(EngineBinding, AMissingEngineGivesOneBoxUntilTheNextReset) {
+    std::string empty = testkit::MakeTempDir("noengine");
+    ColourTree tree(empty);
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    EXPECT_FALSE(CLRInitProfileEngine());
+    EXPECT_TRUE(CLRProfileEngineFailed());
+    EXPECT_FALSE(CLRInitProfileEngine());
+    EXPECT_FALSE(CLREngine());
+    CLRCreateEngineLock();
+    uint8_t px[3] = {};
+    SpBuffer b = {SP_SAMPLE_8, 1, 1, 3, 3, 3, {px, px + 1, px + 2}};
+    EXPECT_FALSE(CLREvaluate(reinterpret_cast<SpXform>(px), &b, &b));
+    CLRDeleteEngineLock();
+    ExpectOneFailureBox(boxes);
+    // A reset clears the flag: the next start tries again and says so again.
+    CLRClearProfileEngineFailed();
+    EXPECT_FALSE(CLRInitProfileEngine());
+    EXPECT_TRUE(boxes.WaitForBoxes(2, 10000));
+    testkit::RemoveTree(empty);
+}
+
+TEST(EngineBinding, EnginesThatCannotStartAreReleasedAndReportedOnce) {
+    const struct {
+        const char* dir;
+        bool halfMade;  // its SpInitializeEx leaves a handle to release
+    } cases[] = {{"failengine_start\\", true}, {"failengine_noeval\\", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const std::string dir = ProgramDir() + c.dir;
+        ASSERT_TRUE(testkit::FileExists(dir + "Sprof32.dll"));
+        ColourTree tree(dir);
+        MsgBoxWatcher boxes(GetCurrentProcessId());
+        // The library stays loaded while we ask it what it saw.
+        HMODULE probe = LoadLibraryA((dir + "Sprof32.dll").c_str());
+        ASSERT_TRUE(probe);
+        auto terminated = reinterpret_cast<int (*)()>(GetProcAddress(probe, "FailEngineTerminated"));
+        ASSERT_TRUE(terminated);
+        EXPECT_FALSE(CLRInitProfileEngine());
+        EXPECT_FALSE(CLREngineHandle());
+        EXPECT_TRUE(CLRProfileEngineFailed());
+        EXPECT_EQ(terminated(), c.halfMade ? 1 : 0);
+        EXPECT_FALSE(CLRInitProfileEngine());
+        ExpectOneFailureBox(boxes);
+        FreeLibrary(probe);
+    }
+}
+
+TEST(EngineBinding, TheEngineIsLoadedByAnAbsolutePathOnly) {
+    // An empty programs directory (the key's value is too long for a path)
+    // must not turn the load into a search of the current directory, which
+    // here holds the real engine.
+    ASSERT_TRUE(SetCurrentDirectoryA(ProgramDir().c_str()));
+    {
+        ColourTree tree(std::string(300, 'p') + "\\");
+        char path[MAX_PATH] = "x";
+        EXPECT_FALSE(CLRProgramsDirPath("Sprof32.dll", path, sizeof path));
+        EXPECT_STREQ(path, "");
+        EXPECT_FALSE(CLRLoadProfileEngine());
+        EXPECT_FALSE(GetModuleHandleA("Sprof32.dll"));
+    }
+    ColourTree tree;
+    char path[MAX_PATH];
+    ASSERT_TRUE(CLRProgramsDirPath("Sprof32.dll", path, sizeof path));
+    EXPECT_EQ(std::string(path), ProgramDir() + "Sprof32.dll");
+    EXPECT_TRUE(CLRLoadProfileEngine());
+}
+
+TEST(EngineBinding, TheCataloguesReadinessNeedsTheSystemProfile) {
+    ColourTree tree;
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    EXPECT_FALSE(CLRProfileEngineReady()) << "no profiles.ccm";
+    EXPECT_FALSE(CLREngineHandle()) << "so the engine is not started";
+    tree.MakeStandardProfiles();
+    EXPECT_TRUE(CLRReadSystemProfileState());
+    EXPECT_TRUE(CLRProfileEngineReady());
+    EXPECT_TRUE(CLREngineHandle());
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the readiness reads the system profile without a box";
+}
+
+}  // namespace
