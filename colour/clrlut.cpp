@@ -61,6 +61,30 @@ void CLRApplyLookupTable3D(uint8_t* dst, const uint8_t* src, int width, int rows
     }
 }
 
+void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
+                            int rows, const uint8_t* table, int outChannels) {
+    if (outChannels == 3 && dstStride == srcStride) {
+        CLRApplyLookupTable3D(dst, src, width, rows, srcStride, table);
+        return;
+    }
+    const int n = outChannels;
+    const int diagonal = ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * n;
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
+        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
+        for (int x = 0; x < width; ++x, s += 3, d += n) {
+            const unsigned b = s[0], g = s[1], r = s[2];
+            const uint8_t* base =
+                table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
+            const uint8_t* next = base + diagonal;
+            const unsigned f[4] = {(b & 7) + (b == 255), (g & 7) + (g == 255), (r & 7) + (r == 255),
+                                   ((b & 7) + (b == 255) + (g & 7) + (g == 255) + (r & 7) + (r == 255)) / 3};
+            for (int c = 0; c < n; ++c)
+                d[c] = static_cast<uint8_t>(((8 - f[c & 3]) * base[c] + f[c & 3] * next[c]) >> 3);
+        }
+    }
+}
+
 void CLRApplyLookupTable4D(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
                            int rows, const uint8_t* table) {
     const uint8_t* index = kLut4Index.index;
@@ -86,6 +110,26 @@ uint8_t* CLRSampleLookupTable3D(CLRLutSampler sampler, void* data) {
     CLRFillLut3Inputs(table);
     // Converted in place, as one row of every entry.
     if (!sampler(data, table, 3, table, CLR_LUT3_BYTES / 3)) {
+        free(table);
+        return nullptr;
+    }
+    return table;
+}
+
+uint8_t* CLRSampleLookupTable3DN(CLRLutSampler sampler, void* data, int outChannels) {
+    if (outChannels == 3) return CLRSampleLookupTable3D(sampler, data);
+    const size_t entries = CLR_LUT3_BYTES / 3;
+    uint8_t* table = static_cast<uint8_t*>(malloc(entries * outChannels));
+    uint8_t* inputs = static_cast<uint8_t*>(malloc(CLR_LUT3_BYTES));
+    if (!table || !inputs) {
+        free(table);
+        free(inputs);
+        return nullptr;
+    }
+    CLRFillLut3Inputs(inputs);
+    const int ok = sampler(data, inputs, 3, table, static_cast<int>(entries));
+    free(inputs);
+    if (!ok) {
         free(table);
         return nullptr;
     }

@@ -34,12 +34,17 @@ void CLRFillLut4Inputs(uint8_t* cmyk);
 // rows at one stride; dst may be src.
 void CLRApplyLookupTable3D(uint8_t* dst, const uint8_t* src, int width, int rows, int stride,
                            const uint8_t* table);
+// The same diagonal interpolation for a 3-D table of outChannels (3 or 4)
+// outputs, dst and src at their own strides: outputs 0-2 by input channels
+// 0-2, a fourth by the mean of the three inputs' fractions.
+void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
+                            int rows, const uint8_t* table, int outChannels);
 // Converts rows of CMYK pixels (4 bytes) into RGB rows (3 bytes).
 void CLRApplyLookupTable4D(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
                            int rows, const uint8_t* table);
 
 // The sampler of a table: converts count pixels in one row, 8-bit, from
-// inChannels interleaved to 3 interleaved (blue, green, red order as in the
+// inChannels interleaved to 3 (or the table's outputs) interleaved (blue, green, red order as in the
 // table); in and out may be the same memory. 1 on success.
 typedef int (*CLRLutSampler)(void* data, const uint8_t* in, int inChannels, uint8_t* out, int count);
 
@@ -47,5 +52,8 @@ typedef int (*CLRLutSampler)(void* data, const uint8_t* in, int inChannels, uint
 // entries); null when the sampler fails or memory runs out. Free with
 // CLRFreeLookupTable.
 uint8_t* CLRSampleLookupTable3D(CLRLutSampler sampler, void* data);
+// A 3-D table of outChannels outputs (33 x 33 x 33 entries of that many
+// bytes); the sampler gets the grid inputs and writes outChannels a pixel.
+uint8_t* CLRSampleLookupTable3DN(CLRLutSampler sampler, void* data, int outChannels);
 uint8_t* CLRSampleLookupTable4D(CLRLutSampler sampler, void* data);
 void CLRFreeLookupTable(uint8_t* table);
