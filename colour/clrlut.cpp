@@ -67,20 +67,23 @@ void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int
         CLRApplyLookupTable3D(dst, src, width, rows, srcStride, table);
         return;
     }
-    const int n = outChannels;
+    const int n = outChannels == 4 ? 4 : 3;
     const int diagonal = ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * n;
     for (int y = 0; y < rows; ++y) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
         uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
         for (int x = 0; x < width; ++x, s += 3, d += n) {
             const unsigned b = s[0], g = s[1], r = s[2];
-            const uint8_t* base =
-                table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
+            const uint8_t* base = table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
             const uint8_t* next = base + diagonal;
-            const unsigned f[4] = {(b & 7) + (b == 255), (g & 7) + (g == 255), (r & 7) + (r == 255),
-                                   ((b & 7) + (b == 255) + (g & 7) + (g == 255) + (r & 7) + (r == 255)) / 3};
-            for (int c = 0; c < n; ++c)
-                d[c] = static_cast<uint8_t>(((8 - f[c & 3]) * base[c] + f[c & 3] * next[c]) >> 3);
+            const unsigned fb = (b & 7) + (b == 255), fg = (g & 7) + (g == 255), fr = (r & 7) + (r == 255);
+            d[0] = static_cast<uint8_t>(((8 - fb) * base[0] + fb * next[0]) >> 3);
+            d[1] = static_cast<uint8_t>(((8 - fg) * base[1] + fg * next[1]) >> 3);
+            d[2] = static_cast<uint8_t>(((8 - fr) * base[2] + fr * next[2]) >> 3);
+            if (n == 4) {
+                const unsigned fk = (fb + fg + fr) * 11 >> 5;  // the mean, near enough
+                d[3] = static_cast<uint8_t>(((8 - fk) * base[3] + fk * next[3]) >> 3);
+            }
         }
     }
 }

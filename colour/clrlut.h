@@ -36,7 +36,8 @@ void CLRApplyLookupTable3D(uint8_t* dst, const uint8_t* src, int width, int rows
                            const uint8_t* table);
 // The same diagonal interpolation for a 3-D table of outChannels (3 or 4)
 // outputs, dst and src at their own strides: outputs 0-2 by input channels
-// 0-2, a fourth by the mean of the three inputs' fractions.
+// 0-2, a fourth by about the mean of the three inputs'
+// fractions ((sum x 11) >> 5).
 void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
                             int rows, const uint8_t* table, int outChannels);
 // Converts rows of CMYK pixels (4 bytes) into RGB rows (3 bytes).

@@ -59,7 +59,7 @@ const int kIn[] = {3, 3, 3, 4}, kOut[] = {3, 4, 3, 3};
 std::unique_ptr<sprof::Transform> Chain(Road road) {
     static const std::vector<uint8_t> srgb = Fixture("sRGB2014.icc"),
                                       swop = Fixture("US_Web_Coated_SWOP_CMYK.icc"),
-                                      p3 = Fixture("Display_P3_parametric.icc");
+                                      p3 = Fixture("AdobeRGB.icc");
     std::string e;
     auto rgb = sprof::Profile::Parse(srgb.data(), srgb.size(), &e);
     auto cmyk = sprof::Profile::Parse(swop.data(), swop.size(), &e);
@@ -153,7 +153,7 @@ void Table(benchmark::State& state, Road road) {
 
 void Lcms(benchmark::State& state, Road road) {
     const auto srgbBytes = Fixture("sRGB2014.icc"), swopBytes = Fixture("US_Web_Coated_SWOP_CMYK.icc"),
-               p3Bytes = Fixture("Display_P3_parametric.icc");
+               p3Bytes = Fixture("AdobeRGB.icc");
     auto open = [](const std::vector<uint8_t>& b) {
         return cmsOpenProfileFromMem(b.data(), static_cast<cmsUInt32Number>(b.size()));
     };
@@ -168,13 +168,19 @@ void Lcms(benchmark::State& state, Road road) {
             t = cmsCreateTransform(srgb, TYPE_BGR_8, swop, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
             break;
         case kToMonitor: {
-            cmsHPROFILE chain[3] = {srgb, swop, p3};
-            t = cmsCreateMultiprofileTransform(chain, 3, TYPE_BGR_8, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+            // Profiles in the middle of a chain are named twice, as output
+            // and then as input.
+            cmsHPROFILE chain[4] = {srgb, swop, swop, p3};
+            t = cmsCreateMultiprofileTransform(chain, 4, TYPE_BGR_8, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
             break;
         }
         case kCmykToRgb:
             t = cmsCreateTransform(swop, TYPE_CMYK_8, srgb, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
             break;
+    }
+    if (!t) {
+        state.SkipWithError("Little CMS made no transform");
+        return;
     }
     const std::vector<uint8_t>& src = Image(kIn[road]);
     std::vector<uint8_t> dst(static_cast<size_t>(kPixels) * kOut[road]);
