@@ -276,3 +276,40 @@ TEST_F(EngineRows, HexachromeRowsThroughThePrecomputedTransformOfTheTableChoice)
 }
 
 }  // namespace
+
+namespace {
+
+// The gamut alarm (a switch nothing in the programs turns on): the pixels
+// that the gamut link of type 16 marks take the alarm colour's tint.
+TEST_F(EngineRows, TheGamutAlarmTintsThePixelsTheGamutLinkMarks) {
+    CLRXformSettings* s = CLRGetXformSettings();
+    s->gamutAlarm = 1;
+    s->gamutAlarmRGB[0] = 0, s->gamutAlarmRGB[1] = 255, s->gamutAlarmRGB[2] = 0;
+    s->gamutAlarmTransparency = 100;
+    host.profiles["PrnRGB.cc"] = CoreHost::Fixture("sRGB2014.icc");  // a matrix profile: a gamut of its own
+    host.profiles["ThMon.CC"] = CoreHost::Fixture("AdobeRGB.icc");   // a wider working space
+    const int n = 512;
+    std::vector<uint8_t> src = Random(3 * n, 15), dst(3 * n), plain(3 * n), mask(n);
+    CLRSetTransformMode(table, 1, CLR_MODE_ENGINE);
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, dst.data(), 3 * n, src.data(), 3 * n, n, 1), 0);
+    s->gamutAlarm = 0;
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, plain.data(), 3 * n, src.data(), 3 * n, n, 1), 0);
+    SpBuffer in = Bgr(src.data(), n, 1, 3 * n), out = Interleaved(mask.data(), n, 1, n, {0}, 1);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 1, 1}, {"PrnRGB.cc", 1, 3}}, in, out));
+    int marked = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = &plain[3 * i];
+        if (!mask[i]) {
+            ASSERT_EQ(0, memcmp(&dst[3 * i], p, 3)) << i;
+            continue;
+        }
+        ++marked;
+        const int g = ((3 * 0 + 6 * 255 + 0) / 10 + (3 * p[2] + 6 * p[1] + p[0]) / 10) / 2;
+        const int a[3] = {0, 255, 0};
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[3 * i + c], ((255 - 100) * a[c] + 100 * ((g * a[c]) >> 8)) / 255);
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, n);
+}
+
+}  // namespace
