@@ -1,9 +1,11 @@
 #include "scanner/sorvanedlg.h"
+#include "colour/clrcatalog.h"
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"
 #include "scanner/scansetting.h"
 #include "scanner/settingstore.h"
 #include "scanner/sorvane.h"
+#include "shared/busycursor.h"
 #include "shared/ctxhelp.h"
 #include "shared/loadstr.h"
 #include "shared/numbox.h"
@@ -256,10 +258,29 @@ void CSorvaneDlg::FillProfileList() {
     m_profileList.AddString(LoadStr(IDS_PROFILE_NONE));
 }
 
-// The scanner profiles of the colour library's catalogue go between the
-// generic entry and the last one; the colour library offers no catalogue
-// yet, so the list keeps those two.
-void CSorvaneDlg::AddCatalogueProfiles() {}
+// The scanner profiles of the colour library's catalogue of the colour
+// directory go between the generic entry and the last one, each as its
+// manufacturer's and its model's texts joined by " - ". Without a catalogue
+// the list keeps those two.
+void CSorvaneDlg::AddCatalogueProfiles() {
+    BeginBusyCursor();
+    CLRProfileCatalog* catalog = nullptr;
+    char directory[CLR_PATH_SIZE];
+    lstrcpynA(directory, CLRColorDirPath(nullptr), sizeof directory);
+    if (CLRUpdateProfileCatalog(&catalog, directory, 0) == CLR_CAT_OK) {
+        char mfg[CLR_PATH_SIZE], model[CLR_PATH_SIZE];
+        for (int m = 0; m < CLRGetScannerMfgCount(catalog); ++m) {
+            int models = 0;
+            if (CLRGetProfileModelCount(catalog, CLR_CLASS_SCANNER, m, &models) != CLR_CAT_OK) continue;
+            for (int i = 0; i < models; ++i) {
+                CLRGetScannerProfileText(catalog, m, i, mfg, model);
+                m_profileList.AddString(CString(mfg) + " - " + model);
+            }
+        }
+    }
+    CLRFreeProfileCatalog(&catalog);
+    EndBusyCursor();
+}
 
 void CSorvaneDlg::ShowSettingValues() {
     m_uiState = GetUIState();

@@ -46,6 +46,33 @@ if [ -f "$B/win/bin/clrbooks.exe" ]; then
   (cd "$B/win/bin" && wine clrbooks.exe "$(winepath -w "$cfg/data")" "$(winepath -w "$cfg/custom")")
 fi
 
+# The colour directory: real device profiles (the shared ICC fixtures the
+# engine's tests use) as ".icm" files, the working RGB space "ThMon.CC", the
+# system colour profile "profiles.ccm" naming a scanner, a monitor and the two
+# printers, and the colour-profile engine with its signature texts in the
+# programs directory. Kept when there.
+icc=$CHECKOUT/platform/sprof/tests/fixtures
+color=$cfg/color
+while read -r fixture name; do
+  cp -n "$icc/$fixture" "$color/$name"
+done <<'LIST'
+Lexmark_X110.icc Lexmark X1100.icm
+Upper_Right.icc sYCC Scanner.icm
+sRGB2014.icc sRGB.icm
+AdobeRGB.icc AdobeRGB.icm
+Display_P3_parametric.icc Display P3.icm
+US_Web_Coated_SWOP_CMYK.icc SWOP.icm
+ColorGATE_Sihl_PhotoPaper.icc Sihl PhotoPaper.icm
+sRGB2014.icc ThMon.CC
+LIST
+for dll in Sprof32.dll ICCCODES.dll; do
+  if [ -f "$B/win/bin/$dll" ]; then cp -n "$B/win/bin/$dll" "$cfg/programs/$dll"; fi
+done
+if [ -f "$B/win/bin/sysprofgen.exe" ]; then
+  (cd "$B/win/bin" && wine sysprofgen.exe "$(winepath -w "$color/profiles.ccm")" \
+    "Lexmark X1100.icm" "sRGB.icm" "Sihl PhotoPaper.icm" "SWOP.icm")
+fi
+
 if [ "${1:-}" = --printer ]; then
   mkdir -p "$demo/printed"
   (cd "$B/win/bin" && wine halvoprinter.exe add "Halvo Demo Printer" "$(winepath -w "$demo/printed")")

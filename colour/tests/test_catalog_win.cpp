@@ -245,6 +245,79 @@ TEST_F(Catalogue, EqualModelTextsOfOneManufacturerAreNumbered) {
     EXPECT_EQ(Entries(CLR_CLASS_SCANNER).size(), 4u);
 }
 
+std::vector<uint8_t> ReadFixture(const char* fixture) {
+    std::vector<uint8_t> bytes;
+    if (FILE* f = fopen(IccFixture(fixture).c_str(), "rb")) {
+        for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
+        fclose(f);
+    }
+    return bytes;
+}
+
+// A copy of a fixture whose text tags of the given signatures are renamed,
+// so that the profile lacks them.
+void CopyWithoutTags(ColourTree& tree, const char* fixture, const std::string& as,
+                     const std::vector<std::string>& tags) {
+    std::vector<uint8_t> bytes = ReadFixture(fixture);
+    ASSERT_GT(bytes.size(), 132u);
+    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* sig = &bytes[132 + 12 * i];
+        for (const std::string& t : tags)
+            if (memcmp(sig, t.data(), 4) == 0) sig[0] = 'z';
+    }
+    tree.WriteBytes(as, bytes);
+}
+
+// A copy of a fixture whose tags of the given signatures become text tags
+// (appended at the end) holding the given texts.
+void CopyWithTextTags(ColourTree& tree, const char* fixture, const std::string& as,
+                      const std::vector<std::pair<std::string, std::string>>& texts) {
+    std::vector<uint8_t> bytes = ReadFixture(fixture);
+    ASSERT_GT(bytes.size(), 132u);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (24 - 8 * i));
+    };
+    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
+    for (const auto& t : texts) {
+        while (bytes.size() % 4) bytes.push_back(0);
+        const size_t at = bytes.size();
+        for (char c : std::string("text\0\0\0\0", 8) + t.second) bytes.push_back(uint8_t(c));
+        bytes.push_back(0);
+        for (uint32_t i = 0; i < count; ++i)
+            if (memcmp(&bytes[132 + 12 * i], t.first.data(), 4) == 0) {
+                put32(132 + 12 * i + 4, uint32_t(at));
+                put32(132 + 12 * i + 8, uint32_t(bytes.size() - at));
+            }
+    }
+    put32(0, uint32_t(bytes.size()));
+    tree.WriteBytes(as, bytes);
+}
+
+TEST_F(Catalogue, TextsOfTheEngineAreCutToTheCataloguesLength) {
+    ASSERT_TRUE(DeleteFileA(tree_.Color("UpperRight.icm").c_str()));
+    CopyWithTextTags(tree_, "Lexmark_X110.icc", "Long.icm",
+                     {{"dmnd", std::string(100, 'M')}, {"dmdd", std::string(300, 'N')}});
+    ASSERT_EQ(Update(), CLR_CAT_OK);
+    EXPECT_THAT(Entries(CLR_CLASS_SCANNER),
+                UnorderedElementsAre(kLexmark, std::string(67, 'M') + " - " + std::string(67, 'N')));
+}
+
+TEST_F(Catalogue, TextsFallBackToTheSignaturesAndThenTheFileName) {
+    ASSERT_TRUE(DeleteFileA(tree_.Color("Lexmark.icm").c_str()));
+    ASSERT_TRUE(DeleteFileA(tree_.Color("UpperRight.icm").c_str()));
+    // Only the description: the manufacturer is its first word.
+    CopyWithoutTags(tree_, "Lexmark_X110.icc", "DescOnly.icm", {"dmnd", "dmdd"});
+    // No text at all: the signatures' texts of "ICCCODES.dll".
+    CopyWithoutTags(tree_, "Lexmark_X110.icc", "Signatures.icm", {"desc", "dmnd", "dmdd"});
+    // No text and signatures nobody knows: the file name, and no model text.
+    CopyWithoutTags(tree_, "Upper_Right.icc", "Nameless.icm", {"desc"});
+    ASSERT_EQ(Update(), CLR_CAT_OK);
+    EXPECT_THAT(Entries(CLR_CLASS_SCANNER),
+                UnorderedElementsAre("Lexmark - X1100 Series", "Lexmark International - X110 Flatbed",
+                                     "Nameless - " + std::string(LoadStr(IDS_CLR_CAT_UNKNOWN))));
+}
+
 TEST_F(Catalogue, ProfilesTheEngineCannotReadAreLeftOut) {
     tree_.WriteBytes("junk.icm", std::vector<uint8_t>(300, 'j'));
     tree_.CopyFixture("hostile/truncated_curv_tag.icc", "hostile.icm");
