@@ -37,6 +37,7 @@ void WriteColorIni(ColourTree& tree, const std::string& body) {
 // A tree whose chains all build: working space sRGB, monitor sRGB, the LUT
 // sRGB as composite printer and SWOP as separations printer.
 void MakeBuildingTree(ColourTree& tree) {
+    tree.MakeBooks();
     tree.CopyFixture("sRGB2014.icc", "sRGB.icm");
     tree.CopyFixture("sRGB_LUT.icc", "sRGBLUT.icm");
     tree.CopyFixture("US_Web_Coated_SWOP_CMYK.icc", "SWOP.icm");
@@ -61,7 +62,7 @@ void ExpectNoState() {
 
 TEST(ColourContexts, OpenAndCloseInAnyOrderAndNumberBuildTheGlobalStateOnce) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
     MakeBuildingTree(tree);
     const std::string ini = tree.cfg.path("");
     const int orders[][3] = {{0, 1, 2}, {2, 1, 0}, {1, 0, 2}};
@@ -97,7 +98,7 @@ TEST(ColourContexts, OpenAndCloseInAnyOrderAndNumberBuildTheGlobalStateOnce) {
 
 TEST(ColourContexts, AnOpenThatFailsAnywhereLeavesNothingBehind) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
     MakeBuildingTree(tree);
     const std::string ini = tree.cfg.path("");
     CLRColorContext* kept = nullptr;
@@ -128,7 +129,8 @@ TEST(ColourContexts, AnOpenThatFailsAnywhereLeavesNothingBehind) {
 
 TEST(ColourContexts, ColorIniIsReadWithTheStateAndCMYKDisplayPercentByTheFirstOpen) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
+    tree.MakeBooks();
     WriteColorIni(tree,
                   "CMYKDisplayPercent=7\r\nPrnIllustRenderMode=0\r\nCompSimsSeps=1\r\nProfileMatchMode=1\r\n"
                   "GamutAlarmColor=CMYK,0,0,0,0\r\nGamutAlarmTransparency=64\r\nToyoAsSpot=0\r\n");
@@ -198,7 +200,7 @@ bool Direct(ColourTree& tree, const char* in, int inMode, const char* out, int o
 
 TEST(ColourContexts, RowTransformsGoThroughTheProgramsDirectorysEngine) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
     MakeBuildingTree(tree);
     DeleteFileA(tree.Color("PrnCMYK.cc").c_str());
     CLRColorContext* ctx = CLROpenColorContext(tree.cfg.path("").c_str(), nullptr, 5);
@@ -223,7 +225,7 @@ TEST(ColourContexts, RowTransformsGoThroughTheProgramsDirectorysEngine) {
 
 TEST(ColourContexts, CompSimsSepsCopiesTheSeparationsPrinterForTheCompositeChains) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
     MakeBuildingTree(tree);
     WriteColorIni(tree, "CompSimsSeps=1\r\n");
     // A copy an earlier run left is replaced by this run's profile.
@@ -258,7 +260,7 @@ TEST(ColourContexts, AnEngineThatCannotStartGivesOneBoxAndFormulas) {
 
 TEST(ColourContexts, ConvertingBeforeAnyStateExistsUsesTheFormulas) {
     ColourTree tree;
-    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // the palette reader's warnings
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
     MakeBuildingTree(tree);
     ASSERT_EQ(CLROpenContextCount(), 0);
     const uint8_t bgr[4] = {0, 128, 255, 0};

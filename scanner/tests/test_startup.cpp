@@ -17,7 +17,9 @@ namespace {
 // A standard configuration with the colour library's files in it (its
 // custom, data and colour directories are the configuration directory):
 // the books, the user palette and inks, and a system colour profile that
-// names no device profiles, so that opening the colour context shows no box.
+// names no device profiles, and the colour-profile engine in the programs
+// directory (the test program's), so that opening the colour context and
+// listing the profiles show no box.
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f) << path;
@@ -25,7 +27,7 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     fclose(f);
 }
 void MakeStandardWithColour(ConfigFixture& cfg) {
-    cfg.MakeStandard();
+    cfg.MakeStandard("[Config]\r\nProgramsDir=" + ProgramDir() + "\r\n");
     const std::string ink = clrbooks::InkFile();
     WriteBytes(cfg.path("quelmark.ink"), std::vector<uint8_t>(ink.begin(), ink.end()));
     WriteBytes(cfg.path("pantone.hex"), clrbooks::HexFile());
