@@ -74,7 +74,8 @@ void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int
         uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
         for (int x = 0; x < width; ++x, s += 3, d += n) {
             const unsigned b = s[0], g = s[1], r = s[2];
-            const uint8_t* base = table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
+            const uint8_t* base =
+                table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
             const uint8_t* next = base + diagonal;
             const unsigned fb = (b & 7) + (b == 255), fg = (g & 7) + (g == 255), fr = (r & 7) + (r == 255);
             d[0] = static_cast<uint8_t>(((8 - fb) * base[0] + fb * next[0]) >> 3);

@@ -306,7 +306,8 @@ TEST_F(EngineRows, TheGamutAlarmTintsThePixelsTheGamutLinkMarks) {
         ++marked;
         const int g = ((3 * 0 + 6 * 255 + 0) / 10 + (3 * p[2] + 6 * p[1] + p[0]) / 10) / 2;
         const int a[3] = {0, 255, 0};
-        for (int c = 0; c < 3; ++c) ASSERT_EQ(dst[3 * i + c], ((255 - 100) * a[c] + 100 * ((g * a[c]) >> 8)) / 255);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(dst[3 * i + c], ((255 - 100) * a[c] + 100 * ((g * a[c]) >> 8)) / 255);
     }
     EXPECT_GT(marked, 0);
     EXPECT_LT(marked, n);
