@@ -24,3 +24,9 @@ HALVO_RESOURCE_FORMAT(IDS_CLR_INK_UNKNOWN, "d")
 #define IDS_CLR_ENGINE_FAILED 14821      // the colour-profile engine could not be started
 #define IDS_CLR_SYSPROF_CAPTION 14723    // caption of the system profile's box
 #define IDS_CLR_SYSPROF_MISSING 14824    // the system profile cannot be opened
+#define IDS_CLR_WARN_OPEN 14469          // the warning box's text of a file that cannot be opened
+#define IDS_CLR_WARN_CREATE 14470        // ... that cannot be created
+#define IDS_CLR_WARN_OTHER 14471         // ... of any other fault
+#define IDS_CLR_WARN_CAPTION 14472       // the warning box's caption
+#define IDS_CLR_WARN_FORMAT 14473        // the warning box's text: the fault's text, then the file
+HALVO_RESOURCE_FORMAT(IDS_CLR_WARN_FORMAT, "ss")

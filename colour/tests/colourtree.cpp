@@ -1,4 +1,5 @@
 #include "colour/tests/colourtree.h"
+#include "colour/tools/clrbooks.h"
 #include "colour/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
@@ -70,6 +71,21 @@ void ColourTree::MakeStandardProfiles() {
     p.composite = "Sihl.icm";
     p.separations = "SWOP.icm";
     WriteSystemProfile(p);
+}
+
+void ColourTree::MakeBooks() {
+    auto write = [this](const std::string& name, const std::vector<uint8_t>& bytes) {
+        FILE* f = fopen(cfg.path(name).c_str(), "wb");
+        ASSERT_TRUE(f) << name;
+        fwrite(bytes.data(), 1, bytes.size(), f);
+        fclose(f);
+    };
+    const std::string ink = clrbooks::InkFile();
+    write("quelmark.ink", std::vector<uint8_t>(ink.begin(), ink.end()));
+    write("pantone.hex", clrbooks::HexFile());
+    write("quelmark.cpl", clrbooks::UserPaletteFile());
+    CreateDirectoryA(cfg.path("palettes").c_str(), nullptr);
+    write("palettes\\userinks.cpl", clrbooks::UserInksFile());
 }
 
 bool SamePath(const std::string& a, const std::string& b) { return lstrcmpiA(a.c_str(), b.c_str()) == 0; }

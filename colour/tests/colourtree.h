@@ -30,6 +30,10 @@ public:
     // The system profile of the usual tree: the two fixture scanners, a
     // monitor, the CMYK and the RGB printer, copied as ".icm" files.
     void MakeStandardProfiles();
+    // The colour library's books, user palette and user inks in the custom
+    // and data directories (the configuration directory), which a colour
+    // context reads when it opens.
+    void MakeBooks();
 
     testkit::ConfigFixture cfg;
 };

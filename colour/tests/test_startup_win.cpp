@@ -42,6 +42,7 @@ std::string ResourceString(UINT id) {
 TEST(ScannerProgram, StartsWithoutABoxAndListsTheCataloguesScannerProfiles) {
     ColourTree tree;
     tree.MakeStandardProfiles();
+    tree.MakeBooks();
     ChildProcess child;
     ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &tree.cfg));
     MsgBoxWatcher boxes(child.pid());

@@ -5,10 +5,39 @@
 #include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include "scanner/launchtoken.h"
+#include "colour/tools/clrbooks.h"
+#include "colour/tools/sysprofgen.h"
+
+#include <stdio.h>
 
 using namespace testkit;
 
 namespace {
+
+// A standard configuration with the colour library's files in it (its
+// custom, data and colour directories are the configuration directory):
+// the books, the user palette and inks, and a system colour profile that
+// names no device profiles, and the colour-profile engine in the programs
+// directory (the test program's), so that opening the colour context and
+// listing the profiles show no box.
+void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f) << path;
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+}
+void MakeStandardWithColour(ConfigFixture& cfg) {
+    cfg.MakeStandard("[Config]\r\nProgramsDir=" + ProgramDir() + "\r\n");
+    const std::string ink = clrbooks::InkFile();
+    WriteBytes(cfg.path("quelmark.ink"), std::vector<uint8_t>(ink.begin(), ink.end()));
+    WriteBytes(cfg.path("pantone.hex"), clrbooks::HexFile());
+    WriteBytes(cfg.path("quelmark.cpl"), clrbooks::UserPaletteFile());
+    CreateDirectoryA(cfg.path("palettes").c_str(), nullptr);
+    WriteBytes(cfg.path("palettes\\userinks.cpl"), clrbooks::UserInksFile());
+    sysprofgen::SystemProfile none;
+    for (uint8_t& flag : none.flags) flag = 3;
+    WriteBytes(cfg.path("profiles.ccm"), sysprofgen::SystemProfileFile(none));
+}
 
 // The kit no longer knows the program's token: the tests pass it.
 std::string LaunchToken() { return SORVANE_LAUNCH_TOKEN; }
@@ -107,7 +136,7 @@ bool ReplaceResource(const std::string& path, LPCSTR type, UINT id, const std::v
 
 TEST(Startup, WithoutAMainDialogTheStartSaysWhatIsMissingFailsAndStillBroadcasts) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     for (bool broken : {false, true}) {
         SCOPED_TRACE(broken ? "a template that cannot be created" : "no template");
         const std::string dir = MakeTempDir("nomain");
@@ -146,7 +175,7 @@ TEST(Startup, WithoutAMainDialogTheStartSaysWhatIsMissingFailsAndStillBroadcasts
 
 TEST(Startup, GoodStartRunsTheMainDialogAndBroadcastsOnceWhenItCloses) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     BroadcastListener done(kDoneMessage);
     ChildProcess child;
     const DWORD start = GetTickCount();
@@ -174,7 +203,7 @@ TEST(Startup, GoodStartRunsTheMainDialogAndBroadcastsOnceWhenItCloses) {
 
 TEST(Startup, EscapeAndTheCloseBoxEndTheProgramToo) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     for (UINT how : {WM_CLOSE, WM_KEYDOWN}) {
         ChildProcess child;
         ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg));
@@ -194,7 +223,7 @@ TEST(Startup, EscapeAndTheCloseBoxEndTheProgramToo) {
 
 TEST(Startup, SecondInstanceSaysSoAndReadsNoConfiguration) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     ChildProcess first;
     ASSERT_TRUE(StartSorvane(first, LaunchToken(), &cfg));
     HWND main = WaitForTopWindow(first.pid(), "#32770", kMainCaption, kWait);
@@ -215,7 +244,7 @@ TEST(Startup, SecondInstanceSaysSoAndReadsNoConfiguration) {
 
 TEST(Startup, AnyCommandLineButTheTokenIsRefused) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     const std::string token = LaunchToken();
     std::string lower = token;
     for (char& c : lower) c = (char)tolower((unsigned char)c);
@@ -245,7 +274,7 @@ TEST(Startup, AnyCommandLineButTheTokenIsRefused) {
 
 TEST(Startup, ResourceLibraryIsTakenOnlyFromBesideTheProgram) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     std::string lonely = MakeTempDir("lonely");
     ASSERT_TRUE(CopyFileA((ProgramDir() + "sorvane.exe").c_str(), (lonely + "sorvane.exe").c_str(), FALSE));
     // The current directory holds a resource library; it must not be used.
@@ -295,7 +324,7 @@ TEST(Startup, ConfigurationDirectoryTooLongForItsFilesIsRefused) {
 // control that needs a scanner disabled, and Enter does not end it.
 TEST(Startup, TheMainDialogShowsItsFixedListsAndUnitsWithoutAProtocol) {
     ConfigFixture cfg;
-    cfg.MakeStandard();
+    MakeStandardWithColour(cfg);
     ASSERT_TRUE(WriteTextFile(cfg.path("pelgrin.ini"), "[Main Settings]\r\nDefaultUnits=5\r\n"));
     std::string lonely = MakeTempDir("lonely");
     for (const char* f : {"sorvane.exe", "sorvres.dll"})

@@ -1,0 +1,316 @@
+// Row transforms by formula (against the colour-model conversions), through
+// the engine (against the engine core's own evaluation of the same chain)
+// and through the lookup tables (against the tables' rules over the
+// engine's grid).
+#include "colour/clrconvert.h"
+#include "colour/clrformula.h"
+#include "colour/clrlut.h"
+#include "colour/clrrows.h"
+#include "colour/clrxform.h"
+#include "colour/tests/corehost.h"
+#include "colour/tests/fakesystem.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string.h>
+#include <vector>
+
+using testing::ElementsAre;
+
+namespace {
+
+struct Table {
+    CLRModeTable* t = CLRCreateModeTable();
+    ~Table() { CLRFreeModeTable(t); }
+};
+
+std::vector<uint8_t> Random(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> v(n);
+    for (auto& b : v) b = static_cast<uint8_t>(rng());
+    return v;
+}
+
+CLRColor Record(int model, const uint8_t* bytes, int count) {
+    CLRColor c;
+    memset(&c, 0, sizeof c);
+    CLRSetConvertedHeader(&c, model);
+    memcpy(c.value.bytes, bytes, static_cast<size_t>(count));
+    return c;
+}
+
+SpBuffer Interleaved(uint8_t* p, int width, int rows, int stride, std::initializer_list<int> offsets,
+                     int bpp) {
+    SpBuffer b;
+    memset(&b, 0, sizeof b);
+    b.sampleType = SP_SAMPLE_8;
+    b.width = static_cast<uint32_t>(width);
+    b.rows = static_cast<uint32_t>(rows);
+    b.pixelStride = bpp;
+    b.rowStride = stride;
+    for (int o : offsets) b.channel[b.channels++] = p + o;
+    return b;
+}
+SpBuffer Bgr(uint8_t* p, int width, int rows, int stride) {
+    return Interleaved(p, width, rows, stride, {2, 1, 0}, 3);
+}
+SpBuffer Cmyk(uint8_t* p, int width, int rows, int stride) {
+    return Interleaved(p, width, rows, stride, {0, 1, 2, 3}, 4);
+}
+
+TEST(RowFormulas, TheEdgeCasesWithoutAnEngine) {
+    const uint8_t bgr[4] = {0, 128, 255, 0xEE};
+    uint8_t cmyk[4] = {};
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, cmyk, bgr, 1, 1), 0);
+    EXPECT_THAT(cmyk, ElementsAre(0, 127, 255, 0));
+    const uint8_t ink[4] = {200, 0, 0, 100};
+    uint8_t rgb[4] = {1, 2, 3, 0xEE};
+    ASSERT_NE(CLRTransformCMYKToRGB(nullptr, rgb, ink, 1, 1), 0);
+    EXPECT_THAT(rgb, ElementsAre(155, 155, 0, 0xEE));  // blue, green, red; padding kept
+}
+
+// Every formula road against CLRConvertColor over the same pixels, in the
+// plain forms' DWORD-aligned rows (width 5: RGB rows of 16 bytes).
+TEST(RowFormulas, AgreeWithTheColourModelConversionsInAlignedRows) {
+    const int width = 5, rows = 64, s3 = CLRAlignedStride(width, 3), s4 = 4 * width;
+    ASSERT_EQ(s3, 16);
+    const std::vector<uint8_t> rgb = Random(static_cast<size_t>(s3) * rows, 3);
+    const std::vector<uint8_t> ink = Random(static_cast<size_t>(s4) * rows, 4);
+    std::vector<uint8_t> cmyk(s4 * rows), back(s3 * rows, 0xEE), lab(s3 * rows, 0xEE),
+        fromLab(s3 * rows, 0xEE);
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, cmyk.data(), rgb.data(), width, rows), 0);
+    ASSERT_NE(CLRTransformCMYKToRGB(nullptr, back.data(), ink.data(), width, rows), 0);
+    ASSERT_NE(CLRTransformRGBToLAB(nullptr, lab.data(), rgb.data(), width, rows), 0);
+    ASSERT_NE(CLRTransformLABToRGB(nullptr, fromLab.data(), rgb.data(), width, rows), 0);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgb[y * s3 + 3 * x];
+            const CLRColor in = Record(CLR_MODEL_RGB255, p, 3), inLab = Record(CLR_MODEL_LAB255, p, 3);
+            const CLRColor inInk = Record(CLR_MODEL_CMYK255, &ink[y * s4 + 4 * x], 4);
+            CLRColor out;
+            CLRConvertColor(&out, CLR_MODEL_CMYK255, &in);
+            ASSERT_EQ(0, memcmp(out.value.bytes, &cmyk[y * s4 + 4 * x], 4)) << y << " " << x;
+            CLRConvertColor(&out, CLR_MODEL_RGB255, &inInk);
+            ASSERT_EQ(0, memcmp(out.value.bytes, &back[y * s3 + 3 * x], 3)) << y << " " << x;
+            CLRConvertColor(&out, CLR_MODEL_LAB255, &in);
+            ASSERT_EQ(0, memcmp(out.value.bytes, &lab[y * s3 + 3 * x], 3)) << y << " " << x;
+            CLRConvertColor(&out, CLR_MODEL_RGB255, &inLab);
+            ASSERT_EQ(0, memcmp(out.value.bytes, &fromLab[y * s3 + 3 * x], 3)) << y << " " << x;
+        }
+        EXPECT_EQ(back[y * s3 + 15], 0xEE);
+        EXPECT_EQ(lab[y * s3 + 15], 0xEE);
+    }
+}
+
+TEST(RowFormulas, HexachromeRowsAreFilledByFormulaWhenTheEngineCannotStart) {
+    const uint8_t bgr[8] = {0, 128, 255, 10, 20, 30, 0xEE, 0xEE};
+    const uint8_t expected[12] = {255, 0, 127, 0, 0, 0, 20, 0, 10, 0, 0, 225};
+    for (int engine = 0; engine < 3; ++engine) {
+        CoreHost host;  // 0: no state, 1: the engine fails, 2: no ".PT" file
+        host.engineStarts = engine == 2;
+        Table* table = engine ? new Table : nullptr;
+        uint8_t hex[12];
+        memset(hex, 0xEE, sizeof hex);
+        EXPECT_EQ(CLRTransformRGBToHexachrome(nullptr, hex, bgr, 2, 1), 0) << engine;
+        EXPECT_EQ(0, memcmp(hex, expected, sizeof hex)) << engine;
+        delete table;
+    }
+}
+
+TEST(RowFormulas, BeforeAnyStateExistsTheEngineIsNeverAsked) {
+    CoreHost host;
+    host.PutStandardProfiles();
+    const uint8_t bgr[4] = {0, 128, 255, 0};
+    uint8_t cmyk[4], lab[4], rgb[4];
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, cmyk, bgr, 1, 1), 0);
+    ASSERT_NE(CLRTransformRGBToLAB(nullptr, lab, bgr, 1, 1), 0);
+    ASSERT_NE(CLRTransformCMYKToRGB(nullptr, rgb, cmyk, 1, 1), 0);
+    EXPECT_THAT(cmyk, ElementsAre(0, 127, 255, 0));
+    EXPECT_EQ(host.starts, 0);
+    EXPECT_EQ(host.evaluations, 0);
+}
+
+class EngineRows : public testing::Test {
+protected:
+    void SetUp() override {
+        host.PutStandardProfiles();
+        table = CLRCreateModeTable();
+    }
+    void TearDown() override {
+        CLRFreeModeTable(table);
+        EXPECT_EQ(host.liveTransforms, 0);
+    }
+    CoreHost host;
+    CLRModeTable* table = nullptr;
+    const int width = 37, rows = 9;
+};
+
+// RGB to separations: a null table means the engine, the default photo
+// choice picks type 10 (printer photo mode 1); a table in mode 0 gives the
+// formula, in mode 1 the illustration type 3 (mode 3).
+TEST_F(EngineRows, RGBToSeparationsIsTheEnginesOwnChain) {
+    const int s3 = 3 * width + 5, s4 = 4 * width + 2;
+    std::vector<uint8_t> src = Random(static_cast<size_t>(s3) * rows, 11), dst(s4 * rows), want(s4 * rows);
+    ASSERT_NE(CLRTransformRGBToCMYKEx(nullptr, dst.data(), s4, src.data(), s3, width, rows), 0);
+    SpBuffer in = Bgr(src.data(), width, rows, s3), out = Cmyk(want.data(), width, rows, s4);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 1, 1}, {"PrnCMYK.cc", 1, 2}}, in, out));
+    EXPECT_EQ(dst, want);
+    CLRSetTransformMode(table, 3, CLR_MODE_ENGINE);
+    ASSERT_NE(CLRTransformRGBToCMYKEx(table, dst.data(), s4, src.data(), s3, width, rows), 0);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 3, 1}, {"PrnCMYK.cc", 3, 2}}, in, out));
+    EXPECT_EQ(dst, want);
+    CLRSetTransformMode(table, 3, CLR_MODE_FORMULA);
+    ASSERT_NE(CLRTransformRGBToCMYKEx(table, dst.data(), s4, src.data(), s3, width, rows), 0);
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            CLRColor c = Record(CLR_MODEL_RGB255, &src[y * s3 + 3 * x], 3), o;
+            CLRConvertColor(&o, CLR_MODEL_CMYK255, &c);
+            ASSERT_EQ(0, memcmp(o.value.bytes, &dst[y * s4 + 4 * x], 4));
+        }
+}
+
+TEST_F(EngineRows, SeparationsToRGBByEngineAndByTheFourDimensionalTable) {
+    const int s4 = 4 * width, s3 = 3 * width + 1;
+    std::vector<uint8_t> src = Random(static_cast<size_t>(s4) * rows, 12), dst(s3 * rows), want(s3 * rows);
+    CLRSetPhotoFlag(table, 1);
+    CLRSetTransformMode(table, 14, CLR_MODE_ENGINE);
+    ASSERT_NE(CLRTransformCMYKToRGBEx(table, dst.data(), s3, src.data(), s4, width, rows), 0);
+    SpBuffer in = Cmyk(src.data(), width, rows, s4), out = Bgr(want.data(), width, rows, s3);
+    ASSERT_TRUE(CoreEvaluate(host, {{"PrnCMYK.cc", 1, 1}, {"ThMon.CC", 2, 2}}, in, out));
+    EXPECT_EQ(dst, want);
+    // The table: each pixel takes the engine's value at its nearest grid
+    // point.
+    CLRSetTransformMode(table, 14, CLR_MODE_TABLE);
+    ASSERT_NE(CLRTransformCMYKToRGBEx(table, dst.data(), s3, src.data(), s4, width, rows), 0);
+    ASSERT_NE(CLRLookupTableOf(14), nullptr);
+    std::vector<uint8_t> grid(src.size());
+    for (size_t i = 0; i < src.size(); ++i)
+        grid[i] = static_cast<uint8_t>(CLRLut4GridValue(CLRLut4Index(src[i])));
+    SpBuffer gridIn = Cmyk(grid.data(), width, rows, s4);
+    ASSERT_TRUE(CoreEvaluate(host, {{"PrnCMYK.cc", 1, 1}, {"ThMon.CC", 2, 2}}, gridIn, out));
+    EXPECT_EQ(dst, want);
+    const int evaluations = host.evaluations;
+    ASSERT_NE(CLRTransformCMYKToRGBEx(table, dst.data(), s3, src.data(), s4, width, rows), 0);
+    EXPECT_EQ(host.evaluations, evaluations);  // sampled once, then the table alone
+}
+
+TEST_F(EngineRows, MonitorRGBThroughTheThreeDimensionalTableHitsTheGridExactly) {
+    CLRSetTransformMode(table, 1, CLR_MODE_TABLE);
+    // Grid points whose channels are multiples of 8, and white.
+    std::vector<uint8_t> src(3 * 33 * 32), dst(src.size()), want(src.size());
+    for (int i = 0; i < 32 * 32; ++i) {
+        src[3 * i] = static_cast<uint8_t>(8 * (i % 32));
+        src[3 * i + 1] = static_cast<uint8_t>(8 * (i / 32));
+        src[3 * i + 2] = static_cast<uint8_t>(8 * ((i * 7) % 32));
+    }
+    for (size_t i = 3 * 32 * 32; i < src.size(); ++i) src[i] = 255;
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, dst.data(), 3 * 33, src.data(), 3 * 33, 33, 32), 0);
+    SpBuffer in = Bgr(src.data(), 33, 32, 3 * 33), out = Bgr(want.data(), 33, 32, 3 * 33);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 2, 1}, {"Monitor.cc", 2, 2}}, in, out));
+    EXPECT_EQ(dst, want);
+    // Between grid points the table stays near the engine.
+    src = Random(3 * 4096, 13);
+    dst.assign(src.size(), 0), want.assign(src.size(), 0);
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, dst.data(), 3 * 4096, src.data(), 3 * 4096, 4096, 1), 0);
+    in = Bgr(src.data(), 4096, 1, 3 * 4096), out = Bgr(want.data(), 4096, 1, 3 * 4096);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 2, 1}, {"Monitor.cc", 2, 2}}, in, out));
+    int worst = 0;
+    for (size_t i = 0; i < dst.size(); ++i) worst = std::max(worst, std::abs(dst[i] - want[i]));
+    EXPECT_LE(worst, 12);
+}
+
+TEST_F(EngineRows, AMissingPrinterProfileOrFailedEngineFallsBackToFormulas) {
+    const uint8_t bgr[4] = {0, 128, 255, 0};
+    uint8_t cmyk[4];
+    host.deviceOn[CLR_DEV_SEPARATIONS] = 0;
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, cmyk, bgr, 1, 1), 0);
+    EXPECT_THAT(cmyk, ElementsAre(0, 127, 255, 0));
+    host.deviceOn[CLR_DEV_SEPARATIONS] = 1;
+    host.engineStarts = false;
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, cmyk, bgr, 1, 1), 0);
+    EXPECT_THAT(cmyk, ElementsAre(0, 127, 255, 0));
+    EXPECT_EQ(host.evaluations, 0);
+}
+
+// A composite printer driven through CMYK: RGB output goes through the
+// composite CMYK (the engine's type 2) and then the CMYK-to-RGB formula.
+TEST_F(EngineRows, CompositeRGBThroughCMYKChainsTheEngineAndTheFormula) {
+    host.compositeViaCMYK = 1;
+    host.profiles["PrnRGB.cc"] = host.profiles["PrnCMYK.cc"];
+    const int n = 64;
+    std::vector<uint8_t> src = Random(3 * n, 14), dst(3 * n), ink(4 * n), want(3 * n);
+    ASSERT_NE(CLRTransformToPrinter(nullptr, CLR_PRINTER_RGB, CLR_ROW_RGB, dst.data(), 3 * n, src.data(),
+                                    3 * n, n, 1, 0),
+              0);
+    SpBuffer in = Bgr(src.data(), n, 1, 3 * n), out = Cmyk(ink.data(), n, 1, 4 * n);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 1, 1}, {"PrnRGB.cc", 1, 2}}, in, out));
+    for (int i = 0; i < n; ++i) CLRFormulaCMYKToRGB(&ink[4 * i], &want[3 * i]);
+    EXPECT_EQ(dst, want);
+}
+
+// A ".PT" of six output channels laid out as the engine gives them:
+// channels 0-5 land in bytes 3, 2, 0, 5, 1, 4.
+std::vector<uint8_t> HexachromePT() {
+    std::vector<uint8_t> pt = {'S', 'P', 'P', 'T', 1, 0, 2, 0, 'R', 'G', 'B', ' ',
+                               '6', 'C', 'L', 'R', 3, 0, 6, 0, 8,   0,   0,   0};
+    for (int e = 0; e < 8; ++e)
+        for (int c = 0; c < 6; ++c) pt.push_back(static_cast<uint8_t>(10 * (c + 1)));
+    return pt;
+}
+
+TEST_F(EngineRows, HexachromeRowsThroughThePrecomputedTransformOfTheTableChoice) {
+    FakeSystem files;
+    files.Put("C:\\colour\\CRGB2HxN.PT", HexachromePT());
+    const uint8_t bgr[8] = {0, 128, 255, 10, 20, 30, 0xEE, 0xEE};
+    uint8_t hex[12];
+    ASSERT_EQ(CLRTransformRGBToHexachrome(nullptr, hex, bgr, 2, 1), 1);
+    EXPECT_THAT(hex, ElementsAre(30, 50, 20, 10, 60, 40, 30, 50, 20, 10, 60, 40));
+    // The other choice has no file here: the formula, and 0.
+    CLRSelectHexachromeTable(1);
+    EXPECT_EQ(CLRTransformRGBToHexachrome(nullptr, hex, bgr, 2, 1), 0);
+    EXPECT_THAT(hex, ElementsAre(255, 0, 127, 0, 0, 0, 20, 0, 10, 0, 0, 225));
+    CLRSelectHexachromeTable(0);
+    EXPECT_EQ(CLRTransformRGBToHexachrome(nullptr, hex, bgr, 2, 1), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The gamut alarm (a switch nothing in the programs turns on): the pixels
+// that the gamut link of type 16 marks take the alarm colour's tint.
+TEST_F(EngineRows, TheGamutAlarmTintsThePixelsTheGamutLinkMarks) {
+    CLRXformSettings* s = CLRGetXformSettings();
+    s->gamutAlarm = 1;
+    s->gamutAlarmRGB[0] = 0, s->gamutAlarmRGB[1] = 255, s->gamutAlarmRGB[2] = 0;
+    s->gamutAlarmTransparency = 100;
+    host.profiles["PrnRGB.cc"] = CoreHost::Fixture("sRGB2014.icc");  // a matrix profile: a gamut of its own
+    host.profiles["ThMon.CC"] = CoreHost::Fixture("AdobeRGB.icc");   // a wider working space
+    const int n = 512;
+    std::vector<uint8_t> src = Random(3 * n, 15), dst(3 * n), plain(3 * n), mask(n);
+    CLRSetTransformMode(table, 1, CLR_MODE_ENGINE);
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, dst.data(), 3 * n, src.data(), 3 * n, n, 1), 0);
+    s->gamutAlarm = 0;
+    ASSERT_NE(CLRTransformRGBToRGB(table, 1, plain.data(), 3 * n, src.data(), 3 * n, n, 1), 0);
+    SpBuffer in = Bgr(src.data(), n, 1, 3 * n), out = Interleaved(mask.data(), n, 1, n, {0}, 1);
+    ASSERT_TRUE(CoreEvaluate(host, {{"ThMon.CC", 1, 1}, {"PrnRGB.cc", 1, 3}}, in, out));
+    int marked = 0;
+    for (int i = 0; i < n; ++i) {
+        const uint8_t* p = &plain[3 * i];
+        if (!mask[i]) {
+            ASSERT_EQ(0, memcmp(&dst[3 * i], p, 3)) << i;
+            continue;
+        }
+        ++marked;
+        const int g = ((3 * 0 + 6 * 255 + 0) / 10 + (3 * p[2] + 6 * p[1] + p[0]) / 10) / 2;
+        const int a[3] = {0, 255, 0};
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(dst[3 * i + c], ((255 - 100) * a[c] + 100 * ((g * a[c]) >> 8)) / 255);
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(marked, n);
+}
+
+}  // namespace
