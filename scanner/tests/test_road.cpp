@@ -7,6 +7,7 @@
 #include "platform/twain/tests/twfixture.h"
 #include "scanner/launchtoken.h"
 #include "scanner/resource.h"
+#include "scanner/tests/colourconfig.h"
 #include "scanner/tests/listkit.h"
 #include "tools/testkit/testkit.h"
 #include <algorithm>
@@ -102,7 +103,7 @@ public:
 class Road : public ::testing::Test {
 protected:
     void SetUp() override {
-        cfg.MakeStandard();
+        MakeStandardWithColour(cfg);
         ASSERT_TRUE(WriteTextFile(cfg.path("sorvane.cfg"), ""));
     }
     std::string Cfg() const { return cfg.path("sorvane.cfg"); }

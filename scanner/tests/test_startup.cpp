@@ -5,39 +5,13 @@
 #include "shared/resource.h"
 #include "tools/testkit/testkit.h"
 #include "scanner/launchtoken.h"
-#include "colour/tools/clrbooks.h"
-#include "colour/tools/sysprofgen.h"
+#include "scanner/tests/colourconfig.h"
 
 #include <stdio.h>
 
 using namespace testkit;
 
 namespace {
-
-// A standard configuration with the colour library's files in it (its
-// custom, data and colour directories are the configuration directory):
-// the books, the user palette and inks, and a system colour profile that
-// names no device profiles, and the colour-profile engine in the programs
-// directory (the test program's), so that opening the colour context and
-// listing the profiles show no box.
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f) << path;
-    fwrite(bytes.data(), 1, bytes.size(), f);
-    fclose(f);
-}
-void MakeStandardWithColour(ConfigFixture& cfg) {
-    cfg.MakeStandard("[Config]\r\nProgramsDir=" + ProgramDir() + "\r\n");
-    const std::string ink = clrbooks::InkFile();
-    WriteBytes(cfg.path("quelmark.ink"), std::vector<uint8_t>(ink.begin(), ink.end()));
-    WriteBytes(cfg.path("pantone.hex"), clrbooks::HexFile());
-    WriteBytes(cfg.path("quelmark.cpl"), clrbooks::UserPaletteFile());
-    CreateDirectoryA(cfg.path("palettes").c_str(), nullptr);
-    WriteBytes(cfg.path("palettes\\userinks.cpl"), clrbooks::UserInksFile());
-    sysprofgen::SystemProfile none;
-    for (uint8_t& flag : none.flags) flag = 3;
-    WriteBytes(cfg.path("profiles.ccm"), sysprofgen::SystemProfileFile(none));
-}
 
 // The kit no longer knows the program's token: the tests pass it.
 std::string LaunchToken() { return SORVANE_LAUNCH_TOKEN; }
