@@ -48,6 +48,15 @@ bool Reported(float value) { return value > 0; }
 int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
     TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
     if (!setting || !identity) return 0;
+    // The questions, the failure boxes and the wait for the test scan
+    // dispatch messages: a run that one of them starts, or one during an
+    // acquisition, would close and reopen the source under the running one.
+    static bool running = false;
+    if (running || CTwDsm::GetState() >= 5) return 0;
+    struct Running {
+        Running() { running = true; }
+        ~Running() { running = false; }
+    } under;
     delete m_scanner;
     m_scanner = new (std::nothrow) CTWAINConfigApp;
     if (!m_scanner) return 0;

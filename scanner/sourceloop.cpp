@@ -3,7 +3,13 @@
 
 namespace {
 void CloseDown(CTwainSimpleApp& app) {
-    if (CTwDsm::GetState() > 3 && app.GetDataSource()) app.GetDataSource()->CloseAll();
+    CTwAppDS* source = app.GetDataSource();
+    if (!source) return;
+    if (CTwDsm::GetState() > 3) source->CloseAll();
+    // A source that refused to be disabled still holds the parent disabled;
+    // the program must not stay unusable for it.
+    if (source->IsParentDisabled() && IsWindow(CTwDsm::Shared().parent))
+        EnableWindow(CTwDsm::Shared().parent, TRUE);
 }
 }  // namespace
 

@@ -5,7 +5,8 @@
 // enabled (it asked to be closed, or was closed by its transfer's end),
 // when the caller's cancel holds before a transfer has begun, and when
 // WM_QUIT comes (posted again for the loop that owns it): a source that
-// never becomes ready cannot keep the program's windows disabled.
+// never becomes ready, or one that then refuses to be disabled, cannot keep
+// the program's windows disabled.
 #pragma once
 #include "platform/afx/afxwin.h"
 #include <functional>

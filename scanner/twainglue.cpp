@@ -54,10 +54,14 @@ void CTWAINGlueApp::OnSourceEnabled() {
     m_cancelled = 0;
 }
 
-void CTWAINGlueApp::OnSourceDisabled() {
+void CTWAINGlueApp::EnableWindowsAgain() {
     if (m_parentDisabled && IsWindow(m_parent)) EnableWindow(m_parent, TRUE);
     if (m_secondDisabled && IsWindow(m_second)) EnableWindow(m_second, TRUE);
     m_parentDisabled = m_secondDisabled = 0;
+}
+
+void CTWAINGlueApp::OnSourceDisabled() {
+    EnableWindowsAgain();
     m_cancelled = 0;
     m_done = 1;
 }

@@ -31,6 +31,11 @@ public:
         if (IsWindow(wnd)) m_second = wnd;
     }
 
+    // Enables again the windows that this object disabled. A source that
+    // refuses to be disabled never says so itself, and the windows must not
+    // stay disabled after the wait for it has ended.
+    void EnableWindowsAgain();
+
     void SetImage(CTWAINGlueImage* image) { m_image = image; }
     void SetCloseAfterTransfer(int close) { m_closeAfterTransfer = close; }
     int IsDone() const { return m_done; }

@@ -101,6 +101,10 @@ void CTWAINProtocol::OnSourceSelected() {
 int CTWAINProtocol::Acquire(CScanImageSink* sink, BOOL showUI) {
     TW_IDENTITY* identity = GetCurrentIdentity();
     if (!m_glue || !identity) return 0;
+    // An enabled source belongs to an acquisition or a test under way, whose
+    // wait dispatched the message that led here: a second one would take
+    // the source's transfer away from it.
+    if (CTwDsm::GetState() >= 5) return 0;
     std::unique_ptr<CTWAINGlueImage> image(new (std::nothrow) CTWAINGlueImage(m_errorSink));
     if (!image) return 0;
     if (sink) image->AttachSink(sink);
@@ -112,7 +116,12 @@ int CTWAINProtocol::Acquire(CScanImageSink* sink, BOOL showUI) {
     if (m_glue->EnableSource(showUI != FALSE)) {
         RunSourceLoop(
             *m_glue, [&] { return m_glue->IsDone() != 0; }, [] { return false; });
+        m_glue->EnableWindowsAgain();
         result = m_glue->GetResult();
+    } else {
+        // A source that would not be enabled can be left open, and the
+        // manager with it.
+        CloseSource();
     }
     m_glue->SetImage(nullptr);
     // The layer may still hold the image as its acquisition.

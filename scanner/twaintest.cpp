@@ -213,9 +213,13 @@ int CTWAINConfigProfiler::RunScanTest() {
             SetProgress(0, 8);
             TheTestImage().SetStatusDialog(m_status);
         }
-        RunSourceLoop(
+        SourceLoopEnd end = RunSourceLoop(
             scanner, [&] { return scanner.IsTransferFinished() != 0; },
             [&] { return m_status && m_status->IsCancelled(); });
+        // Cancel before the transfer began counts as a cancelled transfer:
+        // no warning follows a scan the user stopped.
+        if (end == SourceLoopEnd::Cancelled && scanner.GetDataSource())
+            scanner.GetDataSource()->SetCancelled(1);
         result = scanner.HasTransferSucceeded();
     }
     TheTestImage().SetStatusDialog(nullptr);

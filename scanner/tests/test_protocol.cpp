@@ -11,6 +11,7 @@
 #include "scanner/twainglue.h"
 #include "scanner/twainprotocol.h"
 #include <gmock/gmock.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,41 @@ const char kScanner[] =
     "[Identity]\r\nProductName=Proto Flatbed\r\n[Device]\r\nFlatbed=1\r\nFeeder=0\r\n"
     "[Flatbed]\r\nWidth=8.5\r\nHeight=11\r\nXNative=600\r\nYNative=600\r\nPixelTypes=1,2\r\n"
     "Resolutions=enum:100,300,600\r\n";
+
+// The scanner of kScanner with more keys in its [Device] section and a
+// [Faults] section.
+std::string Faulty(const std::string& device, const std::string& faults) {
+    return "[Identity]\r\nProductName=Proto Flatbed\r\n[Device]\r\nFlatbed=1\r\nFeeder=0\r\n" + device +
+           strstr(kScanner, "[Flatbed]") + "[Faults]\r\n" + faults;
+}
+
+// A window whose WM_APP makes a call of the test's, as a client's window
+// would from a message that a wait for a source dispatches.
+class CallWindow {
+public:
+    explicit CallWindow(std::function<void()> call) : call_(std::move(call)) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "ProtocolTestCall";
+        RegisterClassA(&wc);
+        wnd_ =
+            CreateWindowA(wc.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(wnd_, GWLP_USERDATA, (LONG_PTR)this);
+    }
+    ~CallWindow() { DestroyWindow(wnd_); }
+    bool Post() const { return PostMessageA(wnd_, WM_APP, 0, 0) != 0; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<CallWindow*>(GetWindowLongPtrA(wnd, GWLP_USERDATA));
+        if (message != WM_APP || !self) return DefWindowProcA(wnd, message, wParam, lParam);
+        self->call_();
+        return 0;
+    }
+    std::function<void()> call_;
+    HWND wnd_;
+};
 
 class Protocols : public storetest::StoreTest {
 protected:
@@ -330,6 +366,93 @@ TEST_F(Protocols, QuitEndsTheWaitForASourceThatNeverBecomesReady) {
     MSG quit;
     ASSERT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "posted again";
     EXPECT_EQ(quit.wParam, 7u);
+}
+
+// A source that is not enabled (it refuses, or a setting before it fails)
+// leaves neither itself nor the manager open.
+TEST_F(Protocols, AFailedEnableClosesTheSourceAndTheManager) {
+    struct Case {
+        const char* device;
+        const char* faults;
+    } cases[] = {
+        {"EnableAnswer=failure\r\n", ""},
+        {"", "Fail=CONTROL/CAPABILITY/SET/ICAP_XRESOLUTION\r\n"},
+    };
+    ASSERT_TRUE(sources.Add("a", kScanner));
+    std::unique_ptr<CScanProtocol> p = Open();
+    ASSERT_TRUE(p && p->SelectSource("Proto Flatbed"));
+    Profile(*p);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + c.faults);
+        ASSERT_TRUE(sources.Configure("a", Faulty(c.device, c.faults)));
+        Sink sink;
+        EXPECT_EQ(p->Acquire(&sink, FALSE), 0);
+        EXPECT_EQ(CTwDsm::GetState(), 2);
+        EXPECT_EQ(sink.images, 0);
+        EXPECT_EQ(sink.unlocks, 1);
+        EXPECT_TRUE(IsWindowEnabled(parent.hwnd()));
+    }
+}
+
+// A source that refuses to be disabled when the wait for it ends (here by
+// WM_QUIT) stays enabled, but the parent and the second window are enabled
+// again.
+TEST_F(Protocols, TheParentIsEnabledAgainWhenTheSourceRefusesToBeDisabled) {
+    ASSERT_TRUE(sources.Add("a", kScanner));
+    twtest::ParentWindow second;
+    std::unique_ptr<CScanProtocol> p(CreateProtocol(1, &errors, parent.hwnd(), second.hwnd()));
+    ASSERT_TRUE(p && p->Open());
+    ASSERT_TRUE(p->SelectSource("Proto Flatbed"));
+    Profile(*p);
+    ASSERT_TRUE(sources.Configure(
+        "a", Faulty("Event=none\r\nSafetyTimeout=0\r\n", "Fail=CONTROL/USERINTERFACE/DISABLEDS\r\n")));
+    Sink sink;
+    PostQuitMessage(3);
+    EXPECT_EQ(p->Acquire(&sink, FALSE), 0);
+    EXPECT_EQ(CTwDsm::GetState(), 5) << "the source would not let go";
+    EXPECT_TRUE(IsWindowEnabled(parent.hwnd()));
+    EXPECT_TRUE(IsWindowEnabled(second.hwnd()));
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// A test or an acquisition that a message starts while another one is
+// under way is refused, and the one under way ends as it would alone.
+TEST_F(Protocols, ATestOrAnAcquisitionDuringAnotherIsRefused) {
+    ASSERT_TRUE(sources.Add("a", kScanner));
+    std::unique_ptr<CScanProtocol> p = Open();
+    ASSERT_TRUE(p && p->SelectSource("Proto Flatbed"));
+    {
+        // Dispatched by the start question's box.
+        CScanSetting inner(File().c_str(), "inner");
+        std::unique_ptr<CScanTest> innerTest(CreateTest(1));
+        int innerResult = -1;
+        CallWindow call([&] { innerResult = innerTest->Start(p.get(), &inner); });
+        ASSERT_TRUE(call.Post());
+        Profile(*p);
+        EXPECT_EQ(innerResult, 0);
+        EXPECT_EQ(innerTest->GetCreatedSettings().GetSize(), 0);
+    }
+    ASSERT_EQ(p->SetFrame(0, 0, 1, 0.5), 1);
+    Sink inner, outer;
+    int innerResult = -1;
+    // Behind the call: should it have taken the transfer away, the outer
+    // wait is ended.
+    CallWindow watchdog([] {
+        if (CTwDsm::GetState() >= 5 && !CTwDsm::Shared().acquisition) PostQuitMessage(0);
+    });
+    CallWindow call([&] {
+        innerResult = p->Acquire(&inner, FALSE);
+        watchdog.Post();
+    });
+    ASSERT_TRUE(call.Post());
+    EXPECT_EQ(p->Acquire(&outer, FALSE), 1);
+    EXPECT_EQ(innerResult, 0);
+    EXPECT_EQ(outer.images, 1);
+    EXPECT_EQ(inner.images, 0);
+    EXPECT_EQ(inner.locks, inner.unlocks);
+    EXPECT_LT(CTwDsm::GetState(), 4);
+    EXPECT_THAT(errors.codes, IsEmpty());
 }
 
 // Each pixel type reaches the sink as its kind, palette images with the

@@ -242,38 +242,53 @@ TEST_F(Road, DecliningTheStartQuestionAddsNothing) {
 }
 
 // A source that never becomes ready: the status dialog shows, its Cancel
-// ends the wait, the source is closed down and the program is usable.
+// ends the wait, the source is closed down and the program is usable; a
+// cancel says nothing more. A source that then refuses to be disabled stays
+// enabled, but the main window takes input again.
 TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
-    ASSERT_TRUE(sources.Add("flat", Flat("Event=none\r\nSafetyTimeout=0\r\n")));
-    Program p(cfg);
-    ASSERT_TRUE(p.ok);
-    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
-    ClickButton(p.main, IDC_MAIN_TEST);
-    HWND status = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (HWND h : TopWindows(p.child.pid()))
-                if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
-                    Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
-                    return (status = h) != nullptr;
-            return false;
-        },
-        kWait));
-    EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
-    EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
-    ClickButton(status, IDCANCEL);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !IsWindow(status); }, kWait));
-    ASSERT_TRUE(Settle(p.main));
-    std::vector<std::string> log = sources.Log();
-    long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
-    EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
-    EXPECT_GT(Find(log, enable, {"PARENT CLOSEDSM"}), enable);
-    EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
-    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
-    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
-    // Still usable: the dialog answers and closes.
-    ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
-    EXPECT_TRUE(p.child.Wait(kWait));
+    struct Case {
+        const char* faults;
+        bool closes;
+    } cases[] = {
+        {"", true},
+        {"Fail=CONTROL/USERINTERFACE/DISABLEDS\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.faults ? c.faults : "plain");
+        const std::string ini =
+            Flat("Event=none\r\nSafetyTimeout=0\r\n", std::string("[Faults]\r\n") + c.faults);
+        ASSERT_TRUE(c.closes ? sources.Add("flat", ini) : sources.Configure("flat", ini));
+        sources.ClearLog();
+        Program p(cfg);
+        ASSERT_TRUE(p.ok);
+        Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+        ClickButton(p.main, IDC_MAIN_TEST);
+        HWND status = nullptr;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (HWND h : TopWindows(p.child.pid()))
+                    if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
+                        Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
+                        return (status = h) != nullptr;
+                return false;
+            },
+            kWait));
+        EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
+        EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
+        ClickButton(status, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !IsWindow(status); }, kWait));
+        ASSERT_TRUE(Settle(p.main));
+        std::vector<std::string> log = sources.Log();
+        long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+        EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
+        EXPECT_EQ(Find(log, enable, {"PARENT CLOSEDSM"}) > enable, c.closes);
+        EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+        EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
+        // Still usable: the dialog answers and closes.
+        ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
+        EXPECT_TRUE(p.child.Wait(kWait));
+    }
 }
 
 // A driver that kills the process during the profile: the next start's test
