@@ -306,10 +306,17 @@ TEST(Startup, TheMainDialogShowsItsFixedListsAndUnitsWithoutAProtocol) {
     ChildProcess child;
     ASSERT_TRUE(StartSorvane(child, LaunchToken(), &cfg, lonely + "sorvane.exe", lonely));
     MsgBoxWatcher boxes(child.pid());
-    // The manager's message comes first (a box of the main window's caption).
+    // The manager's message comes first: a box of the main window's caption
+    // and class, which may still be there when it has been answered, so the
+    // main window is the one that holds the dialog's controls.
     ASSERT_TRUE(boxes.WaitForBoxes(1, kWait));
-    HWND main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
-    ASSERT_TRUE(main);
+    HWND main = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, 100);
+            return main && GetDlgItem(main, IDC_MAIN_PROFILE);
+        },
+        kWait));
     ASSERT_TRUE(Settle(main));
     HWND profiles = GetDlgItem(main, IDC_MAIN_PROFILE);
     ASSERT_TRUE(profiles) << "the full dialog";
