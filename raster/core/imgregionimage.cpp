@@ -83,12 +83,13 @@ bool Place(Slot* slot, const IMGMask* mask, IMGImage* image, const IMGRect* rect
            IMGRect* placed) {
     memset(slot, 0, sizeof *slot);
     if (mask) {
-        if (!mask->region || mask->region->rows <= 0) return false;
+        // The runs of a backed region carry no weights of their own.
+        if (!mask->region || mask->region->rows <= 0 || mask->region->kind != IMG_REGION_RUNS) return false;
         slot->region = mask->region;
         slot->width = mask->region->width;
         slot->height = mask->region->rows;
     } else {
-        if (image->region && image->region->rows > 0) {
+        if (image->region && image->region->rows > 0 && image->region->kind == IMG_REGION_RUNS) {
             slot->region = image->region;
         } else if (image->type == IMG_TYPE_GRAY8 || image->type == IMG_TYPE_MASK8 ||
                    image->type == IMG_TYPE_BITMAP1) {
