@@ -3,14 +3,8 @@
 // CFileException pointer that the catcher deletes with Delete().
 #pragma once
 #include <windows.h>
+#include "platform/afx/afxobj.h"
 #include "platform/afx/afxstr.h"
-
-class CException {
-public:
-    virtual ~CException() = default;
-    // Frees an exception that was thrown as a pointer.
-    void Delete() { delete this; }
-};
 
 class CFileException : public CException {
 public:

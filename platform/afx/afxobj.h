@@ -108,9 +108,17 @@ struct AfxClassInit {
     explicit AfxClassInit(CRuntimeClass* cls) { AfxRegisterRuntimeClass(cls); }
 };
 
+// The base of the class library's exceptions. CFileException is thrown as
+// a pointer (the catcher calls Delete), CArchiveException by value.
+class CException : public CObject {
+public:
+    // Frees an exception that was thrown as a pointer.
+    void Delete() { delete this; }
+};
+
 // Thrown by a loading archive: the bytes end early, a record names a class
 // that is not recorded or not the class asked for, or its schema differs.
-class CArchiveException : public CObject {
+class CArchiveException : public CException {
 public:
     enum { none, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
     explicit CArchiveException(int cause = genericException) : m_cause(cause) {}

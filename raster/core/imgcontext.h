@@ -109,9 +109,7 @@ int32_t IMGMapCoordinate(int32_t* coordinate, int32_t* remainder, int64_t* raw, 
 int32_t IMGRectIsEmpty(const IMGRect* r);
 int32_t IMGRectEqual(const IMGRect* a, const IMGRect* b);
 void IMGRectOffset(IMGRect* r, int32_t dx, int32_t dy);
-// The common part (into out, or only tested when out is null); 1 when not
-// empty.
-int32_t IMGRectIntersect(IMGRect* out, const IMGRect* a, const IMGRect* b);
+// IMGRectIntersect is in imgrect.h.
 void IMGRectSet(IMGRect* r, int32_t left, int32_t top, int32_t right, int32_t bottom);
 // (0, height - 1, width - 1, 0).
 void IMGRectOfSize(IMGRect* r, int32_t width, int32_t height);

@@ -7,6 +7,7 @@
 #include "raster/core/imgcache.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
+#include "raster/core/imgregionimage.h"
 
 namespace {
 
@@ -156,6 +157,20 @@ int32_t IMGImageColor(CLRColor* out, const IMGImage* image, const CLRColor* colo
 IMGImage* IMGCreateImage(int32_t type, int32_t width, int32_t height, int32_t value1, int32_t value2,
                          int32_t storage, const CLRColor* fill, void* source) {
     if (!ArgumentsAllowed(storage, fill, source)) return nullptr;
+    if (type == IMG_TYPE_PALETTE236 || type == IMG_TYPE_PALETTE16) {
+        // A paletted image with a built-in palette that it owns.
+        bool uniform = type == IMG_TYPE_PALETTE236;
+        IMGPalette* palette = IMGCreatePalette(uniform ? IMG_PALETTE_KIND_UNIFORM : IMG_PALETTE_KIND_VGA, 0);
+        if (!palette) return nullptr;
+        IMGImage* image = IMGCreatePalettedImage(palette, width, height, uniform ? 8 : 4, 1, value1, value2,
+                                                 storage, fill, source);
+        if (!image) {
+            IMGDestroyPalette(palette);
+            return nullptr;
+        }
+        image->flags &= ~uint32_t{IMG_IMAGE_OWN_PALETTE_NOT};
+        return image;
+    }
     int32_t bits = IMGBitsPerPixelOf(type);
     if (bits == 0) return nullptr;
     IMGImage* image = NewRecord(type, width, height, bits, 1, value1, value2);
@@ -183,10 +198,25 @@ IMGImage* IMGCreatePalettedImage(IMGPalette* palette, int32_t width, int32_t hei
 
 int32_t IMGDestroyImage(IMGImage* image) {
     if (!image) return 0;
+    if (!(image->flags & IMG_IMAGE_OWN_PALETTE_NOT)) IMGDestroyPalette(image->palette);
     IMGDestroyImage(image->transparency);
+    IMGDestroyMask(image->mask);
+    IMGFreeImageRegion(image);
     IMGFreeTiles(image);
     free(image);
     return 1;
+}
+
+IMGMask* IMGAttachMask(IMGImage* image, IMGMask* mask) {
+    if (!image) return nullptr;
+    IMGMask* before = image->mask;
+    image->mask = mask;
+    if (mask) {
+        int32_t width = image->width < mask->width ? image->width : mask->width;
+        int32_t height = image->height < mask->height ? image->height : mask->height;
+        image->clip = {0, height - 1, width - 1, 0};
+    }
+    return before;
 }
 
 IMGMask* IMGGetMask(const IMGImage* image) { return image ? image->mask : nullptr; }

@@ -65,8 +65,9 @@ int64_t IMGRowStride(int64_t width, int32_t bitsPerPixel);
 // The image, or null: a fill colour together with a tile source, a tile
 // source with storage kind 2, a storage kind other than 1 and 2, type 10 or a
 // code outside the table, a byte size that does not fit 32 bits or the
-// address space, and every allocation failure. Types 8 and 9 need a built-in
-// palette and are refused here too.
+// address space, and every allocation failure. Types 8 and 9 make 8- and
+// 4-bit palette images with the built-in 236-colour and VGA palettes, which
+// the image owns.
 IMGImage* IMGCreateImage(int32_t type, int32_t width, int32_t height, int32_t value1, int32_t value2,
                          int32_t storage, const CLRColor* fill, void* source);
 // Type 10 with the caller's palette (flags bit 0 set: the palette stays the
@@ -75,7 +76,8 @@ IMGImage* IMGCreateImage(int32_t type, int32_t width, int32_t height, int32_t va
 IMGImage* IMGCreatePalettedImage(IMGPalette* palette, int32_t width, int32_t height, int32_t bitsPerPixel,
                                  int32_t planes, int32_t value1, int32_t value2, int32_t storage,
                                  const CLRColor* fill, void* source);
-// 1, or 0 for null. The transparency image goes with it.
+// 1, or 0 for null. The palette (unless it is the caller's), the
+// transparency image, the mask and the region go with it.
 int32_t IMGDestroyImage(IMGImage* image);
 // Lays out the tile grid: in the cache when a cache exists, bit 0 of the
 // storage kind is set and the byte size passes a quarter of the cache limit
@@ -85,6 +87,10 @@ int32_t IMGInitTiles(IMGImage* image, int32_t storage, const CLRColor* fill, voi
 // Releases the tile grid and the pixel memory; 1.
 int32_t IMGFreeTiles(IMGImage* image);
 int32_t IMGCheckPaletteBits(const IMGPalette* palette, int32_t bitsPerPixel, int32_t planes);
+// The mask replaces the one attached before, which is returned and not
+// freed; a mask sets the clip to the part of the image it covers. Null for
+// a null image.
+IMGMask* IMGAttachMask(IMGImage* image, IMGMask* mask);
 IMGMask* IMGGetMask(const IMGImage* image);
 IMGImage* IMGGetTransparencyImage(const IMGImage* image);
 

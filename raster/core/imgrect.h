@@ -12,11 +12,15 @@ struct IMGRect {
     int32_t bottom;
 };
 
-// The common part of a and b into out; 0 (out unchanged) when it is empty.
+// The common part (into out, or only tested when out is null; out is
+// written even when the part is empty); 1 when not empty.
+int32_t IMGRectIntersect(IMGRect* out, const IMGRect* a, const IMGRect* b);
+
+// The older spelling, which leaves out unchanged when the part is empty;
+// kept for callers in other files until they move to IMGRectIntersect.
 inline int32_t IMGIntersectRect(IMGRect* out, const IMGRect& a, const IMGRect& b) {
-    IMGRect r = {a.left > b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-                 a.right < b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
-    if (r.left > r.right || r.bottom > r.top) return 0;
+    IMGRect r;
+    if (!IMGRectIntersect(&r, &a, &b)) return 0;
     *out = r;
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "raster/core/imgregion.h"
 
+#include "raster/core/imgimage.h"
+
 #include <stdlib.h>
 #include <string.h>
 
@@ -57,22 +59,35 @@ void IMGFreeMaskRegion(IMGMask* mask) {
     mask->region = nullptr;
 }
 
+namespace {
+
+// A backing image is an 8-bit image laid out in tiles that covers the
+// region.
+bool BackingFits(const IMGImage* backing, int32_t width, int32_t rows) {
+    bool bytes = backing->type == IMG_TYPE_GRAY8 || backing->type == IMG_TYPE_MASK8;
+    return bytes && backing->tileRows && backing->tileWidth > 0 && backing->tileHeight > 0 &&
+           width <= backing->width && rows <= backing->height;
+}
+
+}  // namespace
+
 int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, const IMGImage* backing,
                         uint8_t threshold) {
-    if (!slot || backing) return 0;
+    if (!slot) return 0;
     IMGFreeRegion(*slot);
     *slot = nullptr;
     if (width <= 0 || rows <= 0) return 0;
+    if (backing && !BackingFits(backing, width, rows)) return 0;
     size_t bytes = sizeof(IMGRegion) + sizeof(IMGRegionRow) * static_cast<size_t>(rows);
     IMGRegion* region = static_cast<IMGRegion*>(calloc(1, bytes));
     if (!region) return 0;
-    region->kind = IMG_REGION_RUNS;
+    region->kind = backing ? IMG_REGION_BACKED : IMG_REGION_RUNS;
     region->rows = rows;
     region->width = width;
-    region->threshold = threshold;
+    region->threshold = backing ? 0 : threshold;
     region->row = reinterpret_cast<IMGRegionRow*>(region + 1);
     for (int32_t i = 0; i < rows; ++i) IMGRegionRowInit(&region->row[i]);
-    if (!IMGRegionInitRows(region, 255)) {
+    if (!IMGRegionInitRows(region, 255, backing)) {
         IMGFreeRegion(region);
         return 0;
     }
@@ -84,13 +99,28 @@ int32_t IMGCreateMaskRegion(IMGMask* mask) {
     return mask ? IMGCreateRegion(&mask->region, mask->width, mask->height, nullptr, 128) : 0;
 }
 
-int32_t IMGRegionInitRows(IMGRegion* region, uint8_t byte) {
+int32_t IMGRegionInitRows(IMGRegion* region, uint8_t byte, const IMGImage* backing) {
+    if (backing && !BackingFits(backing, region->width, region->rows)) return 0;
     uint16_t kind = IMGRunKindOf(byte, 0);
     for (int32_t i = 0; i < region->rows; ++i) {
         IMGRegionRow* row = &region->row[i];
         row->count = 0;
         row->total = 0;
-        if (!Push(row, kind, nullptr, nullptr, 0, region->width)) return 0;
+        if (!backing) {
+            if (!Push(row, kind, nullptr, nullptr, 0, region->width)) return 0;
+            continue;
+        }
+        // One run per tile column, at this row's bytes in the tile.
+        IMGTile* tiles = backing->tileRows[i / backing->tileHeight];
+        int32_t position = (i % backing->tileHeight) * tiles[0].rowBytes;
+        for (int32_t c = 0; c < backing->tilesAcross && row->total < region->width; ++c) {
+            int32_t length = backing->tileWidth;
+            if (length > region->width - row->total) length = region->width - row->total;
+            // Not merged: each run names its own tile.
+            if (!IMGRegionRowGrow(row, row->count + 1)) return 0;
+            row->runs[row->count++] = {kind, length, &tiles[c], position, nullptr};
+            row->total += length;
+        }
     }
     return 1;
 }

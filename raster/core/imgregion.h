@@ -61,17 +61,21 @@ inline uint16_t IMGRunKindOf(uint8_t b, uint8_t threshold) {
 IMGMask* IMGCreateMask(int32_t width, int32_t height);
 int32_t IMGDestroyMask(IMGMask* mask);
 // Frees a region already in the slot, then makes one of the size whose every
-// row is a single run of the kind of byte 255 (in). Regions backed by an
-// 8-bit image (whose runs would refer to its tiles) are not made: a
-// backing image gives 0. 1/0.
+// row is a single run of the kind of byte 255 (in). With a backing image (an
+// 8-bit image in tiles at least the region's size) the region is of kind 1
+// with threshold 0: each row has one in run per tile column of the image,
+// naming the tile and the byte position of the row in it, where the weights
+// lie while the tile is locked. 1/0.
 int32_t IMGCreateRegion(IMGRegion** slot, int32_t width, int32_t rows, const IMGImage* backing,
                         uint8_t threshold);
 // The mask's region at its size with threshold 128.
 int32_t IMGCreateMaskRegion(IMGMask* mask);
 void IMGFreeRegion(IMGRegion* region);
 void IMGFreeMaskRegion(IMGMask* mask);
-// Makes every row one run of the region's width of the byte's kind.
-int32_t IMGRegionInitRows(IMGRegion* region, uint8_t byte);
+// Makes every row one run of the region's width of the byte's kind, or,
+// with a backing image, one run of that kind per tile column of the image
+// (the last cut to the region's width). 1/0.
+int32_t IMGRegionInitRows(IMGRegion* region, uint8_t byte, const IMGImage* backing = nullptr);
 
 // 1 when x lies in an in run of the row (partial runs count as out; x past
 // the runs gives 0).

@@ -10,31 +10,20 @@
 namespace {
 
 // The runs of image row y over columns left..right of the loaded tile row.
-int32_t RowRuns(IMGRegionRow* out, const IMGImage* image, IMGTile* first, int32_t count, int32_t y,
-                int32_t left, int32_t right, uint8_t threshold) {
+int32_t RowRuns(IMGRegionRow* out, IMGTile* first, int32_t count, int32_t y, int32_t left, int32_t right,
+                uint8_t threshold) {
     for (int32_t t = 0; t < count; ++t) {
         IMGTile* tile = first + t;
         int32_t from = left > tile->rect.left ? left : tile->rect.left;
         int32_t to = right < tile->rect.right ? right : tile->rect.right;
         if (from > to) continue;
-        int32_t n = to - from + 1;
-        const CLRColor* solid = IMGTileSolidColor(tile);
-        if (solid && !tile->data) {
-            bool in =
-                image->type == IMG_TYPE_BITMAP1 ? CLRGetBW(solid) != 0 : solid->value.bytes[0] >= threshold;
-            const uint8_t b = in ? 255 : 0;
-            if (!IMGRegionRowAppend(out, nullptr, &b, 0, n, 0)) return 0;
-            continue;
-        }
-        const uint8_t* row = tile->data + static_cast<size_t>(y - tile->rect.bottom) * tile->rowBytes;
-        int32_t column = from - tile->rect.left;
-        int32_t ok = image->type == IMG_TYPE_BITMAP1
-                         ? IMGRegionRowFromBits(out, row, column, n)
-                         : IMGRegionRowFromBytes(out, nullptr, row, column, n, threshold);
-        if (!ok) return 0;
+        if (!IMGRegionRowFromTile(out, tile, y, from - tile->rect.left, to - from + 1, threshold)) return 0;
     }
     // Only in and out runs: no weights are kept, and tile memory moves.
-    for (int32_t k = 0; k < out->count; ++k) out->runs[k].bytes = nullptr;
+    for (int32_t k = 0; k < out->count; ++k) {
+        out->runs[k].bytes = nullptr;
+        out->runs[k].tile = nullptr;
+    }
     return 1;
 }
 
@@ -68,12 +57,8 @@ int32_t ImageRow(Slot* s, int32_t y) {
     if (!first) return 0;
     for (int32_t t = 0; t < s->iter.count; ++t) {
         IMGTile* tile = first + t;
-        int32_t n = tile->rect.right - tile->rect.left + 1;
-        const uint8_t* row = tile->data + static_cast<size_t>(y - tile->rect.bottom) * tile->rowBytes;
-        int32_t ok = s->image->type == IMG_TYPE_BITMAP1
-                         ? IMGRegionRowFromBits(&s->scratch, row, 0, n)
-                         : IMGRegionRowFromBytes(&s->scratch, tile, row, 0, n, 0);
-        if (!ok) return 0;
+        if (!IMGRegionRowFromTile(&s->scratch, tile, y, 0, tile->rect.right - tile->rect.left + 1, 0))
+            return 0;
     }
     return 1;
 }
@@ -98,12 +83,13 @@ bool Place(Slot* slot, const IMGMask* mask, IMGImage* image, const IMGRect* rect
            IMGRect* placed) {
     memset(slot, 0, sizeof *slot);
     if (mask) {
-        if (!mask->region || mask->region->rows <= 0) return false;
+        // The runs of a backed region carry no weights of their own.
+        if (!mask->region || mask->region->rows <= 0 || mask->region->kind != IMG_REGION_RUNS) return false;
         slot->region = mask->region;
         slot->width = mask->region->width;
         slot->height = mask->region->rows;
     } else {
-        if (image->region && image->region->rows > 0) {
+        if (image->region && image->region->rows > 0 && image->region->kind == IMG_REGION_RUNS) {
             slot->region = image->region;
         } else if (image->type == IMG_TYPE_GRAY8 || image->type == IMG_TYPE_MASK8 ||
                    image->type == IMG_TYPE_BITMAP1) {
@@ -199,6 +185,35 @@ CLRColor* IMGColorForImage(CLRColor* out, const IMGImage* image, const CLRColor*
     return image ? IMGColorForType(out, image->type, color) : out;
 }
 
+int32_t IMGRegionRowFromTile(IMGRegionRow* row, IMGTile* tile, int32_t y, int32_t column, int32_t count,
+                             uint8_t threshold) {
+    if (!tile || column < 0 || count <= 0 || column + count > tile->rect.right - tile->rect.left + 1)
+        return 0;
+    if (y < tile->rect.bottom || y > tile->rect.top) return 0;
+    if (!tile->data) {
+        // Locked solid: one run of the tile's colour.
+        const CLRColor* solid = IMGTileSolidColor(tile);
+        if (!solid) return 0;
+        uint16_t kind = tile->type == IMG_TYPE_BITMAP1 ? (CLRGetBW(solid) ? IMG_RUN_IN : IMG_RUN_OUT)
+                                                       : IMGRunKindOf(solid->value.bytes[0], threshold);
+        // A partial weight would need a row of weights to lie in.
+        if (kind == IMG_RUN_PARTIAL) return 0;
+        const uint8_t b = kind == IMG_RUN_IN ? 255 : 0;
+        if (!IMGRegionRowAppend(row, nullptr, &b, 0, count, 0)) return 0;
+        row->runs[row->count - 1].bytes = nullptr;
+        return 1;
+    }
+    const uint8_t* data = tile->data + static_cast<size_t>(y - tile->rect.bottom) * tile->rowBytes;
+    return tile->type == IMG_TYPE_BITMAP1 ? IMGRegionRowFromBits(row, data, column, count)
+                                          : IMGRegionRowFromBytes(row, tile, data, column, count, threshold);
+}
+
+void IMGFreeImageRegion(IMGImage* image) {
+    if (!image) return;
+    IMGFreeRegion(image->region);
+    image->region = nullptr;
+}
+
 void IMGImageBounds(IMGRect* out, const IMGImage* image) { IMGRectOfSize(out, image->width, image->height); }
 
 int32_t IMGRegionFromImage(IMGMask* mask, IMGImage* image, const IMGRect* rect) {
@@ -225,7 +240,7 @@ int32_t IMGRegionFromImage(IMGMask* mask, IMGImage* image, const IMGRect* rect) 
         IMGTile* first = IMGTileRowIterSeek(&iter, y);
         IMGRegionRow fresh;
         IMGRegionRowInit(&fresh);
-        if (!first || !RowRuns(&fresh, image, first, iter.count, y, r.left, r.right, region->threshold)) {
+        if (!first || !RowRuns(&fresh, first, iter.count, y, r.left, r.right, region->threshold)) {
             IMGRegionRowFree(&fresh);
             result = 0;
             break;

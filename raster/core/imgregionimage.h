@@ -15,6 +15,16 @@
 // image bounds), which must fit the mask. Region row i takes image row
 // rect.bottom + i. 1/0.
 int32_t IMGRegionFromImage(IMGMask* mask, IMGImage* image, const IMGRect* rect);
+// Appends the runs of image row y of a locked tile, count pixels from
+// column (counted from the tile's left): set bits in for a 1-bit tile, the
+// byte rule of the threshold for an 8-bit one, whose partial runs keep the
+// tile's bytes as weights. A tile locked solid gives one run of its colour
+// (a partial weight, which has no bytes to lie in, gives 0). 0 when the
+// pixels lie outside the tile or memory fails.
+int32_t IMGRegionRowFromTile(IMGRegionRow* row, IMGTile* tile, int32_t y, int32_t column, int32_t count,
+                             uint8_t threshold);
+// Frees the image's region and clears the link; null is allowed.
+void IMGFreeImageRegion(IMGImage* image);
 // Draws the in runs of the mask's region over the rectangle (null: the
 // mask's size) into a 1-bit image at column x and row y (region row i into
 // image row y + i, rows past the image end the copy); out and partial runs

@@ -5,6 +5,7 @@
 
 #include "raster/core/imgcache.h"
 #include "raster/core/imgimage.h"
+#include "raster/core/imgprogress.h"
 #include "raster/fill/fillops.h"
 
 namespace {
@@ -90,7 +91,7 @@ IMGTile* TileAt(const IMGImage* image, int32_t column, int32_t row) { return &im
 bool ClipWalk(IMGImage* image, const IMGRect* rect, IMGRect* clipped, int32_t* firstColumn, int32_t* lastRow,
               int32_t* lastColumn, int32_t* firstRow) {
     if (!image || !rect || !image->tileRows || image->tileWidth <= 0 || image->tileHeight <= 0) return false;
-    if (!IMGIntersectRect(clipped, *rect, image->bounds)) return false;
+    if (!IMGRectIntersect(clipped, rect, &image->bounds)) return false;
     *firstColumn = clipped->left / image->tileWidth;
     *lastColumn = clipped->right / image->tileWidth;
     *firstRow = clipped->bottom / image->tileHeight;
@@ -103,13 +104,13 @@ bool ClipWalk(IMGImage* image, const IMGRect* rect, IMGRect* clipped, int32_t* f
 IMGLockTileProc LockFor(IMGLockTileProc lock, const IMGRect& rect, const IMGTile* tile) {
     if (lock != IMGLockTileWriteSolid) return lock;
     IMGRect part;
-    IMGIntersectRect(&part, rect, tile->rect);
+    IMGRectIntersect(&part, &rect, &tile->rect);
     return SameRect(part, tile->rect) ? lock : IMGLockTileWrite;
 }
 
 IMGTile* VisitTile(IMGTileIter* iter) {
     IMGTile* tile = TileAt(iter->image, iter->column, iter->row);
-    IMGIntersectRect(&iter->part, iter->rect, tile->rect);
+    IMGRectIntersect(&iter->part, &iter->rect, &tile->rect);
     if (iter->lock && !LockFor(iter->lock, iter->rect, tile)(tile)) {
         iter->failed = 1;
         iter->tile = nullptr;
@@ -186,7 +187,6 @@ int32_t IMGShareTile(IMGTile* tile, IMGTile* source) {
 }
 
 int32_t IMGCopyImage(IMGOpContext* context, IMGImage* dst, const IMGImage* src) {
-    (void)context;
     if (!dst || !src || !src->tileRows || dst->type != src->type || dst->width != src->width ||
         dst->height != src->height || dst->bitsPerPixel != src->bitsPerPixel)
         return 0;
@@ -208,6 +208,15 @@ int32_t IMGCopyImage(IMGOpContext* context, IMGImage* dst, const IMGImage* src) 
     dst->storage = IMG_STORAGE_CACHE;
     dst->tileRows = static_cast<IMGTile**>(calloc(dst->tilesDown, sizeof(IMGTile*)));
     if (!dst->tileRows) return 0;
+    // The tiles are counted in the context's steps; a report answered with
+    // 0 cancels the copy, which leaves the destination without tiles.
+    IMGRowProgress progress;
+    if (!IMGRowProgressBegin(
+            &progress, context,
+            static_cast<uint32_t>(dst->tilesAcross) * static_cast<uint32_t>(dst->tilesDown))) {
+        IMGFreeTiles(dst);
+        return 0;
+    }
     int32_t ok = 1;
     cache->Enter();
     for (int32_t r = 0; r < dst->tilesDown && ok; ++r) {
@@ -223,7 +232,7 @@ int32_t IMGCopyImage(IMGOpContext* context, IMGImage* dst, const IMGImage* src) 
             row[c].rowBytes = from->rowBytes;
             row[c].type = from->type;
             row[c].entry = cache->ShareTile(from->entry, 0);
-            if (!row[c].entry) {
+            if (!row[c].entry || !IMGRowProgressAdvance(&progress, 1)) {
                 ok = 0;
                 break;
             }

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 
 #include "platform/afx/afxcoll.h"
+#include "platform/afx/afxfile.h"
 #include "platform/afx/afxwin.h"
 
 #include <algorithm>
@@ -306,6 +307,33 @@ TEST_F(Archive, TheExtractionOperatorOfAClassTakesOnlyThatClass) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
     }
     EXPECT_EQ(shape, nullptr);
+}
+
+TEST(Exceptions, BothKindsShareTheBaseAndAreCaughtAsTheyAreThrown) {
+    // The archive's exception is thrown by value: a handler of the base
+    // catches it by reference with its cause.
+    std::vector<BYTE> none;
+    CArchive ar(none, CArchive::load);
+    int cause = -1;
+    try {
+        BYTE b;
+        ar.Read(&b, 1);
+    } catch (const CException& e) {
+        const CArchiveException* archive = dynamic_cast<const CArchiveException*>(&e);
+        cause = archive ? archive->m_cause : -2;
+    }
+    EXPECT_EQ(cause, CArchiveException::endOfFile);
+    // The file's exception is thrown as a pointer: a handler of the base
+    // pointer catches it and frees it.
+    const CObject* caught = nullptr;
+    try {
+        CFile::Remove("C:\\no such folder here\\none.tmp");
+    } catch (CException* e) {
+        caught = e;
+        EXPECT_NE(dynamic_cast<CFileException*>(e), nullptr);
+        e->Delete();
+    }
+    EXPECT_NE(caught, nullptr);
 }
 
 TEST(Arrays, ValueArraysGrowOnRequestAndRefuseIndicesOutsideThem) {

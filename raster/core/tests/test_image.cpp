@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/core/imgblock.h"
+#include "raster/core/imgregionimage.h"
 #include "raster/core/tests/imageharness.h"
 
 namespace {
@@ -208,6 +209,65 @@ TEST_F(ImageLayout, APalettedImageKeepsTheCallersPalette) {
     image.reset();
     EXPECT_EQ(palette->count, 16) << "destroying the image leaves the caller's palette alone";
     EXPECT_EQ(IMGCreatePalettedImage(palette, 9, 3, 4, 2, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr), nullptr);
+}
+
+TEST_F(ImageLayout, BuiltInPaletteTypesMakePaletteImagesThatOwnTheirPalette) {
+    StartWithLimit(0);
+    CLRColor orange = {};
+    orange.model = CLR_MODEL_RGB255;
+    orange.value.bytes[2] = 200;  // red
+    orange.value.bytes[1] = 100;  // green
+    struct Case {
+        int32_t type, bits, kind, count;
+        uint8_t byte;  // the fill's byte: the nearest index, repeated through the byte
+    } cases[] = {
+        {IMG_TYPE_PALETTE236, 8, IMG_PALETTE_KIND_UNIFORM, 236, 36 * 4 + 6 * 2},
+        // VGA: the dark candidate (128, 128, 0) at index 1 + 2 = 3.
+        {IMG_TYPE_PALETTE16, 4, IMG_PALETTE_KIND_VGA, 16, 0x33},
+    };
+    for (const Case& c : cases) {
+        ImagePtr image(IMGCreateImage(c.type, 9, 3, 0, 0, IMG_STORAGE_HEAP, &orange, nullptr));
+        ASSERT_TRUE(image) << c.type;
+        EXPECT_EQ(image->type, IMG_TYPE_PALETTE) << c.type;
+        EXPECT_EQ(image->bitsPerPixel, c.bits) << c.type;
+        ASSERT_NE(image->palette, nullptr) << c.type;
+        EXPECT_EQ(IMGGetPaletteKind(image->palette), c.kind) << c.type;
+        EXPECT_EQ(image->palette->count, c.count) << c.type;
+        EXPECT_FALSE(image->flags & IMG_IMAGE_OWN_PALETTE_NOT) << "the image destroys its palette";
+        EXPECT_EQ(image->tileRows[0][0].data[0], c.byte) << c.type;
+        // A refused creation leaves no palette behind (the leak checker sees it).
+        int source = 0;
+        EXPECT_EQ(IMGCreateImage(c.type, 9, 3, 0, 0, IMG_STORAGE_HEAP, nullptr, &source), nullptr);
+        EXPECT_EQ(IMGCreateImage(c.type, 0, 3, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr), nullptr);
+    }
+}
+
+TEST_F(ImageLayout, AMaskClipsToWhatItCoversAndGoesWithTheImageWithItsRegion) {
+    StartWithLimit(0);
+    ImagePtr image(IMGCreateImage(IMG_TYPE_GRAY8, 100, 60, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(IMGAttachMask(nullptr, nullptr), nullptr);
+    IMGMask* first = IMGCreateMask(50, 80);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(IMGCreateMaskRegion(first));
+    EXPECT_EQ(IMGAttachMask(image.get(), first), nullptr);
+    EXPECT_EQ(IMGGetMask(image.get()), first);
+    const IMGRect clip = image->clip;
+    EXPECT_EQ(clip.left, 0);
+    EXPECT_EQ(clip.top, 59);
+    EXPECT_EQ(clip.right, 49);
+    EXPECT_EQ(clip.bottom, 0);
+    IMGMask* second = IMGCreateMask(100, 60);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(IMGAttachMask(image.get(), second), first) << "the mask before comes back, not freed";
+    EXPECT_EQ(image->clip.right, 99);
+    EXPECT_EQ(first->region->width, 50) << "still the caller's";
+    IMGDestroyMask(first);
+    // The image now owns the second mask and a region of its own; the leak
+    // checker fails the test if destroying the image leaves either behind.
+    ASSERT_TRUE(IMGCreateRegion(&image->region, 100, 60, nullptr, 128));
+    ASSERT_TRUE(IMGCreateMaskRegion(second));
+    image.reset();
 }
 
 TEST(MemBlocks, ZeroBytesGiveNoBlockAndFreeingNullSucceeds) {

@@ -215,4 +215,54 @@ TEST_F(RegionImage, WalkSpansReadsMaskImagesThroughTheirTiles) {
         << "an RGB image is no mask";
 }
 
+TEST_F(RegionImage, ABackedRegionNamesTheTileAndRowOfEachRun) {
+    // 300 x 270 grey in the cache: tiles of 256 x 256, two columns and rows.
+    ImagePtr image(imgtest::NewImage({IMG_TYPE_GRAY8, 8, 300, 270}, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_EQ(image->storage, IMG_STORAGE_CACHE);
+    IMGRegion* region = nullptr;
+    ASSERT_TRUE(IMGCreateRegion(&region, 280, 260, image.get(), 128));
+    EXPECT_EQ(region->kind, IMG_REGION_BACKED);
+    EXPECT_EQ(region->threshold, 0) << "the weights decide, not a threshold";
+    for (int32_t y : {0, 1, 255, 256, 259}) {
+        const IMGRegionRow& row = region->row[y];
+        ASSERT_EQ(row.count, 2) << y;
+        EXPECT_EQ(row.total, 280) << y;
+        for (int32_t c = 0; c < 2; ++c) {
+            EXPECT_EQ(row.runs[c].tile, &image->tileRows[y / 256][c]) << y;
+            EXPECT_EQ(row.runs[c].position, (y % 256) * 256) << y;
+            EXPECT_EQ(row.runs[c].kind, IMG_RUN_IN) << y;
+        }
+        EXPECT_EQ(row.runs[0].length, 256) << y;
+        EXPECT_EQ(row.runs[1].length, 24) << "cut to the region's width, row " << y;
+    }
+    // The walker takes no weights from a backed region's runs: it refuses
+    // the mask rather than paint it as wholly in.
+    IMGMask mask = {280, 260, region};
+    IMGRect target = {0, 259, 279, 0};
+    IMGSpanCallbacks cb = {
+        nullptr, nullptr, nullptr,
+        [](void*, int32_t, int32_t, int32_t, const IMGBlendWeights*) -> int32_t { return 1; }, nullptr};
+    EXPECT_EQ(0, IMGWalkSpans(nullptr, &cb, &target, nullptr, &mask, nullptr, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr));
+    // What cannot back a region: another type, or an image smaller than it.
+    ImagePtr rgb(imgtest::NewImage({IMG_TYPE_RGB24, 24, 300, 270}, IMG_STORAGE_CACHE, nullptr));
+    struct Case {
+        const char* what;
+        const IMGImage* backing;
+        int32_t width, rows;
+    } refused[] = {{"an RGB image", rgb.get(), 10, 10},
+                   {"too narrow", image.get(), 301, 10},
+                   {"too few rows", image.get(), 10, 271}};
+    for (const Case& c : refused) {
+        EXPECT_EQ(0, IMGCreateRegion(&region, c.width, c.rows, c.backing, 0)) << c.what;
+        EXPECT_EQ(region, nullptr) << "the old region is freed: " << c.what;
+    }
+    // A heap image is one tile: one run per row.
+    ImagePtr heap(imgtest::NewImage({IMG_TYPE_MASK8, 8, 30, 20}, IMG_STORAGE_HEAP, nullptr));
+    ASSERT_TRUE(IMGCreateRegion(&region, 30, 20, heap.get(), 0));
+    EXPECT_EQ(region->row[19].count, 1);
+    EXPECT_EQ(region->row[19].runs[0].position, 19 * heap->stride);
+    IMGFreeRegion(region);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // address, the fills of every type and storage and the two walks.
 #include <gtest/gtest.h>
 
+#include "raster/core/imgcontext.h"
 #include "raster/core/tests/imageharness.h"
 
 namespace {
@@ -216,6 +217,47 @@ TEST_F(Tiles, WritingOneOfTwoSharingImagesGivesItAPrivateCopy) {
     std::vector<uint8_t> changed = pixels;
     changed[0] ^= 0xFF;
     EXPECT_EQ(imgtest::ReadPixels(b.get()), changed);
+}
+
+// Progress reports of a copy; the report at `cancelAt` (counting from 1)
+// answers 0.
+struct Reports {
+    std::vector<std::pair<uint32_t, uint32_t>> seen;
+    size_t cancelAt = 0;
+    static int32_t Take(uint32_t done, uint32_t total, void* data) {
+        Reports* r = static_cast<Reports*>(data);
+        r->seen.emplace_back(done, total);
+        return r->seen.size() != r->cancelAt;
+    }
+};
+
+TEST_F(Tiles, ACacheCopyReportsItsTilesAndACancelledOneLeavesNoTiles) {
+    Shape shape = {IMG_TYPE_GRAY8, 8, 600, 600};  // 3 x 3 tiles
+    ImagePtr src(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
+    std::vector<uint8_t> pixels = imgtest::RandomPixels(shape, 4);
+    ASSERT_TRUE(imgtest::WritePixels(src.get(), pixels));
+    IMGOpContext* context = IMGCreateOpContext();
+    ASSERT_TRUE(context);
+    Reports reports;
+    context->progress = &Reports::Take;
+    context->progressData = &reports;
+    ImagePtr dst(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_TRUE(IMGCopyImage(context, dst.get(), src.get()));
+    // 9 tiles in 20 steps: a report at the start, then one per tile.
+    ASSERT_EQ(reports.seen.size(), 10u);
+    EXPECT_EQ(reports.seen.front(), std::make_pair(0u, 9u));
+    EXPECT_EQ(reports.seen.back(), std::make_pair(9u, 9u));
+    EXPECT_EQ(imgtest::ReadPixels(dst.get()), pixels);
+    for (size_t cancelAt : {size_t{1}, size_t{4}}) {
+        reports = Reports{};
+        reports.cancelAt = cancelAt;
+        EXPECT_FALSE(IMGCopyImage(context, dst.get(), src.get())) << cancelAt;
+        EXPECT_EQ(dst->tileRows, nullptr) << "a cancelled copy leaves the destination without tiles";
+        EXPECT_EQ(reports.seen.size(), cancelAt);
+        EXPECT_EQ(src->tileRows[0][0].entry->shareCount, 0) << "no share is left behind";
+    }
+    EXPECT_EQ(imgtest::ReadPixels(src.get()), pixels);
+    IMGDestroyOpContext(context);
 }
 
 TEST_F(Tiles, ACopyFromTheHeapFreesTheDestinationsOldTiles) {
