@@ -216,6 +216,117 @@ uint8_t IMGGreyOfUniformIndex(int32_t index);
 // Merge set-up and merge row callbacks
 // ---------------------------------------------------------------------------
 
+struct IMGComposeState;
+
+// Produces the source row for destination row y into the state's one-row
+// temporary image (scaled merges); 0 stops the walk.
+typedef int32_t (*IMGScanRowProc)(IMGComposeState* state, int32_t y);
+
+// One conversion step of a converted merge: the row converter of the plan
+// (null when the step is not needed), the row buffer it writes (4 bytes per
+// pixel of the wider clip) and its context.
+struct IMGMergeConvertSlot {
+    IMGRowConvertProc convert;
+    uint8_t* buffer;
+    IMGRowConvertContext context;
+};
+
+enum IMGMergeSlot {
+    IMG_MERGE_SOURCE_TO_WORKING = 0,
+    IMG_MERGE_DEST_TO_WORKING = 1,
+    IMG_MERGE_WORKING_TO_DEST = 2,
+};
+
+// The state of one image-onto-image merge, allocated zeroed by the
+// compositing entry; every field not set stays 0.
+struct IMGComposeState {
+    IMGImage* source;
+    IMGImage* dest;  // may be the source itself
+    IMGTile* sourceTile;
+    IMGTile* destTile;
+    uint8_t* sourceRow;  // null for a solid source tile and when scaling
+    uint8_t* destRow;
+    IMGMergeContext kernel;
+    IMGRect sourcePiece, destPiece;  // kept aligned with each other
+    IMGTileIter sourceIter, destIter;
+    // Conversion through a working type.
+    int32_t convert;
+    IMGMergeConvertSlot slots[3];  // IMGMergeSlot order
+    int32_t bufferSize;
+    int32_t workingBits;
+    int32_t planDestBits;
+    int32_t workingType;
+    // Scaling.
+    IMGScanRowProc scanRow;
+    IMGScanRowProc nearestFetcher;
+    int32_t scaling;
+    int32_t resamplingKind;  // 1 nearest, 2 averaging
+    int32_t sourceClipWidth, destClipWidth;
+    IMGRect walkSourceRect;
+    int32_t rowFetched;
+    IMGImage* rowImage;  // one row of the working type
+    // The mapping pair, the area written and their sizes.
+    IMGRect sourceRect, destRect;
+    IMGRect sourceClip, destClip;
+    int32_t sourceWidth, sourceHeight, destWidth, destHeight;
+    IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
+    IMGScanRowProc reduceFetcher, enlargeFetcher;
+    uint32_t* ramp;         // 256 entries
+    int32_t* accumulator;   // working bytes per pixel x clip width + rows words
+    int32_t* cachedRows;    // the accumulator's last rows words
+    int32_t tempRows;       // 1 or 2
+    IMGImage* tempImage;    // tempRows rows of the working type
+    uint8_t* sourceBuffer;  // one source row of the source type
+    int32_t maskFlag;       // resample through the source's transparency image
+    uint8_t* maskRow;       // 4 bytes per pixel of the clip
+    IMGImage* maskImage;    // MASK8, tempRows rows
+    IMGScanRowProc maskedReduceFetcher, maskedEnlargeFetcher;
+    int32_t weighted;  // a transparency image takes part or the opacity is below 255
+    int32_t sourceChannelOffset, destChannelOffset;
+    uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
+    int32_t solidBytes;
+    uint8_t* solidRow;  // the solid colour repeated over a source piece row, for kernels
+    int32_t solidRowSize;
+    int32_t keepSolid;  // source tiles may be locked keeping solid tiles solid
+    int32_t sameImage;
+};
+
+// The byte offsets of a channel pair (the top byte of the compose flags:
+// source channel + 1 in the high nibble, destination channel + 1 in the low
+// one) in the two images; 0 when the pair cannot be used: a nibble of 0, a
+// channel past its image's pixel, an image of fewer than 8 bits per pixel,
+// a Hexachrome image, or channels of different widths (16-bit channels of
+// RGB48 and GRAY16 against 8-bit ones).
+int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
+                              int32_t* sourceOffset, int32_t* destOffset);
+// 1 when the merge must use weighted kernels: the state's weights flag, an
+// opacity below 255 in the state's context, or a selection mask of either
+// image whose region holds partly-in runs (their weights reach the kernels
+// as weight rows).
+int32_t IMGMergeUsesWeights(const IMGComposeState* state);
+// Decides how rows are merged (own kernels, a channel kernel, or a working
+// type) and fills the callbacks (not their user data). The state holds both
+// images, the scaling flag, the resampling kind and the weights flag. mode
+// is 0 to 31, channelPair 0 or the top byte of the compose flags. 1 when the
+// merge can run, 0 when it cannot.
+int32_t IMGSetupMerge(IMGComposeState* state, IMGSpanCallbacks* callbacks, int32_t mode, int32_t channelPair);
+// 0 when either type has no plan index, else the three conversion slots,
+// the bits and the working type from the plan cell with their palettes; 1.
+int32_t IMGLookupMergePlan(IMGImage* dest, IMGImage* source, IMGComposeState* state);
+// 1 when a and b are one palette or have the same entry count and entries.
+int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b);
+
+// The span callbacks (user data: the state). Begin and span return 1 to go
+// on and 0 to stop the walk with failure.
+int32_t IMGMergeBeginFull(void* state, const IMGRect* rect);
+int32_t IMGMergeBeginDirect(void* state, const IMGRect* rect);
+void IMGMergeNextRow(void* state);
+int32_t IMGMergeSpan(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeSpanDirect(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeRectKernel(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeRectCopy(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+void IMGMergeEnd(void* state);
+
 // ---------------------------------------------------------------------------
 // Row fetchers and resampling
 // ---------------------------------------------------------------------------
@@ -231,3 +342,10 @@ uint8_t IMGGreyOfUniformIndex(int32_t index);
 // ---------------------------------------------------------------------------
 // Get pixel and mapped get and put pixel
 // ---------------------------------------------------------------------------
+
+// IMGGetPixel, its readers and IMGGetPixelMapped: raster/core/imggetpixel.h.
+// Maps the point through the context (a failed mapping gives 0), converts
+// the colour into the image's terms and paints it with IMGPutPixel at the
+// context's merge mode and opacity. A null context, image or colour gives 0.
+int32_t IMGPutPixelMapped(IMGOpContext* context, IMGImage* image, const CLRColor* color, int32_t x,
+                          int32_t y);
