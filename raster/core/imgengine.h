@@ -166,7 +166,8 @@ struct IMGFillContext {
     IMGTile* tile;
     IMGRect piece;
     int32_t wholePiece;  // one span call fills every row of the piece
-    int32_t weighted;    // a weight image, a transparency image or an opacity below 255
+    int32_t weighted;    // weight rows may come (masks, weight or transparency image) or opacity below 255
+    int32_t slots[3];    // the record's slots of kernel.kernels: no weight row, one, two
     int32_t convert;     // the kernels work in a working type
     IMGRowConvertProc destToWorking;
     IMGRowConvertContext destToWorkingContext;
