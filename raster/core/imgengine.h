@@ -1,0 +1,233 @@
+// The raster engine's internal functions. The engine's operations call each
+// other in cycles (compositing uses the conversion plan and the pixel
+// mapping, the conversion driver falls back to compositing), so they are
+// declared here together, one section per concern; each section is kept in
+// one piece. No Windows header.
+#pragma once
+
+#include <stdint.h>
+
+#include "raster/core/clrcolor.h"
+#include "raster/core/imgcontext.h"
+#include "raster/core/imgimage.h"
+#include "raster/core/imgkernel.h"
+#include "raster/core/imgrect.h"
+#include "raster/core/imgregion.h"
+#include "raster/core/imgregionimage.h"
+#include "raster/core/imgtile.h"
+
+// ---------------------------------------------------------------------------
+// Conversion plan and row converters
+// ---------------------------------------------------------------------------
+
+// What a row converter is told about the two rows: bit offsets of the first
+// pixel (1-bit rows, 0 = most significant bit) and the palettes of paletted
+// rows. For the destination-to-working converter the source fields describe
+// the destination image.
+struct IMGRowConvertContext {
+    int32_t sourceBitOffset;
+    IMGPalette* sourcePalette;
+    int32_t destBitOffset;
+    IMGPalette* destPalette;
+};
+
+// Converts count pixels of the source row into the destination row.
+typedef void (*IMGRowConvertProc)(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
+                                  const uint8_t* src);
+
+// One cell of the conversion plan: how rows of a source type and of a
+// destination type reach a common working type and back. A null converter
+// means the row is already in the working type.
+struct IMGConvertPlan {
+    IMGRowConvertProc sourceToWorking;
+    IMGRowConvertProc destToWorking;
+    IMGRowConvertProc workingToDest;
+    int32_t destBits;
+    int32_t workingBits;
+    int32_t workingType;  // IMGPixelType
+};
+
+enum { IMG_TYPE_INDEX_COUNT = 9 };
+
+// Row = type index of the source, column = type index of the destination.
+extern const IMGConvertPlan IMGConvertPlanTable[IMG_TYPE_INDEX_COUNT][IMG_TYPE_INDEX_COUNT];
+
+// 0..8 by the image's pixel type, -1 for a type outside the plan.
+int32_t IMGTypeIndex(const IMGImage* image);
+
+// ---------------------------------------------------------------------------
+// Kernel tables, merge modes and weighting selection
+// ---------------------------------------------------------------------------
+
+// The mode's record in the fill or merge table of the type (bits matter for
+// PALETTE only: 8 bits has tables, 1 and 4 none), or null. The mode is not
+// checked: callers refuse 32 and above first.
+const IMGRowOps* IMGSelectFillOps(int32_t type, int32_t bits, int32_t mode);
+const IMGRowOps* IMGSelectMergeOps(int32_t type, int32_t bits, int32_t mode);
+
+// The record at the mode's row of the 8-bit or 16-bit channel table (the
+// 16-bit table for a source of RGB48 or GRAY16), or null for a mode of 32
+// and above.
+const IMGRowOps* IMGSelectChannelOps(int32_t sourceType, int32_t mode);
+
+// The first of the three slots (no weight row, one, two) an operation uses:
+// slots 0, 1, 3 when opacity is 255, else 2, 4, 5.
+void IMGWeightingSlots(int32_t opacity, int32_t slots[3]);
+
+// The slot of the three (0, 1, 2) a run with these weights takes: no weights
+// or row1 null the first, row2 null the second, else the third.
+inline int32_t IMGWeightRowCount(const IMGBlendWeights* weights) {
+    if (!weights || !weights->row1) return 0;
+    return weights->row2 ? 2 : 1;
+}
+
+// How a record serves an operation with or without weights.
+enum IMGOpsUsability {
+    IMG_OPS_UNSUPPORTED = 0,  // slot 0 null, or a weighted slot null with weights in use
+    IMG_OPS_RUN = 1,          // kernels to call
+    IMG_OPS_NOTHING = 2,      // nothing to do: no pixel changes
+};
+int32_t IMGCheckRowOps(const IMGRowOps* ops, int32_t weighted);
+
+// ---------------------------------------------------------------------------
+// Fill descriptor
+// ---------------------------------------------------------------------------
+
+enum { IMG_FILL_STOPS_MAX = 256 };
+
+struct IMGFillDesc {
+    int32_t fillType;
+    int32_t variant;
+    int32_t parameter2;
+    int32_t offsetX, offsetY;  // percentages, -100..100
+    int32_t parameter1;
+    int32_t midValue;
+    CLRColor firstColor;
+    CLRColor secondColor;
+    int32_t parameter3;
+    int32_t userValueA;
+    uint32_t stopCount;
+    CLRColor stops[IMG_FILL_STOPS_MAX];
+    int32_t positions[IMG_FILL_STOPS_MAX];
+    int32_t reserved;
+    int32_t userValueB;
+};
+
+// The record (fill type and its parameters, two colours, up to 256 stops),
+// or null for more than 256 stops or no memory. Null colours stay black,
+// null positions give stop i the position i.
+IMGFillDesc* IMGCreateFillDesc(int32_t fillType, int32_t variant, uint32_t stopCount, const CLRColor* stops,
+                               const int32_t* positions, const CLRColor* firstColor,
+                               const CLRColor* secondColor, int32_t parameter1, int32_t offsetX,
+                               int32_t offsetY, int32_t parameter2, int32_t parameter3, int32_t userValueB,
+                               int32_t userValueA);
+// 1, or 0 (record unchanged) for a null record or more than 256 stops.
+int32_t IMGSetFillDesc(IMGFillDesc* desc, int32_t fillType, int32_t variant, uint32_t stopCount,
+                       const CLRColor* stops, const int32_t* positions, const CLRColor* firstColor,
+                       const CLRColor* secondColor, int32_t parameter1, int32_t offsetX, int32_t offsetY,
+                       int32_t parameter2, int32_t parameter3, int32_t userValueB, int32_t userValueA);
+// Frees the record (null allowed); 1.
+int32_t IMGDestroyFillDesc(IMGFillDesc* desc);
+
+// The operation context's two optional attachments: records holding an
+// image (the first in its eighth 32-bit field, the second, whose image has
+// a selection mask, in its third).
+struct IMGOpImageRecord {
+    int32_t fields[7];
+    IMGImage* image;
+};
+struct IMGOpMaskRecord {
+    int32_t fields[2];
+    IMGImage* image;
+};
+// Destroy the record's image and free the record: the destroy result, 0 for
+// null. The mask record's image loses its selection mask first; 1 only when
+// both the mask and the image went.
+int32_t IMGReleaseOpImageRecord(IMGOpImageRecord* record);
+int32_t IMGReleaseOpMaskRecord(IMGOpMaskRecord* record);
+
+// ---------------------------------------------------------------------------
+// Fill set-up, area fill and single-pixel paint
+// ---------------------------------------------------------------------------
+
+enum IMGFillFlags {
+    IMG_FILL_MODE_MASK = 0xffff,
+    IMG_FILL_USE_REGION = 1 << 16,
+    IMG_FILL_USE_WEIGHTS = 1 << 17,
+    IMG_FILL_IGNORE_MASK = 1 << 18,
+    IMG_FILL_IGNORE_TRANSPARENCY = 1 << 19,
+};
+
+// The state of one fill. The kernel part is what the fill kernels get.
+struct IMGFillContext {
+    IMGImage* image;  // set by the set-up only when there is something to do
+    uint8_t* row;     // current row (span mode) or first pixel of the piece
+    IMGFillKernelContext kernel;
+    IMGTile* tile;
+    IMGRect piece;
+    int32_t wholePiece;  // one span call fills every row of the piece
+    int32_t weighted;    // a weight image, a transparency image or an opacity below 255
+    int32_t convert;     // the kernels work in a working type
+    IMGRowConvertProc destToWorking;
+    IMGRowConvertContext destToWorkingContext;
+    uint8_t* scratch;  // one row of the working type
+    IMGRowConvertProc workingToDest;
+    IMGRowConvertContext workingToDestContext;
+    int32_t scratchSize;
+    int32_t workingBits;
+    int32_t destBits;
+    int32_t workingType;
+};
+
+// Chooses the kernels of the image's type for the mode in flags (or those of
+// a working type with converters into it and back) and converts the colour
+// into the kernels' terms. 1 when the fill can run or has nothing to do
+// (then *nothingToDo is 1 and context->image stays null), 0 when refused.
+int32_t IMGSetupFill(IMGFillContext* context, IMGImage* image, const CLRColor* color, int32_t flags,
+                     int32_t* nothingToDo);
+// Copies the plan's diagonal cell of the image's type into the context; 0
+// when the type has no plan.
+int32_t IMGLookupFillPlan(IMGImage* image, IMGFillContext* context);
+// The span callbacks of a fill (user data: the fill context).
+int32_t IMGFillBeginTile(void* context, const IMGRect* rect);
+void IMGFillNextRow(void* context);
+int32_t IMGFillSpan(void* context, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGFillRectRows(void* context, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+
+// Lays the colour onto the rectangle of the image in the mode of flags,
+// through the image's selection mask and transparency image, the region and
+// weight image when flags ask for them, at the context's opacity. 1 for done
+// or nothing to do (a refused set-up counts as done), 0 for failure.
+int32_t IMGFillRect(IMGOpContext* opContext, IMGImage* image, int32_t x, int32_t y, int32_t width,
+                    int32_t height, const IMGMask* region, const IMGRect* regionRect, IMGImage* weightImage,
+                    const IMGRect* weightRect, const CLRColor* color, int32_t flags);
+// Paints one pixel the same way at the given opacity: 1 painted or left by
+// its mask or weight, 0 refused or failed.
+int32_t IMGPutPixel(IMGImage* image, int32_t x, int32_t y, const CLRColor* color, int32_t opacity,
+                    int32_t flags);
+
+// Three 8-bit channels to one byte holding the same 16-colour index in both
+// nibbles.
+uint8_t IMGVgaIndexPair(uint8_t c0, uint8_t c1, uint8_t c2);
+// The grey (0-255) of an index (0-235) of the built-in 236-colour palette.
+uint8_t IMGGreyOfUniformIndex(int32_t index);
+
+// ---------------------------------------------------------------------------
+// Merge set-up and merge row callbacks
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Row fetchers and resampling
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Compositing
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Scaled copy
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Get pixel and mapped get and put pixel
+// ---------------------------------------------------------------------------
