@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <new>
+
 #include "colour/clrconvert.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
@@ -94,7 +96,8 @@ int32_t IMGSetupFill(IMGFillContext* context, IMGImage* image, const CLRColor* c
     context->scratchSize = 0;
     context->wholePiece = 0;
     context->convert = 0;
-    context->destToWorking = context->workingToDest = nullptr;
+    context->destToWorking = nullptr;
+    context->workingToDest = nullptr;
     context->kernel.palette = image->palette;
     context->kernel.bitOffset = 0;
     context->kernel.pixelSize = (image->bitsPerPixel + 7) / 8;
@@ -161,17 +164,17 @@ int32_t IMGFillSpan(void* data, int32_t x, int32_t y, int32_t count, const IMGBl
     // there, the row back.
     if (static_cast<int64_t>(count) * ((fill->workingBits + 7) / 8) > fill->scratchSize) return 0;
     uint8_t* work = fill->scratch;
-    if (fill->destToWorking) {
+    if (fill->destToWorking.convert) {
         fill->destToWorkingContext.sourceBitOffset = offset;
-        fill->destToWorking(&fill->destToWorkingContext, count, work, pixel);
+        IMGRunRowConverter(fill->destToWorking, &fill->destToWorkingContext, count, work, pixel);
     } else {
         work = pixel;
     }
     fill->kernel.bitOffset = 0;
     CallKernel(fill->kernel, slot, count, work, weights);
-    if (fill->workingToDest) {
+    if (fill->workingToDest.convert && work != pixel) {
         fill->workingToDestContext.destBitOffset = offset;
-        fill->workingToDest(&fill->workingToDestContext, count, pixel, work);
+        IMGRunRowConverter(fill->workingToDest, &fill->workingToDestContext, count, pixel, work);
     }
     return 1;
 }
@@ -210,13 +213,13 @@ int32_t IMGFillRect(IMGOpContext* opContext, IMGImage* image, int32_t x, int32_t
     if (rect.left > rect.right || rect.bottom > rect.top) return 1;
     if (!(flags & IMG_FILL_IGNORE_MASK) && !IMGIntersectRect(&rect, rect, image->bounds)) return 1;
 
-    IMGFillContext* fill = static_cast<IMGFillContext*>(calloc(1, sizeof(IMGFillContext)));
+    IMGFillContext* fill = new (std::nothrow) IMGFillContext();
     if (!fill) return 0;
     struct Owner {
         IMGFillContext* fill;
         ~Owner() {
             free(fill->scratch);
-            free(fill);
+            delete fill;
         }
     } owner = {fill};
     if (!(flags & IMG_FILL_USE_REGION)) region = nullptr;
@@ -341,8 +344,7 @@ int32_t IMGPutPixel(IMGImage* image, int32_t x, int32_t y, const CLRColor* color
             weight = static_cast<uint8_t>(w);
         }
     }
-    IMGFillContext fill;
-    memset(&fill, 0, sizeof fill);
+    IMGFillContext fill = {};
     fill.weighted = weight != 255 || opacity != 255;
     int32_t nothing = 0;
     if (!IMGSetupFill(&fill, image, color, flags & IMG_FILL_MODE_MASK, &nothing)) return 0;

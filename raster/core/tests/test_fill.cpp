@@ -251,7 +251,9 @@ protected:
             for (int32_t py = 0; py < shape.height; ++py)
                 for (int32_t px = 0; px < shape.width; px += 3) {
                     bool inside = px >= rect.left && px <= rect.right && py >= rect.bottom && py <= rect.top;
-                    if (!inside) ASSERT_EQ(before.At(px, py), after.At(px, py)) << px << ", " << py;
+                    if (!inside) {
+                        ASSERT_EQ(before.At(px, py), after.At(px, py)) << px << ", " << py;
+                    }
                 }
         }
         IMGDestroyOpContext(op);
@@ -477,7 +479,7 @@ TEST_F(Fill, SelectionMaskAndRegionCutTheFill) {
             imgtest::Variants v2(shape, start);
             ASSERT_TRUE(v2.Apply([&](IMGImage* image) {
                 IMGMask* mask = IMGCreateMask(shape.width, shape.height);
-                ASSERT_EQ(1, IMGCreateMaskRegion(mask));
+                if (!mask || !IMGCreateMaskRegion(mask)) return 0;
                 IMGRegionInitRows(mask->region, 0);  // everything out
                 image->mask = mask;
                 image->clip = {0, shape.height - 1, shape.width - 1, 0};
