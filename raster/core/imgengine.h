@@ -9,6 +9,7 @@
 
 #include "raster/core/clrcolor.h"
 #include "raster/core/imgcontext.h"
+#include "raster/core/imgconvplan.h"
 #include "raster/core/imgimage.h"
 #include "raster/core/imgkernel.h"
 #include "raster/core/imgrect.h"
@@ -20,40 +21,8 @@
 // Conversion plan and row converters
 // ---------------------------------------------------------------------------
 
-// What a row converter is told about the two rows: bit offsets of the first
-// pixel (1-bit rows, 0 = most significant bit) and the palettes of paletted
-// rows. For the destination-to-working converter the source fields describe
-// the destination image.
-struct IMGRowConvertContext {
-    int32_t sourceBitOffset;
-    IMGPalette* sourcePalette;
-    int32_t destBitOffset;
-    IMGPalette* destPalette;
-};
-
-// Converts count pixels of the source row into the destination row.
-typedef void (*IMGRowConvertProc)(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
-                                  const uint8_t* src);
-
-// One cell of the conversion plan: how rows of a source type and of a
-// destination type reach a common working type and back. A null converter
-// means the row is already in the working type.
-struct IMGConvertPlan {
-    IMGRowConvertProc sourceToWorking;
-    IMGRowConvertProc destToWorking;
-    IMGRowConvertProc workingToDest;
-    int32_t destBits;
-    int32_t workingBits;
-    int32_t workingType;  // IMGPixelType
-};
-
-enum { IMG_TYPE_INDEX_COUNT = 9 };
-
-// Row = type index of the source, column = type index of the destination.
-extern const IMGConvertPlan IMGConvertPlanTable[IMG_TYPE_INDEX_COUNT][IMG_TYPE_INDEX_COUNT];
-
-// 0..8 by the image's pixel type, -1 for a type outside the plan.
-int32_t IMGTypeIndex(const IMGImage* image);
+// The plan, its cells, the converters and the type index are in
+// raster/core/imgconvplan.h, included above.
 
 // ---------------------------------------------------------------------------
 // Kernel tables, merge modes and weighting selection
@@ -166,12 +135,13 @@ struct IMGFillContext {
     IMGTile* tile;
     IMGRect piece;
     int32_t wholePiece;  // one span call fills every row of the piece
-    int32_t weighted;    // a weight image, a transparency image or an opacity below 255
+    int32_t weighted;    // weight rows may come (masks, weight or transparency image) or opacity below 255
+    int32_t slots[3];    // the record's slots of kernel.kernels: no weight row, one, two
     int32_t convert;     // the kernels work in a working type
-    IMGRowConvertProc destToWorking;
+    IMGRowConverter destToWorking;
     IMGRowConvertContext destToWorkingContext;
     uint8_t* scratch;  // one row of the working type
-    IMGRowConvertProc workingToDest;
+    IMGRowConverter workingToDest;
     IMGRowConvertContext workingToDestContext;
     int32_t scratchSize;
     int32_t workingBits;
@@ -226,7 +196,7 @@ typedef int32_t (*IMGScanRowProc)(IMGComposeState* state, int32_t y);
 // (null when the step is not needed), the row buffer it writes (4 bytes per
 // pixel of the wider clip) and its context.
 struct IMGMergeConvertSlot {
-    IMGRowConvertProc convert;
+    IMGRowConverter convert;
     uint8_t* buffer;
     IMGRowConvertContext context;
 };
@@ -310,8 +280,10 @@ int32_t IMGMergeUsesWeights(const IMGComposeState* state);
 // is 0 to 31, channelPair 0 or the top byte of the compose flags. 1 when the
 // merge can run, 0 when it cannot.
 int32_t IMGSetupMerge(IMGComposeState* state, IMGSpanCallbacks* callbacks, int32_t mode, int32_t channelPair);
-// 0 when either type has no plan index, else the three conversion slots,
-// the bits and the working type from the plan cell with their palettes; 1.
+// 0 when either type has no plan index or the cell names a converter the
+// plan does not have (a row it cannot read, as of Hexachrome images), else
+// the three conversion slots, the bits and the working type from the plan
+// cell with their palettes; 1.
 int32_t IMGLookupMergePlan(IMGImage* dest, IMGImage* source, IMGComposeState* state);
 // 1 when a and b are one palette or have the same entry count and entries.
 int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b);

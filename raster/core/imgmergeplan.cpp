@@ -6,6 +6,11 @@ int32_t IMGLookupMergePlan(IMGImage* dest, IMGImage* source, IMGComposeState* st
     int32_t from = IMGTypeIndex(source), to = IMGTypeIndex(dest);
     if (from < 0 || to < 0) return 0;
     const IMGConvertPlan& plan = IMGConvertPlanTable[from][to];
+    // An empty converter would leave the working row as it was: the merge
+    // would lay uninitialised pixels.
+    if (IMGIsNoOperation(plan.sourceToWorking) || IMGIsNoOperation(plan.destToWorking) ||
+        IMGIsNoOperation(plan.workingToDest))
+        return 0;
     state->slots[IMG_MERGE_SOURCE_TO_WORKING].convert = plan.sourceToWorking;
     state->slots[IMG_MERGE_DEST_TO_WORKING].convert = plan.destToWorking;
     state->slots[IMG_MERGE_WORKING_TO_DEST].convert = plan.workingToDest;

@@ -7,51 +7,14 @@
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
-#include "raster/merge/mergeops.h"
 
 namespace {
 
-// The merge record of a type, taken from the kernel tables.
-const IMGRowOps* MergeOps(int32_t type, int32_t bits, int32_t mode) {
-    if (mode < 0 || mode >= IMG_MODE_COUNT) return nullptr;
-    switch (type) {
-        case IMG_TYPE_RGB24:
-            return &IMGMergeOpTableRGB24[mode];
-        case IMG_TYPE_CMYK32:
-            return &IMGMergeOpTableCMYK32[mode];
-        case IMG_TYPE_GRAY8:
-        case IMG_TYPE_MASK8:
-            return &IMGMergeOpTableGray8[mode];
-        case IMG_TYPE_BITMAP1:
-            return &IMGMergeOpTableBitmap1[mode];
-        case IMG_TYPE_PALETTE:
-            return bits == 8 ? &IMGMergeOpTablePalette8[mode] : nullptr;
-        case IMG_TYPE_LAB24:
-            return &IMGMergeOpTableLab24[mode];
-        case IMG_TYPE_RGB48:
-            return &IMGMergeOpTableRGB48[mode];
-        case IMG_TYPE_GRAY16:
-            return &IMGMergeOpTableGray16[mode];
-    }
-    return nullptr;
-}
-
 bool SixteenBitChannels(int32_t type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
 
-const IMGRowOps* ChannelOps(int32_t sourceType, int32_t mode) {
-    if (mode < 0 || mode >= IMG_MODE_COUNT) return nullptr;
-    return SixteenBitChannels(sourceType) ? &IMGChannelOpTable16[mode] : &IMGChannelOpTable8[mode];
-}
-
-// The record serves the merge: slot 0 set and, with weights, every slot set.
+// The record serves the merge (it may also have nothing to do).
 bool Usable(const IMGRowOps* ops, bool weighted) {
-    if (!ops || !ops->cells[0].merge) return false;
-    if (weighted) {
-        for (const IMGKernelCell& cell : ops->cells) {
-            if (!cell.merge) return false;
-        }
-    }
-    return true;
+    return IMGCheckRowOps(ops, weighted ? 1 : 0) != IMG_OPS_UNSUPPORTED;
 }
 
 bool SameType(int32_t a, int32_t b) {
@@ -74,17 +37,17 @@ bool MaskHasPartialRuns(const IMGImage* image) {
     return image && image->mask && RegionHasPartialRuns(image->mask->region);
 }
 
-// The conversion slots of a working-type merge. The plan table of the row
-// converters is consulted here once it is part of the engine; until then
-// no pair of types has a plan.
-int32_t LookupPlan(IMGComposeState*) { return 0; }
+// The step has a converter to run (the plan refuses cells whose converter
+// is the empty function).
+bool Has(const IMGMergeConvertSlot& slot) {
+    return slot.convert.convert != nullptr && !IMGIsNoOperation(slot.convert);
+}
 
 int32_t Opacity(const IMGComposeState* s) { return IMGGetOpacity(s->mapping); }
 
 void ChooseKernels(IMGComposeState* s) {
-    static const int32_t plain[3] = {IMG_WEIGHT_NONE, IMG_WEIGHT_ROW, IMG_WEIGHT_ROW2};
-    static const int32_t faded[3] = {IMG_WEIGHT_OPACITY, IMG_WEIGHT_ROW_OPACITY, IMG_WEIGHT_ROW2_OPACITY};
-    const int32_t* slots = Opacity(s) == 255 ? plain : faded;
+    int32_t slots[3];
+    IMGWeightingSlots(Opacity(s), slots);
     for (int i = 0; i < 3; ++i) s->kernel.kernels[i] = s->kernel.ops->cells[slots[i]].merge;
 }
 
@@ -234,7 +197,7 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     if (channelPair) {
         if (!IMGChannelPairOffsets(src, dst, channelPair, &s->sourceChannelOffset, &s->destChannelOffset))
             return 0;
-        ops = ChannelOps(src->type, mode);
+        ops = IMGSelectChannelOps(src->type, mode);
         if (!Usable(ops, weighted)) return 0;
     } else if (!SameType(src->type, dst->type)) {
         s->convert = 1;
@@ -242,7 +205,7 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
                                                  !IMGPalettesEqual(src->palette, dst->palette))) {
         s->convert = 1;
     } else {
-        ops = MergeOps(dst->type, dst->bitsPerPixel, mode);
+        ops = IMGSelectMergeOps(dst->type, dst->bitsPerPixel, mode);
         if (!Usable(ops, weighted)) s->convert = 1;
     }
 
@@ -252,8 +215,14 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     } else {
         // A Hexachrome row has no working form that its pixels reach.
         if (src->type == IMG_TYPE_HEXACHROME48) return 0;
-        if (!LookupPlan(s)) return 0;
-        ops = MergeOps(s->workingType, s->workingBits, mode);
+        if (!IMGLookupMergePlan(dst, src, s)) return 0;
+        // A result converted back without the destination converted in is
+        // only sound for kernels that never read the destination.
+        bool readsDest = weighted || (mode != IMG_MODE_COPY && mode != IMG_MODE_COPY_INVERTED);
+        if (Has(s->slots[IMG_MERGE_WORKING_TO_DEST]) && !Has(s->slots[IMG_MERGE_DEST_TO_WORKING]) &&
+            readsDest)
+            return 0;
+        ops = IMGSelectMergeOps(s->workingType, s->workingBits, mode);
         if (!Usable(ops, weighted)) return 0;
     }
     s->kernel.ops = ops;
@@ -303,8 +272,7 @@ int32_t IMGMergeBeginFull(void* data, const IMGRect* rect) {
         }
         // The working-to-destination step reads the destination slot's
         // buffer when the destination is converted in, else its own.
-        bool need[3] = {s->slots[0].convert != nullptr, s->slots[1].convert != nullptr,
-                        s->slots[2].convert != nullptr && !s->slots[1].convert};
+        bool need[3] = {Has(s->slots[0]), Has(s->slots[1]), Has(s->slots[2]) && !Has(s->slots[1])};
         for (int i = 0; i < 3; ++i) {
             if (!need[i] || s->slots[i].buffer) continue;
             s->slots[i].buffer = static_cast<uint8_t*>(malloc(size));
@@ -358,9 +326,9 @@ int32_t IMGMergeSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBle
     const uint8_t* src = s->sourceRow + sourceBit / 8;
     s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
     IMGMergeConvertSlot& toWorking = s->slots[IMG_MERGE_SOURCE_TO_WORKING];
-    if (toWorking.convert) {
+    if (Has(toWorking)) {
         toWorking.context.sourceBitOffset = s->kernel.sourceBitOffset;
-        toWorking.convert(&toWorking.context, count, toWorking.buffer, src);
+        toWorking.convert.convert(&toWorking.context, count, toWorking.buffer, src);
         src = toWorking.buffer;
         s->kernel.sourceBitOffset = 0;
     }
@@ -372,21 +340,21 @@ int32_t IMGMergeSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBle
     s->kernel.destBitOffset = destBitOffset;
     IMGMergeConvertSlot& destIn = s->slots[IMG_MERGE_DEST_TO_WORKING];
     IMGMergeConvertSlot& back = s->slots[IMG_MERGE_WORKING_TO_DEST];
-    if (destIn.convert) {
+    if (Has(destIn)) {
         destIn.context.sourceBitOffset = destBitOffset;
-        destIn.convert(&destIn.context, count, destIn.buffer, destAt);
+        destIn.convert.convert(&destIn.context, count, destIn.buffer, destAt);
         dst = destIn.buffer;
         s->kernel.destBitOffset = 0;
-    } else if (back.convert) {
+    } else if (Has(back)) {
         dst = back.buffer;
         s->kernel.destBitOffset = 0;
     }
     dst += s->destChannelOffset;
     src += s->sourceChannelOffset;
     if (!CallKernel(s, count, dst, src, weights)) return 0;
-    if (back.convert) {
+    if (Has(back)) {
         back.context.destBitOffset = destBitOffset;
-        back.convert(&back.context, count, destAt, destIn.convert ? destIn.buffer : back.buffer);
+        back.convert.convert(&back.context, count, destAt, Has(destIn) ? destIn.buffer : back.buffer);
     }
     return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "raster/core/imgengine.h"
 #include "raster/core/imggetpixel.h"
 #include "raster/core/tests/imageharness.h"
 
@@ -248,6 +249,58 @@ TEST_F(GetPixelTest, MappedReadMapsThePointFirst) {
     EXPECT_EQ(pixels[a.y * RowBytes(shape) + a.x], got.value.bytes[0]);
     // A point mapped outside the image gives black and 0.
     EXPECT_EQ(0, IMGGetPixelMapped(&got, context, image.get(), 41, 0));
+    IMGDestroyOpContext(context);
+}
+
+// The mapped paint: the point goes through the mapping, the colour into
+// the image's terms, and the context's mode and opacity apply.
+TEST_F(GetPixelTest, MappedPaintMapsThePointAndUsesTheContextsMode) {
+    IMGOpContext* context = IMGCreateOpContext();
+    ASSERT_TRUE(context);
+    ASSERT_EQ(1, IMGSetMapping(context, 40, 20, 20, 10));
+    IMGPoint b = {15, 7}, a;
+    IMGMapPoint(&a, context, &b);
+    for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+        SCOPED_TRACE(storage);
+        Shape shape = {IMG_TYPE_RGB24, 24, 20, 10};
+        std::vector<uint8_t> pixels = RandomPixels(shape, 31);
+        ImagePtr image(NewImage(shape, storage, nullptr));
+        ASSERT_TRUE(image && WritePixels(image.get(), pixels));
+        const CLRColor colour = Rgb(0x0F, 0xF0, 0x55);
+        IMGSetMergeMode(context, IMG_MODE_XOR);
+        ASSERT_EQ(1, IMGPutPixelMapped(context, image.get(), &colour, b.x, b.y));
+        std::vector<uint8_t> want = pixels;
+        size_t at = a.y * RowBytes(shape) + a.x * 3;
+        want[at] ^= 0x0F, want[at + 1] ^= 0xF0, want[at + 2] ^= 0x55;
+        EXPECT_TRUE(ReadPixels(image.get()) == want);
+        // A grey colour reaches the RGB image as its RGB equivalent.
+        CLRColor grey = Record(CLR_MODEL_GRAY255);
+        grey.value.bytes[0] = 90;
+        IMGSetMergeMode(context, IMG_MODE_COPY);
+        ASSERT_EQ(1, IMGPutPixelMapped(context, image.get(), &grey, b.x, b.y));
+        CLRColor got;
+        ASSERT_EQ(1, IMGGetPixel(&got, image.get(), a.x, a.y));
+        EXPECT_EQ(got.value.bytes[0], got.value.bytes[1]);
+        EXPECT_NEAR(90, got.value.bytes[0], 1);
+        EXPECT_EQ(0, IMGPutPixelMapped(nullptr, image.get(), &colour, b.x, b.y));
+        EXPECT_EQ(0, IMGPutPixelMapped(context, image.get(), nullptr, b.x, b.y));
+    }
+    // A palette image takes the index of the nearest entry.
+    Shape shape = {IMG_TYPE_PALETTE, 8, 20, 10};
+    ImagePtr image(NewImage(shape, IMG_STORAGE_HEAP, nullptr));
+    ASSERT_TRUE(image);
+    const CLRColor light = Rgb(201, 201, 201);
+    ASSERT_EQ(1, IMGPutPixelMapped(context, image.get(), &light, b.x, b.y));
+    EXPECT_EQ(201, IMGReadPixelByte(image.get(), a.x, a.y));
+    // No palette: no index to paint.
+    IMGPalette* palette = image->palette;
+    image->palette = nullptr;
+    EXPECT_EQ(0, IMGPutPixelMapped(context, image.get(), &light, b.x, b.y));
+    image->palette = palette;
+    // A mapping with a side of size 0 maps nothing.
+    IMGSetMapping(context, 0, 20, 20, 10);
+    EXPECT_EQ(0, IMGPutPixelMapped(context, image.get(), &light, b.x, b.y));
+    EXPECT_EQ(0, IMGPutPixelMapped(context, nullptr, &light, b.x, b.y));
     IMGDestroyOpContext(context);
 }
 

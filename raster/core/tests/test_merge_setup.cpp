@@ -249,6 +249,54 @@ TEST_F(MergeSetupTest, SameTypeMergesMatchTheReferenceOnEveryStorage) {
     }
 }
 
+// Converted merges through the plan's working type, on every storage of the
+// destination: grey and palette rows laid onto RGB rows as their colours,
+// and RGB rows onto a grey image as greys.
+TEST_F(MergeSetupTest, ConvertedMergesLayTheSourceColours) {
+    Shape rgb = {IMG_TYPE_RGB24, 24, 301, 170};
+    Shape gray = {IMG_TYPE_GRAY8, 8, 301, 170};
+    Shape palette = {IMG_TYPE_PALETTE, 8, 301, 170};
+    for (const Shape& source : {gray, palette}) {
+        SCOPED_TRACE(ShapeName(source));
+        std::vector<uint8_t> srcPixels = RandomPixels(source, 41);
+        std::vector<uint8_t> want(RowBytes(rgb) * rgb.height);
+        const IMGPalette* entries = TestPalette(8);
+        for (int32_t y = 0; y < rgb.height; ++y)
+            for (int32_t x = 0; x < rgb.width; ++x) {
+                uint8_t v = srcPixels[y * RowBytes(source) + x];
+                for (int c = 0; c < 3; ++c)
+                    want[y * RowBytes(rgb) + x * 3 + c] =
+                        source.type == IMG_TYPE_PALETTE ? entries->entries[v][c] : v;
+            }
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            ImagePtr src(NewImage(source, storage, nullptr));
+            ASSERT_TRUE(src && WritePixels(src.get(), srcPixels));
+            Variants dst(rgb, RandomPixels(rgb, 43));
+            ASSERT_TRUE(dst.Made());
+            ASSERT_TRUE(dst.Apply([&](IMGImage* d) { return Merge(src.get(), d, IMG_MODE_COPY); }));
+            std::vector<uint8_t> got;
+            ASSERT_TRUE(dst.Same(&got));
+            EXPECT_TRUE(got == want) << "source storage " << storage;
+        }
+    }
+    // Grey RGB pixels onto a grey image keep their grey.
+    std::vector<uint8_t> srcPixels(RowBytes(rgb) * rgb.height);
+    std::vector<uint8_t> want(RowBytes(gray) * gray.height);
+    for (int32_t y = 0; y < rgb.height; ++y)
+        for (int32_t x = 0; x < rgb.width; ++x) {
+            uint8_t v = static_cast<uint8_t>(x * 7 + y);
+            for (int c = 0; c < 3; ++c) srcPixels[y * RowBytes(rgb) + x * 3 + c] = v;
+            want[y * RowBytes(gray) + x] = v;
+        }
+    ImagePtr src(NewImage(rgb, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_TRUE(src && WritePixels(src.get(), srcPixels));
+    Variants dst(gray, RandomPixels(gray, 47));
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) { return Merge(src.get(), d, IMG_MODE_COPY); }));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(dst.Same(&got));
+    EXPECT_TRUE(got == want);
+}
+
 // A solid source tile is laid as its colour, by the copy and by kernels.
 TEST_F(MergeSetupTest, SolidSourceTilesMergeAsTheirColour) {
     struct SolidCase {
@@ -335,12 +383,22 @@ TEST_F(MergeSetupTest, SetupChoosesTheTypesOwnRecordOrAWorkingType) {
     EXPECT_EQ(IMGMergeOpTableRGB24[IMG_MODE_ADD].cells[IMG_WEIGHT_ROW_OPACITY].merge, s.kernel.kernels[1]);
     EXPECT_EQ(IMGMergeOpTableRGB24[IMG_MODE_ADD].cells[IMG_WEIGHT_ROW2_OPACITY].merge, s.kernel.kernels[2]);
     IMGDestroyOpContext(s.mapping);
-    // Types that differ need the conversion plan; a Hexachrome source and a
-    // bad mode are refused.
-    for (IMGImage* source : {hexa.get(), gray.get()}) {
+    // Types that differ go through the working type of the plan; rows of a
+    // Hexachrome image, which the plan cannot read, and a bad mode are
+    // refused.
+    s = {};
+    s.source = gray.get();
+    s.dest = rgb.get();
+    EXPECT_EQ(1, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
+    EXPECT_EQ(1, s.convert);
+    EXPECT_EQ(IMGMergeSpan, cb.span);
+    EXPECT_EQ(IMGMergeBeginFull, cb.begin);
+    EXPECT_EQ(IMGMergeEnd, cb.end);
+    for (auto pair : {std::make_pair(hexa.get(), rgb.get()), std::make_pair(rgb.get(), hexa.get()),
+                      std::make_pair(hexa.get(), hexa.get())}) {
         s = {};
-        s.source = source;
-        s.dest = rgb.get();
+        s.source = pair.first;
+        s.dest = pair.second;
         EXPECT_EQ(0, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
     }
     s = {};
@@ -384,14 +442,15 @@ TEST_F(MergeSetupTest, PalettesAreEqualByCountAndEntries) {
     s = {};
     s.source = src.get();
     s.dest = dst.get();
-    EXPECT_EQ(0, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
+    EXPECT_EQ(1, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
     EXPECT_EQ(1, s.convert);
     s = {};
     s.source = src.get();
     s.dest = same.get();
     s.weighted = 1;
-    EXPECT_EQ(0, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
+    EXPECT_EQ(1, IMGSetupMerge(&s, &cb, IMG_MODE_COPY, 0));
     EXPECT_EQ(1, s.convert);
+    EXPECT_EQ(IMGMergeSpan, cb.span);
 }
 
 // A selection mask with partly-in runs makes the merge weighted: the
