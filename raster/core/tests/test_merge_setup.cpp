@@ -530,4 +530,66 @@ TEST_F(MergeSetupTest, ANullCellIsNeverCalled) {
     EXPECT_EQ(1, calls);
 }
 
+// Three masks partly in at once: the weights of all three reach the span,
+// the third folded into the second weight row.
+struct WeightLog {
+    std::vector<int> effective;  // per pixel of the first row
+    int32_t rowsSeen = 0;
+};
+int32_t LogBegin(void*, const IMGRect*) { return 1; }
+void LogNextRow(void* data) { ++static_cast<WeightLog*>(data)->rowsSeen; }
+int32_t LogSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* w) {
+    WeightLog* log = static_cast<WeightLog*>(data);
+    if (log->rowsSeen) return 1;
+    for (int32_t i = 0; i < count; ++i) {
+        int v = 255;
+        if (w && w->row1) v = w->row1[i];
+        if (w && w->row2) v = v * w->row2[i] / 255;
+        log->effective[x + i] = v;
+    }
+    return 1;
+}
+
+IMGMask* PartialMask(int32_t width, int32_t height, const std::vector<uint8_t>& weights) {
+    IMGMask* mask = IMGCreateMask(width, height);
+    if (!mask || !IMGCreateRegion(&mask->region, width, height, nullptr, 0)) return mask;
+    for (int32_t y = 0; y < height; ++y) {
+        IMGRegionRow* row = &mask->region->row[y];
+        IMGRegionRowFree(row);
+        IMGRegionRowInit(row);
+        IMGRegionRowFromBytes(row, nullptr, weights.data(), 0, width, 0);
+    }
+    return mask;
+}
+
+TEST_F(MergeSetupTest, ThreePartialMasksAllWeighTheSpans) {
+    const int32_t width = 64, height = 4;
+    std::vector<uint8_t> w1(width), w2(width), w3(width);
+    for (int32_t x = 0; x < width; ++x) {
+        w1[x] = static_cast<uint8_t>(x < 32 ? 200 : 255);
+        w2[x] = static_cast<uint8_t>(100 + x);
+        w3[x] = static_cast<uint8_t>(x % 2 ? 128 : 255);
+    }
+    IMGMask* first = PartialMask(width, height, w1);
+    IMGMask* third = PartialMask(width, height, w3);
+    ASSERT_TRUE(first && first->region && third && third->region);
+    Shape shape = {IMG_TYPE_MASK8, 8, width, height};
+    ImagePtr second(NewImage(shape, IMG_STORAGE_HEAP, nullptr));
+    std::vector<uint8_t> rows;
+    for (int32_t y = 0; y < height; ++y) rows.insert(rows.end(), w2.begin(), w2.end());
+    ASSERT_TRUE(second && WritePixels(second.get(), rows));
+    WeightLog log;
+    log.effective.assign(width, -1);
+    IMGSpanCallbacks cb = {&log, LogBegin, LogNextRow, LogSpan, nullptr};
+    IMGRect rect = {0, height - 1, width - 1, 0};
+    ASSERT_EQ(1, IMGWalkSpans(nullptr, &cb, &rect, &rect, first, &rect, second.get(), &rect, third, &rect,
+                              nullptr, nullptr));
+    for (int32_t x = 0; x < width; ++x) {
+        double want = w1[x] * (w2[x] / 255.0) * (w3[x] / 255.0);
+        EXPECT_NEAR(want, log.effective[x], 2.0) << "pixel " << x;
+    }
+    IMGDestroyMask(first);
+    IMGDestroyMask(third);
+}
+
 }  // namespace
