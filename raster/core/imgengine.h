@@ -259,6 +259,9 @@ struct IMGComposeState {
     int32_t solidRowSize;
     int32_t keepSolid;  // source tiles may be locked keeping solid tiles solid
     int32_t sameImage;
+    // Set when a begin callback failed (memory, or a solid colour without
+    // pixel bytes): the span walker skips such a walk and reports success.
+    int32_t failed;
 };
 
 // The byte offsets of a channel pair (the top byte of the compose flags:

@@ -254,8 +254,9 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     return 1;
 }
 
-int32_t IMGMergeBeginFull(void* data, const IMGRect* rect) {
-    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+namespace {
+
+int32_t BeginFull(IMGComposeState* s, const IMGRect* rect) {
     if (s->scaling) return 0;
     MovePieces(s, rect);
     if (!s->sourceTile->data || !s->destTile->data) return 0;
@@ -288,8 +289,7 @@ int32_t IMGMergeBeginFull(void* data, const IMGRect* rect) {
     return 1;
 }
 
-int32_t IMGMergeBeginDirect(void* data, const IMGRect* rect) {
-    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+int32_t BeginDirect(IMGComposeState* s, const IMGRect* rect) {
     MovePieces(s, rect);
     s->solidBytes = 0;
     if (!s->sourceTile->data) {
@@ -305,6 +305,24 @@ int32_t IMGMergeBeginDirect(void* data, const IMGRect* rect) {
     if (!s->destTile->data) return 0;
     s->destRow = RowAt(s->destTile, s->destPiece, s->dest->bitsPerPixel);
     return 1;
+}
+
+}  // namespace
+
+// The walker skips a walk whose begin fails and goes on: the state keeps
+// the failure for the caller.
+int32_t IMGMergeBeginFull(void* data, const IMGRect* rect) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    if (BeginFull(s, rect)) return 1;
+    s->failed = 1;
+    return 0;
+}
+
+int32_t IMGMergeBeginDirect(void* data, const IMGRect* rect) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    if (BeginDirect(s, rect)) return 1;
+    s->failed = 1;
+    return 0;
 }
 
 void IMGMergeNextRow(void* data) {

@@ -63,6 +63,7 @@ int32_t Merge(IMGImage* src, IMGImage* dst, int32_t mode, int32_t pair = 0, int3
         }
         if (!IMGTileIterEnd(&di)) result = 0;
     }
+    if (s.failed) result = 0;
     IMGMergeEnd(&s);
     IMGDestroyOpContext(s.mapping);
     s.mapping = nullptr;
@@ -330,6 +331,14 @@ TEST_F(MergeSetupTest, SolidSourceTilesMergeAsTheirColour) {
             ASSERT_TRUE(dst.Same(&got));
             EXPECT_TRUE(got == want) << "mode " << mode;
         }
+        // At an opacity below 255 the weighted kernels read a row of the
+        // solid colour.
+        Variants faded(c.shape, dstPixels);
+        ASSERT_TRUE(faded.Apply([&](IMGImage* d) { return Merge(src.get(), d, IMG_MODE_COPY, 0, 128); }));
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(faded.Same(&got));
+        for (size_t i = 0; i < got.size(); i += 7)
+            ASSERT_NEAR((srcPixels[i] * 128 + dstPixels[i] * 127) / 255.0, got[i], 1.0) << "byte " << i;
     }
 }
 
