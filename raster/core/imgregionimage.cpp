@@ -5,6 +5,7 @@
 
 #include "raster/core/imgbits.h"
 #include "raster/core/imgpixel.h"
+#include "raster/core/imgtables.h"
 #include "raster/core/imgtile.h"
 
 namespace {
@@ -133,6 +134,7 @@ int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMG
     uint32_t height = static_cast<uint32_t>(clipped.top - clipped.bottom + 1);
     IMGRowProgress progress;
     bool perRow = anyMask || callbacks->nextRow;
+    uint8_t* combined = nullptr;  // the product of the third and later weight rows
     if (!IMGRowProgressBegin(&progress, context, perRow ? height : 1)) result = 0;
     if (!anyMask && !callbacks->nextRow) {
         if (result && !callbacks->span(callbacks->data, 0, 0, width, nullptr)) result = 0;
@@ -149,7 +151,7 @@ int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMG
             while (result && x <= clipped.right) {
                 int32_t length = clipped.right - x + 1;
                 bool out = false;
-                const uint8_t* rows[2] = {nullptr, nullptr};
+                const uint8_t* rows[4] = {nullptr, nullptr, nullptr, nullptr};
                 int32_t partials = 0;
                 for (int32_t s = 0; s < slotCount; ++s) {
                     const Slot& slot = slots[s];
@@ -161,8 +163,23 @@ int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMG
                     int32_t left = run.length - slot.within;
                     if (left < length) length = left;
                     if (run.kind == IMG_RUN_OUT) out = true;
-                    if (run.kind == IMG_RUN_PARTIAL && partials < 2)
-                        rows[partials++] = run.bytes ? run.bytes + run.position + slot.within : nullptr;
+                    if (run.kind == IMG_RUN_PARTIAL && run.bytes)
+                        rows[partials++] = run.bytes + run.position + slot.within;
+                }
+                if (!out && partials > 2) {
+                    // The kernels take two weight rows: the second carries
+                    // the product of every further one.
+                    if (!combined) combined = static_cast<uint8_t*>(malloc(static_cast<size_t>(width)));
+                    if (!combined) {
+                        result = 0;
+                        break;
+                    }
+                    for (int32_t i = 0; i < length; ++i) {
+                        uint32_t w = rows[1][i];
+                        for (int32_t p = 2; p < partials; ++p) w = IMGMultiplyTable[w * rows[p][i]];
+                        combined[i] = static_cast<uint8_t>(w);
+                    }
+                    rows[1] = combined;
                 }
                 if (!out) {
                     IMGBlendWeights weights = {rows[0], rows[1], opacity};
@@ -176,6 +193,7 @@ int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMG
         if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
     }
     if (callbacks->end) callbacks->end(callbacks->data);
+    free(combined);
     return result;
 }
 

@@ -1,0 +1,326 @@
+// The raster engine's internal functions. The engine's operations call each
+// other in cycles (compositing uses the conversion plan and the pixel
+// mapping, the conversion driver falls back to compositing), so they are
+// declared here together, one section per concern; each section is kept in
+// one piece. No Windows header.
+#pragma once
+
+#include <stdint.h>
+
+#include "raster/core/clrcolor.h"
+#include "raster/core/imgcontext.h"
+#include "raster/core/imgconvplan.h"
+#include "raster/core/imgimage.h"
+#include "raster/core/imgkernel.h"
+#include "raster/core/imgrect.h"
+#include "raster/core/imgregion.h"
+#include "raster/core/imgregionimage.h"
+#include "raster/core/imgtile.h"
+
+// ---------------------------------------------------------------------------
+// Conversion plan and row converters
+// ---------------------------------------------------------------------------
+
+// The plan, its cells, the converters and the type index are in
+// raster/core/imgconvplan.h, included above.
+
+// ---------------------------------------------------------------------------
+// Kernel tables, merge modes and weighting selection
+// ---------------------------------------------------------------------------
+
+// The mode's record in the fill or merge table of the type (bits matter for
+// PALETTE only: 8 bits has tables, 1 and 4 none), or null. The mode is not
+// checked: callers refuse 32 and above first.
+const IMGRowOps* IMGSelectFillOps(int32_t type, int32_t bits, int32_t mode);
+const IMGRowOps* IMGSelectMergeOps(int32_t type, int32_t bits, int32_t mode);
+
+// The record at the mode's row of the 8-bit or 16-bit channel table (the
+// 16-bit table for a source of RGB48 or GRAY16), or null for a mode of 32
+// and above.
+const IMGRowOps* IMGSelectChannelOps(int32_t sourceType, int32_t mode);
+
+// The first of the three slots (no weight row, one, two) an operation uses:
+// slots 0, 1, 3 when opacity is 255, else 2, 4, 5.
+void IMGWeightingSlots(int32_t opacity, int32_t slots[3]);
+
+// The slot of the three (0, 1, 2) a run with these weights takes: no weights
+// or row1 null the first, row2 null the second, else the third.
+inline int32_t IMGWeightRowCount(const IMGBlendWeights* weights) {
+    if (!weights || !weights->row1) return 0;
+    return weights->row2 ? 2 : 1;
+}
+
+// How a record serves an operation with or without weights.
+enum IMGOpsUsability {
+    IMG_OPS_UNSUPPORTED = 0,  // slot 0 null, or a weighted slot null with weights in use
+    IMG_OPS_RUN = 1,          // kernels to call
+    IMG_OPS_NOTHING = 2,      // nothing to do: no pixel changes
+};
+int32_t IMGCheckRowOps(const IMGRowOps* ops, int32_t weighted);
+
+// ---------------------------------------------------------------------------
+// Fill descriptor
+// ---------------------------------------------------------------------------
+
+enum { IMG_FILL_STOPS_MAX = 256 };
+
+struct IMGFillDesc {
+    int32_t fillType;
+    int32_t variant;
+    int32_t parameter2;
+    int32_t offsetX, offsetY;  // percentages, -100..100
+    int32_t parameter1;
+    int32_t midValue;
+    CLRColor firstColor;
+    CLRColor secondColor;
+    int32_t parameter3;
+    int32_t userValueA;
+    uint32_t stopCount;
+    CLRColor stops[IMG_FILL_STOPS_MAX];
+    int32_t positions[IMG_FILL_STOPS_MAX];
+    int32_t reserved;
+    int32_t userValueB;
+};
+
+// The record (fill type and its parameters, two colours, up to 256 stops),
+// or null for more than 256 stops or no memory. Null colours stay black,
+// null positions give stop i the position i.
+IMGFillDesc* IMGCreateFillDesc(int32_t fillType, int32_t variant, uint32_t stopCount, const CLRColor* stops,
+                               const int32_t* positions, const CLRColor* firstColor,
+                               const CLRColor* secondColor, int32_t parameter1, int32_t offsetX,
+                               int32_t offsetY, int32_t parameter2, int32_t parameter3, int32_t userValueB,
+                               int32_t userValueA);
+// 1, or 0 (record unchanged) for a null record or more than 256 stops.
+int32_t IMGSetFillDesc(IMGFillDesc* desc, int32_t fillType, int32_t variant, uint32_t stopCount,
+                       const CLRColor* stops, const int32_t* positions, const CLRColor* firstColor,
+                       const CLRColor* secondColor, int32_t parameter1, int32_t offsetX, int32_t offsetY,
+                       int32_t parameter2, int32_t parameter3, int32_t userValueB, int32_t userValueA);
+// Frees the record (null allowed); 1.
+int32_t IMGDestroyFillDesc(IMGFillDesc* desc);
+
+// The operation context's two optional attachments: records holding an
+// image (the first in its eighth 32-bit field, the second, whose image has
+// a selection mask, in its third).
+struct IMGOpImageRecord {
+    int32_t fields[7];
+    IMGImage* image;
+};
+struct IMGOpMaskRecord {
+    int32_t fields[2];
+    IMGImage* image;
+};
+// Destroy the record's image and free the record: the destroy result, 0 for
+// null. The mask record's image loses its selection mask first; 1 only when
+// both the mask and the image went.
+int32_t IMGReleaseOpImageRecord(IMGOpImageRecord* record);
+int32_t IMGReleaseOpMaskRecord(IMGOpMaskRecord* record);
+
+// ---------------------------------------------------------------------------
+// Fill set-up, area fill and single-pixel paint
+// ---------------------------------------------------------------------------
+
+enum IMGFillFlags {
+    IMG_FILL_MODE_MASK = 0xffff,
+    IMG_FILL_USE_REGION = 1 << 16,
+    IMG_FILL_USE_WEIGHTS = 1 << 17,
+    IMG_FILL_IGNORE_MASK = 1 << 18,
+    IMG_FILL_IGNORE_TRANSPARENCY = 1 << 19,
+};
+
+// The state of one fill. The kernel part is what the fill kernels get.
+struct IMGFillContext {
+    IMGImage* image;  // set by the set-up only when there is something to do
+    uint8_t* row;     // current row (span mode) or first pixel of the piece
+    IMGFillKernelContext kernel;
+    IMGTile* tile;
+    IMGRect piece;
+    int32_t wholePiece;  // one span call fills every row of the piece
+    int32_t weighted;    // weight rows may come (masks, weight or transparency image) or opacity below 255
+    int32_t slots[3];    // the record's slots of kernel.kernels: no weight row, one, two
+    int32_t convert;     // the kernels work in a working type
+    IMGRowConverter destToWorking;
+    IMGRowConvertContext destToWorkingContext;
+    uint8_t* scratch;  // one row of the working type
+    IMGRowConverter workingToDest;
+    IMGRowConvertContext workingToDestContext;
+    int32_t scratchSize;
+    int32_t workingBits;
+    int32_t destBits;
+    int32_t workingType;
+};
+
+// Chooses the kernels of the image's type for the mode in flags (or those of
+// a working type with converters into it and back) and converts the colour
+// into the kernels' terms. 1 when the fill can run or has nothing to do
+// (then *nothingToDo is 1 and context->image stays null), 0 when refused.
+int32_t IMGSetupFill(IMGFillContext* context, IMGImage* image, const CLRColor* color, int32_t flags,
+                     int32_t* nothingToDo);
+// Copies the plan's diagonal cell of the image's type into the context; 0
+// when the type has no plan.
+int32_t IMGLookupFillPlan(IMGImage* image, IMGFillContext* context);
+// The span callbacks of a fill (user data: the fill context).
+int32_t IMGFillBeginTile(void* context, const IMGRect* rect);
+void IMGFillNextRow(void* context);
+int32_t IMGFillSpan(void* context, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGFillRectRows(void* context, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+
+// Lays the colour onto the rectangle of the image in the mode of flags,
+// through the image's selection mask and transparency image, the region and
+// weight image when flags ask for them, at the context's opacity. 1 for done
+// or nothing to do (a refused set-up counts as done), 0 for failure.
+int32_t IMGFillRect(IMGOpContext* opContext, IMGImage* image, int32_t x, int32_t y, int32_t width,
+                    int32_t height, const IMGMask* region, const IMGRect* regionRect, IMGImage* weightImage,
+                    const IMGRect* weightRect, const CLRColor* color, int32_t flags);
+// Paints one pixel the same way at the given opacity: 1 painted or left by
+// its mask or weight, 0 refused or failed.
+int32_t IMGPutPixel(IMGImage* image, int32_t x, int32_t y, const CLRColor* color, int32_t opacity,
+                    int32_t flags);
+
+// Three 8-bit channels to one byte holding the same 16-colour index in both
+// nibbles.
+uint8_t IMGVgaIndexPair(uint8_t c0, uint8_t c1, uint8_t c2);
+// The grey (0-255) of an index (0-235) of the built-in 236-colour palette.
+uint8_t IMGGreyOfUniformIndex(int32_t index);
+
+// ---------------------------------------------------------------------------
+// Merge set-up and merge row callbacks
+// ---------------------------------------------------------------------------
+
+struct IMGComposeState;
+
+// Produces the source row for destination row y into the state's one-row
+// temporary image (scaled merges); 0 stops the walk.
+typedef int32_t (*IMGScanRowProc)(IMGComposeState* state, int32_t y);
+
+// One conversion step of a converted merge: the row converter of the plan
+// (null when the step is not needed), the row buffer it writes (4 bytes per
+// pixel of the wider clip) and its context.
+struct IMGMergeConvertSlot {
+    IMGRowConverter convert;
+    uint8_t* buffer;
+    IMGRowConvertContext context;
+};
+
+enum IMGMergeSlot {
+    IMG_MERGE_SOURCE_TO_WORKING = 0,
+    IMG_MERGE_DEST_TO_WORKING = 1,
+    IMG_MERGE_WORKING_TO_DEST = 2,
+};
+
+// The state of one image-onto-image merge, allocated zeroed by the
+// compositing entry; every field not set stays 0.
+struct IMGComposeState {
+    IMGImage* source;
+    IMGImage* dest;  // may be the source itself
+    IMGTile* sourceTile;
+    IMGTile* destTile;
+    uint8_t* sourceRow;  // null for a solid source tile and when scaling
+    uint8_t* destRow;
+    IMGMergeContext kernel;
+    IMGRect sourcePiece, destPiece;  // kept aligned with each other
+    IMGTileIter sourceIter, destIter;
+    // Conversion through a working type.
+    int32_t convert;
+    IMGMergeConvertSlot slots[3];  // IMGMergeSlot order
+    int32_t bufferSize;
+    int32_t workingBits;
+    int32_t planDestBits;
+    int32_t workingType;
+    // Scaling.
+    IMGScanRowProc scanRow;
+    IMGScanRowProc nearestFetcher;
+    int32_t scaling;
+    int32_t resamplingKind;  // 1 nearest, 2 averaging
+    int32_t sourceClipWidth, destClipWidth;
+    IMGRect walkSourceRect;
+    int32_t rowFetched;
+    IMGImage* rowImage;  // one row of the working type
+    // The mapping pair, the area written and their sizes.
+    IMGRect sourceRect, destRect;
+    IMGRect sourceClip, destClip;
+    int32_t sourceWidth, sourceHeight, destWidth, destHeight;
+    IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
+    IMGScanRowProc reduceFetcher, enlargeFetcher;
+    uint32_t* ramp;         // 256 entries
+    int32_t* accumulator;   // working bytes per pixel x clip width + rows words
+    int32_t* cachedRows;    // the accumulator's last rows words
+    int32_t tempRows;       // 1 or 2
+    IMGImage* tempImage;    // tempRows rows of the working type
+    uint8_t* sourceBuffer;  // one source row of the source type
+    int32_t maskFlag;       // resample through the source's transparency image
+    uint8_t* maskRow;       // 4 bytes per pixel of the clip
+    IMGImage* maskImage;    // MASK8, tempRows rows
+    IMGScanRowProc maskedReduceFetcher, maskedEnlargeFetcher;
+    int32_t weighted;  // a transparency image takes part or the opacity is below 255
+    int32_t sourceChannelOffset, destChannelOffset;
+    uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
+    int32_t solidBytes;
+    uint8_t* solidRow;  // the solid colour repeated over a source piece row, for kernels
+    int32_t solidRowSize;
+    int32_t keepSolid;  // source tiles may be locked keeping solid tiles solid
+    int32_t sameImage;
+    // Set when a begin callback failed (memory, or a solid colour without
+    // pixel bytes): the span walker skips such a walk and reports success.
+    int32_t failed;
+};
+
+// The byte offsets of a channel pair (the top byte of the compose flags:
+// source channel + 1 in the high nibble, destination channel + 1 in the low
+// one) in the two images; 0 when the pair cannot be used: a nibble of 0, a
+// channel past its image's pixel, an image of fewer than 8 bits per pixel,
+// a Hexachrome image, or channels of different widths (16-bit channels of
+// RGB48 and GRAY16 against 8-bit ones).
+int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
+                              int32_t* sourceOffset, int32_t* destOffset);
+// 1 when the merge must use weighted kernels: the state's weights flag, an
+// opacity below 255 in the state's context, or a selection mask of either
+// image whose region holds partly-in runs (their weights reach the kernels
+// as weight rows).
+int32_t IMGMergeUsesWeights(const IMGComposeState* state);
+// Decides how rows are merged (own kernels, a channel kernel, or a working
+// type) and fills the callbacks (not their user data). The state holds both
+// images, the scaling flag, the resampling kind and the weights flag. mode
+// is 0 to 31, channelPair 0 or the top byte of the compose flags. 1 when the
+// merge can run, 0 when it cannot.
+int32_t IMGSetupMerge(IMGComposeState* state, IMGSpanCallbacks* callbacks, int32_t mode, int32_t channelPair);
+// 0 when either type has no plan index or the cell names a converter the
+// plan does not have (a row it cannot read, as of Hexachrome images), else
+// the three conversion slots, the bits and the working type from the plan
+// cell with their palettes; 1.
+int32_t IMGLookupMergePlan(IMGImage* dest, IMGImage* source, IMGComposeState* state);
+// 1 when a and b are one palette or have the same entry count and entries.
+int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b);
+
+// The span callbacks (user data: the state). Begin and span return 1 to go
+// on and 0 to stop the walk with failure.
+int32_t IMGMergeBeginFull(void* state, const IMGRect* rect);
+int32_t IMGMergeBeginDirect(void* state, const IMGRect* rect);
+void IMGMergeNextRow(void* state);
+int32_t IMGMergeSpan(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeSpanDirect(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeRectKernel(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+int32_t IMGMergeRectCopy(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+void IMGMergeEnd(void* state);
+
+// ---------------------------------------------------------------------------
+// Row fetchers and resampling
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Compositing
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Scaled copy
+// ---------------------------------------------------------------------------
+
+// ---------------------------------------------------------------------------
+// Get pixel and mapped get and put pixel
+// ---------------------------------------------------------------------------
+
+// IMGGetPixel, its readers and IMGGetPixelMapped: raster/core/imggetpixel.h.
+// Maps the point through the context (a failed mapping gives 0), converts
+// the colour into the image's terms and paints it with IMGPutPixel at the
+// context's merge mode and opacity. A null context, image or colour gives 0.
+int32_t IMGPutPixelMapped(IMGOpContext* context, IMGImage* image, const CLRColor* color, int32_t x,
+                          int32_t y);

@@ -1,0 +1,449 @@
+// Merge set-up: how the rows of one image are laid onto another (their own
+// kernels, a channel kernel or a working type), and the row callbacks the
+// span walker drives over each pair of tile pieces.
+#include <stdlib.h>
+#include <string.h>
+
+#include "raster/core/imgengine.h"
+#include "raster/core/imgpalette.h"
+#include "raster/core/imgpixel.h"
+
+namespace {
+
+bool SixteenBitChannels(int32_t type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
+
+// The record serves the merge (it may also have nothing to do).
+bool Usable(const IMGRowOps* ops, bool weighted) {
+    return IMGCheckRowOps(ops, weighted ? 1 : 0) != IMG_OPS_UNSUPPORTED;
+}
+
+bool SameType(int32_t a, int32_t b) {
+    auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
+    return norm(a) == norm(b);
+}
+
+bool RegionHasPartialRuns(const IMGRegion* region) {
+    if (!region || region->threshold != 0 || !region->row) return false;
+    for (int32_t r = 0; r < region->rows; ++r) {
+        const IMGRegionRow& row = region->row[r];
+        for (int32_t i = 0; i < row.count; ++i) {
+            if (row.runs[i].kind == IMG_RUN_PARTIAL) return true;
+        }
+    }
+    return false;
+}
+
+bool MaskHasPartialRuns(const IMGImage* image) {
+    return image && image->mask && RegionHasPartialRuns(image->mask->region);
+}
+
+// The step has a converter to run (the plan refuses cells whose converter
+// is the empty function).
+bool Has(const IMGMergeConvertSlot& slot) {
+    return slot.convert.convert != nullptr && !IMGIsNoOperation(slot.convert);
+}
+
+int32_t Opacity(const IMGComposeState* s) { return IMGGetOpacity(s->mapping); }
+
+void ChooseKernels(IMGComposeState* s) {
+    int32_t slots[3];
+    IMGWeightingSlots(Opacity(s), slots);
+    for (int i = 0; i < 3; ++i) s->kernel.kernels[i] = s->kernel.ops->cells[slots[i]].merge;
+}
+
+// Calls the cell the weights choose: a null cell stops the walk, the shared
+// empty function is skipped (it changes nothing).
+bool CallKernel(IMGComposeState* s, int32_t count, uint8_t* dst, const uint8_t* src,
+                const IMGBlendWeights* weights) {
+    IMGMergeRowOp kernel = s->kernel.kernels[IMGWeightRowCount(weights)];
+    if (!kernel) return false;
+    IMGKernelCell cell(kernel);
+    if (!IMGIsNoOperation(cell) && count > 0) kernel(&s->kernel, count, dst, src, weights);
+    return true;
+}
+
+uint8_t* RowAt(const IMGTile* tile, const IMGRect& piece, int32_t bits) {
+    return tile->data + static_cast<ptrdiff_t>(piece.bottom - tile->rect.bottom) * tile->rowBytes +
+           (static_cast<int64_t>(piece.left - tile->rect.left) * bits) / 8;
+}
+
+// The walk rect becomes the destination piece; the source piece moves edge
+// by edge with it.
+void MovePieces(IMGComposeState* s, const IMGRect* rect) {
+    s->sourcePiece.left += rect->left - s->destPiece.left;
+    s->sourcePiece.right += rect->right - s->destPiece.right;
+    s->sourcePiece.top += rect->top - s->destPiece.top;
+    s->sourcePiece.bottom += rect->bottom - s->destPiece.bottom;
+    s->destPiece = *rect;
+}
+
+// A solid colour as pixel bytes; 0 bytes for a model without them.
+int32_t SolidPixel(uint8_t* out, const CLRColor* color) {
+    switch (color->model) {
+        case CLR_MODEL_CMYK255:
+            memcpy(out, color->value.bytes, 4);
+            return 4;
+        case CLR_MODEL_RGB255:
+        case CLR_MODEL_LAB255:
+            memcpy(out, color->value.bytes, 3);
+            return 3;
+        case CLR_MODEL_GRAY255:
+            out[0] = color->value.bytes[0];
+            return 1;
+        case CLR_MODEL_PALETTE_INDEX:
+            out[0] = color->value.bytes[0];
+            return 1;
+        case CLR_MODEL_RGB48:
+            IMGColorToPixel(out, color);
+            return 6;
+        case CLR_MODEL_GRAY16:
+            IMGColorToPixel(out, color);
+            return 2;
+    }
+    return 0;
+}
+
+void FillPixels(uint8_t* dst, const uint8_t* pixel, int32_t size, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + static_cast<ptrdiff_t>(i) * size, pixel, size);
+}
+
+// The solid colour over one source piece row, for kernels that read a row.
+bool ExpandSolidRow(IMGComposeState* s) {
+    int32_t width = s->sourcePiece.right - s->sourcePiece.left + 1;
+    int32_t size = width * s->solidBytes;
+    if (size > s->solidRowSize) {
+        uint8_t* row = static_cast<uint8_t*>(realloc(s->solidRow, size));
+        if (!row) return false;
+        s->solidRow = row;
+        s->solidRowSize = size;
+    }
+    FillPixels(s->solidRow, s->solidColor, s->solidBytes, width);
+    return true;
+}
+
+const uint8_t* SourceRowStart(const IMGComposeState* s) { return s->sourceRow ? s->sourceRow : s->solidRow; }
+
+// Rows of the piece, bottom first: the addresses of the next row.
+void NextRows(IMGComposeState* s, uint8_t** dst, const uint8_t** src) {
+    *dst += s->destTile->rowBytes;
+    if (s->sourceRow) *src += s->sourceTile->rowBytes;
+}
+
+void FreeImage(IMGImage** image) {
+    if (*image) IMGDestroyImage(*image);
+    *image = nullptr;
+}
+
+template <typename T>
+void FreeBlock(T** block) {
+    free(*block);
+    *block = nullptr;
+}
+
+}  // namespace
+
+int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b) {
+    if (a == b) return 1;
+    if (!a || !b || a->count != b->count) return 0;
+    int32_t count = static_cast<uint16_t>(a->count);
+    if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
+    return memcmp(a->entries, b->entries, static_cast<size_t>(count) * 3) == 0;
+}
+
+int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
+                              int32_t* sourceOffset, int32_t* destOffset) {
+    if (!source || !dest) return 0;
+    int32_t pair = channelPair & 0xFF;
+    int32_t channels[2] = {(pair >> 4) - 1, (pair & 0x0F) - 1};
+    const IMGImage* images[2] = {source, dest};
+    int32_t offsets[2];
+    for (int i = 0; i < 2; ++i) {
+        const IMGImage* image = images[i];
+        // A pixel narrower than a byte has no channel; Hexachrome pixels have
+        // no channel kernels.
+        if (image->bitsPerPixel < 8 || image->type == IMG_TYPE_HEXACHROME48) return 0;
+        offsets[i] = SixteenBitChannels(image->type) ? channels[i] * 2 : channels[i];
+        if (offsets[i] < 0 || 8 * offsets[i] >= image->bitsPerPixel) return 0;
+    }
+    // The channel kernel steps by the source's channel width on both rows.
+    if (SixteenBitChannels(source->type) != SixteenBitChannels(dest->type)) return 0;
+    *sourceOffset = offsets[0];
+    *destOffset = offsets[1];
+    return 1;
+}
+
+int32_t IMGMergeUsesWeights(const IMGComposeState* state) {
+    return state->weighted || Opacity(state) != 255 || MaskHasPartialRuns(state->source) ||
+           MaskHasPartialRuns(state->dest);
+}
+
+int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t mode, int32_t channelPair) {
+    if (!s || !callbacks || !s->source || !s->dest || mode < 0 || mode >= IMG_MODE_COUNT) return 0;
+    IMGImage* src = s->source;
+    IMGImage* dst = s->dest;
+    s->sameImage = src == dst;
+    s->kernel.sourcePalette = src->palette;
+    s->kernel.destPalette = dst->palette;
+    s->kernel.sourceBitOffset = s->kernel.destBitOffset = 0;
+    s->kernel.sourcePixelSize = (src->bitsPerPixel + 7) / 8;
+    s->kernel.destPixelSize = (dst->bitsPerPixel + 7) / 8;
+    s->sourceChannelOffset = s->destChannelOffset = 0;
+    s->weighted = IMGMergeUsesWeights(s);
+    bool weighted = s->weighted != 0;
+    s->convert = 0;
+
+    channelPair &= 0xFF;
+    const IMGRowOps* ops = nullptr;
+    if (channelPair) {
+        if (!IMGChannelPairOffsets(src, dst, channelPair, &s->sourceChannelOffset, &s->destChannelOffset))
+            return 0;
+        ops = IMGSelectChannelOps(src->type, mode);
+        if (!Usable(ops, weighted)) return 0;
+    } else if (!SameType(src->type, dst->type)) {
+        s->convert = 1;
+    } else if (dst->type == IMG_TYPE_PALETTE && ((s->scaling && s->resamplingKind != 1) || weighted ||
+                                                 !IMGPalettesEqual(src->palette, dst->palette))) {
+        s->convert = 1;
+    } else {
+        ops = IMGSelectMergeOps(dst->type, dst->bitsPerPixel, mode);
+        if (!Usable(ops, weighted)) s->convert = 1;
+    }
+
+    if (!s->convert) {
+        s->workingType = src->type == IMG_TYPE_PALETTE ? IMG_TYPE_GRAY8 : src->type;
+        s->workingBits = src->bitsPerPixel;
+    } else {
+        // A Hexachrome row has no working form that its pixels reach.
+        if (src->type == IMG_TYPE_HEXACHROME48) return 0;
+        if (!IMGLookupMergePlan(dst, src, s)) return 0;
+        // A result converted back without the destination converted in is
+        // only sound for kernels that never read the destination.
+        bool readsDest = weighted || (mode != IMG_MODE_COPY && mode != IMG_MODE_COPY_INVERTED);
+        if (Has(s->slots[IMG_MERGE_WORKING_TO_DEST]) && !Has(s->slots[IMG_MERGE_DEST_TO_WORKING]) &&
+            readsDest)
+            return 0;
+        ops = IMGSelectMergeOps(s->workingType, s->workingBits, mode);
+        if (!Usable(ops, weighted)) return 0;
+    }
+    s->kernel.ops = ops;
+    ChooseKernels(s);
+
+    // Scaled merges take the row fetchers of the working type, which the
+    // engine does not have yet.
+    if (s->scaling) return 0;
+
+    callbacks->begin = IMGMergeBeginDirect;
+    callbacks->nextRow = nullptr;
+    callbacks->end = nullptr;
+    s->keepSolid = 1;
+    if (s->scaling || s->convert || src->type == IMG_TYPE_BITMAP1 || dst->type == IMG_TYPE_BITMAP1) {
+        callbacks->begin = IMGMergeBeginFull;
+        callbacks->nextRow = IMGMergeNextRow;
+        callbacks->span = IMGMergeSpan;
+        callbacks->end = IMGMergeEnd;
+        s->keepSolid = 0;
+    } else if (weighted) {
+        callbacks->nextRow = IMGMergeNextRow;
+        callbacks->span = IMGMergeSpanDirect;
+        callbacks->end = IMGMergeEnd;
+    } else if (mode == IMG_MODE_COPY && !channelPair) {
+        callbacks->span = IMGMergeRectCopy;
+    } else {
+        callbacks->span = IMGMergeRectKernel;
+    }
+    return 1;
+}
+
+namespace {
+
+int32_t BeginFull(IMGComposeState* s, const IMGRect* rect) {
+    if (s->scaling) return 0;
+    MovePieces(s, rect);
+    if (!s->sourceTile->data || !s->destTile->data) return 0;
+    s->sourceRow = RowAt(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel);
+    s->destRow = RowAt(s->destTile, s->destPiece, s->dest->bitsPerPixel);
+    s->rowFetched = 0;
+    if (s->convert) {
+        int32_t widest = s->sourceClipWidth > s->destClipWidth ? s->sourceClipWidth : s->destClipWidth;
+        int32_t pieceWidth = rect->right - rect->left + 1;
+        if (widest < pieceWidth) widest = pieceWidth;
+        size_t size = static_cast<size_t>(widest) * 4;
+        if (s->bufferSize < static_cast<int32_t>(size)) {
+            for (IMGMergeConvertSlot& slot : s->slots) FreeBlock(&slot.buffer);
+        }
+        // The working-to-destination step reads the destination slot's
+        // buffer when the destination is converted in, else its own.
+        bool need[3] = {Has(s->slots[0]), Has(s->slots[1]), Has(s->slots[2]) && !Has(s->slots[1])};
+        for (int i = 0; i < 3; ++i) {
+            if (!need[i] || s->slots[i].buffer) continue;
+            s->slots[i].buffer = static_cast<uint8_t*>(malloc(size));
+            if (!s->slots[i].buffer) return 0;
+        }
+        s->bufferSize = static_cast<int32_t>(size);
+        s->slots[IMG_MERGE_SOURCE_TO_WORKING].context.sourcePalette = s->source->palette;
+        s->slots[IMG_MERGE_DEST_TO_WORKING].context.sourcePalette = s->dest->palette;
+        s->slots[IMG_MERGE_WORKING_TO_DEST].context.destPalette = s->dest->palette;
+        for (IMGMergeConvertSlot& slot : s->slots)
+            slot.context.sourceBitOffset = slot.context.destBitOffset = 0;
+    }
+    return 1;
+}
+
+int32_t BeginDirect(IMGComposeState* s, const IMGRect* rect) {
+    MovePieces(s, rect);
+    s->solidBytes = 0;
+    if (!s->sourceTile->data) {
+        const CLRColor* color = IMGTileSolidColor(s->sourceTile);
+        if (!color) return 0;
+        s->solidBytes = SolidPixel(s->solidColor, color);
+        if (!s->solidBytes || s->solidBytes != s->kernel.sourcePixelSize) return 0;
+        s->sourceRow = nullptr;
+        if (!ExpandSolidRow(s)) return 0;
+    } else {
+        s->sourceRow = RowAt(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel);
+    }
+    if (!s->destTile->data) return 0;
+    s->destRow = RowAt(s->destTile, s->destPiece, s->dest->bitsPerPixel);
+    return 1;
+}
+
+}  // namespace
+
+// The walker skips a walk whose begin fails and goes on: the state keeps
+// the failure for the caller.
+int32_t IMGMergeBeginFull(void* data, const IMGRect* rect) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    if (BeginFull(s, rect)) return 1;
+    s->failed = 1;
+    return 0;
+}
+
+int32_t IMGMergeBeginDirect(void* data, const IMGRect* rect) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    if (BeginDirect(s, rect)) return 1;
+    s->failed = 1;
+    return 0;
+}
+
+void IMGMergeNextRow(void* data) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    s->destRow += s->destTile->rowBytes;
+    if (s->sourceRow) s->sourceRow += s->sourceTile->rowBytes;
+    s->rowFetched = 0;
+}
+
+int32_t IMGMergeSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* weights) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    if (count <= 0) return 1;
+    int32_t sbits = s->source->bitsPerPixel, dbits = s->dest->bitsPerPixel;
+    // Source side: the row at the source column, converted into the working
+    // type when the plan asks for it.
+    int64_t sourceColumn =
+        static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left;
+    int64_t sourceBit = sourceColumn * sbits;
+    const uint8_t* src = s->sourceRow + sourceBit / 8;
+    s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
+    IMGMergeConvertSlot& toWorking = s->slots[IMG_MERGE_SOURCE_TO_WORKING];
+    if (Has(toWorking)) {
+        toWorking.context.sourceBitOffset = s->kernel.sourceBitOffset;
+        toWorking.convert.convert(&toWorking.context, count, toWorking.buffer, src);
+        src = toWorking.buffer;
+        s->kernel.sourceBitOffset = 0;
+    }
+    // Destination side.
+    int64_t destBit = static_cast<int64_t>(x - s->destPiece.left) * dbits;
+    uint8_t* destAt = s->destRow + destBit / 8;
+    int32_t destBitOffset = static_cast<int32_t>(destBit % 8);
+    uint8_t* dst = destAt;
+    s->kernel.destBitOffset = destBitOffset;
+    IMGMergeConvertSlot& destIn = s->slots[IMG_MERGE_DEST_TO_WORKING];
+    IMGMergeConvertSlot& back = s->slots[IMG_MERGE_WORKING_TO_DEST];
+    if (Has(destIn)) {
+        destIn.context.sourceBitOffset = destBitOffset;
+        destIn.convert.convert(&destIn.context, count, destIn.buffer, destAt);
+        dst = destIn.buffer;
+        s->kernel.destBitOffset = 0;
+    } else if (Has(back)) {
+        dst = back.buffer;
+        s->kernel.destBitOffset = 0;
+    }
+    dst += s->destChannelOffset;
+    src += s->sourceChannelOffset;
+    if (!CallKernel(s, count, dst, src, weights)) return 0;
+    if (Has(back)) {
+        back.context.destBitOffset = destBitOffset;
+        back.convert.convert(&back.context, count, destAt, Has(destIn) ? destIn.buffer : back.buffer);
+    }
+    return 1;
+}
+
+int32_t IMGMergeSpanDirect(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* weights) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    int64_t destByte = (static_cast<int64_t>(x - s->destPiece.left) * s->dest->bitsPerPixel) / 8;
+    int64_t sourceByte =
+        ((static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left) *
+         s->source->bitsPerPixel) /
+        8;
+    uint8_t* dst = s->destRow + destByte + s->destChannelOffset;
+    const uint8_t* src = SourceRowStart(s) + sourceByte + s->sourceChannelOffset;
+    return CallKernel(s, count, dst, src, weights);
+}
+
+int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    int32_t rows = s->destPiece.top - s->destPiece.bottom + 1;
+    uint8_t* dst = s->destRow + s->destChannelOffset;
+    const uint8_t* src = SourceRowStart(s) + s->sourceChannelOffset;
+    int32_t rowBytes = s->destTile->rowBytes;
+    int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
+    // One call over all rows only when every row holds a whole number of
+    // pixels of both images, so that the kernel's pixels stay on the rows'.
+    if (s->sourceRow && count == s->dest->tileWidth && count == s->source->tileWidth && rows > 1 &&
+        rowBytes == s->sourceTile->rowBytes && dsize == ssize && rowBytes % dsize == 0) {
+        return CallKernel(s, (rowBytes / dsize) * rows, dst, src, nullptr);
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!CallKernel(s, count, dst, src, nullptr)) return 0;
+        NextRows(s, &dst, &src);
+    }
+    return 1;
+}
+
+int32_t IMGMergeRectCopy(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    int32_t rows = s->destPiece.top - s->destPiece.bottom + 1;
+    uint8_t* dst = s->destRow;
+    int32_t rowBytes = s->destTile->rowBytes;
+    if (!s->sourceRow) {
+        for (int32_t r = 0; r < rows; ++r, dst += rowBytes)
+            FillPixels(dst, s->solidColor, s->solidBytes, count);
+        return 1;
+    }
+    const uint8_t* src = s->sourceRow;
+    if (count == s->dest->tileWidth && count == s->source->tileWidth && rowBytes == s->sourceTile->rowBytes) {
+        memmove(dst, src, static_cast<size_t>(rowBytes) * rows);
+        return 1;
+    }
+    size_t bytes = (static_cast<size_t>(count) * s->dest->bitsPerPixel) / 8;
+    for (int32_t r = 0; r < rows; ++r) {
+        memmove(dst, src, bytes);
+        NextRows(s, &dst, &src);
+    }
+    return 1;
+}
+
+void IMGMergeEnd(void* data) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    FreeImage(&s->tempImage);
+    FreeImage(&s->rowImage);
+    FreeImage(&s->maskImage);
+    FreeBlock(&s->ramp);
+    FreeBlock(&s->accumulator);
+    s->cachedRows = nullptr;
+    FreeBlock(&s->sourceBuffer);
+    for (IMGMergeConvertSlot& slot : s->slots) FreeBlock(&slot.buffer);
+    s->bufferSize = 0;
+    FreeBlock(&s->maskRow);
+    FreeBlock(&s->solidRow);
+    s->solidRowSize = 0;
+}
