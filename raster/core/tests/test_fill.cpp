@@ -207,6 +207,20 @@ protected:
         int32_t x = fullWidth ? -5 : 5, y = fullWidth ? 9 : -6;
         int32_t width = fullWidth ? shape.width + 10 : rect.right - 4;
         int32_t height = rect.top - y + 1;
+        const IMGRowOps* own = IMGSelectFillOps(t.type, t.bits, mode);
+        bool weighted = w.weightImage || w.transparency || w.opacity != 255;
+        bool direct = IMGCheckRowOps(own, weighted) != IMG_OPS_UNSUPPORTED;
+        bool large = static_cast<int64_t>(shape.width) * shape.height > 200000;
+        if (!direct || (large && &w != &kWeightings[0])) {
+            // Through a working type every pixel is converted twice, and
+            // large 1-bit images have many pixels to model: a band of rows
+            // across the tile rows' border keeps the case short.
+            int32_t border = IMGTileGeometryOf(t.type).height;
+            rect.bottom = border - 20;
+            rect.top = border + 10;
+            y = rect.bottom;
+            height = rect.top - rect.bottom + 1;
+        }
         const CLRColor color = Rgb(200, 90, 30);
 
         IMGOpContext* op = IMGCreateOpContext();
@@ -245,9 +259,7 @@ protected:
         EXPECT_TRUE(byColor.SourcesKept());
 
         IMGImage* heap = byPixels.Image(Storage::Heap);
-        const IMGRowOps* own = IMGSelectFillOps(t.type, t.bits, mode);
-        bool weighted = w.weightImage || w.transparency || w.opacity != 255;
-        if (IMGCheckRowOps(own, weighted) != IMG_OPS_UNSUPPORTED) {
+        if (direct) {
             std::vector<WeightSource> sources;
             if (w.transparency)
                 sources.push_back([&](int32_t px, int32_t py, int32_t* b) {
