@@ -313,6 +313,21 @@ TEST_F(Rollups, KeepingOnScreenPullsAGroupBack) {
     EXPECT_EQ(Height(size), Height(w));
 }
 
+TEST_F(Rollups, AClosedGroupOpensAgainWhereItWas) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    SetWindowPos(g->m_hWnd, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT before = WindowRectOf(g->m_hWnd);
+    g->SendMessage(WM_CLOSE);
+    ASSERT_FALSE(g->m_hWnd);
+    Show(g, a);
+    ASSERT_TRUE(g->m_hWnd);
+    const RECT after = WindowRectOf(g->m_hWnd);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+}
+
 TEST_F(Rollups, NamesAndSidesOfTheManager) {
     EXPECT_EQ(nullptr, manager_->LastGroupOfSide(1)) << "an empty side has no last group";
     EXPECT_EQ(nullptr, manager_->LastGroupOfSide(2));
