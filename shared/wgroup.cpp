@@ -203,7 +203,13 @@ BOOL WGroup::CreateWindowFor(WGroup* group, BOOL immediate) {
         ::SetWindowPos(group->m_hWnd, nullptr, group->m_startPosition.left, group->m_startPosition.top, 0, 0,
                        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (FromRect(group->m_savedRect).HasSize()) {
-        const RECT& r = group->m_savedRect;
+        // The rectangle was saved in the parent's client coordinates; a
+        // group that is no child window (the parent is its owner) is placed
+        // in screen coordinates.
+        RECT r = group->m_savedRect;
+        HWND parent = ::GetParent(group->m_hWnd);
+        if (parent && !(::GetWindowLongA(group->m_hWnd, GWL_STYLE) & WS_CHILD))
+            ::MapWindowPoints(parent, nullptr, (POINT*)&r, 2);
         ::SetWindowPos(group->m_hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
                        SWP_NOZORDER | SWP_NOACTIVATE);
     }

@@ -1,5 +1,4 @@
 #include "platform/afx/afxcoll.h"
-#include <algorithm>
 
 BOOL CMapStringToPtr::Lookup(const char* key, void*& value) const {
     auto it = m_.find(CString(key));
@@ -39,14 +38,10 @@ void CObArray::SerializeOf(CArchive& ar, const CRuntimeClass* elementClass) {
     DWORD n = ar.ReadCount();
     try {
         // Grown as the objects come: a forged count makes nothing in advance.
-        // An element that is already in the array (a back-reference) would be
-        // owned twice by whoever owns the elements: refused.
-        for (DWORD i = 0; i < n; ++i) {
-            CObject* obj = ar.ReadObject(elementClass);
-            if (obj && std::find(v_.begin(), v_.end(), obj) != v_.end())
-                throw CArchiveException(CArchiveException::badIndex);
-            v_.push_back(obj);
-        }
+        // An element that refers to an object loaded before (in this array or
+        // anywhere else in the archive) would be owned twice by whoever owns
+        // the elements, and deleted here on a failure: refused.
+        for (DWORD i = 0; i < n; ++i) v_.push_back(ar.ReadNewObject(elementClass));
     } catch (...) {
         for (CObject* obj : v_) delete obj;
         v_.clear();

@@ -104,7 +104,8 @@ protected:
 
 // Array of object pointers; it does not own them. Serialize stores the count
 // and each object with its class record; loading reads objects of any
-// recorded class (SerializeOf narrows that to one class and its subclasses).
+// recorded class (SerializeOf narrows that to one class and its subclasses),
+// each one new: a reference to an object loaded before fails the load.
 class CObArray : public afx_detail::ValueArray<CObject*> {
 public:
     void Serialize(CArchive& ar) { SerializeOf(ar, RUNTIME_CLASS(CObject)); }

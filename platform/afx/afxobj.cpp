@@ -164,13 +164,18 @@ CRuntimeClass* CArchive::ReadClass(WORD tag, UINT* schema) {
     return m_loadArray[index].cls;
 }
 
-CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
+CObject* CArchive::ReadObject(const CRuntimeClass* requested) { return ReadObject(requested, true); }
+
+CObject* CArchive::ReadNewObject(const CRuntimeClass* requested) { return ReadObject(requested, false); }
+
+CObject* CArchive::ReadObject(const CRuntimeClass* requested, bool referenceAllowed) {
     WORD tag;
     *this >> tag;
     if (tag == kNullTag) return nullptr;
     if (!(tag & kClassTag)) {
         // A reference to an object loaded before in this archive.
-        if (tag == kBigObjectTag || tag >= m_loadArray.size() || !m_loadArray[tag].object)
+        if (!referenceAllowed || tag == kBigObjectTag || tag >= m_loadArray.size() ||
+            !m_loadArray[tag].object)
             throw CArchiveException(CArchiveException::badIndex);
         CObject* obj = m_loadArray[tag].object;
         if (requested && !obj->IsKindOf(requested)) throw CArchiveException(CArchiveException::badClass);

@@ -191,6 +191,10 @@ public:
     // The new object's Serialize runs with GetObjectSchema giving the stored
     // schema; an object that fails to load is deleted.
     CObject* ReadObject(const CRuntimeClass* requested);
+    // As ReadObject, but the record must make a new object: a reference to
+    // one loaded before is refused, for callers that take ownership of what
+    // they read.
+    CObject* ReadNewObject(const CRuntimeClass* requested);
 
     // The schema of the object being loaded; (UINT)-1 outside a load.
     UINT GetObjectSchema() const { return m_nObjectSchema; }
@@ -211,6 +215,7 @@ private:
         return *this;
     }
     CRuntimeClass* ReadClass(WORD tag, UINT* schema);
+    CObject* ReadObject(const CRuntimeClass* requested, bool referenceAllowed);
 
     std::vector<BYTE>& m_bytes;
     size_t m_pos = 0;

@@ -313,6 +313,21 @@ TEST_F(Rollups, KeepingOnScreenPullsAGroupBack) {
     EXPECT_EQ(Height(size), Height(w));
 }
 
+TEST_F(Rollups, AClosedGroupOpensAgainWhereItWas) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    SetWindowPos(g->m_hWnd, nullptr, 300, 250, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT before = WindowRectOf(g->m_hWnd);
+    g->SendMessage(WM_CLOSE);
+    ASSERT_FALSE(g->m_hWnd);
+    Show(g, a);
+    ASSERT_TRUE(g->m_hWnd);
+    const RECT after = WindowRectOf(g->m_hWnd);
+    EXPECT_EQ(before.left, after.left);
+    EXPECT_EQ(before.top, after.top);
+}
+
 TEST_F(Rollups, NamesAndSidesOfTheManager) {
     EXPECT_EQ(nullptr, manager_->LastGroupOfSide(1)) << "an empty side has no last group";
     EXPECT_EQ(nullptr, manager_->LastGroupOfSide(2));
@@ -465,6 +480,46 @@ TEST_F(Rollups, AnArchiveNamingAnotherClassIsRefused) {
         }
         EXPECT_TRUE(refused) << name << " in place of a group";
         EXPECT_TRUE(loaded.Side(1).empty()) << name;
+    }
+}
+
+// A record that refers back to a group or roll-up loaded before would give
+// that object two owners: the load is refused and what loaded stays whole.
+TEST_F(Rollups, AnArchiveReferringBackToALoadedObjectIsRefused) {
+    struct Case {
+        const char* what;
+        bool secondGroup;  // the second side holds a group without roll-ups
+        WORD reference;    // the object index the last list refers to
+    } cases[] = {
+        // Indices: 1 the group class, 2 the first group, 3 the roll-up
+        // class, 4 its roll-up, 5 the second group.
+        {"the second side naming the first side's group", false, 2},
+        {"a group naming another group's roll-up", true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WRollupManager source(frame_, 0);
+        NewGroup("One", 1, {MakeRollup(1, IDD_TEST_ROLLUP_A, 40001)}, &source);
+        if (c.secondGroup) NewGroup("Two", 2, {}, &source);
+        std::vector<BYTE> bytes = Store(source);
+        // The archive ends with the count of the last list, 0: one element,
+        // the reference, in its place.
+        ASSERT_GE(bytes.size(), 2u);
+        ASSERT_EQ(0, bytes[bytes.size() - 2] | bytes[bytes.size() - 1]);
+        bytes[bytes.size() - 2] = 1;
+        bytes.push_back((BYTE)c.reference);
+        bytes.push_back(0);
+        WRollupManager loaded(frame_, 0);
+        bool refused = false;
+        try {
+            Load(loaded, bytes);
+        } catch (CArchiveException&) {
+            refused = true;
+        }
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(1u, loaded.Side(1).size()) << "the first side loaded before the forged record";
+        EXPECT_EQ(1, loaded.Side(1)[0]->RollupCount());
+        EXPECT_TRUE(loaded.Side(2).empty());
     }
 }
 

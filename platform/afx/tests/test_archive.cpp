@@ -262,6 +262,33 @@ TEST_F(Archive, ForgedRecordsAreRefusedBeforeAnythingOfThemIsMade) {
     }
 }
 
+// Each array deletes its elements when a load fails, and its owner deletes
+// them after: an element that refers to an object another array of the same
+// archive loaded is refused, and the other array keeps it alone.
+TEST_F(Archive, AnArrayRefusesAnObjectAnotherArrayOfTheArchiveLoaded) {
+    ShapeArray first;
+    first.Add(new TShape(1, 2, "a"));
+    std::vector<BYTE> bytes = Store(first);
+    Append(bytes, Words({1, 2}));  // a second array: one element, the object of index 2
+    DeleteAll(first);
+
+    CArchive ar(bytes, CArchive::load);
+    first.Serialize(ar);
+    ASSERT_EQ(first.GetSize(), 1);
+    ShapeArray second;
+    int cause = -1;
+    try {
+        second.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        cause = e.m_cause;
+    }
+    EXPECT_EQ(cause, CArchiveException::badIndex);
+    EXPECT_EQ(second.GetSize(), 0);
+    ASSERT_EQ(first.GetSize(), 1);
+    EXPECT_EQ(first[0]->name, "a") << "the first array's element is whole";
+    DeleteAll(first);
+}
+
 TEST_F(Archive, RunTimeClassesKnowTheirBasesAndMakeTheirObjects) {
     struct Case {
         const CRuntimeClass* cls;

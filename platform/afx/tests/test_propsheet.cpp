@@ -230,9 +230,13 @@ TEST_F(AfxTest, APageInAnotherFontTakesTheSheetsFontAndFitsIt) {
                   GetObjectA((HFONT)::SendMessageA(sheet.m_hWnd, WM_GETFONT, 0, 0), sizeof lf, &lf);
                   sheetFace = lf.lfFaceName;
                   sheetHeight = lf.lfHeight;
-                  RECT page, edge;
-                  ::GetWindowRect(big.m_hWnd, &page);
-                  ::GetWindowRect(::GetDlgItem(big.m_hWnd, IDC_PAGE_EDGE), &edge);
+                  // The edge control's place in the page's template, in the
+                  // page's own dialog units. The control's window itself may
+                  // stand one pixel past the page: its place and its size
+                  // are rounded to pixels apart.
+                  RECT page, edge = {150, 64, 150 + 50, 64 + 16};
+                  ::GetClientRect(big.m_hWnd, &page);
+                  ::MapDialogRect(big.m_hWnd, &edge);
                   edgeInside = edge.right <= page.right && edge.bottom <= page.bottom;
               },
               [&] { sheet.PressButton(PSBTN_CANCEL); }});
