@@ -1,4 +1,4 @@
-#include "raster/core/imgconvplan.h"
+#include "raster/core/imgengine.h"
 
 #include <string.h>
 

@@ -20,10 +20,10 @@
 // Conversion plan and row converters
 // ---------------------------------------------------------------------------
 
-// What a row converter is told about the two rows: bit offsets of the first
-// pixel (1-bit rows, 0 = most significant bit) and the palettes of paletted
-// rows. For the destination-to-working converter the source fields describe
-// the destination image.
+// What a row converter is told about the rows it reads and writes: the bit
+// offset (0 = most significant bit) of the first pixel of a 1-bit row and the
+// palette of a paletted row. For the destination-to-working converter the
+// source fields describe the destination image's row.
 struct IMGRowConvertContext {
     int32_t sourceBitOffset;
     IMGPalette* sourcePalette;
@@ -31,29 +31,101 @@ struct IMGRowConvertContext {
     IMGPalette* destPalette;
 };
 
-// Converts count pixels of the source row into the destination row.
+// Converts count pixels of src into dst. Rows are plain bytes in the packing
+// of their pixel type; the converters have no failure result.
 typedef void (*IMGRowConvertProc)(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
                                   const uint8_t* src);
 
-// One cell of the conversion plan: how rows of a source type and of a
-// destination type reach a common working type and back. A null converter
-// means the row is already in the working type.
+// One converter field of a plan cell: a converter, null (the row is in the
+// working type already) or the shared empty function NoOperation (a type the
+// plan cannot read: the working row keeps what it held). Like a kernel cell,
+// the empty function is found by its address and never called.
+struct IMGRowConverter {
+    constexpr IMGRowConverter(decltype(nullptr) = nullptr) : convert(nullptr) {}
+    constexpr IMGRowConverter(IMGRowConvertProc proc) : convert(proc) {}
+    constexpr IMGRowConverter(void (*empty)(...)) : any(empty) {}
+    union {
+        IMGRowConvertProc convert;
+        void (*any)(...);
+    };
+};
+inline bool IMGIsNoOperation(const IMGRowConverter& converter) { return converter.any == &NoOperation; }
+// Runs a converter that is neither null nor the empty function; 0 otherwise.
+inline int32_t IMGRunRowConverter(const IMGRowConverter& converter, const IMGRowConvertContext* context,
+                                  int32_t count, uint8_t* dst, const uint8_t* src) {
+    if (converter.convert == nullptr || IMGIsNoOperation(converter)) return 0;
+    converter.convert(context, count, dst, src);
+    return 1;
+}
+
+// One cell of the plan, for a (source type, destination type) pair.
 struct IMGConvertPlan {
-    IMGRowConvertProc sourceToWorking;
-    IMGRowConvertProc destToWorking;
-    IMGRowConvertProc workingToDest;
-    int32_t destBits;
-    int32_t workingBits;
+    IMGRowConverter sourceToWorking;
+    IMGRowConverter destToWorking;
+    IMGRowConverter workingToDest;
+    int32_t destBits;     // 0 where no converter is needed
+    int32_t workingBits;  // 0 where no converter is needed
     int32_t workingType;  // IMGPixelType
 };
 
 enum { IMG_TYPE_INDEX_COUNT = 9 };
 
-// Row = type index of the source, column = type index of the destination.
+// Row: the source's type index; column: the destination's.
 extern const IMGConvertPlan IMGConvertPlanTable[IMG_TYPE_INDEX_COUNT][IMG_TYPE_INDEX_COUNT];
 
-// 0..8 by the image's pixel type, -1 for a type outside the plan.
+// The plan index of a pixel type: RGB24 0, GRAY8 and MASK8 1, CMYK32 2,
+// BITMAP1 3, PALETTE 4 (any bits), LAB24 5, HEXACHROME48 6, RGB48 7, GRAY16
+// 8; -1 for any other code.
+int32_t IMGTypeIndexOfType(int32_t type);
+// The same for an image; -1 for null.
 int32_t IMGTypeIndex(const IMGImage* image);
+// The cell for two types, or null when either has no index.
+const IMGConvertPlan* IMGConvertPlanFor(int32_t sourceType, int32_t destType);
+
+// Grey of an RGB24 pixel (bytes blue, green, red): (b + 6 g + 3 r) / 10.
+inline uint8_t IMGGreyOfBgr(const uint8_t* bgr) {
+    return static_cast<uint8_t>((bgr[0] + 6 * bgr[1] + 3 * bgr[2]) / 10);
+}
+
+// The row converters. Into and out of RGB24 and GRAY8; "Bitmap" rows are 1-bit
+// at the context's bit offset, "Palette" rows 8-bit indices of the context's
+// palette (an index at or past the entry count takes entry 0).
+void IMGRowRGB24ToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowRGB24ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowRGB24ToLab(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// Bit 0 when b + 6 g + 3 r is below 1275.
+void IMGRowRGB24ToBitmap(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// The built-in 236 colours by their rule, other palettes by the nearest entry.
+void IMGRowRGB24ToPalette(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowGray8ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// Expands the greys into the last three quarters of dst first: dst needs its
+// four bytes a pixel only.
+void IMGRowGray8ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// Bit 1 for 128 and more.
+void IMGRowGray8ToBitmap(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowCMYKToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// Converts to RGB24 inside dst, which needs three bytes a pixel rounded up to
+// a multiple of 4, then takes the greys in place.
+void IMGRowCMYKToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowBitmapToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowBitmapToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowPaletteToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowPaletteToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowLabToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// Needs the colour-profile engine; without it nothing is written.
+void IMGRowRGB24ToHexachrome(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// b becomes b x 257; back, the high byte.
+void IMGRowRGB24ToRGB48(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowRGB48ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+// The grey x 257; back, the high byte into all three bytes.
+void IMGRowRGB24ToGray16(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+void IMGRowGray16ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
+
+// Copies count bits from bit srcOffset of src to bit dstOffset of dst
+// (offsets 0 to 7, most significant bit first), inverting each; destination
+// bits outside the run keep their values. The runs must not overlap.
+void IMGCopyBitsInverted(uint8_t* dst, int32_t dstOffset, const uint8_t* src, int32_t srcOffset,
+                         int32_t count);
 
 // ---------------------------------------------------------------------------
 // Kernel tables, merge modes and weighting selection
@@ -219,6 +291,96 @@ uint8_t IMGGreyOfUniformIndex(int32_t index);
 // ---------------------------------------------------------------------------
 // Row fetchers and resampling
 // ---------------------------------------------------------------------------
+
+// Source and destination widths: a source pixel spans DW units and a
+// destination pixel SW, so both rows are SW x DW units wide. The source is a
+// row in memory whose first pixel is column x (image null), or the image's
+// row y from column x on, read tile by tile (each locked for reading, solid
+// tiles kept solid and read as their colour's pixel). Each fetcher returns
+// 1, or 0 when a tile cannot be locked or the walk passes the image's width.
+// Sums and interpolation products are 64-bit.
+
+// Nearest pixel: from column x with error e, each source pixel is emitted
+// while e >= SW (e -= SW), then e += DW; count outputs. 1-bit rows at their
+// bit offsets.
+typedef int32_t (*IMGFetchNearestProc)(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,
+                                       int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count,
+                                       IMGImage* image, int32_t x, int32_t y, int32_t error);
+// Averaging: each output is the sum of the source pixels over its SW units
+// divided by SW, truncated; the first source pixel gives carry units (1 to
+// DW). The ramp (IMGBuildRamp for DW) weighs whole pixels of 8-bit samples.
+typedef int32_t (*IMGFetchReduceProc)(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,
+                                      int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,
+                                      int32_t carry);
+// Interpolation, centred: output i (from the destination rect's left) sits
+// at (2i + 1) x SW - DW in units of 1/(2 x DW) source pixel from srcLeft;
+// offset is that position of the first output, x the first column read
+// (srcLeft + offset / (2 x DW), srcLeft for a negative offset). Before the
+// first pixel and from the last one on the edge pixel is repeated. DW = SW
+// copies count pixels from x.
+typedef int32_t (*IMGFetchEnlargeProc)(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,
+                                       int32_t count, IMGImage* image, int32_t srcLeft, int32_t x, int32_t y,
+                                       int64_t offset);
+// The masked forms count a source pixel only where the transparency image's
+// pixel at (column - transLeft, y - transBottom) is not 0 (points outside it
+// do not count) and write a mask byte per output: 255, or 0 with the output
+// pixel left as it was when nothing counted. Masked averaging divides by the
+// units counted; masked interpolation takes the one counted neighbour
+// unchanged.
+typedef int32_t (*IMGFetchReduceMaskedProc)(const uint32_t* ramp, uint8_t* dst, int32_t dw,
+                                            const uint8_t* src, int32_t sw, int32_t count, IMGImage* image,
+                                            int32_t x, int32_t y, uint8_t* maskOut, IMGImage* transparency,
+                                            int32_t transLeft, int32_t transBottom, int32_t carry);
+typedef int32_t (*IMGFetchEnlargeMaskedProc)(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,
+                                             int32_t count, IMGImage* image, int32_t srcLeft, int32_t x,
+                                             int32_t y, uint8_t* maskOut, IMGImage* transparency,
+                                             int32_t transLeft, int32_t transBottom, int64_t offset);
+
+#define IMG_FETCH_DECLARE(Name)                                                                            \
+    int32_t IMGFetchNearest##Name(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,                  \
+                                  int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count,             \
+                                  IMGImage* image, int32_t x, int32_t y, int32_t error);                   \
+    int32_t IMGFetchReduce##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,       \
+                                 int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,         \
+                                 int32_t carry);                                                           \
+    int32_t IMGFetchEnlarge##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw, int32_t count, \
+                                  IMGImage* image, int32_t srcLeft, int32_t x, int32_t y, int64_t offset); \
+    int32_t IMGFetchReduceMasked##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src, \
+                                       int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,   \
+                                       uint8_t* maskOut, IMGImage* transparency, int32_t transLeft,        \
+                                       int32_t transBottom, int32_t carry);                                \
+    int32_t IMGFetchEnlargeMasked##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,          \
+                                        int32_t count, IMGImage* image, int32_t srcLeft, int32_t x,        \
+                                        int32_t y, uint8_t* maskOut, IMGImage* transparency,               \
+                                        int32_t transLeft, int32_t transBottom, int64_t offset);
+IMG_FETCH_DECLARE(RGB24)
+IMG_FETCH_DECLARE(CMYK32)
+IMG_FETCH_DECLARE(Gray8)
+IMG_FETCH_DECLARE(Hexachrome48)
+IMG_FETCH_DECLARE(RGB48)
+IMG_FETCH_DECLARE(Gray16)
+#undef IMG_FETCH_DECLARE
+// BITMAP1 has the nearest fetcher only.
+int32_t IMGFetchNearestBitmap1(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src, int32_t srcBitOffset,
+                               int32_t dw, int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,
+                               int32_t error);
+
+// The fetchers of a working type (LAB24 takes the RGB24 members, MASK8 and
+// 8-bit PALETTE the GRAY8 ones); null where the type has none.
+struct IMGFetchers {
+    IMGFetchNearestProc nearest;
+    IMGFetchReduceProc reduce;
+    IMGFetchEnlargeProc enlarge;
+    IMGFetchReduceMaskedProc reduceMasked;
+    IMGFetchEnlargeMaskedProc enlargeMasked;
+};
+IMGFetchers IMGFetchersOfType(int32_t workingType);
+
+// Entry v = v x step for v = 0..255.
+void IMGBuildRamp(uint32_t* ramp, int32_t step);
+// The tile holding pixel (x, y), or null for a null image, a negative
+// coordinate or a point beyond the tile grid.
+IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
 
 // ---------------------------------------------------------------------------
 // Compositing
