@@ -1,4 +1,4 @@
-#include "raster/core/imgengine.h"
+#include "raster/core/imgconvplan.h"
 
 #include <string.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "colour/clrformula.h"
-#include "raster/core/imgengine.h"
+#include "raster/core/imgconvplan.h"
 #include "raster/core/imgpalette.h"
 
 namespace {
