@@ -280,6 +280,63 @@ void IMGBuildRamp(uint32_t* ramp, int32_t step);
 // coordinate or a point beyond the tile grid.
 IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
 
+// The source side of a scaled merge: what produces, for each destination
+// row, one row of the working type from the source rows that feed it. The
+// caller sets the fields up to `pieceWidth` (the piece fields per walk) and
+// calls IMGResampleBegin, which makes the buffers; IMGResampleEnd frees them.
+// Source and destination rects have positive sizes (SW x SH onto DW x DH).
+struct IMGResampleState {
+    IMGImage* source;
+    IMGRect sourceRect, destRect;
+    IMGRect destClip;  // the destination area written; its rows bound y
+    int32_t workingType;
+    IMGRowConverter sourceToWorking;  // null: the source is in the working type
+    IMGRowConvertContext sourceContext;
+    int32_t kind;    // 1 nearest pixel, 2 averaging and interpolation
+    int32_t masked;  // resample through the source's transparency image
+    IMGImage* transparency;
+    int32_t transparencyLeft, transparencyBottom;
+    int32_t pieceLeft, pieceWidth;  // the destination piece being walked
+
+    // Made by IMGResampleBegin.
+    IMGFetchers fetchers;
+    int32_t pixelBytes;   // of the working type
+    int32_t samples;      // per pixel
+    int32_t sampleBytes;  // 1, or 2 for RGB48 and GRAY16
+    uint8_t* output;      // one row of the working type, destination clip width
+    uint8_t* outputMask;  // masked: 255 where the output pixel has weight
+    uint8_t* conversion;  // the source row converted into the working type
+    int32_t conversionPixels;
+    uint32_t ramp[256];
+    uint64_t* sums;    // samples x width, then width weight sums
+    uint8_t* rows[2];  // fetched source rows by row number
+    uint8_t* maskRows[2];
+    int32_t rowNumbers[2];
+    int32_t nextSlot;
+    int32_t nearestRow;               // the source row in output, -1 for none
+    int32_t cachedLeft, cachedWidth;  // the piece the kept rows were fetched for
+};
+
+// Checks the state and makes its buffers; 0 (nothing left allocated) for
+// empty rects, a working type without the kind's fetchers, a source type
+// that the converter cannot read, or no memory.
+int32_t IMGResampleBegin(IMGResampleState* state);
+void IMGResampleEnd(IMGResampleState* state);
+// The source side of destination row y in state->output, for the piece:
+// nearest pixel, averaging/interpolation, and the same through the source's
+// transparency (state->outputMask tells which pixels have weight). 1, or 0
+// for a row outside the clip, a failed fetch, or (masked) no weight at all.
+int32_t IMGScanRowNearest(IMGResampleState* state, int32_t y);
+int32_t IMGScanRowResample(IMGResampleState* state, int32_t y);
+int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y);
+// Source row y from column max(x0, 0) to min(x1, width - 1), converted into
+// state->conversion from its first pixel on. Solid tiles are expanded to one
+// pixel of the source type and put through the same converter, so a solid
+// tile gives the pixels that its expanded form would. 0 for an empty span,
+// no converter, a tile that cannot be locked, or a solid colour that has no
+// pixel in the source type.
+int32_t IMGFetchConvertedRow(IMGResampleState* state, int32_t y, int32_t x0, int32_t x1);
+
 // ---------------------------------------------------------------------------
 // Compositing
 // ---------------------------------------------------------------------------
