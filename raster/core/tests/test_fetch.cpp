@@ -7,6 +7,7 @@
 // point-to-tile lookup.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -318,9 +319,9 @@ TEST_F(Fetch, LargeWidthsNeedNoMoreThanSixtyFourBits) {
               1);
     for (int i = 0; i < 8; ++i) {
         Centre c = CentreOf(sw, dw, first + i);
-        unsigned __int128 expect = ((unsigned __int128)src[c.index] * uint64_t(c.denominator - c.numerator) +
-                                    (unsigned __int128)src[c.index + 1] * uint64_t(c.numerator)) /
-                                   uint64_t(c.denominator);
+        uint64_t expect = (uint64_t(src[c.index]) * uint64_t(c.denominator - c.numerator) +
+                           uint64_t(src[c.index + 1]) * uint64_t(c.numerator)) /
+                          uint64_t(c.denominator);
         EXPECT_EQ(out[2 * i] | out[2 * i + 1] << 8, int(expect)) << i;
     }
     // Reduce by 2 with DW = 2^29: each whole pixel weighs 65535 x 2^29.

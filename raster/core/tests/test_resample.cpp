@@ -6,6 +6,7 @@
 // fetch with solid tiles giving what their pixels would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
