@@ -306,6 +306,153 @@ void IMGMergeEnd(void* state);
 // Row fetchers and resampling
 // ---------------------------------------------------------------------------
 
+// Source and destination widths: a source pixel spans DW units and a
+// destination pixel SW, so both rows are SW x DW units wide. The source is a
+// row in memory whose first pixel is column x (image null), or the image's
+// row y from column x on, read tile by tile (each locked for reading, solid
+// tiles kept solid and read as their colour's pixel). Each fetcher returns
+// 1, or 0 when a tile cannot be locked or the walk passes the image's width.
+// Sums and interpolation products are 64-bit.
+
+// Nearest pixel: from column x with error e, each source pixel is emitted
+// while e >= SW (e -= SW), then e += DW; count outputs. 1-bit rows at their
+// bit offsets.
+typedef int32_t (*IMGFetchNearestProc)(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,
+                                       int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count,
+                                       IMGImage* image, int32_t x, int32_t y, int32_t error);
+// Averaging: each output is the sum of the source pixels over its SW units
+// divided by SW, truncated; the first source pixel gives carry units (1 to
+// DW). The ramp (IMGBuildRamp for DW) weighs whole pixels of 8-bit samples.
+typedef int32_t (*IMGFetchReduceProc)(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,
+                                      int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,
+                                      int32_t carry);
+// Interpolation, centred: output i (from the destination rect's left) sits
+// at (2i + 1) x SW - DW in units of 1/(2 x DW) source pixel from srcLeft;
+// offset is that position of the first output, x the first column read
+// (srcLeft + offset / (2 x DW), srcLeft for a negative offset). Before the
+// first pixel and from the last one on the edge pixel is repeated. DW = SW
+// copies count pixels from x.
+typedef int32_t (*IMGFetchEnlargeProc)(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,
+                                       int32_t count, IMGImage* image, int32_t srcLeft, int32_t x, int32_t y,
+                                       int64_t offset);
+// The masked forms count a source pixel only where the transparency image's
+// pixel at (column - transLeft, y - transBottom) is not 0 (points outside it
+// do not count) and write a mask byte per output: 255, or 0 with the output
+// pixel left as it was when nothing counted. Masked averaging divides by the
+// units counted; masked interpolation takes the one counted neighbour
+// unchanged.
+typedef int32_t (*IMGFetchReduceMaskedProc)(const uint32_t* ramp, uint8_t* dst, int32_t dw,
+                                            const uint8_t* src, int32_t sw, int32_t count, IMGImage* image,
+                                            int32_t x, int32_t y, uint8_t* maskOut, IMGImage* transparency,
+                                            int32_t transLeft, int32_t transBottom, int32_t carry);
+typedef int32_t (*IMGFetchEnlargeMaskedProc)(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,
+                                             int32_t count, IMGImage* image, int32_t srcLeft, int32_t x,
+                                             int32_t y, uint8_t* maskOut, IMGImage* transparency,
+                                             int32_t transLeft, int32_t transBottom, int64_t offset);
+
+#define IMG_FETCH_DECLARE(Name)                                                                            \
+    int32_t IMGFetchNearest##Name(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,                  \
+                                  int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count,             \
+                                  IMGImage* image, int32_t x, int32_t y, int32_t error);                   \
+    int32_t IMGFetchReduce##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,       \
+                                 int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,         \
+                                 int32_t carry);                                                           \
+    int32_t IMGFetchEnlarge##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw, int32_t count, \
+                                  IMGImage* image, int32_t srcLeft, int32_t x, int32_t y, int64_t offset); \
+    int32_t IMGFetchReduceMasked##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src, \
+                                       int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,   \
+                                       uint8_t* maskOut, IMGImage* transparency, int32_t transLeft,        \
+                                       int32_t transBottom, int32_t carry);                                \
+    int32_t IMGFetchEnlargeMasked##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,          \
+                                        int32_t count, IMGImage* image, int32_t srcLeft, int32_t x,        \
+                                        int32_t y, uint8_t* maskOut, IMGImage* transparency,               \
+                                        int32_t transLeft, int32_t transBottom, int64_t offset);
+IMG_FETCH_DECLARE(RGB24)
+IMG_FETCH_DECLARE(CMYK32)
+IMG_FETCH_DECLARE(Gray8)
+IMG_FETCH_DECLARE(Hexachrome48)
+IMG_FETCH_DECLARE(RGB48)
+IMG_FETCH_DECLARE(Gray16)
+#undef IMG_FETCH_DECLARE
+// BITMAP1 has the nearest fetcher only.
+int32_t IMGFetchNearestBitmap1(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src, int32_t srcBitOffset,
+                               int32_t dw, int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,
+                               int32_t error);
+
+// The fetchers of a working type (LAB24 takes the RGB24 members, MASK8 and
+// 8-bit PALETTE the GRAY8 ones); null where the type has none.
+struct IMGFetchers {
+    IMGFetchNearestProc nearest;
+    IMGFetchReduceProc reduce;
+    IMGFetchEnlargeProc enlarge;
+    IMGFetchReduceMaskedProc reduceMasked;
+    IMGFetchEnlargeMaskedProc enlargeMasked;
+};
+IMGFetchers IMGFetchersOfType(int32_t workingType);
+
+// Entry v = v x step for v = 0..255.
+void IMGBuildRamp(uint32_t* ramp, int32_t step);
+// The tile holding pixel (x, y), or null for a null image, a negative
+// coordinate or a point beyond the tile grid.
+IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
+
+// The source side of a scaled merge: what produces, for each destination
+// row, one row of the working type from the source rows that feed it. The
+// caller sets the fields up to `pieceWidth` (the piece fields per walk) and
+// calls IMGResampleBegin, which makes the buffers; IMGResampleEnd frees them.
+// Source and destination rects have positive sizes (SW x SH onto DW x DH).
+struct IMGResampleState {
+    IMGImage* source;
+    IMGRect sourceRect, destRect;
+    IMGRect destClip;  // the destination area written; its rows bound y
+    int32_t workingType;
+    IMGRowConverter sourceToWorking;  // null: the source is in the working type
+    IMGRowConvertContext sourceContext;
+    int32_t kind;    // 1 nearest pixel, 2 averaging and interpolation
+    int32_t masked;  // resample through the source's transparency image
+    IMGImage* transparency;
+    int32_t transparencyLeft, transparencyBottom;
+    int32_t pieceLeft, pieceWidth;  // the destination piece being walked
+
+    // Made by IMGResampleBegin.
+    IMGFetchers fetchers;
+    int32_t pixelBytes;   // of the working type
+    int32_t samples;      // per pixel
+    int32_t sampleBytes;  // 1, or 2 for RGB48 and GRAY16
+    uint8_t* output;      // one row of the working type, destination clip width
+    uint8_t* outputMask;  // masked: 255 where the output pixel has weight
+    uint8_t* conversion;  // the source row converted into the working type
+    int32_t conversionPixels;
+    uint32_t ramp[256];
+    uint64_t* sums;    // samples x width, then width weight sums
+    uint8_t* rows[2];  // fetched source rows by row number
+    uint8_t* maskRows[2];
+    int32_t rowNumbers[2];
+    int32_t nextSlot;
+    int32_t nearestRow;               // the source row in output, -1 for none
+    int32_t cachedLeft, cachedWidth;  // the piece the kept rows were fetched for
+};
+
+// Checks the state and makes its buffers; 0 (nothing left allocated) for
+// empty rects, a working type without the kind's fetchers, a source type
+// that the converter cannot read, or no memory.
+int32_t IMGResampleBegin(IMGResampleState* state);
+void IMGResampleEnd(IMGResampleState* state);
+// The source side of destination row y in state->output, for the piece:
+// nearest pixel, averaging/interpolation, and the same through the source's
+// transparency (state->outputMask tells which pixels have weight). 1, or 0
+// for a row outside the clip, a failed fetch, or (masked) no weight at all.
+int32_t IMGScanRowNearest(IMGResampleState* state, int32_t y);
+int32_t IMGScanRowResample(IMGResampleState* state, int32_t y);
+int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y);
+// Source row y from column max(x0, 0) to min(x1, width - 1), converted into
+// state->conversion from its first pixel on. Solid tiles are expanded to one
+// pixel of the source type and put through the same converter, so a solid
+// tile gives the pixels that its expanded form would. 0 for an empty span,
+// no converter, a tile that cannot be locked, or a solid colour that has no
+// pixel in the source type.
+int32_t IMGFetchConvertedRow(IMGResampleState* state, int32_t y, int32_t x0, int32_t x1);
+
 // ---------------------------------------------------------------------------
 // Compositing
 // ---------------------------------------------------------------------------

@@ -1,0 +1,415 @@
+// The row fetchers: one source row resampled horizontally into a row of the
+// working type, read from a row in memory or straight from an image's tiles.
+// Sums and interpolation products are 64-bit, so no destination or source
+// width can overflow them.
+#include <string.h>
+
+#include "raster/core/imgengine.h"
+#include "raster/core/imgpixel.h"
+
+namespace {
+
+// The sample layout of a family member: samples of one or two bytes (16-bit
+// samples low byte first), or single bits.
+struct Layout {
+    int32_t samples;
+    int32_t sampleBytes;
+    bool bits;
+    int32_t Bytes() const { return samples * sampleBytes; }
+};
+constexpr Layout kRGB24 = {3, 1, false}, kCMYK32 = {4, 1, false}, kGray8 = {1, 1, false},
+                 kHexa48 = {6, 1, false}, kRGB48 = {3, 2, false}, kGray16 = {1, 2, false},
+                 kBitmap1 = {1, 1, true};
+enum { MAX_SAMPLES = 6 };
+
+struct Samples {
+    uint32_t v[MAX_SAMPLES];
+};
+
+bool BitAt(const uint8_t* row, int64_t index) { return (row[index >> 3] >> (7 - (index & 7))) & 1; }
+
+void Decode(const Layout& l, const uint8_t* p, int64_t bitIndex, Samples* s) {
+    if (l.bits) {
+        s->v[0] = BitAt(p, bitIndex) ? 1 : 0;
+    } else if (l.sampleBytes == 1) {
+        for (int32_t k = 0; k < l.samples; ++k) s->v[k] = p[k];
+    } else {
+        for (int32_t k = 0; k < l.samples; ++k) s->v[k] = p[2 * k] | uint32_t(p[2 * k + 1]) << 8;
+    }
+}
+
+void Store(const Layout& l, uint8_t* dst, int32_t dstBitOffset, int32_t i, const Samples& s) {
+    if (l.bits) {
+        int64_t at = int64_t(dstBitOffset) + i;
+        uint8_t mask = uint8_t(0x80 >> (at & 7));
+        if (s.v[0])
+            dst[at >> 3] |= mask;
+        else
+            dst[at >> 3] &= uint8_t(~mask);
+        return;
+    }
+    uint8_t* p = dst + int64_t(i) * l.Bytes();
+    if (l.sampleBytes == 1) {
+        for (int32_t k = 0; k < l.samples; ++k) p[k] = uint8_t(s.v[k]);
+    } else {
+        for (int32_t k = 0; k < l.samples; ++k) {
+            p[2 * k] = uint8_t(s.v[k]);
+            p[2 * k + 1] = uint8_t(s.v[k] >> 8);
+        }
+    }
+}
+
+// Pixels of one source row by column: from a row in memory whose first pixel
+// is column `first` (at a bit offset for 1-bit rows), or from the tiles of
+// an image row, each locked for reading (solid tiles stay solid) while the
+// walk is on it.
+class RowReader {
+public:
+    RowReader(const Layout& layout, const uint8_t* row, int32_t bitOffset, IMGImage* image, int32_t first,
+              int32_t y)
+        : l_(layout), row_(row), bitOffset_(bitOffset), image_(image), first_(first), y_(y) {}
+    ~RowReader() { Release(); }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // False when the column lies outside the image or a tile cannot be
+    // locked.
+    bool Read(int32_t column, Samples* s) {
+        if (!image_) {
+            int64_t i = int64_t(column) - first_;
+            if (l_.bits)
+                Decode(l_, row_, bitOffset_ + i, s);
+            else
+                Decode(l_, row_ + i * l_.Bytes(), 0, s);
+            return true;
+        }
+        if (column < 0 || column >= image_->width || y_ < 0 || y_ >= image_->height) return false;
+        if (!tile_ || column < tile_->rect.left || column > tile_->rect.right) {
+            Release();
+            IMGTile* tile = IMGTileAt(image_, column, y_);
+            if (!tile || !IMGLockTileReadSolid(tile)) return false;
+            tile_ = tile;
+            if (!tile->data) {
+                if (!SolidBytes(IMGTileSolidColor(tile))) return false;
+            } else {
+                tileRow_ = tile->data + int64_t(y_ - tile->rect.bottom) * tile->rowBytes;
+            }
+        }
+        if (!tile_->data) {
+            Decode(l_, solid_, 0, s);
+            return true;
+        }
+        int64_t i = int64_t(column) - tile_->rect.left;
+        if (l_.bits)
+            Decode(l_, tileRow_, i, s);
+        else
+            Decode(l_, tileRow_ + i * l_.Bytes(), 0, s);
+        return true;
+    }
+
+private:
+    // The pixel of a solid tile: the value bytes of its colour (a 1-bit
+    // image's pixel set when any value is).
+    bool SolidBytes(const CLRColor* color) {
+        if (!color) return false;
+        memset(solid_, 0, sizeof solid_);
+        if (image_->type == IMG_TYPE_HEXACHROME48) {
+            memcpy(solid_, reinterpret_cast<const uint8_t*>(color) + 6, 6);
+            return true;
+        }
+        if (!IMGColorToPixel(solid_, color)) return false;
+        if (l_.bits) solid_[0] = solid_[0] ? 0x80 : 0;
+        return true;
+    }
+    void Release() {
+        if (tile_) IMGUnlockTile(tile_);
+        tile_ = nullptr;
+    }
+
+    Layout l_;
+    const uint8_t* row_;
+    int32_t bitOffset_;
+    IMGImage* image_;
+    int32_t first_, y_;
+    IMGTile* tile_ = nullptr;
+    const uint8_t* tileRow_ = nullptr;
+    uint8_t solid_[8] = {};
+};
+
+// The transparency of source pixels: a pixel counts where the transparency
+// image's pixel at the same point less (left, bottom) is not 0. Points
+// outside the transparency image do not count; without one every pixel
+// counts.
+class Transparency {
+public:
+    Transparency(IMGImage* image, int32_t left, int32_t bottom, int32_t y)
+        : image_(image), left_(left), reader_(kGray8, nullptr, 0, image, 0, y - bottom), y_(y - bottom) {}
+    // -1 when a tile cannot be locked, else 1 (counts) or 0.
+    int32_t Counts(int32_t column) {
+        if (!image_) return 1;
+        int64_t x = int64_t(column) - left_;
+        if (x < 0 || x >= image_->width || y_ < 0 || y_ >= image_->height) return 0;
+        Samples s;
+        if (!reader_.Read(int32_t(x), &s)) return -1;
+        return s.v[0] != 0;
+    }
+
+private:
+    IMGImage* image_;
+    int32_t left_;
+    RowReader reader_;
+    int32_t y_;
+};
+
+int32_t FetchNearest(const Layout& l, uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,
+                     int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count, IMGImage* image, int32_t x,
+                     int32_t y, int32_t error) {
+    if (dw <= 0 || sw <= 0) return 0;
+    RowReader reader(l, src, srcBitOffset, image, x, y);
+    int64_t e = error;
+    int32_t column = x, done = 0;
+    Samples s;
+    while (done < count) {
+        if (e >= sw) {
+            if (!reader.Read(column, &s)) return 0;
+            while (e >= sw && done < count) {
+                Store(l, dst, dstBitOffset, done++, s);
+                e -= sw;
+            }
+        }
+        e += dw;
+        ++column;
+    }
+    return 1;
+}
+
+// Adds units of the samples of s to the sums: through the ramp for a whole
+// source pixel of 8-bit samples when the ramp holds the products exactly.
+inline void Add(const Layout& l, uint64_t* sums, const Samples& s, uint64_t units, const uint32_t* ramp,
+                int32_t dw) {
+    if (ramp && units == uint64_t(dw) && l.sampleBytes == 1 && uint64_t(dw) * 255 <= 0xFFFFFFFFu) {
+        for (int32_t k = 0; k < l.samples; ++k) sums[k] += ramp[s.v[k]];
+    } else {
+        for (int32_t k = 0; k < l.samples; ++k) sums[k] += uint64_t(s.v[k]) * units;
+    }
+}
+
+int32_t FetchReduce(const Layout& l, const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,
+                    int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y, int32_t carry,
+                    uint8_t* maskOut, bool masked, IMGImage* transparency, int32_t transLeft,
+                    int32_t transBottom) {
+    if (dw <= 0 || sw <= 0) return 0;
+    RowReader reader(l, src, 0, image, x, y);
+    Transparency trans(masked ? transparency : nullptr, transLeft, transBottom, y);
+    int32_t column = x;
+    int64_t avail = carry > 0 && carry <= dw ? carry : dw;  // units left in the current source pixel
+    bool loaded = false;
+    int32_t counts = 1;
+    Samples s;
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t sums[MAX_SAMPLES] = {}, units = 0;
+        int64_t need = sw;
+        while (need > 0) {
+            if (!loaded) {
+                if (!reader.Read(column, &s)) return 0;
+                counts = trans.Counts(column);
+                if (counts < 0) return 0;
+                loaded = true;
+            }
+            int64_t take = avail < need ? avail : need;
+            if (counts) {
+                Add(l, sums, s, uint64_t(take), ramp, dw);
+                units += uint64_t(take);
+            }
+            need -= take;
+            avail -= take;
+            if (avail == 0) {
+                ++column;
+                avail = dw;
+                loaded = false;
+            }
+        }
+        if (masked) {
+            maskOut[i] = units ? 255 : 0;
+            if (!units) continue;
+        } else {
+            units = uint64_t(sw);
+        }
+        Samples out;
+        for (int32_t k = 0; k < l.samples; ++k) out.v[k] = uint32_t(sums[k] / units);
+        Store(l, dst, 0, i, out);
+    }
+    return 1;
+}
+
+// Interpolation between neighbouring source pixels, centred: output i sits
+// at (2i + 1) x SW - DW in units of 1/(2 x DW) source pixel; offset is that
+// position for the first output.
+int32_t FetchEnlarge(const Layout& l, uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw, int32_t count,
+                     IMGImage* image, int32_t srcLeft, int32_t x, int32_t y, int64_t offset, uint8_t* maskOut,
+                     bool masked, IMGImage* transparency, int32_t transLeft, int32_t transBottom) {
+    if (dw <= 0 || sw <= 0) return 0;
+    RowReader reader(l, src, 0, image, x, y);
+    Transparency trans(masked ? transparency : nullptr, transLeft, transBottom, y);
+    // The two columns last read, so that a pair crossing a tile edge does
+    // not lock the tiles in turn.
+    int32_t cachedColumn[2] = {-1, -1}, cachedCounts[2] = {0, 0};
+    Samples cached[2];
+    int32_t next = 0;
+    auto read = [&](int32_t column, Samples* s, int32_t* counts) {
+        for (int32_t c = 0; c < 2; ++c) {
+            if (cachedColumn[c] == column) {
+                *s = cached[c];
+                *counts = cachedCounts[c];
+                return true;
+            }
+        }
+        if (!reader.Read(column, s)) return false;
+        *counts = trans.Counts(column);
+        if (*counts < 0) return false;
+        cachedColumn[next] = column;
+        cached[next] = *s;
+        cachedCounts[next] = *counts;
+        next ^= 1;
+        return true;
+    };
+    // One source pixel as the output (the equal-width copy and the repeated
+    // edges).
+    auto single = [&](int32_t i, int32_t column) {
+        Samples s;
+        int32_t counts;
+        if (!read(column, &s, &counts)) return false;
+        if (masked) maskOut[i] = counts ? 255 : 0;
+        if (!masked || counts) Store(l, dst, 0, i, s);
+        return true;
+    };
+    if (dw == sw) {
+        for (int32_t i = 0; i < count; ++i)
+            if (!single(i, x + i)) return 0;
+        return 1;
+    }
+    const int64_t h = 2 * int64_t(dw), last = int64_t(srcLeft) + sw - 1;
+    int64_t position = offset;
+    for (int32_t i = 0; i < count; ++i, position += 2 * int64_t(sw)) {
+        if (position < 0) {
+            if (!single(i, srcLeft)) return 0;
+            continue;
+        }
+        int64_t column = srcLeft + position / h, f = position % h;
+        if (column >= last) {
+            if (!single(i, int32_t(last))) return 0;
+            continue;
+        }
+        Samples a, b;
+        int32_t ca, cb;
+        if (!read(int32_t(column), &a, &ca) || !read(int32_t(column + 1), &b, &cb)) return 0;
+        if (masked && !(ca && cb)) {
+            maskOut[i] = (ca || cb) ? 255 : 0;
+            if (ca)
+                Store(l, dst, 0, i, a);
+            else if (cb)
+                Store(l, dst, 0, i, b);
+            continue;
+        }
+        if (masked) maskOut[i] = 255;
+        Samples out;
+        for (int32_t k = 0; k < l.samples; ++k)
+            out.v[k] =
+                uint32_t((uint64_t(a.v[k]) * uint64_t(h - f) + uint64_t(b.v[k]) * uint64_t(f)) / uint64_t(h));
+        Store(l, dst, 0, i, out);
+    }
+    return 1;
+}
+
+}  // namespace
+
+#define IMG_FETCH_MEMBERS(Name, layout)                                                                     \
+    int32_t IMGFetchReduce##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,        \
+                                 int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,          \
+                                 int32_t carry) {                                                           \
+        return FetchReduce(layout, ramp, dst, dw, src, sw, count, image, x, y, carry, nullptr, false,       \
+                           nullptr, 0, 0);                                                                  \
+    }                                                                                                       \
+    int32_t IMGFetchEnlarge##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw, int32_t count,  \
+                                  IMGImage* image, int32_t srcLeft, int32_t x, int32_t y, int64_t offset) { \
+        return FetchEnlarge(layout, dst, dw, src, sw, count, image, srcLeft, x, y, offset, nullptr, false,  \
+                            nullptr, 0, 0);                                                                 \
+    }                                                                                                       \
+    int32_t IMGFetchReduceMasked##Name(const uint32_t* ramp, uint8_t* dst, int32_t dw, const uint8_t* src,  \
+                                       int32_t sw, int32_t count, IMGImage* image, int32_t x, int32_t y,    \
+                                       uint8_t* maskOut, IMGImage* transparency, int32_t transLeft,         \
+                                       int32_t transBottom, int32_t carry) {                                \
+        return FetchReduce(layout, ramp, dst, dw, src, sw, count, image, x, y, carry, maskOut, true,        \
+                           transparency, transLeft, transBottom);                                           \
+    }                                                                                                       \
+    int32_t IMGFetchEnlargeMasked##Name(uint8_t* dst, int32_t dw, const uint8_t* src, int32_t sw,           \
+                                        int32_t count, IMGImage* image, int32_t srcLeft, int32_t x,         \
+                                        int32_t y, uint8_t* maskOut, IMGImage* transparency,                \
+                                        int32_t transLeft, int32_t transBottom, int64_t offset) {           \
+        return FetchEnlarge(layout, dst, dw, src, sw, count, image, srcLeft, x, y, offset, maskOut, true,   \
+                            transparency, transLeft, transBottom);                                          \
+    }
+
+#define IMG_FETCH_NEAREST(Name, layout)                                                               \
+    int32_t IMGFetchNearest##Name(uint8_t* dst, int32_t dstBitOffset, const uint8_t* src,             \
+                                  int32_t srcBitOffset, int32_t dw, int32_t sw, int32_t count,        \
+                                  IMGImage* image, int32_t x, int32_t y, int32_t error) {             \
+        return FetchNearest(layout, dst, dstBitOffset, src, srcBitOffset, dw, sw, count, image, x, y, \
+                            error);                                                                   \
+    }
+
+IMG_FETCH_NEAREST(RGB24, kRGB24)
+IMG_FETCH_NEAREST(CMYK32, kCMYK32)
+IMG_FETCH_NEAREST(Gray8, kGray8)
+IMG_FETCH_NEAREST(Hexachrome48, kHexa48)
+IMG_FETCH_NEAREST(RGB48, kRGB48)
+IMG_FETCH_NEAREST(Gray16, kGray16)
+IMG_FETCH_NEAREST(Bitmap1, kBitmap1)
+IMG_FETCH_MEMBERS(RGB24, kRGB24)
+IMG_FETCH_MEMBERS(CMYK32, kCMYK32)
+IMG_FETCH_MEMBERS(Gray8, kGray8)
+IMG_FETCH_MEMBERS(Hexachrome48, kHexa48)
+IMG_FETCH_MEMBERS(RGB48, kRGB48)
+IMG_FETCH_MEMBERS(Gray16, kGray16)
+
+IMGFetchers IMGFetchersOfType(int32_t workingType) {
+#define IMG_FETCHERS_OF(Name)                                                                           \
+    IMGFetchers {                                                                                       \
+        IMGFetchNearest##Name, IMGFetchReduce##Name, IMGFetchEnlarge##Name, IMGFetchReduceMasked##Name, \
+            IMGFetchEnlargeMasked##Name                                                                 \
+    }
+    switch (workingType) {
+        case IMG_TYPE_RGB24:
+        case IMG_TYPE_LAB24:
+            return IMG_FETCHERS_OF(RGB24);
+        case IMG_TYPE_CMYK32:
+            return IMG_FETCHERS_OF(CMYK32);
+        case IMG_TYPE_GRAY8:
+        case IMG_TYPE_MASK8:
+        case IMG_TYPE_PALETTE:
+            return IMG_FETCHERS_OF(Gray8);
+        case IMG_TYPE_HEXACHROME48:
+            return IMG_FETCHERS_OF(Hexachrome48);
+        case IMG_TYPE_RGB48:
+            return IMG_FETCHERS_OF(RGB48);
+        case IMG_TYPE_GRAY16:
+            return IMG_FETCHERS_OF(Gray16);
+        case IMG_TYPE_BITMAP1:
+            return IMGFetchers{IMGFetchNearestBitmap1, nullptr, nullptr, nullptr, nullptr};
+        default:
+            return IMGFetchers{nullptr, nullptr, nullptr, nullptr, nullptr};
+    }
+#undef IMG_FETCHERS_OF
+}
+
+void IMGBuildRamp(uint32_t* ramp, int32_t step) {
+    for (uint32_t v = 0; v < 256; ++v) ramp[v] = v * uint32_t(step);
+}
+
+IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y) {
+    if (!image || x < 0 || y < 0 || !image->tileRows || image->tileWidth <= 0 || image->tileHeight <= 0)
+        return nullptr;
+    int32_t column = x / image->tileWidth, row = y / image->tileHeight;
+    if (column >= image->tilesAcross || row >= image->tilesDown) return nullptr;
+    return &image->tileRows[row][column];
+}
