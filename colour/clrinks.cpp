@@ -186,11 +186,14 @@ int LoadHexBook() {
     std::vector<uint8_t> bytes;
     int n = 0;
     MemHandle* block = nullptr;
-    bool fits = CLRJoinPath(path, sizeof path, dir, "pantone.hex");
-    if (fits && s->readFile(path, &bytes)) n = CLRBuildHexBlock(bytes.data(), bytes.size(), &block);
+    const bool fits = CLRJoinPath(path, sizeof path, dir, "pantone.hex");
+    const bool read = fits && s->readFile(path, &bytes);
+    if (read) n = CLRBuildHexBlock(bytes.data(), bytes.size(), &block);
     if (n < 0) return Fatal(n == -2 ? 1002 : 1000, "palhex", __LINE__), 0;
     if (n == 0) {
-        s->warnFile(fits ? CLR_WARN_FOREIGN : CLR_WARN_CANNOT_OPEN, fits ? path : "pantone.hex");
+        // A file that was read but is not the palette is foreign; one that
+        // could not be read (missing, or a path too long) cannot be opened.
+        s->warnFile(read ? CLR_WARN_FOREIGN : CLR_WARN_CANNOT_OPEN, fits ? path : "pantone.hex");
         if (BuiltInHex(&block) < 0) return Fatal(1000, "palhex", __LINE__), 0;
         n = 1;
     }

@@ -195,7 +195,9 @@ void CLRSetDocumentsModeTable(const CLRModeTable* table) { g_documents = table; 
 
 void CLRCopyRows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int rowBytes, int rows) {
     if (rows <= 0 || rowBytes <= 0 || dst == src) return;
-    if (dstStride == srcStride) {
+    // One block spans the rows only when they run forward; bottom-up rows
+    // (a negative stride) go row by row.
+    if (dstStride == srcStride && dstStride >= 0) {
         memmove(dst, src, static_cast<size_t>(dstStride) * (rows - 1) + rowBytes);
         return;
     }

@@ -333,13 +333,17 @@ TEST(HexPalette, AForeignOrShortFileGivesTheBuiltInColour) {
         EXPECT_THAT(std::vector<int>(CLRColorBytes(&c) + 6, CLRColorBytes(&c) + 12),
                     ElementsAre(100, 0, 0, 0, 0, 0));
         EXPECT_EQ(sys.warnings.size(), 1u);
+        EXPECT_THAT(sys.warnings, ElementsAre("3:" + sys.Data("pantone.hex")));  // not a valid colour file
     }
     FakeSystem none;
     EXPECT_EQ(CLRHexCount(), 1);  // a missing file likewise
+    const std::string missing = none.Data("pantone.hex");
     none.dataDir.clear();
     CLRFreeBooks();
     EXPECT_EQ(CLRHexCount(), 0);  // no data directory: not loaded, no message
     EXPECT_EQ(none.warnings.size(), 1u);
+    // A missing file cannot be opened: it is not called foreign.
+    EXPECT_THAT(none.warnings, ElementsAre("1:" + missing));
 }
 
 }  // namespace

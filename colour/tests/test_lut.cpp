@@ -89,6 +89,43 @@ TEST(LookupTable3D, GridPointsAndWhiteReadOneEntryAndRowsKeepTheirStride) {
     EXPECT_EQ(rows[23], 0xEE);
 }
 
+// The table of four outputs (RGB to CMYK): outputs 0-2 as the 3-D table,
+// the fourth by the mean of the three fractions; dst at its own stride.
+TEST(LookupTable3D, FourOutputsInterpolateTheFourthByTheMeanFraction) {
+    std::vector<uint8_t> t(CLR_LUT3_BYTES / 3 * 4);
+    for (size_t i = 0; i < t.size(); ++i) t[i] = static_cast<uint8_t>((i * 37) ^ (i >> 7));
+    const int width = 256, rows = 4, srcStride = 3 * width + 2, dstStride = 4 * width + 3;
+    std::vector<uint8_t> src(static_cast<size_t>(srcStride) * rows),
+        dst(static_cast<size_t>(dstStride) * rows, 0xEE);
+    // Row y holds every value v in channel y % 3 (the others fixed), and row 3 all three at v.
+    for (int y = 0; y < rows; ++y)
+        for (int v = 0; v < width; ++v) {
+            uint8_t* p = &src[static_cast<size_t>(y) * srcStride + 3 * v];
+            p[0] = 3, p[1] = 130, p[2] = 255;
+            if (y < 3)
+                p[y] = static_cast<uint8_t>(v);
+            else
+                p[0] = p[1] = p[2] = static_cast<uint8_t>(v);
+        }
+    CLRApplyLookupTable3DN(dst.data(), dstStride, src.data(), srcStride, width, rows, t.data(), 4);
+    auto entry = [](int r, int g, int b) { return ((static_cast<size_t>(r) * 33 + g) * 33 + b) * 4; };
+    for (int y = 0; y < rows; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* s = &src[static_cast<size_t>(y) * srcStride + 3 * x];
+            const int b = s[0], g = s[1], r = s[2];
+            const size_t base = entry(r / 8, g / 8, b / 8), next = entry(r / 8 + 1, g / 8 + 1, b / 8 + 1);
+            int f[4];
+            for (int c = 0; c < 3; ++c) f[c] = (s[c] & 7) + (s[c] == 255 ? 1 : 0);
+            f[3] = (f[0] + f[1] + f[2]) * 11 / 32;
+            ASSERT_LE(f[3], 8);
+            for (int c = 0; c < 4; ++c)
+                ASSERT_EQ(dst[static_cast<size_t>(y) * dstStride + 4 * x + c],
+                          ((8 - f[c]) * t[base + c] + f[c] * t[next + c]) / 8)
+                    << y << " " << x << " " << c;
+        }
+    for (int y = 0; y < rows; ++y) EXPECT_EQ(dst[static_cast<size_t>(y) * dstStride + 4 * width], 0xEE);
+}
+
 TEST(LookupTable4D, CopiesTheEntryOfTheNearestGridPointWithoutInterpolating) {
     std::vector<uint8_t> t(CLR_LUT4_BYTES);
     for (size_t e = 0; e < t.size() / 3; ++e) {

@@ -104,6 +104,55 @@ TEST(RowFormulas, AgreeWithTheColourModelConversionsInAlignedRows) {
     }
 }
 
+// Bottom-up rectangles: the first row at the end of the buffer and a
+// negative stride, copied or converted row by row like top-down ones.
+TEST(RowFormulas, BottomUpRowsWithNegativeStridesAreCopiedAndConverted) {
+    const int width = 5, rows = 7, s3 = CLRAlignedStride(width, 3), s4 = 4 * width;
+    const std::vector<uint8_t> rgb = Random(static_cast<size_t>(s3) * rows, 21);
+    const std::vector<uint8_t> ink = Random(static_cast<size_t>(s4) * rows, 22);
+    auto last = [](const std::vector<uint8_t>& v, int stride) { return v.data() + v.size() - stride; };
+    auto lastOf = [](std::vector<uint8_t>& v, int stride) { return v.data() + v.size() - stride; };
+    // Each road top-down and bottom-up over the same memory gives the same rows.
+    struct Road {
+        const char* name;
+        int srcStride, dstStride;
+        const std::vector<uint8_t>* src;
+        int (*run)(uint8_t* dst, int ds, const uint8_t* src, int ss, int w, int r);
+    };
+    const Road roads[] = {
+        {"copy", s3, s3, &rgb,
+         [](uint8_t* d, int ds, const uint8_t* s, int ss, int w, int r) {
+             return CLRTransformRGBToRGB(nullptr, CLR_XF_RGB_TO_MONITOR, d, ds, s, ss, w, r);
+         }},
+        {"to composite", s3, s3, &rgb,
+         [](uint8_t* d, int ds, const uint8_t* s, int ss, int w, int r) {
+             return CLRTransformToPrinter(nullptr, CLR_PRINTER_RGB, CLR_ROW_RGB, d, ds, s, ss, w, r, 0);
+         }},
+        {"to CMYK", s3, s4, &rgb,
+         [](uint8_t* d, int ds, const uint8_t* s, int ss, int w, int r) {
+             return CLRTransformRGBToCMYKEx(nullptr, d, ds, s, ss, w, r);
+         }},
+        {"from CMYK", s4, s3, &ink,
+         [](uint8_t* d, int ds, const uint8_t* s, int ss, int w, int r) {
+             return CLRTransformCMYKToRGBEx(nullptr, d, ds, s, ss, w, r);
+         }},
+    };
+    for (const Road& road : roads) {
+        std::vector<uint8_t> down(static_cast<size_t>(road.dstStride) * rows, 0xEE), up(down.size(), 0xEE);
+        ASSERT_NE(road.run(down.data(), road.dstStride, road.src->data(), road.srcStride, width, rows), 0)
+            << road.name;
+        ASSERT_NE(road.run(lastOf(up, road.dstStride), -road.dstStride, last(*road.src, road.srcStride),
+                           -road.srcStride, width, rows),
+                  0)
+            << road.name;
+        const int rowBytes = road.dstStride == s4 ? s4 : 3 * width;
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(0, memcmp(&down[static_cast<size_t>(y) * road.dstStride],
+                                &up[static_cast<size_t>(y) * road.dstStride], static_cast<size_t>(rowBytes)))
+                << road.name << " row " << y;
+    }
+}
+
 TEST(RowFormulas, HexachromeRowsAreFilledByFormulaWhenTheEngineCannotStart) {
     const uint8_t bgr[8] = {0, 128, 255, 10, 20, 30, 0xEE, 0xEE};
     const uint8_t expected[12] = {255, 0, 127, 0, 0, 0, 20, 0, 10, 0, 0, 225};
