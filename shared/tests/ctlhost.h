@@ -101,6 +101,10 @@ public:
     bool InFront(Step step) {
         return While(true, nullptr, step);
     }
+    // Called by a step that sees the effect of the foreground having moved
+    // away and back while it ran (an edit ended by the lost focus, say): the
+    // try is forgotten and made again, as when the move is seen at its end.
+    void Disturbed() { disturbed_ = true; }
     // The same while the window other, of another process, is in front.
     template <typename Step>
     bool Behind(HWND other, Step step) {
@@ -123,13 +127,14 @@ private:
             SetForegroundWindow(ours ? wnd_ : front);
             if (Ours(GetForegroundWindow()) != ours) continue;
             notices_.clear();
+            disturbed_ = false;
             ::testing::TestPartResultArray failures;
             bool stayed;
             {
                 ::testing::ScopedFakeTestPartResultReporter quiet(
                     ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
                 step();
-                stayed = Ours(GetForegroundWindow()) == ours;
+                stayed = Ours(GetForegroundWindow()) == ours && !disturbed_;
             }
             if (!stayed) continue;
             for (int i = 0; i < failures.size(); ++i) {
@@ -178,6 +183,7 @@ private:
     HWND wnd_ = nullptr;
     int look_ = 0;
     std::vector<Notice> notices_;
+    bool disturbed_ = false;
 };
 
 }  // namespace ctltest

@@ -856,7 +856,15 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                 ASSERT_TRUE(boxes.WaitForBoxes(before + 1, 10000))
                     << "'" << c.text << "' is refused with a message";
                 EXPECT_EQ(refused, boxes.Boxes().back().text);
-                EXPECT_TRUE(g->Tree().GetEditControl()) << "the edit starts again";
+                // The edit lives only while it has the focus: one ended by a
+                // window of another test taking the foreground for a moment
+                // makes the try again.
+                CEdit* edit = g->Tree().GetEditControl();
+                if (!edit && GetFocus() != g->Tree().m_hWnd) {
+                    host_.Disturbed();
+                    return;
+                }
+                EXPECT_TRUE(edit) << "the edit starts again";
                 g->Tree().EndEditLabelNow(TRUE);
                 ASSERT_TRUE(testkit::Settle(g->m_hWnd));
                 EXPECT_EQ(before + 1, boxes.Boxes().size()) << "one message for one refusal";
