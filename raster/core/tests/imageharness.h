@@ -20,6 +20,24 @@
 
 namespace imgtest {
 
+// An RGB colour record in the converted form (value bytes blue, green, red).
+inline CLRColor Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    CLRColor c = {};
+    CLRSetConvertedHeader(&c, CLR_MODEL_RGB255);
+    c.value.bytes[0] = b;
+    c.value.bytes[1] = g;
+    c.value.bytes[2] = r;
+    return c;
+}
+
+// A palette-index colour record in the converted form.
+inline CLRColor Index(uint8_t index) {
+    CLRColor c = {};
+    CLRSetConvertedHeader(&c, CLR_MODEL_PALETTE_INDEX);
+    c.value.bytes[0] = index;
+    return c;
+}
+
 enum class Storage { Heap, Cached, Solid, Shared };
 
 inline const char* StorageName(Storage s) {

@@ -23,21 +23,8 @@ using imgtest::ImagePtr;
 using imgtest::Shape;
 using imgtest::Storage;
 
-CLRColor Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    CLRColor c = {};
-    CLRSetConvertedHeader(&c, CLR_MODEL_RGB255);
-    c.value.bytes[0] = b;
-    c.value.bytes[1] = g;
-    c.value.bytes[2] = r;
-    return c;
-}
-
-CLRColor Index(uint8_t index) {
-    CLRColor c = {};
-    CLRSetConvertedHeader(&c, CLR_MODEL_PALETTE_INDEX);
-    c.value.bytes[0] = index;
-    return c;
-}
+using imgtest::Index;
+using imgtest::Rgb;
 
 // A shape of two by two tiles of the type, the last ones partial.
 Shape TwoByTwo(int32_t type, int32_t bits) {

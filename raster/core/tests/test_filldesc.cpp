@@ -11,14 +11,7 @@
 
 namespace {
 
-CLRColor Rgb(uint8_t r, uint8_t g, uint8_t b) {
-    CLRColor c = {};
-    CLRSetConvertedHeader(&c, CLR_MODEL_RGB255);
-    c.value.bytes[0] = b;
-    c.value.bytes[1] = g;
-    c.value.bytes[2] = r;
-    return c;
-}
+using imgtest::Rgb;
 
 bool SameColor(const CLRColor& a, const CLRColor& b) { return memcmp(&a, &b, sizeof a) == 0; }
 
