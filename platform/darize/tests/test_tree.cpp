@@ -81,10 +81,13 @@ protected:
         tree.DestroyWindow();
         frame.DestroyWindow();
     }
-    void CursorOver(HWND h) {
+    // Puts the cursor on the middle of the window and says where that is.
+    POINT CursorOver(HWND h) {
         RECT r;
         ::GetWindowRect(h, &r);
-        ASSERT_TRUE(::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        EXPECT_TRUE(::SetCursorPos(at.x, at.y));
+        return at;
     }
     CWnd frame;
     DragTree tree;
@@ -157,9 +160,22 @@ TEST_F(Tree, ADraggedItemEndsAsMovedOnATargetAsLitteredOnNoTargetAndElseAsCancel
         target.dropped.clear();
         tree.finished.clear();
         tree.litter = c.litter;
-        CursorOver(c.over);
-        // No button is held: OLE drops at once where the cursor is.
-        EXPECT_EQ(tree.DragItem(item), c.status);
+        // No button is held: OLE drops at once where the cursor is. The
+        // cursor and the windows on top belong to the whole display, which
+        // tests running at the same time share: a drag during which the
+        // cursor moved, or another window came over the place, is made again.
+        int status = 0;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            target.dropped.clear();
+            tree.finished.clear();
+            tree.litter = c.litter;
+            POINT at = CursorOver(c.over);
+            status = tree.DragItem(item);
+            POINT now;
+            ::GetCursorPos(&now);
+            if (now.x == at.x && now.y == at.y && ::WindowFromPoint(at) == c.over) break;
+        }
+        EXPECT_EQ(status, c.status);
         EXPECT_THAT(tree.finished, ::testing::ElementsAre(c.status));
         ASSERT_EQ(target.dropped.size(), c.drops);
         if (c.drops) EXPECT_EQ(target.dropped[0], "dragged");
