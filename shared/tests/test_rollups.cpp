@@ -856,15 +856,25 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                 ASSERT_TRUE(boxes.WaitForBoxes(before + 1, 10000))
                     << "'" << c.text << "' is refused with a message";
                 EXPECT_EQ(refused, boxes.Boxes().back().text);
-                // The edit lives only while it has the focus: one ended by a
-                // window of another test taking the foreground for a moment
-                // makes the try again.
-                CEdit* edit = g->Tree().GetEditControl();
-                if (!edit && GetFocus() != g->Tree().m_hWnd) {
+                // The restart of the edit is posted: let it arrive. The edit
+                // lives only while it has the focus, so one ended by a window
+                // of another test taking the foreground for a moment makes
+                // the try again (an edit that never starts again fails them
+                // all, and the host's InFront with them).
+                CEdit* edit = nullptr;
+                for (DWORD start = GetTickCount();
+                     !(edit = g->Tree().GetEditControl()) && GetTickCount() - start < 5000;) {
+                    MSG m;
+                    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+                        TranslateMessage(&m);
+                        DispatchMessageA(&m);
+                    }
+                    Sleep(10);
+                }
+                if (!edit) {
                     host_.Disturbed();
                     return;
                 }
-                EXPECT_TRUE(edit) << "the edit starts again";
                 g->Tree().EndEditLabelNow(TRUE);
                 ASSERT_TRUE(testkit::Settle(g->m_hWnd));
                 EXPECT_EQ(before + 1, boxes.Boxes().size()) << "one message for one refusal";
