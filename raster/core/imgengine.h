@@ -457,9 +457,101 @@ int32_t IMGFetchConvertedRow(IMGResampleState* state, int32_t y, int32_t x0, int
 // Compositing
 // ---------------------------------------------------------------------------
 
+enum IMGComposeFlags {
+    IMG_COMPOSE_MODE_MASK = 0xffff,                  // merge mode; 32 and above do nothing
+    IMG_COMPOSE_SOURCE_MASK = 1 << 16,               // use the source's selection mask
+    IMG_COMPOSE_SOURCE_TRANSPARENCY = 1 << 17,       // the source's transparency image weighs
+    IMG_COMPOSE_IGNORE_DEST_MASK = 1 << 18,          // the destination's selection mask counts for nothing
+    IMG_COMPOSE_IGNORE_DEST_TRANSPARENCY = 1 << 19,  // and its transparency image too
+    IMG_COMPOSE_RESAMPLE_THROUGH_TRANSPARENCY = 1 << 20,  // averaging reads source rows through it
+    IMG_COMPOSE_PAIR_SHIFT = 24,                          // channel pair in the top byte
+};
+
+// Lays the source rectangle onto the destination rectangle in the flags'
+// mode at the context's opacity, through the masks and transparency images
+// that take part, scaled when the two differ in size. source null: the
+// destination itself at the destination's area. The two rects replace the
+// areas' rects only when both are given; the area written always comes from
+// dx, dy, dw, dh. 1 for done or nothing to do, 0 for failure.
+int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int32_t dy, int32_t dw,
+                   int32_t dh, const IMGRect* destinationRect, IMGImage* source, int32_t sx, int32_t sy,
+                   int32_t sw, int32_t sh, const IMGRect* sourceRect, uint32_t flags);
+
+// The state of one compose, zeroed, with its own operation context holding
+// the mapping from the source rect onto the destination rect. clip comes in
+// as the area to write and goes out cut by the destination rect, the
+// destination's bounds and the mask rects that maskFlags (the compose flags'
+// bits 16 to 19) bring in; the state keeps it as destClip and its mapping
+// back into the source as sourceClip. Null with *nothingToDo 1 when nothing
+// is left to write, null with *nothingToDo 0 when memory fails.
+IMGComposeState* IMGCreateComposeState(IMGImage* destination, IMGRect* clip, const IMGRect* destinationRect,
+                                       IMGImage* source, const IMGRect* sourceRect, uint32_t maskFlags,
+                                       int32_t* nothingToDo);
+// Ends the merge (IMGMergeEnd frees the buffers of the set-up and of
+// resampling), destroys the state's context and frees the state; null is
+// allowed.
+void IMGFreeComposeState(IMGComposeState* state);
+
+// The masks and transparency images that take part in a compose, each with
+// the rect that places it (null pointers for those that do not).
+struct IMGComposeMasks {
+    IMGMask* destMask;
+    IMGRect destMaskRect;
+    IMGImage* destTransparency;
+    IMGRect destTransparencyRect;
+    IMGMask* sourceMask;
+    IMGRect sourceMaskRect;
+    IMGImage* sourceTransparency;
+    IMGRect sourceTransparencyRect;
+};
+// The masks of the two images that the flags bring in.
+void IMGComposeMasksOf(const IMGComposeState* state, uint32_t flags, IMGComposeMasks* masks);
+inline int32_t IMGComposeAnyMask(const IMGComposeMasks* m) {
+    return m->destMask || m->destTransparency || m->sourceMask || m->sourceTransparency;
+}
+
+// The walks over the destination tiles of the state's clip, each under a
+// nested progress range of one step per destination tile. 1 when every
+// span walk succeeded, 0 at the first failure (a lock, a share, a span walk,
+// a begin callback that set state->failed, a cancelled report).
+// General: destination tiles locked for writing, the source tiles meeting
+// each piece locked as the callbacks need.
+int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
+                              const IMGSpanCallbacks* callbacks, const IMGComposeMasks* masks);
+// Tile pairs in step without locks: whole destination tiles share the
+// source's cache entry (shareTiles), or become solid tiles of the colour
+// that solidMode (1, 3, 5, 6, 7 or 25; 0 for none) gives on two solid
+// tiles; every other pair is locked and span-walked.
+int32_t IMGComposeTilePairWalk(IMGOpContext* context, IMGComposeState* state,
+                               const IMGSpanCallbacks* callbacks, const IMGComposeMasks* masks,
+                               int32_t shareTiles, int32_t solidMode);
+// Scaled: the source mask stretched onto the clip, the source transparency
+// image stretched into a temporary MASK8 image, then every destination tile
+// of the clip span-walked with the destination's masks and these two.
+int32_t IMGComposeScaledWalk(IMGOpContext* context, IMGComposeState* state, const IMGSpanCallbacks* callbacks,
+                             const IMGComposeMasks* masks);
+
+// The same-size short cuts without kernels (the types, palettes, masks and
+// opacity already checked by the caller). Mode-0 copy between two images:
+// whole-image copy or tile shares where the cache and the tile grid allow,
+// else block moves from the source tiles.
+int32_t IMGComposeDirectCopy(IMGOpContext* context, IMGComposeState* state);
+// Bitwise inversion of the destination area in place (modes 5, and 6 on
+// one image): solid tiles keep solid with the inverted colour.
+int32_t IMGComposeInvertInPlace(IMGOpContext* context, IMGComposeState* state);
+
 // ---------------------------------------------------------------------------
 // Scaled copy
 // ---------------------------------------------------------------------------
+
+// Mode-0 scaled copy between two different images of one type and palette,
+// without masks, at full opacity: every destination row of the clip is one
+// scan-row fetch and one block move. state null: one is made (and freed)
+// here, maskFlag stored in it. 1 for done or nothing to do, 0 for failure
+// (BITMAP1 and HEXACHROME48 destinations among them).
+int32_t IMGScaledCopy(IMGOpContext* context, IMGComposeState* state, IMGImage* destination, IMGRect* clip,
+                      const IMGRect* destinationRect, IMGImage* source, const IMGRect* sourceRect,
+                      int32_t maskFlag);
 
 // ---------------------------------------------------------------------------
 // Get pixel and mapped get and put pixel
@@ -471,3 +563,265 @@ int32_t IMGFetchConvertedRow(IMGResampleState* state, int32_t y, int32_t x0, int
 // context's merge mode and opacity. A null context, image or colour gives 0.
 int32_t IMGPutPixelMapped(IMGOpContext* context, IMGImage* image, const CLRColor* color, int32_t x,
                           int32_t y);
+
+// ---------------------------------------------------------------------------
+// Pixel-type conversion driver and class tables
+// ---------------------------------------------------------------------------
+
+// The operation context's conversion kind: how colours that the destination
+// cannot hold are approximated. A fresh context holds IMG_CONVERT_ORDERED.
+enum IMGConversionKind {
+    IMG_CONVERT_NEAREST = 1,
+    IMG_CONVERT_DIFFUSE = 2,
+    IMG_CONVERT_ORDERED = 3,
+    IMG_CONVERT_SCREEN8 = 4,
+    IMG_CONVERT_SCREEN16 = 5,
+    IMG_CONVERT_ORDERED16 = 6,
+};
+
+// The class (0-9) that indexes the conversion tables: RGB24 0, CMYK32 1,
+// GRAY8 and MASK8 2, BITMAP1 3, 8-bit PALETTE 4, LAB24 5, 1- and 4-bit
+// PALETTE 6, RGB48 7, HEXACHROME48 8, GRAY16 9; -1 for any other type.
+enum { IMG_TYPE_CLASSES = 10 };
+int32_t IMGTypeClass(int32_t type, int32_t bitsPerPixel);
+
+// Whole rectangles in image coordinates: (context, destination, x, y,
+// width, height, source, source x, source y). 1, or 0 on failure or cancel.
+typedef int32_t (*IMGConvertRectProc)(IMGOpContext* context, IMGImage* destination, int32_t x, int32_t y,
+                                      int32_t width, int32_t height, IMGImage* source, int32_t sx,
+                                      int32_t sy);
+// One tile pair, both locked by the caller (destination for writing, source
+// for reading); x, y and sx, sy are relative to each tile's left and bottom
+// edges. The images give the palettes and types. 1, or 0 on failure or
+// cancel.
+typedef int32_t (*IMGTileConvertProc)(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                      int32_t sy, int32_t width, int32_t height);
+
+// 1 where the pair (row source class, column destination class) is a plain
+// compose; the kind-2 whole-rectangle converters (null where none).
+extern const int32_t IMGConvertDirectTable[IMG_TYPE_CLASSES][IMG_TYPE_CLASSES];
+extern const IMGConvertRectProc IMGConvertSpecialTable[IMG_TYPE_CLASSES][IMG_TYPE_CLASSES];
+
+// Copies the source rectangle (same size) into the destination converting
+// every pixel; the context (or null) gives the conversion kind and progress
+// and gets back its opacity and kind as they were. 1 or 0.
+int32_t IMGConvertImage(IMGOpContext* context, IMGImage* destination, int32_t x, int32_t y, IMGImage* source,
+                        int32_t sx, int32_t sy, int32_t width, int32_t height);
+// One tile pair (coordinates relative to the tiles): the pair's converter,
+// a two-step road through a temporary image, or IMGCompose. 1 or 0.
+int32_t IMGConvertTile(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,
+                       int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy,
+                       int32_t width, int32_t height);
+// 1 when every value is 0 or more and both areas lie inside their images
+// (64-bit sums).
+int32_t IMGCheckConvertRect(const IMGImage* destination, int32_t x, int32_t y, const IMGImage* source,
+                            int32_t sx, int32_t sy, int32_t width, int32_t height);
+
+// The converters by kind of paletted destinations and sources. Each sets
+// *handled when it takes the tile; an unhandled tile goes to IMGCompose.
+typedef int32_t (*IMGKindConvertProc)(IMGOpContext* context, int32_t width, int32_t height,
+                                      IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y,
+                                      IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy,
+                                      int32_t* handled);
+int32_t IMGConvertPaletteToBitmap(IMGOpContext* context, int32_t width, int32_t height, IMGImage* destination,
+                                  IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+                                  IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled);
+int32_t IMGConvertPaletteToPalette(IMGOpContext* context, int32_t width, int32_t height,
+                                   IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y,
+                                   IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy,
+                                   int32_t* handled);
+int32_t IMGConvertRGBToPalette(IMGOpContext* context, int32_t width, int32_t height, IMGImage* destination,
+                               IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+                               IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled);
+int32_t IMGConvertGrayToPalette(IMGOpContext* context, int32_t width, int32_t height, IMGImage* destination,
+                                IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+                                IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled);
+
+// ---------------------------------------------------------------------------
+// Direct tile and row converters
+// ---------------------------------------------------------------------------
+
+// Row converters walk height rows of width pixels, stepping both addresses
+// by their strides; bit offsets (x x bits per pixel, modulo 8) place the
+// first pixel of 1- and 4-bit rows, whose bits outside the run keep their
+// values. Those with a context report one progress step a row
+// (IMGRowProgress) and return 0 when it cancels.
+typedef int32_t (*IMGMapRowsProc)(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset,
+                                  int32_t dstStride, const uint8_t* src, int32_t srcBitOffset,
+                                  int32_t srcStride, int32_t width, int32_t height, const uint8_t* map);
+#define IMG_MAP_ROWS_DECLARE(Name)                                                                           \
+    int32_t Name(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,               \
+                 const uint8_t* src, int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height, \
+                 const uint8_t* map);
+// Index maps of 2 (1-bit sources), 16 (4-bit) or 256 (8-bit) values; the
+// Bits forms write 1 where the map entry is not 0. IMGMapBitsToBits: both 1
+// sets the run, both 0 clears it, (0, 1) copies and (1, 0) inverts.
+IMG_MAP_ROWS_DECLARE(IMGMapBitsToBits)
+IMG_MAP_ROWS_DECLARE(IMGExpandBitsTo4)
+IMG_MAP_ROWS_DECLARE(IMGExpandBitsTo8)
+IMG_MAP_ROWS_DECLARE(IMGMapNibblesToBits)
+IMG_MAP_ROWS_DECLARE(IMGMapNibblesToBytes)
+IMG_MAP_ROWS_DECLARE(IMGMapBytesToBits)
+IMG_MAP_ROWS_DECLARE(IMGMapBytesToNibbles)
+IMG_MAP_ROWS_DECLARE(IMGMapBytesToBytes)
+#undef IMG_MAP_ROWS_DECLARE
+// 4 bits to 4 bits: the map of the source palette's entries into the
+// destination palette (its nearest VGA index, inverse lookup or
+// IMGPaletteIndexOf) is built here.
+int32_t IMGMapNibblesToNibbles(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                               const uint8_t* src, int32_t srcBitOffset, int32_t srcStride, int32_t width,
+                               int32_t height, const IMGPalette* sourcePalette,
+                               IMGPalette* destinationPalette);
+// 1 bit to 4 bytes: colours[0] for 0 bits, colours[1] for 1 bits (4 bytes
+// each).
+int32_t IMGExpandBitsTo32(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                          int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                          const uint8_t colours[8]);
+// Samples widened (b x 257) and narrowed (the high byte), no progress.
+void IMGWidenRGB24To48(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
+                       int32_t height);
+void IMGNarrowRGB48To24(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
+                        int32_t height);
+// RGB24 to GRAY16: the grey (b + 6g + 3r) / 10, widened.
+int32_t IMGRGB24RowsToGray16(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                             int32_t srcStride, int32_t width, int32_t height);
+
+// The tile converters of the pair table that need neither the colour
+// library nor dithering (IMGTileConvertProc).
+#define IMG_TILE_CONVERT_DECLARE(Name)                                                                    \
+    int32_t Name(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,       \
+                 int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, \
+                 int32_t height);
+IMG_TILE_CONVERT_DECLARE(IMGConvertPaletteTileToRGB24)
+IMG_TILE_CONVERT_DECLARE(IMGConvertPaletteTileToRGB48)
+IMG_TILE_CONVERT_DECLARE(IMGConvertPaletteTileToGray8)
+IMG_TILE_CONVERT_DECLARE(IMGConvertPaletteTileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGBTileToPalette)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToPalette)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGrayTileToPalette)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToPalette)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB24TileToRGB48)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToRGB24)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB24TileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToRGB24)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray8TileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToGray8)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToRGB48)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToGray8)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray8TileToRGB48)
+
+// ---------------------------------------------------------------------------
+// Colour-managed tile converters
+// ---------------------------------------------------------------------------
+
+// Through the colour library's row transforms with no mode table, RGB24 as
+// the pivot (IMGTileConvertProc).
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB24TileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray8TileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertBitmapTileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertPaletteTileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertCMYKTileToRGB24)
+IMG_TILE_CONVERT_DECLARE(IMGConvertCMYKTileToGray8)
+IMG_TILE_CONVERT_DECLARE(IMGConvertCMYKTileToRGB48)
+IMG_TILE_CONVERT_DECLARE(IMGConvertCMYKTileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertCMYKTileToLab)
+IMG_TILE_CONVERT_DECLARE(IMGConvertLabTileToRGB24)
+IMG_TILE_CONVERT_DECLARE(IMGConvertLabTileToGray8)
+IMG_TILE_CONVERT_DECLARE(IMGConvertLabTileToCMYK)
+IMG_TILE_CONVERT_DECLARE(IMGConvertLabTileToRGB48)
+IMG_TILE_CONVERT_DECLARE(IMGConvertLabTileToGray16)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB24TileToLab)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray8TileToLab)
+IMG_TILE_CONVERT_DECLARE(IMGConvertGray16TileToLab)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB48TileToLab)
+IMG_TILE_CONVERT_DECLARE(IMGConvertRGB24TileToHexachrome)
+#undef IMG_TILE_CONVERT_DECLARE
+
+// ---------------------------------------------------------------------------
+// Dithering states and ordered dithering
+// ---------------------------------------------------------------------------
+
+struct IMGDitherMatrix {
+    int32_t size;          // n, a power of two
+    int32_t maxValue;      // m
+    const uint8_t* cells;  // n x n, row by row
+};
+extern const uint8_t IMGBayerMatrix[64];
+extern const uint8_t IMGScreen8Matrix[64];
+extern const uint8_t IMGScreen16Matrix[256];
+
+struct IMGDitherState {
+    int32_t kind;
+    void* data;  // a matrix descriptor or the kind's tables
+    int32_t dataBytes;
+};
+// The state of a dithered tile for the kind: mode 0 without palette (1-bit
+// destinations), mode 1 with the destination palette. Null for a kind and
+// mode it does not serve and when memory fails.
+IMGDitherState* IMGCreateDither(int32_t kind, IMGPalette* palette, int32_t mode);
+// 1, or 0 for null.
+int32_t IMGDestroyDither(IMGDitherState* state);
+
+// Every per-tile dithering routine, ordered and diffusing: height rows of
+// width pixels; imageX, imageY are the image coordinates of the area's
+// first pixel. 1, or 0 on failure or cancel.
+typedef int32_t (*IMGDitherRowsProc)(IMGOpContext* context, IMGDitherState* state, int16_t* errorRows,
+                                     int32_t width, int32_t height, uint8_t* dst, int32_t dstStride,
+                                     IMGPalette* dstPalette, int32_t dstBitOffset, const uint8_t* src,
+                                     int32_t srcStride, const IMGPalette* srcPalette, int32_t imageX,
+                                     int32_t imageY);
+#define IMG_DITHER_ROWS_DECLARE(Name)                                                                       \
+    int32_t Name(IMGOpContext* context, IMGDitherState* state, int16_t* errorRows, int32_t width,           \
+                 int32_t height, uint8_t* dst, int32_t dstStride, IMGPalette* dstPalette,                   \
+                 int32_t dstBitOffset, const uint8_t* src, int32_t srcStride, const IMGPalette* srcPalette, \
+                 int32_t imageX, int32_t imageY);
+IMG_DITHER_ROWS_DECLARE(IMGOrderedRGBToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedGrayToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedPaletteToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedRGBTo236)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedGrayTo236)
+IMG_DITHER_ROWS_DECLARE(IMGOrdered16RGBToVGA)
+IMG_DITHER_ROWS_DECLARE(IMGOrdered16GrayToVGA)
+IMG_DITHER_ROWS_DECLARE(IMGOrdered16RGBTo8)
+IMG_DITHER_ROWS_DECLARE(IMGOrdered16GrayTo8)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedRGBToPalette)
+IMG_DITHER_ROWS_DECLARE(IMGOrderedGrayToPalette)
+
+// ---------------------------------------------------------------------------
+// Error diffusion
+// ---------------------------------------------------------------------------
+
+// One zeroed block of (width + 4) x 6 bytes of signed 16-bit error values,
+// or null; freed with free().
+int16_t* IMGAllocErrorRows(int32_t width);
+
+// Whole rectangles, errors flowing across tile edges (IMGConvertRectProc).
+#define IMG_CONVERT_RECT_DECLARE(Name)                                                              \
+    int32_t Name(IMGOpContext* context, IMGImage* destination, int32_t x, int32_t y, int32_t width, \
+                 int32_t height, IMGImage* source, int32_t sx, int32_t sy);
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseRGBToBitmap)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseCMYKToBitmap)
+IMG_CONVERT_RECT_DECLARE(IMGDiffusePaletteToBitmap)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseGrayToBitmap)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseViaGrayToBitmap)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseRGBToPalette)
+IMG_CONVERT_RECT_DECLARE(IMGDiffusePaletteToPalette)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseGrayToPalette)
+IMG_CONVERT_RECT_DECLARE(IMGDiffuseViaRGBToPalette)
+#undef IMG_CONVERT_RECT_DECLARE
+
+// Per-tile diffusion, errors starting afresh in every tile.
+IMG_DITHER_ROWS_DECLARE(IMGDitherRGBToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGDitherGrayToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGDitherPaletteToBitmap)
+IMG_DITHER_ROWS_DECLARE(IMGDitherRGBTo236)
+IMG_DITHER_ROWS_DECLARE(IMGDitherGrayTo236)
+IMG_DITHER_ROWS_DECLARE(IMGDitherRGBToVGA)
+IMG_DITHER_ROWS_DECLARE(IMGDitherGrayToVGA)
+IMG_DITHER_ROWS_DECLARE(IMGDitherRGBToPalette)
+IMG_DITHER_ROWS_DECLARE(IMGDitherGrayToPalette)
+#undef IMG_DITHER_ROWS_DECLARE
