@@ -118,6 +118,16 @@ IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
     return Made(s, storage, bytes).release();
 }
 
+// The first modes past the copy whose own kernels serve weighted merges as
+// well as plain ones.
+std::vector<int32_t> OwnModes(int32_t type, int32_t bits, size_t count) {
+    std::vector<int32_t> modes;
+    for (int32_t mode = 1; mode < IMG_MODE_COUNT && modes.size() < count; ++mode) {
+        if (IMGCheckRowOps(IMGSelectMergeOps(type, bits, mode), 1) == IMG_OPS_RUN) modes.push_back(mode);
+    }
+    return modes;
+}
+
 class ComposeTest : public EngineFixture {};
 
 const Shape kRgb = {IMG_TYPE_RGB24, 24, 300, 270};
@@ -249,8 +259,8 @@ TEST_F(ComposeTest, MaskFlagsDecideWhichMasksCount) {
         0xF0000};
     for (uint32_t flags : flagSets) {
         for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-            SCOPED_TRACE("flags 0x" + std::to_string(flags >> 16) + "0000, storage " +
-                         std::to_string(storage));
+            SCOPED_TRACE(::testing::Message()
+                         << "flags 0x" << std::hex << flags << ", storage " << std::dec << storage);
             ImagePtr dst = Made(shape, storage, start);
             ImagePtr src = Made(sshape, storage, srcPixels);
             ASSERT_TRUE(dst && src);
@@ -300,7 +310,8 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         {kRgb, {1, 3, 7, 9, 11, 24, 25, 28, 29, 31}},
         {{IMG_TYPE_GRAY8, 8, 300, 270}, {2, 4, 9, 12, 26, 28}},
         {{IMG_TYPE_CMYK32, 32, 260, 270}, {7, 9, 28}},
-        {{IMG_TYPE_RGB48, 48, 215, 140}, {9, 28}},
+        {{IMG_TYPE_RGB48, 48, 215, 140}, OwnModes(IMG_TYPE_RGB48, 48, 3)},
+        {{IMG_TYPE_GRAY16, 16, 215, 140}, OwnModes(IMG_TYPE_GRAY16, 16, 3)},
     };
     const Area area = {20, 30, 230, 200};
     const int32_t sx = 35, sy = 11;
@@ -308,6 +319,7 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         Shape shape = t.shape;
         Area a = area;
         if (a.x + a.w > shape.width) a.w = shape.width - a.x - 5;
+        if (sx + a.w > shape.width) a.w = shape.width - sx - 3;
         if (a.y + a.h > shape.height) a.h = shape.height - a.y - 5;
         const std::vector<uint8_t> start = RandomPixels(shape, 31), srcPixels = RandomPixels(shape, 32);
         for (int32_t mode : t.modes) {
@@ -326,8 +338,13 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
                     }));
                     std::vector<uint8_t> got;
                     ASSERT_TRUE(dst.Same(&got));
-                    EXPECT_TRUE(got == KernelModel(shape, start, shape, srcPixels, a, sx, sy, mode, opacity))
-                        << "source storage " << sourceStorage;
+                    std::vector<uint8_t> want =
+                        KernelModel(shape, start, shape, srcPixels, a, sx, sy, mode, opacity);
+                    size_t at = 0;
+                    while (at < got.size() && got[at] == want[at]) ++at;
+                    EXPECT_EQ(at, got.size())
+                        << "source storage " << sourceStorage << " first difference at pixel "
+                        << (at / PixelBytes(shape)) % shape.width << ", " << at / RowBytes(shape);
                     EXPECT_TRUE(dst.SourcesKept());
                 }
             }
@@ -364,13 +381,14 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
     const std::vector<uint8_t> rgbPixels = RandomPixels(rgb, 51), greyPixels = RandomPixels(grey, 52);
     const std::vector<uint8_t> indexPixels = RandomPixels(indexed, 53);
     // A palette of colours that no grey rule could give.
-    IMGPalette* palette = TestPalette(8);
-    IMGPalette saved = *palette;
+    static IMGPalette colours;
+    colours = *TestPalette(8);
     for (int i = 0; i < 256; ++i) {
-        palette->entries[i][0] = static_cast<uint8_t>(i);
-        palette->entries[i][1] = static_cast<uint8_t>(255 - i);
-        palette->entries[i][2] = static_cast<uint8_t>(i * 7);
+        colours.entries[i][0] = static_cast<uint8_t>(i);
+        colours.entries[i][1] = static_cast<uint8_t>(255 - i);
+        colours.entries[i][2] = static_cast<uint8_t>(i * 7);
     }
+    IMGPalette* palette = &colours;
     struct Case {
         const char* name;
         Shape source, dest;
@@ -400,8 +418,11 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
                 c.model(&(*c.sourcePixels)[(y + sy) * RowBytes(c.source) + (x + sx) * sp],
                         &want[(y + a.y) * RowBytes(c.dest) + (x + a.x) * dp]);
         for (int32_t sourceStorage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-            ImagePtr src = Made(c.source, sourceStorage, *c.sourcePixels);
-            ASSERT_TRUE(src);
+            ImagePtr src(c.source.type == IMG_TYPE_PALETTE
+                             ? IMGCreatePalettedImage(palette, c.source.width, c.source.height, 8, 1, 0, 0,
+                                                      sourceStorage, nullptr, nullptr)
+                             : NewImage(c.source, sourceStorage, nullptr));
+            ASSERT_TRUE(src && WritePixels(src.get(), *c.sourcePixels));
             Variants dst(c.dest, *c.destPixels);
             ASSERT_TRUE(dst.Made());
             ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
@@ -413,7 +434,6 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
             EXPECT_TRUE(got == want) << "source storage " << sourceStorage;
         }
     }
-    *palette = saved;
 }
 
 // A destination rect 2^29 pixels wide mapped from a source rect 2 pixels
