@@ -286,8 +286,13 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
             r->sourceContext.sourcePalette = s->source->palette;
         }
         r->kind = s->resamplingKind;
+        // A source left out of a converted merge (its kernels never read it)
+        // is not fetched: its pixels are not in the working type.
+        const bool read =
+            !s->convert || r->sourceToWorking.convert || SameType(s->source->type, s->workingType);
+        if (!read) r->kind = 1;
         IMGImage* transparency = s->source->transparency;
-        r->masked = r->kind == 2 && s->maskFlag && transparency ? 1 : 0;
+        r->masked = read && r->kind == 2 && s->maskFlag && transparency ? 1 : 0;
         if (r->masked) {
             r->transparency = transparency;
             r->transparencyLeft = transparency->bounds.left;
@@ -300,9 +305,10 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
             return false;
         }
         s->resample = r;
-        s->scanRow = r->kind == 1 ? IMGScanRowNearest
-                     : r->masked  ? IMGScanRowResampleMasked
-                                  : IMGScanRowResample;
+        s->scanRow = !read          ? nullptr
+                     : r->kind == 1 ? IMGScanRowNearest
+                     : r->masked    ? IMGScanRowResampleMasked
+                                    : IMGScanRowResample;
     }
     s->resample->pieceLeft = rect->left;
     s->resample->pieceWidth = rect->right - rect->left + 1;
@@ -417,7 +423,7 @@ int32_t IMGMergeSpan(void* data, int32_t x, int32_t y, int32_t count, const IMGB
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
     if (count <= 0) return 1;
     if (!s->scaling) return MergeRun(s, x, count, weights);
-    if (!s->rowFetched) {
+    if (!s->rowFetched && s->scanRow) {
         if (!IMGComposeScanRow(s, y)) return 0;
         s->rowFetched = 1;
     }
