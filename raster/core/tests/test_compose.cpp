@@ -142,7 +142,12 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     ImagePtr palette4 = Made(nibbles, IMG_STORAGE_HEAP, RandomPixels(nibbles, 5));
     ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
     ImagePtr hexDest = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 7));
-    ASSERT_TRUE(src && palette4 && hex && hexDest);
+    // Indices without a palette to name colours (the palette is the
+    // harness's, so the image never frees it).
+    Shape indexed = {IMG_TYPE_PALETTE, 8, 60, 50};
+    ImagePtr bare = Made(indexed, IMG_STORAGE_HEAP, RandomPixels(indexed, 8));
+    ASSERT_TRUE(src && palette4 && hex && hexDest && bare);
+    bare->palette = nullptr;
     ContextPtr none = Context(0), half = Context(128);
     const IMGRect whole = {0, 49, 59, 0};
     const IMGRect inverted = {59, 49, 0, 0}, upsideDown = {0, 0, 59, 49}, empty = {10, 49, 9, 0};
@@ -194,6 +199,10 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
         {"4-bit palette source",
          [&](IMGImage* d) {
              return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, palette4.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"PALETTE source without palette",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, bare.get(), 0, 0, 60, 50, nullptr, 0);
          }},
         {"Hexachrome source",
          [&](IMGImage* d) {
@@ -571,6 +580,16 @@ TEST_F(ComposeTest, ScaleBeyondResamplingFillsTheAreaWithTheMappedPixel) {
             EXPECT_TRUE(got == want);
             EXPECT_TRUE(got != start);
         }
+    }
+    // The source's mask counts at the mapped pixel, with bit 16 only.
+    for (uint32_t flags : {0u, uint32_t{IMG_COMPOSE_SOURCE_MASK}}) {
+        ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
+        ASSERT_TRUE(src && dst);
+        IMGAttachMask(src.get(),
+                      MaskOf(shape.width, shape.height, [](int32_t x, int32_t) { return x != 41; }));
+        ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0, 0, 0,
+                                &srcRect, flags));
+        EXPECT_EQ(flags == 0, ReadPixels(dst.get()) != start) << "flags 0x" << std::hex << flags;
     }
     // The other way round (a reduction of that order) is not done.
     ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
