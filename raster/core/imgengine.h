@@ -535,6 +535,10 @@ int32_t IMGComposeDirectCopy(IMGOpContext* context, IMGComposeState* state);
 // Bitwise inversion of the destination area in place (modes 5, and 6 on
 // one image): solid tiles keep solid with the inverted colour.
 int32_t IMGComposeInvertInPlace(IMGOpContext* context, IMGComposeState* state);
+// The bytes of one pixel of a solid tile's colour (a record in the type's
+// terms), as expanding the tile writes them; the count, or 0 for BITMAP1 and
+// unknown types. IMGPixelToTileColor (imgcache.h) is the reverse.
+int32_t IMGTileColorPixel(int32_t type, const CLRColor* color, uint8_t* pixel);
 
 // ---------------------------------------------------------------------------
 // Scaled copy
