@@ -804,4 +804,23 @@ TEST_F(ScaledTest, SourceRectsPastTheImageLeaveTheirEdges) {
     }
 }
 
+// A destination rect of 2^28 columns from 3 source columns, written only at
+// its right end: positions pass 32 bits in the products, not in the result.
+TEST_F(ScaledTest, HugeDestinationRectsKeepTheirPositions) {
+    const Shape sshape = ShapeOf(IMG_TYPE_RGB24, 5, 40), dshape = ShapeOf(IMG_TYPE_RGB24, 300, 60);
+    Pixels src = RandomOf(sshape, 95);
+    const Pixels start = RandomOf(dshape, 96);
+    const int32_t wide = 1 << 28;
+    const IMGRect from = RectOf(1, 2, 3, 35), to = RectOf(300 - wide, 3, wide, 50);
+    Scale scale = {&src, from, to, nullptr};
+    for (int32_t kind : {1, 2}) {
+        const Pixels want = scale.Into(start, RectOf(0, 3, 300, 50), kind);
+        ImagePtr source = Made(sshape, IMG_STORAGE_HEAP, src.bytes);
+        ImagePtr dest = Made(dshape, IMG_STORAGE_CACHE, start.bytes);
+        ContextPtr context = Context(kind);
+        ASSERT_EQ(1, Compose(context.get(), dest.get(), RectOf(0, 0, 300, 60), to, source.get(), from));
+        EXPECT_TRUE(SamePixels(ReadPixels(dest.get()), want.bytes)) << "kind " << kind;
+    }
+}
+
 }  // namespace
