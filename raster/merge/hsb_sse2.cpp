@@ -8,19 +8,58 @@
 #include "raster/merge/hsbsections.h"
 #include "raster/merge/sse2util.h"
 
+#include <string.h>
+
 namespace imgmerge {
 namespace {
 
 using namespace wide;
 
-// Channel c of eight pixels as lanes.
-inline __m128i Channel(const uint8_t* p, int c) {
-    return _mm_setr_epi16(p[c], p[3 + c], p[6 + c], p[9 + c], p[12 + c], p[15 + c], p[18 + c], p[21 + c]);
+// Blue, green and red of eight pixels as lanes. Each pixel is read as a
+// 32-bit word: the first four from their own first byte, the last four from
+// the byte before (so that no read passes the block's 24 bytes).
+inline void Channels(const uint8_t* p, __m128i* b, __m128i* g, __m128i* r) {
+    auto word = [p](int at) {
+        int32_t v;
+        memcpy(&v, p + at, 4);
+        return v;
+    };
+    __m128i first = _mm_setr_epi32(word(0), word(3), word(6), word(9));
+    __m128i last = _mm_srli_epi32(_mm_setr_epi32(word(11), word(14), word(17), word(20)), 8);
+    const __m128i byte = _mm_set1_epi32(255);
+    *b = _mm_packs_epi32(_mm_and_si128(first, byte), _mm_and_si128(last, byte));
+    *g = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 8), byte),
+                         _mm_and_si128(_mm_srli_epi32(last, 8), byte));
+    *r = _mm_packs_epi32(_mm_and_si128(_mm_srli_epi32(first, 16), byte),
+                         _mm_and_si128(_mm_srli_epi32(last, 16), byte));
+}
+
+// Writes eight pixels of blue, green and red lanes (0 to 255) as 24 bytes:
+// each pixel as a 32-bit word, front to back, the fourth byte of each
+// overwritten by the next pixel; the last pixel's word starts a byte early,
+// with the red byte before it.
+inline void StorePixels(uint8_t* p, __m128i b, __m128i g, __m128i r) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i bg = _mm_unpacklo_epi8(_mm_packus_epi16(b, zero), _mm_packus_epi16(g, zero));  // b g pairs
+    __m128i r0 = _mm_packus_epi16(r, zero);
+    __m128i rz = _mm_unpacklo_epi8(r0, zero);                                     // r 0 pairs
+    __m128i low = _mm_unpacklo_epi16(bg, rz), high = _mm_unpackhi_epi16(bg, rz);  // b g r 0 words
+    alignas(16) uint32_t w[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(w), low);
+    _mm_store_si128(reinterpret_cast<__m128i*>(w + 4), high);
+    for (int k = 0; k < 7; ++k) memcpy(p + 3 * k, &w[k], 4);
+    uint32_t last = (w[7] << 8) | (w[6] >> 16);
+    memcpy(p + 20, &last, 4);
 }
 
 // The signed lanes of x widened to two registers of four 32-bit lanes.
 inline __m128i WidenLow(__m128i x) { return _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16); }
 inline __m128i WidenHigh(__m128i x) { return _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16); }
+
+// floor(n / d) of four lanes, n >= 0 and d > 0.
+inline __m128i TruncatedQuotient(__m128i n, __m128i d) {
+    return _mm_cvttps_epi32(_mm_div_ps(_mm_cvtepi32_ps(n), _mm_cvtepi32_ps(d)));
+}
 
 // floor(n / d) of four lanes, d > 0.
 inline __m128i FloorQuotient(__m128i n, __m128i d) {
@@ -53,21 +92,28 @@ inline __m128i Product14(__m128i a, __m128i b) {
     return _mm_or_si128(_mm_slli_epi16(_mm_mulhi_epu16(a, b), 2), _mm_srli_epi16(_mm_mullo_epi16(a, b), 14));
 }
 
-}  // namespace
-
-void WideRgbToHsb(const uint8_t* bgr, int32_t pixels, uint16_t* hue, uint16_t* saturation,
-                  uint16_t* brightness) {
+template <int Parts>
+void ToHsb(const uint8_t* bgr, int32_t pixels, uint16_t* hue, uint16_t* saturation, uint16_t* brightness) {
     const __m128i zero = _mm_setzero_si128(), one = Lanes(1);
     for (int32_t i = 0; i < pixels; i += 8) {
-        const uint8_t* p = bgr + 3 * i;
-        __m128i b = Channel(p, 0), g = Channel(p, 1), r = Channel(p, 2);
+        __m128i b, g, r;
+        Channels(bgr + 3 * i, &b, &g, &r);
         __m128i hi = _mm_max_epi16(r, _mm_max_epi16(g, b)), lo = _mm_min_epi16(r, _mm_min_epi16(g, b));
         __m128i D = _mm_sub_epi16(hi, lo);
-        // floor(255 D / max); D is 0 where max is, and a divisor of 1 gives 0
-        __m128i num = _mm_mullo_epi16(D, Lanes(255)), den = _mm_max_epi16(hi, one);
-        __m128i sat =
-            _mm_packs_epi32(FloorQuotient(_mm_unpacklo_epi16(num, zero), _mm_unpacklo_epi16(den, zero)),
-                            FloorQuotient(_mm_unpackhi_epi16(num, zero), _mm_unpackhi_epi16(den, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(brightness + i), hi);
+        __m128i sat = zero, h = zero;
+        if (Parts & kHsbSaturation) {
+            // floor(255 D / max); D is 0 where max is, and a divisor of 1 gives 0
+            __m128i num = _mm_mullo_epi16(D, Lanes(255)), den = _mm_max_epi16(hi, one);
+            sat = _mm_packs_epi32(
+                TruncatedQuotient(_mm_unpacklo_epi16(num, zero), _mm_unpacklo_epi16(den, zero)),
+                TruncatedQuotient(_mm_unpackhi_epi16(num, zero), _mm_unpackhi_epi16(den, zero)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(saturation + i), sat);
+        if (!(Parts & kHsbHue)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(hue + i), zero);
+            continue;
+        }
         // The sector term: red largest (tested first), then green, then blue.
         __m128i isRed = _mm_cmpeq_epi16(r, hi);
         __m128i isGreen = _mm_andnot_si128(isRed, _mm_cmpeq_epi16(g, hi));
@@ -75,13 +121,31 @@ void WideRgbToHsb(const uint8_t* bgr, int32_t pixels, uint16_t* hue, uint16_t* s
                            Select(isGreen, _mm_add_epi16(_mm_add_epi16(D, D), _mm_sub_epi16(b, r)),
                                   _mm_add_epi16(_mm_slli_epi16(D, 2), _mm_sub_epi16(r, g))));
         __m128i half = _mm_srli_epi16(D, 1), divisor = _mm_max_epi16(D, one);
-        __m128i h = FloorQuotient8(Times60Plus(WidenLow(x), WidenLow(half)),
-                                   Times60Plus(WidenHigh(x), WidenHigh(half)), divisor);
+        h = FloorQuotient8(Times60Plus(WidenLow(x), WidenLow(half)),
+                           Times60Plus(WidenHigh(x), WidenHigh(half)), divisor);
         h = _mm_add_epi16(h, _mm_and_si128(_mm_cmpgt_epi16(zero, h), Lanes(360)));
         h = _mm_andnot_si128(_mm_cmpeq_epi16(D, zero), h);  // grey: hue 0
         _mm_storeu_si128(reinterpret_cast<__m128i*>(hue + i), h);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(saturation + i), sat);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(brightness + i), hi);
+    }
+}
+
+}  // namespace
+
+void WideRgbToHsb(const uint8_t* bgr, int32_t pixels, int parts, uint16_t* hue, uint16_t* saturation,
+                  uint16_t* brightness) {
+    switch (parts) {
+        case kHsbBrightness:
+            ToHsb<kHsbBrightness>(bgr, pixels, hue, saturation, brightness);
+            break;
+        case kHsbHue:
+            ToHsb<kHsbHue>(bgr, pixels, hue, saturation, brightness);
+            break;
+        case kHsbSaturation:
+            ToHsb<kHsbSaturation>(bgr, pixels, hue, saturation, brightness);
+            break;
+        default:
+            ToHsb<kHsbAll>(bgr, pixels, hue, saturation, brightness);
+            break;
     }
 }
 
@@ -115,15 +179,7 @@ void WideHsbToRgb(const uint16_t* hue, const uint16_t* saturation, const uint16_
         __m128i red = Select(_mm_or_si128(s0, s5), V, Select(s1, q, Select(s4, t, p)));
         __m128i green = Select(_mm_or_si128(s1, s2), V, Select(s0, t, Select(s3, q, p)));
         __m128i blue = Select(_mm_or_si128(s3, s4), V, Select(s2, t, Select(s5, q, p)));
-        alignas(16) uint8_t bg[16], rr[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(bg), _mm_packus_epi16(blue, green));
-        _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(red, zero));
-        uint8_t* out = bgr + 3 * i;
-        for (int k = 0; k < 8; ++k) {
-            out[3 * k] = bg[k];
-            out[3 * k + 1] = bg[8 + k];
-            out[3 * k + 2] = rr[k];
-        }
+        StorePixels(bgr + 3 * i, blue, green, red);
     }
 }
 

@@ -6,11 +6,14 @@
 // C::Store(hue, saturation, brightness, d) the way back to the pixel's bytes.
 // Each rule is written once on components (Parts, Weighted parts: hs the
 // source's, hd the pixel's), which the pixel forms below and the wide walk of
-// hsbwide.h share; a pixel form converts only what its rule reads.
+// hsbwide.h share; a pixel form converts only what its rule reads, and the
+// wide walk only the components (kHsb... of hsbsections.h, besides the
+// brightness) that kSource and kPixel (plain) or kPixelWeighted name.
 // Internal to the raster kernels.
 #pragma once
 
 #include "colour/clrhsb.h"
+#include "raster/merge/hsbsections.h"
 #include "raster/merge/mergearith.h"
 
 namespace imgmerge {
@@ -22,6 +25,8 @@ using Hsb = CLRHsbParts;
 // Weighted, only the saturation is blended; the hue stays the source's.
 template <class C>
 struct ColorModeOf : ReadsSource {
+    static constexpr int kSource = kHsbHue | kHsbSaturation, kPixel = kHsbBrightness,
+                         kPixelWeighted = kHsbSaturation;
     static Hsb Parts(const Hsb& hs, const Hsb& hd) { return {hs.hue, hs.saturation, hd.brightness}; }
     static Hsb WeightedParts(Table T, const Hsb& hs, const Hsb& hd, int w) {
         return {hs.hue, Mix(T, hs.saturation, hd.saturation, w), hd.brightness};
@@ -40,6 +45,7 @@ struct ColorModeOf : ReadsSource {
 // (not around the circle): Q16(hue_d (255 - w) + hue_s w).
 template <class C>
 struct HueModeOf : ReadsSource {
+    static constexpr int kSource = kHsbHue, kPixel = kHsbSaturation, kPixelWeighted = kHsbAll;
     static Hsb Parts(const Hsb& hs, const Hsb& hd) { return {hs.hue, hd.saturation, hd.brightness}; }
     static Hsb WeightedParts(Table, const Hsb& hs, const Hsb& hd, int w) {
         int hue = static_cast<int>(Q16(static_cast<uint32_t>(hd.hue * (255 - w) + hs.hue * w)));
@@ -56,6 +62,7 @@ struct HueModeOf : ReadsSource {
 // 16 saturation of the source; weighted, the saturations are blended.
 template <class C>
 struct SaturationModeOf : ReadsSource {
+    static constexpr int kSource = kHsbSaturation, kPixel = kHsbHue, kPixelWeighted = kHsbAll;
     static Hsb Parts(const Hsb& hs, const Hsb& hd) { return {hd.hue, hs.saturation, hd.brightness}; }
     static Hsb WeightedParts(Table T, const Hsb& hs, const Hsb& hd, int w) {
         return {hd.hue, Mix(T, hs.saturation, hd.saturation, w), hd.brightness};
@@ -71,6 +78,7 @@ struct SaturationModeOf : ReadsSource {
 // 17 brightness of the source; weighted, the brightnesses are blended.
 template <class C>
 struct BrightnessModeOf : ReadsSource {
+    static constexpr int kSource = kHsbBrightness, kPixel = kHsbAll, kPixelWeighted = kHsbAll;
     static Hsb Parts(const Hsb& hs, const Hsb& hd) { return {hd.hue, hd.saturation, hs.brightness}; }
     static Hsb WeightedParts(Table T, const Hsb& hs, const Hsb& hd, int w) {
         return {hd.hue, hd.saturation, Mix(T, hs.brightness, hd.brightness, w)};

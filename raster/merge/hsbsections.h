@@ -10,10 +10,14 @@
 
 namespace imgmerge {
 
+// The components a conversion forms besides the brightness, which it always
+// forms; those left out are stored as 0.
+enum { kHsbBrightness = 0, kHsbHue = 1, kHsbSaturation = 2, kHsbAll = 3 };
+
 // Hue (0 to 359), saturation and brightness of `pixels` pixels (a multiple of
 // 8) of blue, green and red bytes, as CLRHsbFromRgbNearest gives them: one
-// value per pixel in each array.
-void WideRgbToHsb(const uint8_t* bgr, int32_t pixels, uint16_t* hue, uint16_t* saturation,
+// value per pixel in each array; `parts` says which besides the brightness.
+void WideRgbToHsb(const uint8_t* bgr, int32_t pixels, int parts, uint16_t* hue, uint16_t* saturation,
                   uint16_t* brightness);
 
 // The way back, as CLRHsbToRgb: `pixels` pixels (a multiple of 8) of blue,

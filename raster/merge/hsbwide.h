@@ -32,8 +32,8 @@ struct HsbChunk {
 struct HsbSourcePixels {
     const uint8_t* src;
     static constexpr bool kConstant = false;
-    void Convert(int32_t start, int32_t n, HsbChunk* out) const {
-        WideRgbToHsb(src + 3 * start, n, out->hue, out->saturation, out->brightness);
+    void Convert(int32_t start, int32_t n, int parts, HsbChunk* out) const {
+        WideRgbToHsb(src + 3 * start, n, parts, out->hue, out->saturation, out->brightness);
     }
 };
 // The source of the fill: one set of components for every pixel.
@@ -61,8 +61,9 @@ inline bool WideHsb(int32_t count, uint8_t* dst, const Source& source, const uin
     for (int32_t start = 0; start < whole; start += HsbChunk::kPixels) {
         int32_t n = whole - start < HsbChunk::kPixels ? whole - start : HsbChunk::kPixels;
         uint8_t* d = dst + 3 * start;
-        WideRgbToHsb(d, n, hd.hue, hd.saturation, hd.brightness);
-        if constexpr (!Source::kConstant) source.Convert(start, n, &hs);
+        WideRgbToHsb(d, n, Weight::kPlain ? Mode::kPixel : Mode::kPixelWeighted, hd.hue, hd.saturation,
+                     hd.brightness);
+        if constexpr (!Source::kConstant) source.Convert(start, n, Mode::kSource, &hs);
         for (int32_t i = 0; i < n; ++i) {
             if constexpr (Weight::kPlain) {
                 hd.Set(i, Mode::Parts(hs.At(i), hd.At(i)));

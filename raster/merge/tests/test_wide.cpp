@@ -4,6 +4,7 @@
 // 15, in every weighting slot, with guards around the destination.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "colour/clrhsb.h"
@@ -148,24 +149,31 @@ TEST(WideColourModes, SpansAcrossTheChunksStoreTheScalarBytes) {
 }
 
 // The wide way there gives the scalar hue, saturation and brightness of every
-// one of the 2^24 pixels.
+// one of the 2^24 pixels, and 0 for the components a conversion leaves out.
 TEST(WideColourConversion, EveryPixelGivesTheScalarComponents) {
     const int32_t kBlock = 65536;  // every blue and green of one red
     std::vector<uint8_t> bgr(3 * kBlock);
     std::vector<uint16_t> hue(kBlock), saturation(kBlock), brightness(kBlock);
-    for (int red = 0; red < 256; ++red) {
-        for (int32_t i = 0; i < kBlock; ++i) {
-            bgr[3 * i] = static_cast<uint8_t>(i);
-            bgr[3 * i + 1] = static_cast<uint8_t>(i >> 8);
-            bgr[3 * i + 2] = static_cast<uint8_t>(red);
-        }
-        imgmerge::WideRgbToHsb(bgr.data(), kBlock, hue.data(), saturation.data(), brightness.data());
-        for (int32_t i = 0; i < kBlock; ++i) {
-            CLRHsbParts want = CLRHsbFromRgbNearest(red, i >> 8, i & 255);
-            if (hue[i] != want.hue || saturation[i] != want.saturation || brightness[i] != want.brightness) {
-                FAIL() << "red " << red << ", green " << (i >> 8) << ", blue " << (i & 255) << ": " << hue[i]
-                       << "/" << saturation[i] << "/" << brightness[i] << ", want " << want.hue << "/"
-                       << want.saturation << "/" << want.brightness;
+    using namespace imgmerge;
+    for (int parts : {kHsbAll, kHsbHue, kHsbSaturation, kHsbBrightness}) {
+        SCOPED_TRACE("parts " + std::to_string(parts));
+        for (int red = 0; red < 256; ++red) {
+            for (int32_t i = 0; i < kBlock; ++i) {
+                bgr[3 * i] = static_cast<uint8_t>(i);
+                bgr[3 * i + 1] = static_cast<uint8_t>(i >> 8);
+                bgr[3 * i + 2] = static_cast<uint8_t>(red);
+            }
+            WideRgbToHsb(bgr.data(), kBlock, parts, hue.data(), saturation.data(), brightness.data());
+            for (int32_t i = 0; i < kBlock; ++i) {
+                CLRHsbParts want = CLRHsbFromRgbNearest(red, i >> 8, i & 255);
+                if (!(parts & kHsbHue)) want.hue = 0;
+                if (!(parts & kHsbSaturation)) want.saturation = 0;
+                if (hue[i] != want.hue || saturation[i] != want.saturation ||
+                    brightness[i] != want.brightness) {
+                    FAIL() << "red " << red << ", green " << (i >> 8) << ", blue " << (i & 255) << ": "
+                           << hue[i] << "/" << saturation[i] << "/" << brightness[i] << ", want " << want.hue
+                           << "/" << want.saturation << "/" << want.brightness;
+                }
             }
         }
     }
