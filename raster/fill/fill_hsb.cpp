@@ -1,9 +1,11 @@
 // RGB24 fill kernels of the colour modes 14 to 17: the fill colour's hue and
 // saturation, hue, saturation or brightness laid onto each pixel, by the rules
 // that the merge colour modes follow. The colour is taken apart once a call;
-// each pixel goes through the conversion pair and back.
+// each pixel goes through the conversion pair and back (with SSE2, a chunk
+// at a time through the wide walk of hsbwide.h: the same values).
 #include "raster/fill/fillarith.h"
 #include "raster/merge/hsbmodes.h"
+#include "raster/merge/hsbwide.h"
 #include "raster/merge/mergeops.h"
 
 using namespace imgfill;
@@ -62,7 +64,9 @@ void FillComponents(const IMGFillKernelContext* context, int32_t count, uint8_t*
         IMGRgbToHsb(&hsb, c[2], c[1], c[0]);
         components = ComponentsOf(hsb);
     }
-    Walk<Mode, Weight>(count, dst, 3, reinterpret_cast<const uint8_t*>(&components), 0, weights);
+    const uint8_t* source = reinterpret_cast<const uint8_t*>(&components);
+    if (WideHsb<Mode, Weight>(count, dst, HsbSourceConstant{components}, source, 0, weights)) return;
+    Walk<Mode, Weight>(count, dst, 3, source, 0, weights);
 }
 
 }  // namespace

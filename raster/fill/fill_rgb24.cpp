@@ -38,8 +38,12 @@ RGB24_WEIGHTED(Invert, Invert8)
 RGB24_PACKED(IMGFillRGB24CopyInverted, CopyInverted8, PackedFillCopyInverted)
 RGB24_WEIGHTED(CopyInverted, CopyInverted8)
 
-// 7 add
-RGB24_PACKED(IMGFillRGB24Add, Add8, PackedFillAddSaturate)
+// 7 add: with SSE2 the colour held in registers, else packed
+void IMGFillRGB24Add(IMG_FILL_KERNEL_ARGS) {
+    const uint8_t* colour = context->color.value.bytes;
+    if (FillWide<Bytes3<Add8>, WeightNone, 3>(count, dst, colour, nullptr)) return;
+    PackedThenScalar<Bytes3<Add8>>(PackedFillAddSaturate, count, dst, colour);
+}
 RGB24_WEIGHTED(Add, Add8)
 
 // 8 add less maximum, 9 multiply, 10 divide

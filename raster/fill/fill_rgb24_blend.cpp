@@ -26,11 +26,15 @@ RGB24_CHANNEL_ROW(Channel2, 2)
 // 24 difference, 25 subtract: packed plain kernels; weighted, the colour is
 // scaled by the weight first.
 void IMGFillRGB24Difference(IMG_FILL_KERNEL_ARGS) {
-    PackedThenScalar<Bytes3<Difference8>>(PackedFillDifference, count, dst, context->color.value.bytes);
+    const uint8_t* colour = context->color.value.bytes;
+    if (FillWide<Bytes3<Difference8>, WeightNone, 3>(count, dst, colour, nullptr)) return;
+    PackedThenScalar<Bytes3<Difference8>>(PackedFillDifference, count, dst, colour);
 }
 IMG_FILL_WEIGHTED(IMGFillRGB24, Difference, Bytes3<Difference8>, 3, WeightRow2Opacity)
 void IMGFillRGB24Subtract(IMG_FILL_KERNEL_ARGS) {
-    PackedThenScalar<Bytes3<Subtract8>>(PackedFillSubtractSaturate, count, dst, context->color.value.bytes);
+    const uint8_t* colour = context->color.value.bytes;
+    if (FillWide<Bytes3<Subtract8>, WeightNone, 3>(count, dst, colour, nullptr)) return;
+    PackedThenScalar<Bytes3<Subtract8>>(PackedFillSubtractSaturate, count, dst, colour);
 }
 IMG_FILL_WEIGHTED(IMGFillRGB24, Subtract, Bytes3<Subtract8>, 3, WeightRow2Opacity)
 

@@ -27,4 +27,62 @@ void WideFillBlend(uint8_t* dst, const uint8_t* pattern48, int weight, int32_t b
     }
 }
 
+namespace {
+
+template <int Op>
+inline __m128i Apply(__m128i d, __m128i c) {
+    if (Op == kFillAdd) return _mm_adds_epu8(d, c);
+    if (Op == kFillSubtract) return _mm_subs_epu8(d, c);
+    if (Op == kFillDifference) return _mm_or_si128(_mm_subs_epu8(d, c), _mm_subs_epu8(c, d));
+    if (Op == kFillLighter) return _mm_max_epu8(d, c);
+    if (Op == kFillDarker) return _mm_min_epu8(d, c);
+    // add on light values, c given inverted
+    const __m128i ones = _mm_set1_epi8(-1);
+    return _mm_xor_si128(_mm_adds_epu8(_mm_xor_si128(d, ones), c), ones);
+}
+
+// The colour's three registers stay in registers; 48 bytes a step.
+template <int Op>
+void Bytewise(uint8_t* dst, const uint8_t* pattern48, int32_t bytes) {
+    __m128i c0 = Load(pattern48), c1 = Load(pattern48 + 16), c2 = Load(pattern48 + 32);
+    if (Op == kFillAddInk) {
+        const __m128i ones = _mm_set1_epi8(-1);
+        c0 = _mm_xor_si128(c0, ones);
+        c1 = _mm_xor_si128(c1, ones);
+        c2 = _mm_xor_si128(c2, ones);
+    }
+    for (int32_t at = 0; at < bytes; at += 48) {
+        uint8_t* p = dst + at;
+        __m128i d0 = Load(p), d1 = Load(p + 16), d2 = Load(p + 32);
+        Store(p, Apply<Op>(d0, c0));
+        Store(p + 16, Apply<Op>(d1, c1));
+        Store(p + 32, Apply<Op>(d2, c2));
+    }
+}
+
+}  // namespace
+
+void WideFillBytewise(int op, uint8_t* dst, const uint8_t* pattern48, int32_t bytes) {
+    switch (op) {
+        case kFillAdd:
+            Bytewise<kFillAdd>(dst, pattern48, bytes);
+            break;
+        case kFillSubtract:
+            Bytewise<kFillSubtract>(dst, pattern48, bytes);
+            break;
+        case kFillDifference:
+            Bytewise<kFillDifference>(dst, pattern48, bytes);
+            break;
+        case kFillLighter:
+            Bytewise<kFillLighter>(dst, pattern48, bytes);
+            break;
+        case kFillDarker:
+            Bytewise<kFillDarker>(dst, pattern48, bytes);
+            break;
+        default:
+            Bytewise<kFillAddInk>(dst, pattern48, bytes);
+            break;
+    }
+}
+
 }  // namespace imgfill

@@ -131,15 +131,17 @@ constexpr bool ByTable() {
 
 // Walks count pixels of Size bytes with the pixel mode, the colour's pixel
 // standing for the source of every pixel.
-// Whether a kernel takes the wide path of its pixel mode. The plain walks of
-// the few-byte-operation modes (not by table) over 1- and 3-byte pixels are
-// packed by the compiler and measured faster than the chunked wide path; over
-// 4-byte pixels the wide path is faster.
+// Whether a kernel takes the wide path of its pixel mode: always, but for the
+// plain walks over 1- and 3-byte pixels of modes not filled by table, which
+// the compiler packs and which were measured faster than the chunked wide
+// path. Of those, the one-byte-operation modes (add, subtract, difference)
+// take their own section, which holds the colour in registers: faster still.
 template <class PixelMode, class Weight, int Size>
 constexpr bool WideTaken() {
     if constexpr (!WideFill<PixelMode>::kHas) return false;
     if constexpr (std::is_same<Weight, WeightNone>::value && Separable<PixelMode>::kIs && Size != 4) {
-        return PlainByTable<typename Separable<PixelMode>::Mode>::kIs;
+        return PlainByTable<typename Separable<PixelMode>::Mode>::kIs ||
+               BytewiseFill<typename Separable<PixelMode>::Mode>::kOp >= 0;
     }
     return true;
 }

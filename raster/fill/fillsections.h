@@ -14,4 +14,13 @@ namespace imgfill {
 // 3 bytes, 12 of 4 or 48 of 1), Q the multiply table's division.
 void WideFillBlend(uint8_t* dst, const uint8_t* pattern48, int weight, int32_t bytes);
 
+// The plain modes that are one saturating byte operation, d op c: add,
+// subtract (d - c), difference, the larger and the smaller byte, and add on
+// light values, 255 - ((255 - d) + (255 - c)) saturated.
+enum WideFillOp { kFillAdd, kFillSubtract, kFillDifference, kFillLighter, kFillDarker, kFillAddInk };
+
+// The plain mode `op` of a constant colour over `bytes` bytes of dst (a
+// multiple of 48), the colour's bytes from the 48-byte pattern as above.
+void WideFillBytewise(int op, uint8_t* dst, const uint8_t* pattern48, int32_t bytes);
+
 }  // namespace imgfill

@@ -48,6 +48,25 @@ IMG_FILL_CHANNEL_SECTION(MultiplyInk, WideMultiplyInk)
 IMG_FILL_CHANNEL_SECTION(MultiplyInvertedInk, WideMultiplyInvertedInk)
 #undef IMG_FILL_CHANNEL_SECTION
 
+// The plain channel modes that are one saturating byte operation, and their
+// constant-colour section's operation (-1: none).
+template <class M>
+struct BytewiseFill {
+    static constexpr int kOp = -1;
+};
+#define IMG_FILL_BYTEWISE(M, op)       \
+    template <>                        \
+    struct BytewiseFill<M> {           \
+        static constexpr int kOp = op; \
+    };
+IMG_FILL_BYTEWISE(Add8, kFillAdd)
+IMG_FILL_BYTEWISE(Subtract8, kFillSubtract)
+IMG_FILL_BYTEWISE(Difference8, kFillDifference)
+IMG_FILL_BYTEWISE(Lighter8, kFillLighter)
+IMG_FILL_BYTEWISE(Darker8, kFillDarker)
+IMG_FILL_BYTEWISE(AddInk, kFillAddInk)
+#undef IMG_FILL_BYTEWISE
+
 // What a pixel mode's wide path is: none (kHas false), a channel section
 // over the bytes (kPixels 0, Mode its channel mode) or a whole-pixel section
 // of kPixels pixels a block. kSlow marks a section slower than the channel
@@ -105,8 +124,17 @@ inline bool FillWide(int32_t count, uint8_t* dst, const uint8_t* colour, const I
         return false;
     } else {
         if (count <= 0 || !WideWanted(count * N) || count < W::kPixels) return false;
-        if constexpr (std::is_same<PixelMode, PerChannel8<Copy8, N>>::value &&
-                      std::is_same<Weight, WeightOpacity>::value) {
+        if constexpr (W::kPixels == 0 && std::is_same<Weight, WeightNone>::value &&
+                      BytewiseFill<typename W::Mode>::kOp >= 0) {
+            // One colour, one byte operation: the colour held in registers.
+            int32_t bytes = count * N, whole = bytes - bytes % 48;
+            uint8_t pattern48[48];
+            for (int i = 0; i < 48; ++i) pattern48[i] = colour[i % N];
+            if (whole > 0) WideFillBytewise(BytewiseFill<typename W::Mode>::kOp, dst, pattern48, whole);
+            Walk<PixelMode, Weight>((bytes - whole) / N, dst + whole, N, pattern48, 0, weights);
+            return true;
+        } else if constexpr (std::is_same<PixelMode, PerChannel8<Copy8, N>>::value &&
+                             std::is_same<Weight, WeightOpacity>::value) {
             // One colour and one weight: the blend with the colour's products made once.
             int32_t bytes = count * N, whole = bytes - bytes % 48;
             uint8_t pattern48[48];

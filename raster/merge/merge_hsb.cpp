@@ -1,6 +1,8 @@
 // The conversion pair between RGB and hue, saturation and brightness, and the
-// RGB24 colour modes 14 to 17 that take pixels apart with it. Integers only.
+// RGB24 colour modes 14 to 17 that take pixels apart with it. Integers only;
+// with SSE2 the kernels take the wide walk of hsbwide.h, the same values.
 #include "raster/merge/hsbmodes.h"
+#include "raster/merge/hsbwide.h"
 #include "raster/merge/mergeops.h"
 #include "colour/clrhsb.h"
 
@@ -57,7 +59,11 @@ void IMGHsbToRgb(CLRColor* rgb, const CLRColor* hsb) {
     memcpy(rgb->value.bytes, bgr, 3);
 }
 
-#define RGB24_COLOR(name, Mode, Weight) IMG_WALK_KERNEL(name, Mode, Weight, 3)
+#define RGB24_COLOR(name, Mode, Weight)                                                       \
+    void name(IMG_MERGE_KERNEL_ARGS) {                                                        \
+        if (WideHsb<Mode, Weight>(count, dst, HsbSourcePixels{src}, src, 3, weights)) return; \
+        Walk<Mode, Weight>(count, dst, 3, src, 3, weights);                                   \
+    }
 
 // 14 colour
 RGB24_COLOR(IMGMergeRGB24Color, ColorMode, WeightNone)

@@ -153,7 +153,21 @@ void Section(uint8_t* dst, const uint8_t* src, const uint8_t* weights, int weigh
         }
     } else if (weight == 255) {
         __m128i unused = _mm_setzero_si128();
-        for (int32_t i = 0; i < bytes; i += 16) {
+        int32_t i = 0;
+        if constexpr (M::kBytewise) {
+            // 64 bytes a step: four independent blocks in flight
+            for (; i + 64 <= bytes; i += 64) {
+                __m128i d0 = Load(dst + i), d1 = Load(dst + i + 16), d2 = Load(dst + i + 32),
+                        d3 = Load(dst + i + 48);
+                __m128i s0 = Load(src + i), s1 = Load(src + i + 16), s2 = Load(src + i + 32),
+                        s3 = Load(src + i + 48);
+                Store(dst + i, M::Plain(d0, s0));
+                Store(dst + i + 16, M::Plain(d1, s1));
+                Store(dst + i + 32, M::Plain(d2, s2));
+                Store(dst + i + 48, M::Plain(d3, s3));
+            }
+        }
+        for (; i < bytes; i += 16) {
             __m128i d = Load(dst + i), s = Load(src + i);
             if constexpr (M::kBytewise) {
                 Store(dst + i, M::Plain(d, s));

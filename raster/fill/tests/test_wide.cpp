@@ -108,5 +108,35 @@ TEST(FillWideArithmetic, EveryColourByteAndWeightOfOneBytePixels) {
     });
 }
 
+// The plain cells of the multi-byte tables over every colour byte and every
+// destination byte in every channel: the plain one-byte-operation modes hold
+// the colour in registers, 48 bytes a step (256 pixels are whole steps for 3
+// and 4 bytes a pixel; channel k of pixel i holds i + 64 k).
+TEST(FillWideArithmetic, EveryColourAndDestinationByteOfThePlainCells) {
+    IMGInitEngineTables();
+    for (Kind kind : {Kind::RGB24, Kind::Lab24, Kind::CMYK32}) {
+        const FillTable& table = FillTableOf(kind);
+        int size = kind == Kind::CMYK32 ? 4 : 3;
+        FillCall call;
+        call.count = 256;
+        call.context.pixelSize = size;
+        call.dst.resize(256 * size);
+        for (int i = 0; i < 256; ++i) {
+            for (int k = 0; k < size; ++k) call.dst[i * size + k] = static_cast<uint8_t>(i + 64 * k);
+        }
+        call.row1.assign(256, 255);  // unread by the plain slot
+        call.row2 = call.row1;
+        ForEachKernel(table, [&](int mode, int slot, const IMGKernelCell& cell) {
+            if (slot != IMG_WEIGHT_NONE) return;
+            SCOPED_TRACE(CellName(table, mode, slot));
+            for (int c = 0; c < 256; ++c) {
+                for (int k = 0; k < size; ++k) call.context.color.value.bytes[k] = static_cast<uint8_t>(c);
+                ExpectSameOnBothPaths(cell, slot, call, 0, kWideAlone);
+                if (HasFatalFailure()) return;
+            }
+        });
+    }
+}
+
 }  // namespace
 }  // namespace filltest

@@ -5,7 +5,8 @@
 // them (the MMX and scalar code alone, "before"), on 1,024-pixel spans (64
 // rows a step, in the second-level cache) and on 4-megapixel images (2,048
 // rows of 2,048 pixels, out of cache), one call per row in both, in megapixels
-// per second, with memcpy as the bound of the copies. The rows are restored to
+// per second, with memcpy as the bound of the copies. The CMYK32 copy and add
+// likewise, beside memcpy of 4-byte rows. The rows are restored to
 // their random bytes after every step, outside the timing: merged again and
 // again they would drift to a few values (multiply to black, screen to white),
 // and the kernels' table lookups and pixman's branches would get easier than
@@ -43,11 +44,12 @@ struct Rows : PixelRows {
     std::vector<uint8_t> src, weight1, weight2;
 };
 
-void Ours(benchmark::State& state, int mode, int slot, Shape shape, bool wide) {
-    Rows& rows = RowsFor<Rows>(shape, 3);
+void OursOf(benchmark::State& state, const IMGRowOps* table, int pixelSize, int mode, int slot, Shape shape,
+            bool wide) {
+    Rows& rows = RowsFor<Rows>(shape, pixelSize);
     uint32_t saved = IMGCpuFeatures;
     if (!wide) IMGCpuFeatures &= ~static_cast<uint32_t>(IMG_CPU_SSE2);
-    IMGMergeRowOp kernel = IMGMergeOpTableRGB24[mode].cells[slot].merge;
+    IMGMergeRowOp kernel = table[mode].cells[slot].merge;
     IMGMergeContext context = {};
     for (auto _ : state) {
         for (int y = 0; y < rows.rows; ++y) {
@@ -59,6 +61,16 @@ void Ours(benchmark::State& state, int mode, int slot, Shape shape, bool wide) {
     }
     IMGCpuFeatures = saved;
     Count(state, shape);
+}
+
+void Ours(benchmark::State& state, int mode, int slot, Shape shape, bool wide) {
+    OursOf(state, IMGMergeOpTableRGB24, 3, mode, slot, shape, wide);
+}
+
+// The CMYK32 kernels on rows of 4-byte pixels: the same bytes a pixel as
+// pixman's x8r8g8b8.
+void OursCMYK32(benchmark::State& state, int mode, int slot, Shape shape, bool wide) {
+    OursOf(state, IMGMergeOpTableCMYK32, 4, mode, slot, shape, wide);
 }
 
 void Pixman(benchmark::State& state, pixman_op_t op, bool opacity, Shape shape, pixman_format_code_t format) {
@@ -82,8 +94,8 @@ void Pixman(benchmark::State& state, pixman_op_t op, bool opacity, Shape shape, 
     Count(state, shape);
 }
 
-void Memcpy(benchmark::State& state, Shape shape) {
-    Rows& rows = RowsFor<Rows>(shape, 3);
+void Memcpy(benchmark::State& state, Shape shape, int pixelSize) {
+    Rows& rows = RowsFor<Rows>(shape, pixelSize);
     for (auto _ : state) {
         for (int y = 0; y < rows.rows; ++y) memcpy(rows.DstRow(y), rows.SrcRow(y), rows.stride);
         benchmark::ClobberMemory();
@@ -97,7 +109,8 @@ void Memcpy(benchmark::State& state, Shape shape) {
 int main(int argc, char** argv) {
     IMGInitEngineTables();
     for (Shape shape : {kSpan, kImage}) {
-        benchmark::RegisterBenchmark((std::string("memcpy/") + shape.name).c_str(), Memcpy, shape);
+        benchmark::RegisterBenchmark((std::string("memcpy/") + shape.name).c_str(), Memcpy, shape, 3);
+        benchmark::RegisterBenchmark((std::string("memcpy32/") + shape.name).c_str(), Memcpy, shape, 4);
         for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
             for (int slot : {IMG_WEIGHT_NONE, IMG_WEIGHT_OPACITY}) {
                 // The engine skips the no-op cells: nothing to measure.
@@ -117,6 +130,13 @@ int main(int argc, char** argv) {
         }
         for (bool wide : {false, true}) {
             std::string who = wide ? "ours" : "before";
+            for (int mode : {IMG_MODE_COPY, IMG_MODE_ADD}) {
+                for (int slot : {IMG_WEIGHT_NONE, IMG_WEIGHT_OPACITY}) {
+                    std::string name = "cmyk32/" + who + "/" + kModeWords[mode] +
+                                       (slot ? "/opacity128/" : "/plain/") + shape.name;
+                    benchmark::RegisterBenchmark(name.c_str(), OursCMYK32, mode, slot, shape, wide);
+                }
+            }
             benchmark::RegisterBenchmark((who + "/Copy/row/" + shape.name).c_str(), Ours, IMG_MODE_COPY,
                                          IMG_WEIGHT_ROW, shape, wide);
             benchmark::RegisterBenchmark((who + "/Copy/row2/" + shape.name).c_str(), Ours, IMG_MODE_COPY,

@@ -8,7 +8,8 @@ One table per shape and weighting: megapixels per second of our kernel
 before (without its wide paths) and after, of pixman's operator on r8g8b8 and
 on x8r8g8b8, and the ratio of ours to pixman's faster format; the copy rows
 also give the share of memcpy's pixel rate. Under each shape, our copy with
-one and with two weight rows. With repetitions the medians are used.
+one and with two weight rows, and the CMYK32 copy and add beside pixman's
+x8r8g8b8 and memcpy of 4-byte rows. With repetitions the medians are used.
 """
 import os
 import sys
@@ -46,6 +47,22 @@ def main():
             weighted = [rates.get("%s/Copy/%s/%s" % (who, rows, shape)) for rows in ("row", "row2")]
             values = tuple(cell(v) for v in weighted)
             print("\n%s: copy with one weight row: %s MP/s; with two: %s MP/s" % ((who,) + values))
+        memcpy32 = rates.get("memcpy32/" + shape)
+        print("\nCMYK32 (memcpy of 4-byte rows: %s MP/s)\n" % cell(memcpy32))
+        print("| mode | before | ours | pixman x8r8g8b8 | ours / pixman x8r8g8b8 |")
+        print("|---|---:|---:|---:|---:|")
+        for mode in ("Copy", "Add"):
+            for weighting in ("plain", "opacity128"):
+                key = "%s/%s/%s" % (mode, weighting, shape)
+                ours = rates.get("cmyk32/ours/" + key)
+                if ours is None:
+                    continue
+                p32 = rates.get("pixman32/" + key)
+                text = cell(ours)
+                if mode == "Copy" and memcpy32:
+                    text += " (%.0f%% of memcpy)" % (100 * ours / memcpy32)
+                print("| " + " | ".join([mode + " " + weighting, cell(rates.get("cmyk32/before/" + key)), text,
+                                         cell(p32), ratio(ours, p32)]) + " |")
 
 
 if __name__ == "__main__":
