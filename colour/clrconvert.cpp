@@ -3,6 +3,7 @@
 #include "colour/clrhsb.h"
 #include "colour/clrinks.h"
 #include "colour/clrpalette.h"
+#include "colour/clrrows.h"
 
 #include <math.h>
 #include <string.h>
@@ -61,28 +62,66 @@ int HueOf(const CLRColor* c) {
 int Round100(int v) { return (v * 255 + 50) / 100; }   // v x 255 / 100, nearest
 int Round255(int v) { return (v * 100 + 127) / 255; }  // v x 100 / 255, nearest
 
-// One pixel through the device transforms; formulas until an engine is bound.
+// One pixel through the row transforms (no mode table: the colour-profile
+// engine whenever it runs, else the formulas). The transforms fall back to
+// the formulas by themselves; the formula here covers a transform that
+// could not run at all (a temporary buffer it could not allocate).
+// Before the first mode table and after the last one no engine is asked,
+// so the settings read while the library state is reset convert by formula.
 void PixelRgbToCmyk(const CLRColor* rgb, CLRColor* out) {
+    uint8_t in[4] = {rgb->value.bytes[0], rgb->value.bytes[1], rgb->value.bytes[2], 0}, ink[4];
     *out = Fresh(CLR_MODEL_CMYK255);
-    CLRFormulaRGBToCMYK(rgb->value.bytes, out->value.bytes);
+    if (!CLRTransformRGBToCMYK(nullptr, ink, in, 1, 1)) CLRFormulaRGBToCMYK(in, ink);
+    memcpy(out->value.bytes, ink, 4);
+}
+void PixelLabToCmyk(const CLRColor* lab255, CLRColor* out) {
+    uint8_t in[4] = {lab255->value.bytes[0], lab255->value.bytes[1], lab255->value.bytes[2], 0}, ink[4];
+    *out = Fresh(CLR_MODEL_CMYK255);
+    if (!CLRTransformLABToCMYK(nullptr, ink, in, 1, 1)) {
+        uint8_t bgr[4];
+        CLRFormulaLABToRGB(in, bgr);
+        CLRFormulaRGBToCMYK(bgr, ink);
+    }
+    memcpy(out->value.bytes, ink, 4);
 }
 void PixelCmykToRgb(const CLRColor* cmyk, CLRColor* out) {
-    uint8_t v[4];
-    memcpy(v, cmyk->value.bytes, 4);
+    uint8_t ink[4], bgr[4] = {0, 0, 0, 0};
+    memcpy(ink, cmyk->value.bytes, 4);
     *out = Fresh(CLR_MODEL_RGB255);
-    CLRFormulaCMYKToRGB(v, out->value.bytes);
+    if (!CLRTransformCMYKToRGB(nullptr, bgr, ink, 1, 1)) CLRFormulaCMYKToRGB(ink, bgr);
+    memcpy(out->value.bytes, bgr, 3);
+}
+// The CMYK-to-RGB formula alone (greys while GrayConvertsToCMYK_K is on).
+void FormulaCmykToRgb(const CLRColor* cmyk, CLRColor* out) {
+    uint8_t ink[4];
+    memcpy(ink, cmyk->value.bytes, 4);
+    *out = Fresh(CLR_MODEL_RGB255);
+    CLRFormulaCMYKToRGB(ink, out->value.bytes);
+}
+void PixelCmykToLab(const CLRColor* cmyk, CLRColor* out) {
+    uint8_t ink[4], lab[4] = {0, 0, 0, 0};
+    memcpy(ink, cmyk->value.bytes, 4);
+    *out = Fresh(CLR_MODEL_LAB255);
+    if (!CLRTransformCMYKToLAB(nullptr, lab, ink, 1, 1)) {
+        uint8_t bgr[4];
+        CLRFormulaCMYKToRGB(ink, bgr);
+        CLRFormulaRGBToLAB(bgr, lab);
+    }
+    memcpy(out->value.bytes, lab, 3);
 }
 void PixelLabToRgb(const CLRColor* lab255, CLRColor* out) {
-    uint8_t v[3];
-    memcpy(v, lab255->value.bytes, 3);
+    uint8_t in[4] = {lab255->value.bytes[0], lab255->value.bytes[1], lab255->value.bytes[2], 0};
+    uint8_t bgr[4] = {0, 0, 0, 0};
     *out = Fresh(CLR_MODEL_RGB255);
-    CLRFormulaLABToRGB(v, out->value.bytes);
+    if (!CLRTransformFromLAB(nullptr, 1, bgr, 4, in, 4, 1, 1)) CLRFormulaLABToRGB(in, bgr);
+    memcpy(out->value.bytes, bgr, 3);
 }
 void PixelRgbToLab(const CLRColor* rgb, CLRColor* out) {
-    uint8_t v[3];
-    memcpy(v, rgb->value.bytes, 3);
+    uint8_t in[4] = {rgb->value.bytes[0], rgb->value.bytes[1], rgb->value.bytes[2], 0};
+    uint8_t lab[4] = {0, 0, 0, 0};
     *out = Fresh(CLR_MODEL_LAB255);
-    CLRFormulaRGBToLAB(v, out->value.bytes);
+    if (!CLRTransformToLAB(nullptr, 1, lab, 4, in, 4, 1, 1)) CLRFormulaRGBToLAB(in, lab);
+    memcpy(out->value.bytes, lab, 3);
 }
 
 void Debug(const char* name) {
@@ -710,9 +749,7 @@ CLRColor* ToCmyk255(CLRColor* dst, int target, const CLRColor* src, int depth) {
             if (src->model == CLR_MODEL_LAB) CLRConvertLABToLAB255(&lab, src);
             const uint8_t* l = lab.value.bytes;
             if (!(l[0] == 255 && l[1] == 128 && l[2] == 128)) {
-                CLRColor rgb;
-                PixelLabToRgb(&lab, &rgb);
-                PixelRgbToCmyk(&rgb, &c);
+                PixelLabToCmyk(&lab, &c);
             }
             break;
         }
@@ -748,6 +785,18 @@ void CmykToRgb(const CLRColor* src, CLRColor* rgb) {
     CLRColor k;
     ToCmyk255(&k, CLR_MODEL_CMYK255, src, 0);
     PixelCmykToRgb(&k, rgb);
+}
+
+// The RGB of a CMYK source on its way to grey: by the formula while greys
+// are black ink only (so that a grey comes back as the grey it went out
+// as), else through the transform.
+void CmykToRgbForGray(const CLRColor* src, CLRColor* rgb) {
+    CLRColor k;
+    ToCmyk255(&k, CLR_MODEL_CMYK255, src, 0);
+    if (g_settings.grayConvertsToCMYK_K)
+        FormulaCmykToRgb(&k, rgb);
+    else
+        PixelCmykToRgb(&k, rgb);
 }
 
 CLRColor* ToRgb255(CLRColor* dst, const CLRColor* src) {
@@ -841,7 +890,7 @@ CLRColor* ToGray255(CLRColor* dst, const CLRColor* src, int depth) {
         case CLR_MODEL_CMYK255:
         case CLR_MODEL_CMYK100:
         case CLR_MODEL_REGISTRATION:
-            CmykToRgb(src, &rgb);
+            CmykToRgbForGray(src, &rgb);
             return CLRConvertRGB255ToGRAY255(dst, &rgb);
         case CLR_MODEL_HSB:
             return CLRConvertHSBToGRAY255(dst, src);
@@ -863,10 +912,12 @@ CLRColor* ToLab(CLRColor* dst, int target, const CLRColor* src, int depth) {
         case CLR_MODEL_CMYK:
         case CLR_MODEL_CMYK255:
         case CLR_MODEL_CMYK100:
-        case CLR_MODEL_REGISTRATION:
-            CmykToRgb(src, &rgb);
-            PixelRgbToLab(&rgb, &lab);
+        case CLR_MODEL_REGISTRATION: {
+            CLRColor ink;
+            ToCmyk255(&ink, CLR_MODEL_CMYK255, src, 0);
+            PixelCmykToLab(&ink, &lab);
             break;
+        }
         case CLR_MODEL_RGB255:
             PixelRgbToLab(src, &lab);
             break;
@@ -991,7 +1042,7 @@ CLRColor* Convert(CLRColor* dst, int target, const CLRColor* src, int depth) {
                 case CLR_MODEL_CMYK255:
                 case CLR_MODEL_CMYK100:
                 case CLR_MODEL_REGISTRATION:
-                    CmykToRgb(src, &rgb);
+                    CmykToRgbForGray(src, &rgb);
                     return CLRConvertRGB255ToGRAY16(dst, &rgb);
                 default:
                     if (!AsRgb(src, &rgb, depth)) return nullptr;

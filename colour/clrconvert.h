@@ -1,7 +1,10 @@
 // Conversions between the colour models of CLRColor: the pairwise
 // converters, CLRConvertColor and its device variant, and the settings that
-// steer them. Device-space pairs (RGB, CMYK, L*a*b*) go through the pixel
-// formulas of clrformula.h until a colour-profile engine takes them over.
+// steer them. Device-space pairs (RGB, CMYK, L*a*b*) go one pixel at a time
+// through the row transforms of clrrows.h without a mode table: through the
+// colour-profile engine while it runs, by the formulas of clrformula.h
+// otherwise (and always while no mode table holds the library state, so
+// the settings read at the state's reset never reach the engine).
 // Platform-free.
 #pragma once
 

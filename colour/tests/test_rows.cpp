@@ -212,11 +212,13 @@ TEST_F(EngineRows, RGBToSeparationsIsTheEnginesOwnChain) {
     EXPECT_EQ(dst, want);
     CLRSetTransformMode(table, 3, CLR_MODE_FORMULA);
     ASSERT_NE(CLRTransformRGBToCMYKEx(table, dst.data(), s4, src.data(), s3, width, rows), 0);
+    // Mode 0 is the formula, pixel by pixel (CLRConvertColor would take
+    // the engine here: it converts without a mode table).
     for (int y = 0; y < rows; ++y)
         for (int x = 0; x < width; ++x) {
-            CLRColor c = Record(CLR_MODEL_RGB255, &src[y * s3 + 3 * x], 3), o;
-            CLRConvertColor(&o, CLR_MODEL_CMYK255, &c);
-            ASSERT_EQ(0, memcmp(o.value.bytes, &dst[y * s4 + 4 * x], 4));
+            uint8_t ink[4];
+            CLRFormulaRGBToCMYK(&src[y * s3 + 3 * x], ink);
+            ASSERT_EQ(0, memcmp(ink, &dst[y * s4 + 4 * x], 4));
         }
 }
 
@@ -360,6 +362,119 @@ TEST_F(EngineRows, TheGamutAlarmTintsThePixelsTheGamutLinkMarks) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_LT(marked, n);
+}
+
+}  // namespace
+
+namespace {
+
+// One pixel of a model for CLRConvertColor, and the row transform it must
+// take (no mode table, a row of one pixel).
+struct PixelRoad {
+    const char* name;
+    int from, to;
+    int (*run)(uint8_t* dst, const uint8_t* src);
+    void (*formula)(const uint8_t* src, uint8_t* dst);
+    int outBytes;
+    // The fixture's profiles give the engine this road's chain (the
+    // L*a*b* chains need a standard L*a*b* profile that is not there, so
+    // their transforms answer by formula).
+    bool engine;
+};
+
+const PixelRoad kPixelRoads[] = {
+    {"RGB to CMYK", CLR_MODEL_RGB255, CLR_MODEL_CMYK255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformRGBToCMYK(nullptr, d, s, 1, 1); },
+     CLRFormulaRGBToCMYK, 4, true},
+    {"L*a*b* to CMYK", CLR_MODEL_LAB255, CLR_MODEL_CMYK255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformLABToCMYK(nullptr, d, s, 1, 1); },
+     [](const uint8_t* s, uint8_t* d) {
+         uint8_t bgr[3];
+         CLRFormulaLABToRGB(s, bgr);
+         CLRFormulaRGBToCMYK(bgr, d);
+     },
+     4, false},
+    {"CMYK to RGB", CLR_MODEL_CMYK255, CLR_MODEL_RGB255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformCMYKToRGB(nullptr, d, s, 1, 1); },
+     CLRFormulaCMYKToRGB, 3, true},
+    {"CMYK to L*a*b*", CLR_MODEL_CMYK255, CLR_MODEL_LAB255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformCMYKToLAB(nullptr, d, s, 1, 1); },
+     [](const uint8_t* s, uint8_t* d) {
+         uint8_t bgr[3];
+         CLRFormulaCMYKToRGB(s, bgr);
+         CLRFormulaRGBToLAB(bgr, d);
+     },
+     3, false},
+    {"RGB to L*a*b*", CLR_MODEL_RGB255, CLR_MODEL_LAB255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformToLAB(nullptr, 1, d, 4, s, 4, 1, 1); },
+     CLRFormulaRGBToLAB, 3, false},
+    {"L*a*b* to RGB", CLR_MODEL_LAB255, CLR_MODEL_RGB255,
+     [](uint8_t* d, const uint8_t* s) { return CLRTransformFromLAB(nullptr, 1, d, 4, s, 4, 1, 1); },
+     CLRFormulaLABToRGB, 3, false},
+};
+
+// While the engine runs, every device-space pair of CLRConvertColor is the
+// row transform's answer for that pixel; where the engine has the road's
+// chain that is an evaluation each and, over several pixels, not the
+// formula's answer.
+TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
+    const std::vector<uint8_t> pixels = Random(4 * 16, 31);
+    for (const PixelRoad& road : kPixelRoads) {
+        int differFromFormula = 0;
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            uint8_t src[4] = {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+            if (road.from != CLR_MODEL_CMYK255) src[3] = 0;
+            uint8_t want[4] = {};
+            ASSERT_NE(road.run(want, src), 0) << road.name;
+            const CLRColor in = Record(road.from, src, 4);
+            CLRColor out;
+            const int before = host.evaluations;
+            ASSERT_NE(CLRConvertColor(&out, road.to, &in), nullptr) << road.name;
+            if (road.engine) EXPECT_GT(host.evaluations, before) << road.name;
+            EXPECT_EQ(road.to, out.model) << road.name;
+            ASSERT_EQ(0, memcmp(want, out.value.bytes, static_cast<size_t>(road.outBytes)))
+                << road.name << " " << i;
+            uint8_t plain[4] = {};
+            road.formula(src, plain);
+            differFromFormula += memcmp(plain, out.value.bytes, static_cast<size_t>(road.outBytes)) != 0;
+        }
+        if (road.engine)
+            EXPECT_GT(differFromFormula, 0)
+                << road.name << ": the engine's chain and the formula never differ";
+    }
+}
+
+// Greys from CMYK take the formula while GrayConvertsToCMYK_K is on (black
+// ink gives back its grey), and the transform while it is off; greys to
+// CMYK are black ink only by formula while it is on.
+TEST_F(EngineRows, GreysFromAndToCMYKFollowTheBlackInkSetting) {
+    CLRConvertSettings* s = CLRGetConvertSettings();
+    const int saved = s->grayConvertsToCMYK_K;
+    const uint8_t ink[4] = {40, 90, 10, 60};
+    const CLRColor cmyk = Record(CLR_MODEL_CMYK255, ink, 4);
+    uint8_t formula[4], engine[4] = {};
+    CLRFormulaCMYKToRGB(ink, formula);
+    ASSERT_NE(CLRTransformCMYKToRGB(nullptr, engine, ink, 1, 1), 0);
+    auto grey = [](const uint8_t* bgr) { return (299 * bgr[2] + 587 * bgr[1] + 114 * bgr[0]) / 1000; };
+    ASSERT_NE(grey(formula), grey(engine)) << "pick an ink where the two differ";
+
+    s->grayConvertsToCMYK_K = 1;
+    CLRColor out;
+    int before = host.evaluations;
+    ASSERT_NE(CLRConvertColor(&out, CLR_MODEL_GRAY255, &cmyk), nullptr);
+    EXPECT_EQ(grey(formula), out.value.bytes[0]);
+    EXPECT_EQ(before, host.evaluations);
+    const uint8_t g128[1] = {128};
+    const CLRColor gray = Record(CLR_MODEL_GRAY255, g128, 1);
+    ASSERT_NE(CLRConvertColor(&out, CLR_MODEL_CMYK255, &gray), nullptr);
+    EXPECT_THAT(std::vector<uint8_t>(out.value.bytes, out.value.bytes + 4), ElementsAre(0, 0, 0, 127));
+    EXPECT_EQ(before, host.evaluations);
+
+    s->grayConvertsToCMYK_K = 0;
+    ASSERT_NE(CLRConvertColor(&out, CLR_MODEL_GRAY255, &cmyk), nullptr);
+    EXPECT_EQ(grey(engine), out.value.bytes[0]);
+    EXPECT_GT(host.evaluations, before);
+    s->grayConvertsToCMYK_K = saved;
 }
 
 }  // namespace

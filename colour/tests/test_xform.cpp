@@ -2,11 +2,14 @@
 // the library state from the first mode table to the last, over the engine
 // core.
 #include "colour/clrconvert.h"
+#include "colour/clrformula.h"
 #include "colour/clrxform.h"
 #include "colour/tests/corehost.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -233,6 +236,46 @@ TEST(Settings, ResetReadsTheGamutAlarmAndTheFlags) {
         host.iniValues.clear();
         CLRReadColorSettings();
     }
+}
+
+// The alarm colour of another model is converted while the state is being
+// reset, before any mode table holds it: by formula, with the engine never
+// started nor asked, even though every profile is there. Once the table
+// exists the same conversion is the engine's.
+TEST(Settings, TheResetConvertsTheAlarmColourWithoutTheEngine) {
+    CoreHost host;
+    host.PutStandardProfiles();
+    host.iniValues["GamutAlarmColor"] = "CMYK,10,60,0,20";
+    const uint8_t percent[4] = {10, 60, 0, 20};
+    uint8_t ink[4], formula[3];
+    for (int i = 0; i < 4; ++i) ink[i] = static_cast<uint8_t>((percent[i] * 255 + 50) / 100);
+    CLRFormulaCMYKToRGB(ink, formula);
+    {
+        Table table;
+        EXPECT_EQ(host.starts, 0);
+        EXPECT_EQ(host.evaluations, 0);
+        EXPECT_THAT(std::vector<uint8_t>(CLRGetXformSettings()->gamutAlarmRGB,
+                                         CLRGetXformSettings()->gamutAlarmRGB + 3),
+                    ElementsAre(formula[0], formula[1], formula[2]));
+        CLRColor cmyk, rgb;
+        memset(&cmyk, 0, sizeof cmyk);
+        CLRSetConvertedHeader(&cmyk, CLR_MODEL_CMYK);
+        memcpy(cmyk.value.bytes, percent, 4);
+        ASSERT_NE(CLRConvertColor(&rgb, CLR_MODEL_RGB255, &cmyk), nullptr);
+        EXPECT_GT(host.evaluations, 0);
+        EXPECT_NE(0, memcmp(rgb.value.bytes, formula, 3)) << "the engine's colour is not the formula's";
+        host.iniValues.clear();
+    }
+    // After the last table the conversion is the formula's again.
+    const int evaluations = host.evaluations;
+    CLRColor cmyk, rgb;
+    memset(&cmyk, 0, sizeof cmyk);
+    CLRSetConvertedHeader(&cmyk, CLR_MODEL_CMYK);
+    memcpy(cmyk.value.bytes, percent, 4);
+    ASSERT_NE(CLRConvertColor(&rgb, CLR_MODEL_RGB255, &cmyk), nullptr);
+    EXPECT_EQ(0, memcmp(rgb.value.bytes, formula, 3));
+    EXPECT_EQ(host.evaluations, evaluations);
+    CLRReadColorSettings();
 }
 
 }  // namespace

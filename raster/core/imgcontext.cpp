@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "raster/core/imgfilldesc.h"
+
 namespace {
 
 void SetRgb(CLRColor* c, int32_t red, int32_t green, int32_t blue) {
@@ -110,10 +112,18 @@ IMGOpContext* IMGCreateOpContext() {
     c->bWidth = c->bHeight = c->aWidth = c->aHeight = 1;
     c->xCode = c->yCode = IMG_MAP_SAME;
     c->xRatioBA = c->yRatioBA = c->xRatioAB = c->yRatioAB = 1.0;
+    // Fill type 1 with one stop; the two colours black and green. A
+    // descriptor that cannot be made leaves the field null.
+    CLRColor colors[2];
+    SetRgb(&colors[0], 0, 0, 0);
+    SetRgb(&colors[1], 0, 255, 0);
+    c->fillDesc = IMGCreateFillDesc(1, 0, 1, colors, nullptr, &colors[0], &colors[1], 0, 0, 0, 0, 0, 0, 0);
     return c;
 }
 
 int32_t IMGDestroyOpContext(IMGOpContext* context) {
+    if (!context) return 1;
+    IMGDestroyFillDesc(context->fillDesc);
     free(context);
     return 1;
 }

@@ -55,11 +55,14 @@ struct IMGOpContext {
     void* progressData;
 };
 
-// A context with its defaults, or null when memory fails. The fill
-// descriptor and the two attachments start null: their records and release
-// functions belong to the fill descriptor's module.
+// A context with its defaults, or null when memory fails. The context owns
+// a fill descriptor made here (fill type 1, one stop; null when it could not
+// be made). The two attachments start null; their records and release
+// functions belong to the engine (raster/core/imgengine.h).
 IMGOpContext* IMGCreateOpContext();
-// Frees the record; 1, null allowed.
+// Frees the fill descriptor and the record; 1, null allowed. The
+// attachments are the engine's to release before (the core cannot destroy
+// images).
 int32_t IMGDestroyOpContext(IMGOpContext* context);
 
 // Previous opacity (255 for null); the opacity (255 for null); previous mode

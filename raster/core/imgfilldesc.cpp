@@ -1,9 +1,8 @@
-// The fill descriptor of an operation context, and the release of the
-// context's two attachments.
+// The fill descriptor of an operation context.
+#include "raster/core/imgfilldesc.h"
+
 #include <stdlib.h>
 #include <string.h>
-
-#include "raster/core/imgengine.h"
 
 namespace {
 
@@ -82,24 +81,4 @@ int32_t IMGSetFillDesc(IMGFillDesc* desc, int32_t fillType, int32_t variant, uin
 int32_t IMGDestroyFillDesc(IMGFillDesc* desc) {
     free(desc);
     return 1;
-}
-
-int32_t IMGReleaseOpImageRecord(IMGOpImageRecord* record) {
-    if (!record) return 0;
-    int32_t result = IMGDestroyImage(record->image);
-    free(record);
-    return result;
-}
-
-int32_t IMGReleaseOpMaskRecord(IMGOpMaskRecord* record) {
-    if (!record) return 0;
-    IMGImage* image = record->image;
-    int32_t maskFreed = 0;
-    if (image) {
-        maskFreed = IMGDestroyMask(image->mask);
-        image->mask = nullptr;
-    }
-    int32_t destroyed = IMGDestroyImage(image);
-    free(record);
-    return maskFreed && destroyed ? 1 : 0;
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include "raster/core/imgcontext.h"
+#include "raster/core/imgfilldesc.h"
 
 namespace {
 
@@ -34,6 +36,45 @@ TEST(OpContext, DefaultsAndSetters) {
     EXPECT_EQ(32, IMGSetMergeMode(nullptr, 1));
     EXPECT_EQ(1, IMGDestroyOpContext(c));
     EXPECT_EQ(1, IMGDestroyOpContext(nullptr));
+}
+
+CLRColor Rgb255(uint8_t red, uint8_t green, uint8_t blue) {
+    CLRColor c;
+    memset(&c, 0, sizeof c);
+    CLRSetConvertedHeader(&c, CLR_MODEL_RGB255);
+    c.value.bytes[0] = blue;
+    c.value.bytes[1] = green;
+    c.value.bytes[2] = red;
+    return c;
+}
+
+bool SameColor(const CLRColor& a, const CLRColor& b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// Each context owns its own descriptor, made with fill type 1, one black
+// stop at position 0, black and green colours and nothing else set; the
+// leak check sees one that the destroy leaves behind.
+TEST(OpContext, OwnsItsDefaultFillDescriptor) {
+    IMGOpContext* first = IMGCreateOpContext();
+    IMGOpContext* second = IMGCreateOpContext();
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    const IMGFillDesc* d = first->fillDesc;
+    ASSERT_NE(nullptr, d);
+    EXPECT_NE(d, second->fillDesc);
+    EXPECT_EQ(1, d->fillType);
+    EXPECT_EQ(0, d->variant);
+    EXPECT_EQ(50, d->midValue);
+    EXPECT_TRUE(SameColor(Rgb255(0, 0, 0), d->firstColor));
+    EXPECT_TRUE(SameColor(Rgb255(0, 255, 0), d->secondColor));
+    EXPECT_EQ(CLR_KIND_CONVERTED, d->secondColor.kind);
+    ASSERT_EQ(1u, d->stopCount);
+    EXPECT_TRUE(SameColor(Rgb255(0, 0, 0), d->stops[0]));
+    EXPECT_EQ(0, d->positions[0]);
+    const int32_t unset[] = {d->parameter1, d->parameter2, d->parameter3, d->offsetX,     d->offsetY,
+                             d->userValueA, d->userValueB, d->reserved,   d->positions[1]};
+    for (int32_t v : unset) EXPECT_EQ(0, v);
+    EXPECT_EQ(1, IMGDestroyOpContext(first));
+    EXPECT_EQ(1, IMGDestroyOpContext(second));
 }
 
 TEST(Mapping, CodesAndRatios) {
