@@ -808,6 +808,64 @@ TEST_F(ComposeShortTest, SolidArithmeticGivesTheGeneralPathsPixels) {
     }
 }
 
+// The entry's edge cases of the short cuts: mode 0 between equal cached
+// images shares every tile, and onto itself returns at once without a
+// report; mode 5 with no source inverts in place, solid GRAY8 and RGB24
+// tiles keep solid (no kernel expanded them), and a 1-bit heap image is
+// inverted through its kernels.
+TEST_F(ComposeShortTest, EntryTakesTheShortCutsOfItsEdgeCases) {
+    Shape rgb = {IMG_TYPE_RGB24, 24, 301, 170};
+    std::vector<uint8_t> pixels = RandomPixels(rgb, 81);
+    ImagePtr src(NewImage(rgb, IMG_STORAGE_CACHE, nullptr));
+    ImagePtr dst(NewImage(rgb, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_TRUE(src && dst && WritePixels(src.get(), pixels) &&
+                WritePixels(dst.get(), RandomPixels(rgb, 82)));
+    Call whole = {0, 0, rgb.width, rgb.height, 0, 0};
+    ASSERT_EQ(1, Compose(dst.get(), src.get(), whole, IMG_MODE_COPY));
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c)
+            EXPECT_EQ(src->tileRows[r][c].entry, dst->tileRows[r][c].entry) << "tile " << c << ", " << r;
+    EXPECT_TRUE(ReadPixels(dst.get()) == pixels);
+
+    std::vector<IMGCacheTile*> entries;
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c) entries.push_back(src->tileRows[r][c].entry);
+    Reports reports;
+    ContextPtr context;
+    context.Report(&reports);
+    ASSERT_EQ(1, IMGCompose(context.context, src.get(), 0, 0, rgb.width, rgb.height, nullptr, src.get(), 0, 0,
+                            rgb.width, rgb.height, nullptr, IMG_MODE_COPY));
+    EXPECT_TRUE(reports.calls.empty());
+    size_t i = 0;
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c) EXPECT_EQ(entries[i++], src->tileRows[r][c].entry);
+
+    for (const Shape& shape : {Shape{IMG_TYPE_GRAY8, 8, 520, 300}, rgb}) {
+        SCOPED_TRACE(ShapeName(shape));
+        CLRColor colour = Rgb(70, 120, 210);
+        ImagePtr solid(NewImage(shape, IMG_STORAGE_CACHE, &colour));
+        ImagePtr heap(NewImage(shape, IMG_STORAGE_HEAP, &colour));
+        ASSERT_TRUE(solid && heap);
+        std::vector<uint8_t> start = ReadPixels(heap.get());
+        for (IMGImage* image : {solid.get(), heap.get()})
+            ASSERT_EQ(1, IMGCompose(nullptr, image, 0, 0, shape.width, shape.height, nullptr, nullptr, 0, 0,
+                                    0, 0, nullptr, IMG_MODE_INVERT));
+        EXPECT_TRUE(WholeTilesSolid(solid.get(), Whole(shape)));
+        EXPECT_TRUE(ReadPixels(solid.get()) == InvertModel(shape, start, Whole(shape)));
+        EXPECT_TRUE(ReadPixels(heap.get()) == InvertModel(shape, start, Whole(shape)));
+    }
+    Shape bits = {IMG_TYPE_BITMAP1, 1, 1001, 700};
+    std::vector<uint8_t> start = RandomPixels(bits, 83);
+    ImagePtr heap(NewImage(bits, IMG_STORAGE_HEAP, nullptr));
+    ASSERT_TRUE(heap && WritePixels(heap.get(), start));
+    ASSERT_EQ(1, IMGCompose(nullptr, heap.get(), 0, 0, bits.width, bits.height, nullptr, nullptr, 0, 0, 0, 0,
+                            nullptr, IMG_MODE_INVERT));
+    std::vector<uint8_t> want = start;
+    for (uint8_t& b : want) b = static_cast<uint8_t>(~b);
+    for (int32_t y = 0; y < bits.height; ++y) want[y * RowBytes(bits) + RowBytes(bits) - 1] &= 0x80;
+    EXPECT_TRUE(ReadPixels(heap.get()) == want);
+}
+
 // A heap source's copy is the block itself for every type (1- and 4-bit
 // rows and Hexachrome among them): the same bytes, padding included. It
 // reports its one tile as (0, 1) and (1, 1); a cancel at either report
