@@ -142,7 +142,12 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     ImagePtr palette4 = Made(nibbles, IMG_STORAGE_HEAP, RandomPixels(nibbles, 5));
     ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
     ImagePtr hexDest = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 7));
-    ASSERT_TRUE(src && palette4 && hex && hexDest);
+    // Indices without a palette to name colours (the palette is the
+    // harness's, so the image never frees it).
+    Shape indexed = {IMG_TYPE_PALETTE, 8, 60, 50};
+    ImagePtr bare = Made(indexed, IMG_STORAGE_HEAP, RandomPixels(indexed, 8));
+    ASSERT_TRUE(src && palette4 && hex && hexDest && bare);
+    bare->palette = nullptr;
     ContextPtr none = Context(0), half = Context(128);
     const IMGRect whole = {0, 49, 59, 0};
     const IMGRect inverted = {59, 49, 0, 0}, upsideDown = {0, 0, 59, 49}, empty = {10, 49, 9, 0};
@@ -194,6 +199,10 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
         {"4-bit palette source",
          [&](IMGImage* d) {
              return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, palette4.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"PALETTE source without palette",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, bare.get(), 0, 0, 60, 50, nullptr, 0);
          }},
         {"Hexachrome source",
          [&](IMGImage* d) {
@@ -307,8 +316,8 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         std::vector<int32_t> modes;
     };
     const TypeCase types[] = {
-        {kRgb, {1, 3, 7, 9, 11, 24, 25, 28, 29, 31}},
-        {{IMG_TYPE_GRAY8, 8, 300, 270}, {2, 4, 9, 12, 26, 28}},
+        {kRgb, {0, 1, 3, 5, 7, 9, 11, 24, 25, 28, 29, 31}},
+        {{IMG_TYPE_GRAY8, 8, 300, 270}, {0, 2, 4, 5, 6, 9, 12, 26, 28}},
         {{IMG_TYPE_CMYK32, 32, 260, 270}, {7, 9, 28}},
         {{IMG_TYPE_RGB48, 48, 215, 140}, OwnModes(IMG_TYPE_RGB48, 48, 3)},
         {{IMG_TYPE_GRAY16, 16, 215, 140}, OwnModes(IMG_TYPE_GRAY16, 16, 3)},
@@ -436,6 +445,103 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
     }
 }
 
+// Weights of transparency images reach the kernels pixel by pixel: a
+// weight of 0 leaves the pixel, 255 takes the kernel of no weight row,
+// anything else the one-row kernel, and weights from both images the
+// two-row kernel (the destination's row first).
+TEST_F(ComposeTest, TransparencyWeightsReachTheKernels) {
+    const Shape shape = {IMG_TYPE_RGB24, 24, 280, 260};
+    const std::vector<uint8_t> start = RandomPixels(shape, 101), srcPixels = RandomPixels(shape, 102);
+    // Weights in patches, so that runs of 0, 255 and partial weights meet.
+    auto destWeight = [](int32_t x, int32_t y) -> uint8_t {
+        int32_t patch = (x / 23 + 3 * (y / 17)) % 4;
+        return patch == 0 ? 0 : patch == 1 ? 255 : static_cast<uint8_t>((x * 7 + y * 13) % 256);
+    };
+    auto srcWeight = [](int32_t x, int32_t y) -> uint8_t {
+        int32_t patch = (x / 31 + y / 29) % 3;
+        return patch == 0 ? 255 : patch == 1 ? 0 : static_cast<uint8_t>((x * 5 + y * 3) % 256);
+    };
+    const Area a = {6, 12, 250, 230};
+    const int32_t sx = 20, sy = 25;
+    for (int32_t mode : {IMG_MODE_COPY, IMG_MODE_MULTIPLY, IMG_MODE_SCREEN}) {
+        for (int32_t opacity : {255, 100}) {
+            for (bool both : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << " opacity " << opacity
+                             << (both ? ", both images weigh" : ", the destination weighs"));
+                const IMGRowOps* ops = IMGSelectMergeOps(IMG_TYPE_RGB24, 24, mode);
+                int32_t slots[3];
+                IMGWeightingSlots(opacity, slots);
+                IMGMergeContext k = {};
+                k.sourcePixelSize = k.destPixelSize = 3;
+                k.ops = ops;
+                std::vector<uint8_t> want = start;
+                for (int32_t y = a.y; y < a.y + a.h; ++y) {
+                    for (int32_t x = a.x; x < a.x + a.w; ++x) {
+                        uint8_t w[2] = {destWeight(x, y),
+                                        both ? srcWeight(x - a.x + sx, y - a.y + sy) : uint8_t{255}};
+                        if (w[0] == 0 || w[1] == 0) continue;
+                        const uint8_t* rows[2] = {nullptr, nullptr};
+                        int32_t n = 0;
+                        for (int i = 0; i < 2; ++i)
+                            if (w[i] != 255) rows[n++] = &w[i];
+                        IMGBlendWeights weights = {rows[0], rows[1], static_cast<uint8_t>(opacity)};
+                        ops->cells[slots[n]].merge(
+                            &k, 1, &want[y * RowBytes(shape) + x * 3],
+                            &srcPixels[(y - a.y + sy) * RowBytes(shape) + (x - a.x + sx) * 3], &weights);
+                    }
+                }
+                ContextPtr context = Context(opacity);
+                for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                    ImagePtr src = Made(shape, storage, srcPixels);
+                    ASSERT_TRUE(src);
+                    src->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_CACHE, srcWeight);
+                    Variants dst(shape, start);
+                    ASSERT_TRUE(dst.Made());
+                    for (Storage v : {Storage::Heap, Storage::Cached, Storage::Shared})
+                        dst.Image(v)->transparency = WeightsOf(
+                            shape.width, shape.height,
+                            storage == IMG_STORAGE_HEAP ? IMG_STORAGE_CACHE : IMG_STORAGE_HEAP, destWeight);
+                    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+                        return IMGCompose(context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy,
+                                          a.w, a.h, nullptr,
+                                          static_cast<uint32_t>(mode) |
+                                              (both ? uint32_t{IMG_COMPOSE_SOURCE_TRANSPARENCY} : 0u));
+                    }));
+                    std::vector<uint8_t> got;
+                    ASSERT_TRUE(dst.Same(&got));
+                    EXPECT_TRUE(got == want) << "source storage " << storage;
+                }
+            }
+        }
+    }
+}
+
+// A source of null is the destination's own area; a source that is the
+// destination may be read at another place.
+TEST_F(ComposeTest, TheDestinationAsItsOwnSource) {
+    const std::vector<uint8_t> start = RandomPixels(kRgb, 111);
+    ContextPtr context = Context(150);
+    const Area own = {30, 40, 200, 180}, right = {160, 10, 130, 120};
+    std::vector<uint8_t> want =
+        KernelModel(kRgb, start, kRgb, start, own, own.x, own.y, IMG_MODE_MULTIPLY, 150);
+    want = KernelModel(kRgb, want, kRgb, want, right, 5, 140, IMG_MODE_SCREEN, 150);
+    Variants dst(kRgb, start);
+    ASSERT_TRUE(dst.Made());
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+        return IMGCompose(context.get(), d, own.x, own.y, own.w, own.h, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                          IMG_MODE_MULTIPLY);
+    }));
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+        return IMGCompose(context.get(), d, right.x, right.y, right.w, right.h, nullptr, d, 5, 140, right.w,
+                          right.h, nullptr, IMG_MODE_SCREEN);
+    }));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(dst.Same(&got));
+    EXPECT_TRUE(got == want);
+    EXPECT_TRUE(dst.SourcesKept());
+}
+
 // A destination rect 2^29 pixels wide mapped from a source rect 2 pixels
 // wide: the area takes the one source pixel at its mapped point, at the
 // compose's mode and opacity and through the destination's mask, as the
@@ -475,6 +581,16 @@ TEST_F(ComposeTest, ScaleBeyondResamplingFillsTheAreaWithTheMappedPixel) {
             EXPECT_TRUE(got != start);
         }
     }
+    // The source's mask counts at the mapped pixel, with bit 16 only.
+    for (uint32_t flags : {0u, uint32_t{IMG_COMPOSE_SOURCE_MASK}}) {
+        ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
+        ASSERT_TRUE(src && dst);
+        IMGAttachMask(src.get(),
+                      MaskOf(shape.width, shape.height, [](int32_t x, int32_t) { return x != 41; }));
+        ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0, 0, 0,
+                                &srcRect, flags));
+        EXPECT_EQ(flags == 0, ReadPixels(dst.get()) != start) << "flags 0x" << std::hex << flags;
+    }
     // The other way round (a reduction of that order) is not done.
     ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
     ASSERT_TRUE(src && dst);
@@ -500,9 +616,10 @@ TEST_F(ComposeTest, LargeRectsOfEqualSizeAreNoScale) {
                 KernelModel(shape, start, shape, srcPixels, a, 10, 3, IMG_MODE_MULTIPLY, 77));
 }
 
-// A report answered with 0 stops the compose with 0 wherever it comes:
-// every destination pixel is then either as it was or merged, and enough
-// reports let it finish.
+// A report answered with 0 stops the compose with 0 wherever it comes, on
+// every road (the general walk, block copies, the whole-image copy, tile
+// shares, inversion in place): every destination pixel is then either as it
+// was or merged, and enough reports let it finish.
 TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
     struct Counter {
         int32_t calls = 0, cancelAt = 0;
@@ -511,40 +628,90 @@ TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
             return ++c->calls == c->cancelAt ? 0 : 1;
         }
     };
+    const IMGTileGeometry tile = IMGTileGeometryOf(IMG_TYPE_RGB24);
+    struct Road {
+        const char* name;
+        int32_t mode, opacity;
+        Area area;
+        int32_t sx, sy;
+    };
+    const Road roads[] = {
+        {"general walk", IMG_MODE_MULTIPLY, 128, {15, 25, 270, 230}, 3, 9},
+        {"block copy", IMG_MODE_COPY, 255, {15, 25, 270, 230}, 3, 9},
+        {"whole image", IMG_MODE_COPY, 255, {0, 0, kRgb.width, kRgb.height}, 0, 0},
+        {"tile shares", IMG_MODE_COPY, 255, {0, tile.height, kRgb.width, kRgb.height - tile.height}, 0, 0},
+        {"inversion", IMG_MODE_INVERT, 255, {15, 25, 270, 230}, 3, 9},
+    };
     const std::vector<uint8_t> start = RandomPixels(kRgb, 81), srcPixels = RandomPixels(kRgb, 82);
-    const Area a = {15, 25, 270, 230};
-    const std::vector<uint8_t> merged =
-        KernelModel(kRgb, start, kRgb, srcPixels, a, 3, 9, IMG_MODE_MULTIPLY, 128);
-    for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-        SCOPED_TRACE("storage " + std::to_string(storage));
-        ImagePtr src = Made(kRgb, storage, srcPixels);
-        ASSERT_TRUE(src);
-        bool finished = false;
-        size_t lastChanged = 0;
-        for (int32_t cancelAt = 1; cancelAt < 400 && !finished; ++cancelAt) {
-            ImagePtr dst = Made(kRgb, storage, start);
-            ASSERT_TRUE(dst);
-            ContextPtr context = Context(128);
-            Counter counter;
-            counter.cancelAt = cancelAt;
-            context->progress = Counter::Report;
-            context->progressData = &counter;
-            int32_t result = IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), 3,
-                                        9, a.w, a.h, nullptr, IMG_MODE_MULTIPLY);
-            finished = result == 1;
-            EXPECT_TRUE(finished || counter.calls == cancelAt) << "a failure without a cancelled report";
-            EXPECT_EQ(context->progress, &Counter::Report) << "the context's callback is restored";
-            size_t changed = 0;
-            ASSERT_TRUE(OldOrMerged(ReadPixels(dst.get()), start, merged, 3, &changed))
-                << "cancel at " << cancelAt;
-            EXPECT_GE(changed, lastChanged) << "a later cancel merges no fewer pixels";
-            lastChanged = changed;
-            if (finished) {
-                EXPECT_TRUE(ReadPixels(dst.get()) == merged);
+    for (const Road& road : roads) {
+        const Area& a = road.area;
+        const std::vector<uint8_t> merged =
+            KernelModel(kRgb, start, kRgb, srcPixels, a, road.sx, road.sy, road.mode, road.opacity);
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            SCOPED_TRACE(::testing::Message() << road.name << ", storage " << storage);
+            ImagePtr src = Made(kRgb, storage, srcPixels);
+            ASSERT_TRUE(src);
+            bool finished = false;
+            size_t lastChanged = 0;
+            for (int32_t cancelAt = 1; cancelAt < 400 && !finished; ++cancelAt) {
+                ImagePtr dst = Made(kRgb, storage, start);
+                ASSERT_TRUE(dst);
+                ContextPtr context = Context(road.opacity);
+                Counter counter;
+                counter.cancelAt = cancelAt;
+                context->progress = Counter::Report;
+                context->progressData = &counter;
+                int32_t result =
+                    IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), road.sx,
+                               road.sy, a.w, a.h, nullptr, static_cast<uint32_t>(road.mode));
+                finished = result == 1;
+                EXPECT_TRUE(finished || counter.calls == cancelAt) << "a failure without a cancelled report";
+                EXPECT_EQ(context->progress, &Counter::Report) << "the context's callback is restored";
+                size_t changed = 0;
+                ASSERT_TRUE(OldOrMerged(ReadPixels(dst.get()), start, merged, 3, &changed))
+                    << "cancel at " << cancelAt;
+                EXPECT_GE(changed, lastChanged) << "a later cancel merges no fewer pixels";
+                lastChanged = changed;
+                if (finished) {
+                    EXPECT_TRUE(ReadPixels(dst.get()) == merged);
+                }
             }
+            EXPECT_TRUE(finished);
         }
-        EXPECT_TRUE(finished);
     }
+}
+
+// The reports of one compose: one total, done never going back and never
+// past it, one nested range per destination tile.
+TEST_F(ComposeTest, ReportsRiseWithinOneTotal) {
+    struct Log {
+        std::vector<std::pair<uint32_t, uint32_t>> reports;
+        static int32_t Report(uint32_t done, uint32_t total, void* data) {
+            static_cast<Log*>(data)->reports.push_back({done, total});
+            return 1;
+        }
+    };
+    const std::vector<uint8_t> start = RandomPixels(kRgb, 121), srcPixels = RandomPixels(kRgb, 122);
+    ImagePtr src = Made(kRgb, IMG_STORAGE_CACHE, srcPixels), dst = Made(kRgb, IMG_STORAGE_CACHE, start);
+    ASSERT_TRUE(src && dst);
+    ContextPtr context = Context(200);
+    Log log;
+    context->progress = Log::Report;
+    context->progressData = &log;
+    ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), 10, 10, 280, 250, nullptr, src.get(), 17, 3, 280, 250,
+                            nullptr, IMG_MODE_OVERLAY));
+    ASSERT_FALSE(log.reports.empty());
+    uint32_t total = log.reports[0].second, last = 0;
+    EXPECT_GT(total, 0u);
+    for (const auto& r : log.reports) {
+        EXPECT_EQ(total, r.second);
+        EXPECT_GE(r.first, last);
+        EXPECT_LE(r.first, total);
+        last = r.first;
+    }
+    EXPECT_GT(last, total / 2) << "the reports reach the later tiles";
+    EXPECT_EQ(context->progress, &Log::Report);
+    EXPECT_EQ(context->progressData, &log);
 }
 
 // The tile cache cannot make room (its swap file refuses writes) at each
