@@ -241,7 +241,7 @@ struct IMGComposeState {
     IMGRect sourceClip, destClip;
     int32_t sourceWidth, sourceHeight, destWidth, destHeight;
     IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
-    int32_t weighted;  // a transparency image takes part or the opacity is below 255
+    int32_t weighted;       // a transparency image takes part or the opacity is below 255
     int32_t sourceChannelOffset, destChannelOffset;
     uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
     int32_t solidBytes;
