@@ -17,32 +17,33 @@ using namespace imgtest;
 
 namespace {
 
-// A compose state as the entry makes it for a destination area and a source
-// area of the same size placed at (sx, sy) (null source: the destination).
-// The areas lie inside their images.
+// The compose state of a destination area and a source area of the same
+// size placed at (sx, sy) (null source: the destination), made as the entry
+// makes it, with the callbacks of the set-up for a mode when asked.
 struct ComposeRun {
-    IMGComposeState s = {};
+    IMGComposeState empty = {};  // stands in for a state that could not be made
+    IMGComposeState* state = nullptr;
+    IMGComposeState& s;
     IMGSpanCallbacks callbacks = {};
-    ComposeRun(IMGImage* dst, const IMGRect& area, IMGImage* src, int32_t sx, int32_t sy) {
-        s.dest = dst;
-        s.source = src ? src : dst;
-        s.mapping = IMGCreateOpContext();
-        s.destRect = s.destClip = area;
-        s.sourceRect = area;
-        IMGRectOffset(&s.sourceRect, sx - area.left, sy - area.bottom);
-        s.sourceClip = s.sourceRect;
-        s.destWidth = s.sourceWidth = area.right - area.left + 1;
-        s.destHeight = s.sourceHeight = area.top - area.bottom + 1;
-        s.destClipWidth = s.sourceClipWidth = s.destWidth;
-        callbacks.data = &s;
+    ComposeRun(IMGImage* dst, const IMGRect& area, IMGImage* src, int32_t sx, int32_t sy)
+        : state(Make(dst, area, src ? src : dst, sx, sy)), s(state ? *state : empty) {
+        callbacks.data = state;
+        s.sameImage = s.source == s.dest;
     }
-    ~ComposeRun() {
-        IMGMergeEnd(&s);
-        IMGDestroyOpContext(s.mapping);
-    }
+    ~ComposeRun() { IMGFreeComposeState(state); }
     ComposeRun(const ComposeRun&) = delete;
     ComposeRun& operator=(const ComposeRun&) = delete;
-    int32_t Setup(int32_t mode) { return IMGSetupMerge(&s, &callbacks, mode, 0); }
+    int32_t Setup(int32_t mode) { return state && IMGSetupMerge(state, &callbacks, mode, 0); }
+
+private:
+    static IMGComposeState* Make(IMGImage* dst, const IMGRect& area, IMGImage* src, int32_t sx, int32_t sy) {
+        IMGRect clip = area, from = area;
+        IMGRectOffset(&from, sx - area.left, sy - area.bottom);
+        int32_t nothing = 0;
+        IMGComposeState* state = IMGCreateComposeState(dst, &clip, &area, src, &from, 0, &nothing);
+        EXPECT_TRUE(state) << "no compose state";
+        return state;
+    }
 };
 
 IMGRect Area(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -605,6 +606,264 @@ TEST_F(ComposeShortTest, TilePairWalkReportsPerTileAndStopsWhenCancelled) {
             EXPECT_EQ(6u * IMG_PROGRESS_UNIT, last);
         }
     }
+}
+
+// Through the compositing entry, each short cut against the general path
+// with the same arguments. The general path is forced by a selection mask
+// on the source that takes in every pixel (flag bit 16; on one image also
+// bit 18, so that the mask counts once): no short cut takes a mask, and
+// this one changes no pixel.
+struct Call {
+    int32_t x, y, w, h;  // destination area
+    int32_t sx, sy;      // source area's corner, same size
+};
+
+// A null source is the destination at the destination's area; a source
+// area elsewhere on the destination names the destination itself.
+int32_t Compose(IMGImage* dst, IMGImage* src, const Call& c, uint32_t flags) {
+    if (!src && (c.sx != c.x || c.sy != c.y)) src = dst;
+    return IMGCompose(nullptr, dst, c.x, c.y, c.w, c.h, nullptr, src, c.sx, c.sy, c.w, c.h, nullptr, flags);
+}
+
+bool SelectAll(IMGImage* image) {
+    IMGMask* mask = IMGCreateMask(image->width, image->height);
+    if (!mask || !IMGCreateMaskRegion(mask)) {
+        IMGDestroyMask(mask);
+        return false;
+    }
+    IMGDestroyMask(IMGAttachMask(image, mask));
+    return true;
+}
+
+// A mode's result on one byte of a pixel (the copy on any type, the other
+// modes on one-byte greys).
+uint8_t ByteMode(int32_t mode, uint8_t d, uint8_t s) {
+    switch (mode) {
+        case IMG_MODE_AND:
+            return d & s;
+        case IMG_MODE_XOR:
+            return d ^ s;
+        case IMG_MODE_INVERT:
+            return static_cast<uint8_t>(~d);
+        case IMG_MODE_COPY_INVERTED:
+            return static_cast<uint8_t>(~s);
+        case IMG_MODE_ADD:
+            return d + s > 255 ? 255 : d + s;
+        case IMG_MODE_SUBTRACT:
+            return d > s ? d - s : 0;
+    }
+    return s;
+}
+
+// The source of a case: none (the destination itself), pixels on the heap or
+// in the cache, or solid cache tiles.
+enum class From { Self, Heap, Cache, Solid };
+
+// The short cut's pixels and the general path's from the same start, on
+// every storage of the destination; the source stays as it was.
+void ExpectGeneralPixels(const Shape& shape, From from, const Call& call, uint32_t flags,
+                         IMGPalette* sourcePalette = nullptr) {
+    SCOPED_TRACE(ShapeName(shape) + " flags " + std::to_string(flags) + " source " +
+                 std::to_string(static_cast<int>(from)) + " area " + std::to_string(call.x) + ", " +
+                 std::to_string(call.y) + " " + std::to_string(call.w) + "x" + std::to_string(call.h) +
+                 " from " + std::to_string(call.sx) + ", " + std::to_string(call.sy));
+    ImagePtr src;
+    if (from != From::Self) {
+        CLRColor colour = Rgb(30, 160, 220);
+        int32_t storage = from == From::Heap ? IMG_STORAGE_HEAP : IMG_STORAGE_CACHE;
+        const CLRColor* fill = from == From::Solid ? &colour : nullptr;
+        src.reset(sourcePalette ? IMGCreatePalettedImage(sourcePalette, shape.width, shape.height, shape.bits,
+                                                         1, 0, 0, storage, fill, nullptr)
+                                : NewImage(shape, storage, fill));
+        ASSERT_TRUE(src);
+        if (from != From::Solid) {
+            ASSERT_TRUE(WritePixels(src.get(), RandomPixels(shape, 71)));
+        }
+        ASSERT_TRUE(SelectAll(src.get()));
+    }
+    std::vector<uint8_t> before = src && from != From::Solid ? ReadPixels(src.get()) : std::vector<uint8_t>();
+    for (int start = 0; start < 2; ++start) {
+        if (start == 0 && !HasColour(shape)) continue;
+        auto make = [&] {
+            return start == 0 ? Variants(shape, Rgb(200, 10, 90)) : Variants(shape, RandomPixels(shape, 72));
+        };
+        Variants fast = make(), general = make();
+        ASSERT_TRUE(fast.Made() && general.Made());
+        ASSERT_TRUE(fast.Apply([&](IMGImage* d) { return Compose(d, src.get(), call, flags); }));
+        ASSERT_TRUE(general.Apply([&](IMGImage* d) {
+            if (!src && !SelectAll(d)) return 0;
+            uint32_t forced = flags | IMG_COMPOSE_SOURCE_MASK | (src ? 0 : IMG_COMPOSE_IGNORE_DEST_MASK);
+            return Compose(d, src.get(), call, forced);
+        }));
+        std::vector<uint8_t> got, want;
+        ASSERT_TRUE(fast.Same(&got));
+        ASSERT_TRUE(general.Same(&want));
+        // Where the general path cannot give the short cut's bytes: a
+        // Hexachrome merge has no working type (it is refused and writes
+        // nothing), and 16-bit samples are inverted through an 8-bit
+        // working type, so only their high bytes agree. There the short cut
+        // is held to the model of its bytes.
+        int32_t mode = static_cast<int32_t>(flags & IMG_COMPOSE_MODE_MASK);
+        bool sixteen = shape.type == IMG_TYPE_RGB48 || shape.type == IMG_TYPE_GRAY16;
+        bool inverts = mode == IMG_MODE_INVERT || mode == IMG_MODE_COPY_INVERTED;
+        // On one image with the source elsewhere the general walk reads
+        // pixels it has already written where the areas overlap; the tile
+        // pairs read every tile before writing it, as the model does.
+        bool shifted = from == From::Self && (call.sx != call.x || call.sy != call.y);
+        if (shifted) {
+            want = Model(shape, fast.Start(), fast.Start(), shape, Area(call.x, call.y, call.w, call.h),
+                         call.sx, call.sy, [mode](uint8_t d, uint8_t s) { return ByteMode(mode, d, s); });
+        } else if (shape.type == IMG_TYPE_HEXACHROME48 || (sixteen && inverts)) {
+            IMGRect area = Area(call.x, call.y, call.w, call.h);
+            want = inverts ? InvertModel(shape, fast.Start(), area)
+                           : CopyModel(shape, fast.Start(), src ? ReadPixels(src.get()) : fast.Start(), shape,
+                                       area, call.sx, call.sy);
+        }
+        EXPECT_TRUE(got == want) << (start == 0 ? "colour start" : "pixel start");
+        EXPECT_TRUE(fast.SourcesKept());
+        if (!before.empty()) {
+            EXPECT_TRUE(ReadPixels(src.get()) == before);
+        }
+    }
+}
+
+// The areas of a case: the whole image, one at an offset that is no tile
+// multiple, one a tile up and right, one a tile to the left (Calls()[2] and
+// [3] stand at whole tiles from their sources).
+// (1-bit areas at whole bytes: the general walk's pieces of 1-bit images
+// must start at a byte.)
+std::vector<Call> Calls(const Shape& shape) {
+    IMGTileGeometry g = IMGTileGeometryOf(shape.type);
+    int32_t x = shape.bits == 1 ? 16 : 9, sx = shape.bits == 1 ? 8 : 3;
+    return {{0, 0, shape.width, shape.height, 0, 0},
+            {x, 4, shape.width - 20, shape.height - 11, sx, 7},
+            {0, 0, shape.width - g.width, shape.height - g.height, g.width, g.height},
+            {g.width, 0, shape.width - g.width, shape.height, 0, 0}};
+}
+
+TEST_F(ComposeShortTest, DirectCopyAndInversionGiveTheGeneralPathsPixels) {
+    for (const Shape& shape : ByteTypes()) {
+        for (const Call& call : Calls(shape)) {
+            for (From from : {From::Heap, From::Cache, From::Solid}) {
+                if (from == From::Solid && !HasColour(shape)) continue;
+                ExpectGeneralPixels(shape, from, call, IMG_MODE_COPY);
+                if (shape.type != IMG_TYPE_PALETTE) ExpectGeneralPixels(shape, from, call, IMG_MODE_INVERT);
+            }
+            if (shape.type == IMG_TYPE_PALETTE) continue;
+            Call self = call;
+            self.sx = call.x;
+            self.sy = call.y;
+            ExpectGeneralPixels(shape, From::Self, self, IMG_MODE_INVERT);
+            ExpectGeneralPixels(shape, From::Self, self, IMG_MODE_COPY_INVERTED);
+        }
+    }
+}
+
+// Copies that reach the tile-pair walk's sharing: palette images whose
+// palettes are equal but not one record, and one image moved by whole tiles.
+TEST_F(ComposeShortTest, SharedTileCopiesGiveTheGeneralPathsPixels) {
+    static IMGPalette twin;
+    twin = *TestPalette(8);
+    Shape palette = {IMG_TYPE_PALETTE, 8, 520, 300};
+    for (const Call& call : Calls(palette))
+        for (From from : {From::Cache, From::Solid})
+            ExpectGeneralPixels(palette, from, call, IMG_MODE_COPY, &twin);
+    for (const Shape& shape : ByteTypes()) {
+        if (shape.type == IMG_TYPE_HEXACHROME48) continue;  // no merge on one image
+        std::vector<Call> calls = Calls(shape);
+        for (const Call& call : {calls[2], calls[3]}) {
+            // Both ways between the two areas of one image.
+            ExpectGeneralPixels(shape, From::Self, call, IMG_MODE_COPY);
+            Call back = {call.sx, call.sy, call.w, call.h, call.x, call.y};
+            ExpectGeneralPixels(shape, From::Self, back, IMG_MODE_COPY);
+        }
+    }
+}
+
+// The solid arithmetic modes on GRAY8, MASK8 and BITMAP1, between images and
+// on one image, over solid and expanded tiles.
+TEST_F(ComposeShortTest, SolidArithmeticGivesTheGeneralPathsPixels) {
+    const Shape shapes[] = {
+        {IMG_TYPE_GRAY8, 8, 520, 300}, {IMG_TYPE_MASK8, 8, 520, 300}, {IMG_TYPE_BITMAP1, 1, 1000, 700}};
+    const int32_t modes[] = {IMG_MODE_AND,           IMG_MODE_XOR, IMG_MODE_INVERT,
+                             IMG_MODE_COPY_INVERTED, IMG_MODE_ADD, IMG_MODE_SUBTRACT};
+    for (const Shape& shape : shapes) {
+        for (int32_t mode : modes) {
+            for (const Call& call : Calls(shape)) {
+                for (From from : {From::Heap, From::Cache, From::Solid})
+                    ExpectGeneralPixels(shape, from, call, mode);
+            }
+            if (shape.bits == 1) continue;  // the byte model takes whole bytes
+            std::vector<Call> calls = Calls(shape);
+            Call self = calls[0];
+            ExpectGeneralPixels(shape, From::Self, self, mode);
+            // Mode 6 from elsewhere on one image is left out: the entry
+            // inverts such an area in place. So are areas of one row that
+            // overlap: the heap image's general walk reads what it wrote.
+            if (mode == IMG_MODE_COPY_INVERTED) continue;
+            const Call& up = calls[2];
+            ExpectGeneralPixels(shape, From::Self, up, mode);
+            ExpectGeneralPixels(shape, From::Self, {up.sx, up.sy, up.w, up.h, up.x, up.y}, mode);
+        }
+    }
+}
+
+// The entry's edge cases of the short cuts: mode 0 between equal cached
+// images shares every tile, and onto itself returns at once without a
+// report; mode 5 with no source inverts in place, solid GRAY8 and RGB24
+// tiles keep solid (no kernel expanded them), and a 1-bit heap image is
+// inverted through its kernels.
+TEST_F(ComposeShortTest, EntryTakesTheShortCutsOfItsEdgeCases) {
+    Shape rgb = {IMG_TYPE_RGB24, 24, 301, 170};
+    std::vector<uint8_t> pixels = RandomPixels(rgb, 81);
+    ImagePtr src(NewImage(rgb, IMG_STORAGE_CACHE, nullptr));
+    ImagePtr dst(NewImage(rgb, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_TRUE(src && dst && WritePixels(src.get(), pixels) &&
+                WritePixels(dst.get(), RandomPixels(rgb, 82)));
+    Call whole = {0, 0, rgb.width, rgb.height, 0, 0};
+    ASSERT_EQ(1, Compose(dst.get(), src.get(), whole, IMG_MODE_COPY));
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c)
+            EXPECT_EQ(src->tileRows[r][c].entry, dst->tileRows[r][c].entry) << "tile " << c << ", " << r;
+    EXPECT_TRUE(ReadPixels(dst.get()) == pixels);
+
+    std::vector<IMGCacheTile*> entries;
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c) entries.push_back(src->tileRows[r][c].entry);
+    Reports reports;
+    ContextPtr context;
+    context.Report(&reports);
+    ASSERT_EQ(1, IMGCompose(context.context, src.get(), 0, 0, rgb.width, rgb.height, nullptr, src.get(), 0, 0,
+                            rgb.width, rgb.height, nullptr, IMG_MODE_COPY));
+    EXPECT_TRUE(reports.calls.empty());
+    size_t i = 0;
+    for (int32_t r = 0; r < src->tilesDown; ++r)
+        for (int32_t c = 0; c < src->tilesAcross; ++c) EXPECT_EQ(entries[i++], src->tileRows[r][c].entry);
+
+    for (const Shape& shape : {Shape{IMG_TYPE_GRAY8, 8, 520, 300}, rgb}) {
+        SCOPED_TRACE(ShapeName(shape));
+        CLRColor colour = Rgb(70, 120, 210);
+        ImagePtr solid(NewImage(shape, IMG_STORAGE_CACHE, &colour));
+        ImagePtr heap(NewImage(shape, IMG_STORAGE_HEAP, &colour));
+        ASSERT_TRUE(solid && heap);
+        std::vector<uint8_t> start = ReadPixels(heap.get());
+        for (IMGImage* image : {solid.get(), heap.get()})
+            ASSERT_EQ(1, IMGCompose(nullptr, image, 0, 0, shape.width, shape.height, nullptr, nullptr, 0, 0,
+                                    0, 0, nullptr, IMG_MODE_INVERT));
+        EXPECT_TRUE(WholeTilesSolid(solid.get(), Whole(shape)));
+        EXPECT_TRUE(ReadPixels(solid.get()) == InvertModel(shape, start, Whole(shape)));
+        EXPECT_TRUE(ReadPixels(heap.get()) == InvertModel(shape, start, Whole(shape)));
+    }
+    Shape bits = {IMG_TYPE_BITMAP1, 1, 1001, 700};
+    std::vector<uint8_t> start = RandomPixels(bits, 83);
+    ImagePtr heap(NewImage(bits, IMG_STORAGE_HEAP, nullptr));
+    ASSERT_TRUE(heap && WritePixels(heap.get(), start));
+    ASSERT_EQ(1, IMGCompose(nullptr, heap.get(), 0, 0, bits.width, bits.height, nullptr, nullptr, 0, 0, 0, 0,
+                            nullptr, IMG_MODE_INVERT));
+    std::vector<uint8_t> want = start;
+    for (uint8_t& b : want) b = static_cast<uint8_t>(~b);
+    for (int32_t y = 0; y < bits.height; ++y) want[y * RowBytes(bits) + RowBytes(bits) - 1] &= 0x80;
+    EXPECT_TRUE(ReadPixels(heap.get()) == want);
 }
 
 // A heap source's copy is the block itself for every type (1- and 4-bit
