@@ -638,6 +638,38 @@ int32_t IMGConvertGrayToPalette(IMGOpContext* context, int32_t width, int32_t he
                                 IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
                                 IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled);
 
+// The roads of IMGConvertTile's pair table, by (source class, destination
+// class). Pairs that no converter serves are refused (0) rather than handed
+// to IMGCompose, which would write nothing and report success: sources of
+// HEXACHROME48 into another type. Every destination of HEXACHROME48 but
+// RGB24 and itself, and 1- and 4-bit palette sources into LAB24, go through
+// a temporary RGB24 image, so that the engine's Hexachrome transform and
+// the palette expansion are the ones that run.
+struct IMGDitherState;
+enum IMGConvertRoad {
+    IMG_ROAD_REFUSE = 0,          // nothing converts the pair: 0
+    IMG_ROAD_COMPOSE = 1,         // IMGCompose on the tile's area
+    IMG_ROAD_TILE = 2,            // the tile converter
+    IMG_ROAD_KIND = 3,            // a converter by kind; unhandled tiles compose
+    IMG_ROAD_BITMAP_BY_KIND = 4,  // RGB24 or GRAY8 to 1 bit: the kind's dithering routine, else compose
+    IMG_ROAD_VIA_GRAY = 5,        // the tile converter into a temporary GRAY8 image, then on from it
+    IMG_ROAD_VIA_RGB = 6,         // the tile converter (or the pair's road) into a temporary RGB24 image, then on
+    IMG_ROAD_VIA_RGB_IMAGE = 7,   // IMGConvertImage into a temporary RGB24 image and from it
+};
+struct IMGConvertPair {
+    int32_t road;              // IMGConvertRoad
+    IMGTileConvertProc tile;   // ROAD_TILE; the first step of VIA_GRAY and VIA_RGB (null: by the table)
+    IMGKindConvertProc kind;   // ROAD_KIND
+    // ROAD_BITMAP_BY_KIND: the dithering routines (IMGDitherRowsProc) of
+    // kind 2 and of kinds 3 to 6.
+    int32_t (*diffuse)(IMGOpContext*, IMGDitherState*, int16_t*, int32_t, int32_t, uint8_t*, int32_t,
+                       IMGPalette*, int32_t, const uint8_t*, int32_t, const IMGPalette*, int32_t, int32_t);
+    int32_t (*ordered)(IMGOpContext*, IMGDitherState*, int16_t*, int32_t, int32_t, uint8_t*, int32_t,
+                       IMGPalette*, int32_t, const uint8_t*, int32_t, const IMGPalette*, int32_t, int32_t);
+};
+// The pair table's cell, or null for a class outside 0-9.
+const IMGConvertPair* IMGConvertPairOf(int32_t sourceClass, int32_t destinationClass);
+
 // ---------------------------------------------------------------------------
 // Direct tile and row converters
 // ---------------------------------------------------------------------------
