@@ -859,6 +859,36 @@ struct IMGDitherState {
 IMGDitherState* IMGCreateDither(int32_t kind, IMGPalette* palette, int32_t mode);
 // 1, or 0 for null.
 int32_t IMGDestroyDither(IMGDitherState* state);
+// The descriptors that a state of kinds 3 to 6 points to.
+extern const IMGDitherMatrix IMGBayerDither;
+extern const IMGDitherMatrix IMGScreen8Dither;
+extern const IMGDitherMatrix IMGScreen16Dither;
+// The matrix descriptor a state points to, or null when it holds tables.
+const IMGDitherMatrix* IMGDitherMatrixOf(const IMGDitherState* state);
+
+// Sizes of a state's tables.
+enum {
+    IMG_CUBE_LEVEL_TABLE_BYTES = 1024,
+    IMG_ORDERED_CUBE_TABLE_BYTES = 16384,
+    IMG_NEAREST_OTHER_TABLE_BYTES = 256,
+};
+// The error-diffusion tables of the 236 colours: for v = 0..255, byte v =
+// 36 (v / 43), byte 256 + v = 6 (v / 43), byte 512 + v = v / 43, byte 768 +
+// v = the palette's nearest grey index of v.
+void IMGBuildCubeLevelTables(uint8_t* tables, const IMGPalette* palette);
+// The 6-level ordered value of v at the Bayer cell value b (0-63): q = v /
+// 51, plus 1 when 63 (v - 51 q) > 51 b and q < 5.
+int32_t IMGOrderedCubeLevel(int32_t v, int32_t bayer);
+// Byte (r x 8 + c) x 256 + v = IMGOrderedCubeLevel(v, Bayer[r][c]).
+void IMGBuildOrderedCubeTable(uint8_t* table);
+// Entry i (below the count) = the first entry nearest to entry i among the
+// entries of another colour; every other byte, and an entry with no other
+// colour, holds its own index.
+void IMGBuildNearestOtherTable(uint8_t* table, const IMGPalette* palette);
+// The grey ramp of the 236 colours: index 216 + v / 13 of grey v, and the
+// ordered thresholds 216 + 19 Bayer[r][c] / 63 (8 x 8, row by row).
+extern const uint8_t IMGUniformGreyIndex[256];
+extern const uint8_t IMGUniformGreyThreshold[64];
 
 // Every per-tile dithering routine, ordered and diffusing: height rows of
 // width pixels; imageX, imageY are the image coordinates of the area's
@@ -907,6 +937,17 @@ IMG_CONVERT_RECT_DECLARE(IMGDiffusePaletteToPalette)
 IMG_CONVERT_RECT_DECLARE(IMGDiffuseGrayToPalette)
 IMG_CONVERT_RECT_DECLARE(IMGDiffuseViaRGBToPalette)
 #undef IMG_CONVERT_RECT_DECLARE
+
+// Serpentine diffusion of one area to an 8-bit palette whose inverse
+// lookup exists: rows counted from the area's bottom row, even rows left to
+// right, odd rows right to left. errorRows from IMGAllocErrorRows (width).
+// 1, or 0 on cancel.
+int32_t IMGSerpentineRGBToPalette(IMGOpContext* context, int16_t* errorRows, int32_t width, int32_t height,
+                                  uint8_t* dst, int32_t dstStride, IMGPalette* palette, const uint8_t* src,
+                                  int32_t srcStride);
+int32_t IMGSerpentineGrayToPalette(IMGOpContext* context, int16_t* errorRows, int32_t width, int32_t height,
+                                   uint8_t* dst, int32_t dstStride, IMGPalette* palette, const uint8_t* src,
+                                   int32_t srcStride);
 
 // Per-tile diffusion, errors starting afresh in every tile.
 IMG_DITHER_ROWS_DECLARE(IMGDitherRGBToBitmap)
