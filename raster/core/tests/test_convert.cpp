@@ -84,14 +84,14 @@ struct Pixels {
             uint8_t m = static_cast<uint8_t>(0x80 >> (x % 8));
             row[x / 8] = static_cast<uint8_t>(v ? row[x / 8] | m : row[x / 8] & ~m);
         } else if (shape.bits == 4) {
-            row[x / 2] = static_cast<uint8_t>(x % 2 ? (row[x / 2] & 0xF0) | v : (row[x / 2] & 0x0F) | (v << 4));
+            row[x / 2] =
+                static_cast<uint8_t>(x % 2 ? (row[x / 2] & 0xF0) | v : (row[x / 2] & 0x0F) | (v << 4));
         } else {
             row[x] = static_cast<uint8_t>(v);
         }
     }
 };
 
-int32_t ClassOf(const Shape& s) { return IMGTypeClass(s.type, s.bits); }
 int Grey(const uint8_t* bgr) { return (bgr[0] + 6 * bgr[1] + 3 * bgr[2]) / 10; }
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 void PutWord(uint8_t* p, uint32_t v) {
@@ -217,20 +217,25 @@ struct TypeSpec {
     int32_t paletteCount;
 };
 const TypeSpec kSpecs[] = {
-    {"RGB24", IMG_TYPE_RGB24, 24, 0},   {"CMYK32", IMG_TYPE_CMYK32, 32, 0},     {"GRAY8", IMG_TYPE_GRAY8, 8, 0},
-    {"BITMAP1", IMG_TYPE_BITMAP1, 1, 0}, {"PALETTE8", IMG_TYPE_PALETTE, 8, 200}, {"LAB24", IMG_TYPE_LAB24, 24, 0},
-    {"PALETTE4", IMG_TYPE_PALETTE, 4, 16}, {"PALETTE1", IMG_TYPE_PALETTE, 1, 2}, {"RGB48", IMG_TYPE_RGB48, 48, 0},
-    {"HEX48", IMG_TYPE_HEXACHROME48, 48, 0}, {"GRAY16", IMG_TYPE_GRAY16, 16, 0}, {"MASK8", IMG_TYPE_MASK8, 8, 0},
+    {"RGB24", IMG_TYPE_RGB24, 24, 0},       {"CMYK32", IMG_TYPE_CMYK32, 32, 0},
+    {"GRAY8", IMG_TYPE_GRAY8, 8, 0},        {"BITMAP1", IMG_TYPE_BITMAP1, 1, 0},
+    {"PALETTE8", IMG_TYPE_PALETTE, 8, 200}, {"LAB24", IMG_TYPE_LAB24, 24, 0},
+    {"PALETTE4", IMG_TYPE_PALETTE, 4, 16},  {"PALETTE1", IMG_TYPE_PALETTE, 1, 2},
+    {"RGB48", IMG_TYPE_RGB48, 48, 0},       {"HEX48", IMG_TYPE_HEXACHROME48, 48, 0},
+    {"GRAY16", IMG_TYPE_GRAY16, 16, 0},     {"MASK8", IMG_TYPE_MASK8, 8, 0},
 };
 
 // An image of the spec (palette images on the given palette) holding the
 // pixels, or made solid with the colour when one is given.
 ImagePtr MakeImage(const Shape& s, IMGPalette* palette, int32_t storage, const std::vector<uint8_t>* pixels,
                    const CLRColor* solid = nullptr) {
-    ImagePtr image(s.type == IMG_TYPE_PALETTE
-                       ? IMGCreatePalettedImage(palette, s.width, s.height, s.bits, 1, 0, 0, storage, solid, nullptr)
-                       : IMGCreateImage(s.type, s.width, s.height, 0, 0, storage, solid, nullptr));
-    if (image && pixels) EXPECT_TRUE(WritePixels(image.get(), *pixels));
+    ImagePtr image(
+        s.type == IMG_TYPE_PALETTE
+            ? IMGCreatePalettedImage(palette, s.width, s.height, s.bits, 1, 0, 0, storage, solid, nullptr)
+            : IMGCreateImage(s.type, s.width, s.height, 0, 0, storage, solid, nullptr));
+    if (image && pixels) {
+        EXPECT_TRUE(WritePixels(image.get(), *pixels));
+    }
     return image;
 }
 
@@ -275,7 +280,8 @@ TEST_P(ConvertPairs, EveryDestinationAgainstTheModel) {
             Pixels want = {ds, start, dp.get()};
             bool served = from.type != IMG_TYPE_HEXACHROME48 || to.type == IMG_TYPE_HEXACHROME48;
             for (int32_t j = 0; j < h && served; ++j)
-                for (int32_t i = 0; i < w && served; ++i) served = Model(s, sx + i, sy + j, want, x + i, y + j);
+                for (int32_t i = 0; i < w && served; ++i)
+                    served = Model(s, sx + i, sy + j, want, x + i, y + j);
             if (!served) want.bytes = start;
             // The harness's palettes are its own; the destinations here
             // hold the test's palette.
@@ -285,18 +291,24 @@ TEST_P(ConvertPairs, EveryDestinationAgainstTheModel) {
             ImagePtr shared = MakeImage(ds, dp.get(), IMG_STORAGE_CACHE, nullptr);
             ASSERT_TRUE(heap && cached && sharedSource && shared);
             ASSERT_TRUE(IMGCopyImage(nullptr, shared.get(), sharedSource.get()));
+            bool failed = false;
             for (IMGImage* dest : {heap.get(), cached.get(), shared.get()}) {
                 ContextPtr context = Context(IMG_CONVERT_NEAREST);
-                EXPECT_EQ(served ? 1 : 0, IMGConvertImage(context.get(), dest, x, y, source.get(), sx, sy, w, h));
+                int32_t result = IMGConvertImage(context.get(), dest, x, y, source.get(), sx, sy, w, h);
                 std::vector<uint8_t> got = ReadPixels(dest);
-                if (served) {
-                    ASSERT_EQ(want.bytes.size(), got.size());
-                    size_t at = 0;
-                    while (at < got.size() && got[at] == want.bytes[at]) ++at;
-                    EXPECT_EQ(got.size(), at) << "first difference at byte " << at << " (row "
-                                              << at / RowBytes(ds) << ") of storage " << dest->storage;
+                size_t at = 0;
+                while (served && at < got.size() && at < want.bytes.size() && got[at] == want.bytes[at]) ++at;
+                if (result != (served ? 1 : 0) ||
+                    (served && (got.size() != want.bytes.size() || at != got.size()))) {
+                    ADD_FAILURE() << from.name << " to " << to.name << ", source " << variant
+                                  << ", destination storage " << dest->storage << ": result " << result
+                                  << ", first difference at byte " << at << " (row " << at / RowBytes(ds)
+                                  << ") of " << got.size();
+                    failed = true;
+                    break;
                 }
             }
+            if (failed) break;
             EXPECT_EQ(start, ReadPixels(sharedSource.get())) << "the shared tiles' source changed";
         }
     }
