@@ -291,6 +291,12 @@ int32_t IMGMergeSpanDirect(void* state, int32_t x, int32_t y, int32_t count, con
 int32_t IMGMergeRectKernel(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 int32_t IMGMergeRectCopy(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 void IMGMergeEnd(void* state);
+// The source side of destination row y of a scaled merge in the resampling
+// state's output row (state->resample, made by the scaled begin). Masked
+// resampling marks the pixels that got weight in its output mask; a row
+// without any is done (a mask of 0s), not a failure. 1, or 0 when a fetch
+// fails or the row lies outside the clip.
+int32_t IMGComposeScanRow(IMGComposeState* state, int32_t y);
 
 // ---------------------------------------------------------------------------
 // Row fetchers and resampling
@@ -529,6 +535,10 @@ int32_t IMGComposeDirectCopy(IMGOpContext* context, IMGComposeState* state);
 // Bitwise inversion of the destination area in place (modes 5, and 6 on
 // one image): solid tiles keep solid with the inverted colour.
 int32_t IMGComposeInvertInPlace(IMGOpContext* context, IMGComposeState* state);
+// The bytes of one pixel of a solid tile's colour (a record in the type's
+// terms), as expanding the tile writes them; the count, or 0 for BITMAP1 and
+// unknown types. IMGPixelToTileColor (imgcache.h) is the reverse.
+int32_t IMGTileColorPixel(int32_t type, const CLRColor* color, uint8_t* pixel);
 
 // ---------------------------------------------------------------------------
 // Scaled copy

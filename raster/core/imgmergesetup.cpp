@@ -223,9 +223,24 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     s->kernel.ops = ops;
     ChooseKernels(s);
 
-    // Scaled merges take the row fetchers of the working type, which the
-    // engine does not have yet.
-    if (s->scaling) return 0;
+    // Scaled merges read the source through the row fetchers of the working
+    // type: nearest pixel for kind 1 (the only kind 1-bit rows have), the
+    // averaging and interpolating ones (masked with the mask flag) for kind
+    // 2; indices of a palette are never averaged.
+    if (s->scaling) {
+        if (s->workingType == IMG_TYPE_BITMAP1) s->resamplingKind = 1;
+        IMGFetchers f = IMGFetchersOfType(s->workingType);
+        if (s->resamplingKind == 1) {
+            if (!f.nearest) return 0;
+        } else if (s->resamplingKind == 2) {
+            if (s->workingType == IMG_TYPE_PALETTE || (src->type == IMG_TYPE_PALETTE && !s->convert))
+                return 0;
+            bool masked = s->maskFlag && src->transparency;
+            if (masked ? !f.reduceMasked || !f.enlargeMasked : !f.reduce || !f.enlarge) return 0;
+        } else {
+            return 0;
+        }
+    }
 
     callbacks->begin = IMGMergeBeginDirect;
     callbacks->nextRow = nullptr;
@@ -251,11 +266,66 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
 
 namespace {
 
+// The resampling state of a scaled merge, made on the first walk: the
+// mapping pair, the clip, the working type with the plan's converter from
+// the source type and the kind; the piece is the walk's.
+bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
+    if (!s->resample) {
+        IMGResampleState* r = static_cast<IMGResampleState*>(calloc(1, sizeof(IMGResampleState)));
+        if (!r) return false;
+        if (s->workingType == IMG_TYPE_BITMAP1) s->resamplingKind = 1;
+        r->source = s->source;
+        r->sourceRect = s->sourceRect;
+        r->destRect = s->destRect;
+        r->destClip = s->destClip;
+        r->workingType = s->workingType;
+        const IMGMergeConvertSlot& toWorking = s->slots[IMG_MERGE_SOURCE_TO_WORKING];
+        if (s->convert && Has(toWorking)) {
+            r->sourceToWorking = toWorking.convert;
+            r->sourceContext = toWorking.context;
+            r->sourceContext.sourcePalette = s->source->palette;
+        }
+        r->kind = s->resamplingKind;
+        // A source left out of a converted merge (its kernels never read it)
+        // is not fetched: its pixels are not in the working type.
+        const bool read =
+            !s->convert || r->sourceToWorking.convert || SameType(s->source->type, s->workingType);
+        if (!read) r->kind = 1;
+        IMGImage* transparency = s->source->transparency;
+        r->masked = read && r->kind == 2 && s->maskFlag && transparency ? 1 : 0;
+        if (r->masked) {
+            r->transparency = transparency;
+            r->transparencyLeft = transparency->bounds.left;
+            r->transparencyBottom = transparency->bounds.bottom;
+        }
+        r->pieceLeft = rect->left;
+        r->pieceWidth = rect->right - rect->left + 1;
+        if (!IMGResampleBegin(r)) {
+            free(r);
+            return false;
+        }
+        s->resample = r;
+        s->scanRow = !read          ? nullptr
+                     : r->kind == 1 ? IMGScanRowNearest
+                     : r->masked    ? IMGScanRowResampleMasked
+                                    : IMGScanRowResample;
+    }
+    s->resample->pieceLeft = rect->left;
+    s->resample->pieceWidth = rect->right - rect->left + 1;
+    return true;
+}
+
 int32_t BeginFull(IMGComposeState* s, const IMGRect* rect) {
-    if (s->scaling) return 0;
-    MovePieces(s, rect);
-    if (!s->sourceTile->data || !s->destTile->data) return 0;
-    s->sourceRow = RowAt(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel);
+    if (s->scaling) {
+        if (!s->mapping || !s->destTile->data) return 0;
+        s->destPiece = *rect;
+        s->sourceRow = nullptr;
+        if (!BeginResample(s, rect)) return 0;
+    } else {
+        MovePieces(s, rect);
+        if (!s->sourceTile->data || !s->destTile->data) return 0;
+        s->sourceRow = RowAt(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel);
+    }
     s->destRow = RowAt(s->destTile, s->destPiece, s->dest->bitsPerPixel);
     s->rowFetched = 0;
     if (s->convert) {
@@ -327,19 +397,81 @@ void IMGMergeNextRow(void* data) {
     s->rowFetched = 0;
 }
 
-int32_t IMGMergeSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* weights) {
+namespace {
+
+// One run of a scaled row: the source side is the resampled row at the
+// run's column.
+int32_t MergeRun(IMGComposeState* s, int32_t x, int32_t count, const IMGBlendWeights* weights);
+
+}  // namespace
+
+int32_t IMGComposeScanRow(IMGComposeState* s, int32_t y) {
+    IMGResampleState* r = s->resample;
+    if (!r || !s->scanRow) return 0;
+    if (!r->masked) return s->scanRow(r, y);
+    // The masked scan writes only 0 and 255 into the mask row, and only once
+    // every row it needs was fetched: a mask row still holding the mark
+    // after a 0 is a failed fetch, a row of 0s a row without weight.
+    memset(r->outputMask, 1, size_t(r->pieceWidth));
+    if (s->scanRow(r, y)) return 1;
+    for (int32_t i = 0; i < r->pieceWidth; ++i)
+        if (r->outputMask[i] != 0) return 0;
+    return 1;
+}
+
+int32_t IMGMergeSpan(void* data, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
     if (count <= 0) return 1;
+    if (!s->scaling) return MergeRun(s, x, count, weights);
+    if (!s->rowFetched && s->scanRow) {
+        if (!IMGComposeScanRow(s, y)) return 0;
+        s->rowFetched = 1;
+    }
+    IMGResampleState* r = s->resample;
+    if (!r->masked) return MergeRun(s, x, count, weights);
+    // Pixels that no counted source pixel reached are not laid.
+    const uint8_t* mask = r->outputMask + (x - r->pieceLeft);
+    for (int32_t i = 0; i < count;) {
+        if (!mask[i]) {
+            ++i;
+            continue;
+        }
+        int32_t from = i;
+        while (i < count && mask[i]) ++i;
+        IMGBlendWeights part = {};
+        const IMGBlendWeights* w = weights;
+        if (weights) {
+            part = *weights;
+            if (part.row1) part.row1 += from;
+            if (part.row2) part.row2 += from;
+            w = &part;
+        }
+        if (!MergeRun(s, x + from, i - from, w)) return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+int32_t MergeRun(IMGComposeState* s, int32_t x, int32_t count, const IMGBlendWeights* weights) {
     int32_t sbits = s->source->bitsPerPixel, dbits = s->dest->bitsPerPixel;
     // Source side: the row at the source column, converted into the working
     // type when the plan asks for it.
-    int64_t sourceColumn =
-        static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left;
-    int64_t sourceBit = sourceColumn * sbits;
-    const uint8_t* src = s->sourceRow + sourceBit / 8;
-    s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
+    const uint8_t* src;
     IMGMergeConvertSlot& toWorking = s->slots[IMG_MERGE_SOURCE_TO_WORKING];
-    if (Has(toWorking)) {
+    if (s->scaling) {
+        // The resampled row is in the working type already.
+        int64_t bit = static_cast<int64_t>(x - s->resample->pieceLeft) * s->workingBits;
+        src = s->resample->output + bit / 8;
+        s->kernel.sourceBitOffset = static_cast<int32_t>(bit % 8);
+    } else {
+        int64_t sourceColumn =
+            static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left;
+        int64_t sourceBit = sourceColumn * sbits;
+        src = s->sourceRow + sourceBit / 8;
+        s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
+    }
+    if (!s->scaling && Has(toWorking)) {
         toWorking.context.sourceBitOffset = s->kernel.sourceBitOffset;
         toWorking.convert.convert(&toWorking.context, count, toWorking.buffer, src);
         src = toWorking.buffer;
@@ -371,6 +503,8 @@ int32_t IMGMergeSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBle
     }
     return 1;
 }
+
+}  // namespace
 
 int32_t IMGMergeSpanDirect(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* weights) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);

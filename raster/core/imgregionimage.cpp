@@ -145,8 +145,9 @@ int32_t Walk(IMGOpContext* context, const IMGSpanCallbacks* callbacks, const IMG
             IMGBlendWeights weights = {nullptr, nullptr, opacity};
             if (!callbacks->span(callbacks->data, clipped.left, y, width, &weights)) result = 0;
         } else {
-            for (int32_t s = 0; s < slotCount; ++s)
-                Seek(&slots[s], y + slots[s].dy, clipped.left + slots[s].dx);
+            // A mask image row whose tiles cannot be locked ends the walk.
+            for (int32_t s = 0; s < slotCount && result; ++s)
+                if (!Seek(&slots[s], y + slots[s].dy, clipped.left + slots[s].dx)) result = 0;
             int32_t x = clipped.left;
             while (result && x <= clipped.right) {
                 int32_t length = clipped.right - x + 1;

@@ -6,18 +6,260 @@
 #include <string.h>
 
 #include "raster/core/imgengine.h"
+#include "raster/core/imgprogress.h"
 
-int32_t IMGScaledCopy(IMGOpContext*, IMGComposeState*, IMGImage*, IMGRect*, const IMGRect*, IMGImage*,
-                      const IMGRect*, int32_t) {
-    return 0;
+namespace {
+
+int32_t Width(const IMGRect& r) { return r.right - r.left + 1; }
+int32_t Height(const IMGRect& r) { return r.top - r.bottom + 1; }
+
+// The destination tiles that meet the rect.
+uint32_t TilesOver(const IMGImage* image, const IMGRect& r) {
+    uint32_t across = uint32_t(r.right / image->tileWidth - r.left / image->tileWidth + 1);
+    uint32_t down = uint32_t(r.top / image->tileHeight - r.bottom / image->tileHeight + 1);
+    return across * down;
 }
 
-int32_t IMGComposeScaledWalk(IMGOpContext*, IMGComposeState*, const IMGSpanCallbacks*,
-                             const IMGComposeMasks*) {
-    return 0;
+bool SameLayout(const IMGImage* a, const IMGImage* b) {
+    auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
+    return norm(a->type) == norm(b->type) && a->bitsPerPixel == b->bitsPerPixel;
 }
 
-int32_t IMGTransformMaskRegion(IMGMask*, const IMGRect*, const IMGRect*, IMGMask*, const IMGRect*,
-                               const IMGRect*) {
-    return 0;
+// A colour that makes the pixels of a 1-bit or 8-bit image 0.
+CLRColor Zero() {
+    CLRColor c = {};
+    CLRSetConvertedHeader(&c, CLR_MODEL_GRAY255);
+    return c;
+}
+
+// The resampling state of a scaled copy: the destination's type is the
+// working type, so no converter; kind 2 may read through the source's
+// transparency image.
+bool BeginCopy(IMGComposeState* s) {
+    IMGResampleState* r = static_cast<IMGResampleState*>(calloc(1, sizeof(IMGResampleState)));
+    if (!r) return false;
+    r->source = s->source;
+    r->sourceRect = s->sourceRect;
+    r->destRect = s->destRect;
+    r->destClip = s->destClip;
+    r->workingType = s->dest->type;
+    r->kind = s->resamplingKind;
+    IMGImage* transparency = s->source->transparency;
+    if (r->kind == 2 && s->maskFlag && transparency) {
+        r->masked = 1;
+        r->transparency = transparency;
+        r->transparencyLeft = transparency->bounds.left;
+        r->transparencyBottom = transparency->bounds.bottom;
+    }
+    r->pieceLeft = s->destClip.left;
+    r->pieceWidth = Width(s->destClip);
+    if (!IMGResampleBegin(r)) {
+        free(r);
+        return false;
+    }
+    s->resample = r;
+    s->scanRow = r->kind == 1 ? IMGScanRowNearest : r->masked ? IMGScanRowResampleMasked : IMGScanRowResample;
+    return true;
+}
+
+// Moves the resampled row into the tile row: whole, or (masked) the runs of
+// pixels that got weight, the others keeping the destination's pixels.
+void PutRow(const IMGResampleState* r, uint8_t* dst, int32_t width, int32_t pixelBytes) {
+    if (!r->masked) {
+        memcpy(dst, r->output, size_t(width) * pixelBytes);
+        return;
+    }
+    for (int32_t i = 0; i < width;) {
+        if (!r->outputMask[i]) {
+            ++i;
+            continue;
+        }
+        int32_t from = i;
+        while (i < width && r->outputMask[i]) ++i;
+        memcpy(dst + size_t(from) * pixelBytes, r->output + size_t(from) * pixelBytes,
+               size_t(i - from) * pixelBytes);
+    }
+}
+
+int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
+    IMGImage* dest = s->dest;
+    IMGImage* source = s->source;
+    if (dest->type == IMG_TYPE_BITMAP1 || dest->type == IMG_TYPE_HEXACHROME48 || dest->bitsPerPixel % 8 ||
+        !SameLayout(dest, source))
+        return 0;
+    const int32_t pixelBytes = dest->bitsPerPixel / 8;
+    s->kernel.sourcePixelSize = s->kernel.destPixelSize = pixelBytes;
+    s->scaling = Width(s->sourceRect) != Width(s->destRect) || Height(s->sourceRect) != Height(s->destRect);
+    // Equal sizes take the nearest pixel, which is the pixel itself; indices
+    // of a palette are never averaged.
+    s->resamplingKind =
+        s->scaling && context && context->resamplingKind == 2 && dest->type != IMG_TYPE_PALETTE ? 2 : 1;
+    s->workingType = dest->type;
+    s->workingBits = dest->bitsPerPixel;
+    if (s->resample) IMGMergeEnd(s);
+    if (!BeginCopy(s)) return 0;
+    IMGResampleState* r = s->resample;
+
+    IMGRowProgress progress;
+    if (!IMGRowProgressBegin(&progress, context, TilesOver(dest, s->destClip))) return 0;
+    int32_t result = 1;
+    IMGTileIter iter;
+    for (IMGTile* tile = IMGTileIterBegin(&iter, dest, &s->destClip, IMGLockTileWrite); tile && result;
+         tile = IMGTileIterNext(&iter)) {
+        s->destTile = tile;
+        s->destPiece = iter.part;
+        r->pieceLeft = iter.part.left;
+        r->pieceWidth = Width(iter.part);
+        uint8_t* row = tile->data + ptrdiff_t(iter.part.bottom - tile->rect.bottom) * tile->rowBytes +
+                       ptrdiff_t(iter.part.left - tile->rect.left) * pixelBytes;
+        for (int32_t y = iter.part.bottom; y <= iter.part.top; ++y, row += tile->rowBytes) {
+            if (!IMGComposeScanRow(s, y)) {
+                result = 0;
+                break;
+            }
+            PutRow(r, row, r->pieceWidth, pixelBytes);
+        }
+        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
+    }
+    if (iter.failed) result = 0;
+    if (!IMGTileIterEnd(&iter)) result = 0;
+    return result;
+}
+
+// Every destination tile of the clip, span-walked with the destination's
+// masks and the stretched source ones (placed at the clip), under a nested
+// progress range of one step per tile.
+int32_t Walk(IMGOpContext* context, IMGComposeState* s, const IMGSpanCallbacks* callbacks,
+             const IMGComposeMasks* m, IMGMask* mask, IMGImage* weights) {
+    const IMGRect clip = s->destClip;
+    IMGProgressNode node;
+    IMGProgressPush(&node, context, 1, TilesOver(s->dest, clip));
+    int32_t result = 1;
+    IMGTileIter iter;
+    for (IMGTile* tile = IMGTileIterBegin(&iter, s->dest, &clip, IMGLockTileWrite); tile;
+         tile = IMGTileIterNext(&iter)) {
+        s->destTile = tile;
+        s->sourceTile = nullptr;
+        s->destPiece = iter.part;
+        s->failed = 0;
+        if (!IMGWalkSpans(context, callbacks, &iter.part, nullptr, m->destMask,
+                          m->destMask ? &m->destMaskRect : nullptr, m->destTransparency,
+                          m->destTransparency ? &m->destTransparencyRect : nullptr, mask,
+                          mask ? &clip : nullptr, weights, weights ? &clip : nullptr) ||
+            s->failed) {
+            result = 0;
+            break;
+        }
+        IMGProgressStep(&node, 1);
+    }
+    if (iter.failed) result = 0;
+    if (!IMGTileIterEnd(&iter)) result = 0;
+    IMGProgressPop(&node, context);
+    return result;
+}
+
+// The source area widened by a pixel or two, inside the source rect: what
+// the nearest pixels of the clip can reach.
+IMGRect Reach(const IMGComposeState* s) {
+    IMGRect r = s->sourceClip;
+    r.left -= 2, r.bottom -= 2, r.right += 2, r.top += 2;
+    IMGRectIntersect(&r, &r, &s->sourceRect);
+    return r;
+}
+
+}  // namespace
+
+int32_t IMGScaledCopy(IMGOpContext* context, IMGComposeState* state, IMGImage* destination, IMGRect* clip,
+                      const IMGRect* destinationRect, IMGImage* source, const IMGRect* sourceRect,
+                      int32_t maskFlag) {
+    if (!destination || !source || !clip || !destinationRect || !sourceRect) return 0;
+    IMGComposeState* own = nullptr;
+    if (!state) {
+        int32_t nothingToDo = 0;
+        own = IMGCreateComposeState(destination, clip, destinationRect, source, sourceRect, 0, &nothingToDo);
+        if (!own) return nothingToDo ? 1 : 0;
+        own->maskFlag = maskFlag;
+        state = own;
+    }
+    int32_t result = state->dest && state->source ? Copy(context, state) : 0;
+    IMGMergeEnd(state);
+    if (own) IMGFreeComposeState(own);
+    return result;
+}
+
+int32_t IMGComposeScaledWalk(IMGOpContext* context, IMGComposeState* state, const IMGSpanCallbacks* callbacks,
+                             const IMGComposeMasks* masks) {
+    if (!state || !callbacks || !state->dest || !state->source) return 0;
+    IMGComposeMasks none = {};
+    const IMGComposeMasks* m = masks ? masks : &none;
+    const IMGRect clip = state->destClip;
+    const int32_t width = Width(clip), height = Height(clip);
+    if (width <= 0 || height <= 0) return 1;
+    IMGMask* mask = nullptr;
+    IMGImage* weights = nullptr;
+    int32_t result = 1;
+    if (m->sourceMask) {
+        // The mask lies over the source at its rect's left and bottom.
+        IMGRect rect = state->sourceRect, reach = Reach(state);
+        IMGRectOffset(&rect, -m->sourceMaskRect.left, -m->sourceMaskRect.bottom);
+        IMGRectOffset(&reach, -m->sourceMaskRect.left, -m->sourceMaskRect.bottom);
+        mask = IMGCreateMask(width, height);
+        if (!mask || !IMGTransformMaskRegion(mask, &state->destRect, &clip, m->sourceMask, &rect, &reach))
+            result = 0;
+    }
+    if (result && m->sourceTransparency) {
+        // The transparency stretched by the nearest pixel, as the source.
+        CLRColor zero = Zero();
+        weights = IMGCreateImage(IMG_TYPE_MASK8, width, height, 0, 0, IMG_STORAGE_CACHE, &zero, nullptr);
+        IMGRect to = state->destRect, from = state->sourceRect;
+        IMGRectOffset(&to, -clip.left, -clip.bottom);
+        IMGRectOffset(&from, -m->sourceTransparencyRect.left, -m->sourceTransparencyRect.bottom);
+        if (!weights || !IMGCompose(nullptr, weights, 0, 0, width, height, &to, m->sourceTransparency, 0, 0,
+                                    0, 0, &from, 0))
+            result = 0;
+    }
+    if (result) result = Walk(context, state, callbacks, m, mask, weights);
+    if (mask) IMGDestroyMask(mask);
+    if (weights) IMGDestroyImage(weights);
+    return result;
+}
+
+int32_t IMGTransformMaskRegion(IMGMask* out, const IMGRect* targetRect, const IMGRect* targetClip,
+                               IMGMask* sourceMask, const IMGRect* sourceRect, const IMGRect* sourceClip) {
+    if (!out || !targetRect || !targetClip || !sourceMask || !sourceMask->region || !sourceRect ||
+        !sourceClip)
+        return 0;
+    const IMGRect tc = *targetClip, sc = *sourceClip;
+    const int32_t tw = Width(tc), th = Height(tc), sw = Width(sc), sh = Height(sc);
+    if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || Width(*targetRect) <= 0 || Height(*targetRect) <= 0 ||
+        Width(*sourceRect) <= 0 || Height(*sourceRect) <= 0)
+        return 0;
+    CLRColor zero = Zero();
+    IMGImage* from = IMGCreateImage(IMG_TYPE_BITMAP1, sw, sh, 0, 0, IMG_STORAGE_CACHE, &zero, nullptr);
+    IMGImage* to = IMGCreateImage(IMG_TYPE_BITMAP1, tw, th, 0, 0, IMG_STORAGE_CACHE, &zero, nullptr);
+    int32_t result = from && to ? 1 : 0;
+    // The mask's part of the source clip; the rest is out.
+    IMGRect drawn = sc, bounds;
+    IMGRectOfSize(&bounds, sourceMask->region->width, sourceMask->region->rows);
+    IMGRectIntersect(&drawn, &drawn, &bounds);
+    if (result && !IMGRectIsEmpty(&drawn) &&
+        !IMGRegionToBitmap(sourceMask, &drawn, from, drawn.left - sc.left, drawn.bottom - sc.bottom))
+        result = 0;
+    // Both rects moved with their clips to the images' origins: the
+    // mapping stays that of the two rects.
+    IMGRect targetPlace = *targetRect, sourcePlace = *sourceRect;
+    IMGRectOffset(&targetPlace, -tc.left, -tc.bottom);
+    IMGRectOffset(&sourcePlace, -sc.left, -sc.bottom);
+    if (result && !IMGCompose(nullptr, to, 0, 0, tw, th, &targetPlace, from, 0, 0, 0, 0, &sourcePlace, 0))
+        result = 0;
+    if (result) {
+        IMGFreeMaskRegion(out);
+        out->width = tw;
+        out->height = th;
+        result = IMGRegionFromImage(out, to, nullptr);
+        if (!result) IMGFreeMaskRegion(out);
+    }
+    if (from) IMGDestroyImage(from);
+    if (to) IMGDestroyImage(to);
+    return result;
 }

@@ -192,13 +192,23 @@ int32_t IMGCopyImage(IMGOpContext* context, IMGImage* dst, const IMGImage* src) 
         return 0;
     IMGFreeTiles(dst);
     if (src->storage != IMG_STORAGE_CACHE) {
+        // A heap source makes a heap destination of the same stride, so the
+        // same-size mode-0 compose onto it would be one move of every row,
+        // padding included: the block itself, which also serves 1- and 4-bit
+        // rows. Its one destination tile is reported as the compose reports
+        // its tiles, and a cancel leaves the destination without tiles.
         if (!IMGInitTiles(dst, IMG_STORAGE_HEAP, nullptr, nullptr)) return 0;
+        IMGRowProgress progress;
         IMGTile* from = src->tileRows[0];
         IMGTile* to = dst->tileRows[0];
-        if (!IMGLockTileRead(from)) return 0;
-        memcpy(to->data, from->data, dst->byteSize);
-        IMGUnlockTile(from);
-        return 1;
+        int32_t ok = IMGRowProgressBegin(&progress, context, 1) && IMGLockTileRead(from);
+        if (ok) {
+            memcpy(to->data, from->data, dst->byteSize);
+            IMGUnlockTile(from);
+            ok = IMGRowProgressAdvance(&progress, 1);
+        }
+        if (!ok) IMGFreeTiles(dst);
+        return ok;
     }
     IMGTileCache* cache = IMGTheTileCache;
     dst->tilesAcross = src->tilesAcross;

@@ -60,8 +60,9 @@ int32_t IMGShareTile(IMGTile* tile, IMGTile* source);
 // source's pixels: a cache source's tiles are shared (copy on write), a heap
 // source's pixels are copied into a heap destination. The destination's old
 // tiles are freed first; a failed copy leaves it without tiles. With a
-// progress callback in the context (or null) a cache copy reports its tiles
-// in the context's steps, and a report answered with 0 cancels it.
+// progress callback in the context (or null) the copy reports its tiles in
+// the context's steps (a heap copy its one tile), and a report answered with
+// 0 cancels it.
 int32_t IMGCopyImage(IMGOpContext* context, IMGImage* dst, const IMGImage* src);
 // Fills the whole image with the colour (any model). Returns 0 when any tile
 // could not be filled or unlocked.

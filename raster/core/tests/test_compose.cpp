@@ -118,6 +118,16 @@ IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
     return Made(s, storage, bytes).release();
 }
 
+// The first modes past the copy whose own kernels serve weighted merges as
+// well as plain ones.
+std::vector<int32_t> OwnModes(int32_t type, int32_t bits, size_t count) {
+    std::vector<int32_t> modes;
+    for (int32_t mode = 1; mode < IMG_MODE_COUNT && modes.size() < count; ++mode) {
+        if (IMGCheckRowOps(IMGSelectMergeOps(type, bits, mode), 1) == IMG_OPS_RUN) modes.push_back(mode);
+    }
+    return modes;
+}
+
 class ComposeTest : public EngineFixture {};
 
 const Shape kRgb = {IMG_TYPE_RGB24, 24, 300, 270};
@@ -249,8 +259,8 @@ TEST_F(ComposeTest, MaskFlagsDecideWhichMasksCount) {
         0xF0000};
     for (uint32_t flags : flagSets) {
         for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-            SCOPED_TRACE("flags 0x" + std::to_string(flags >> 16) + "0000, storage " +
-                         std::to_string(storage));
+            SCOPED_TRACE(::testing::Message()
+                         << "flags 0x" << std::hex << flags << ", storage " << std::dec << storage);
             ImagePtr dst = Made(shape, storage, start);
             ImagePtr src = Made(sshape, storage, srcPixels);
             ASSERT_TRUE(dst && src);
@@ -300,7 +310,8 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         {kRgb, {1, 3, 7, 9, 11, 24, 25, 28, 29, 31}},
         {{IMG_TYPE_GRAY8, 8, 300, 270}, {2, 4, 9, 12, 26, 28}},
         {{IMG_TYPE_CMYK32, 32, 260, 270}, {7, 9, 28}},
-        {{IMG_TYPE_RGB48, 48, 215, 140}, {9, 28}},
+        {{IMG_TYPE_RGB48, 48, 215, 140}, OwnModes(IMG_TYPE_RGB48, 48, 3)},
+        {{IMG_TYPE_GRAY16, 16, 215, 140}, OwnModes(IMG_TYPE_GRAY16, 16, 3)},
     };
     const Area area = {20, 30, 230, 200};
     const int32_t sx = 35, sy = 11;
@@ -308,6 +319,7 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         Shape shape = t.shape;
         Area a = area;
         if (a.x + a.w > shape.width) a.w = shape.width - a.x - 5;
+        if (sx + a.w > shape.width) a.w = shape.width - sx - 3;
         if (a.y + a.h > shape.height) a.h = shape.height - a.y - 5;
         const std::vector<uint8_t> start = RandomPixels(shape, 31), srcPixels = RandomPixels(shape, 32);
         for (int32_t mode : t.modes) {
@@ -326,8 +338,13 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
                     }));
                     std::vector<uint8_t> got;
                     ASSERT_TRUE(dst.Same(&got));
-                    EXPECT_TRUE(got == KernelModel(shape, start, shape, srcPixels, a, sx, sy, mode, opacity))
-                        << "source storage " << sourceStorage;
+                    std::vector<uint8_t> want =
+                        KernelModel(shape, start, shape, srcPixels, a, sx, sy, mode, opacity);
+                    size_t at = 0;
+                    while (at < got.size() && got[at] == want[at]) ++at;
+                    EXPECT_EQ(at, got.size())
+                        << "source storage " << sourceStorage << " first difference at pixel "
+                        << (at / PixelBytes(shape)) % shape.width << ", " << at / RowBytes(shape);
                     EXPECT_TRUE(dst.SourcesKept());
                 }
             }
@@ -364,13 +381,14 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
     const std::vector<uint8_t> rgbPixels = RandomPixels(rgb, 51), greyPixels = RandomPixels(grey, 52);
     const std::vector<uint8_t> indexPixels = RandomPixels(indexed, 53);
     // A palette of colours that no grey rule could give.
-    IMGPalette* palette = TestPalette(8);
-    IMGPalette saved = *palette;
+    static IMGPalette colours;
+    colours = *TestPalette(8);
     for (int i = 0; i < 256; ++i) {
-        palette->entries[i][0] = static_cast<uint8_t>(i);
-        palette->entries[i][1] = static_cast<uint8_t>(255 - i);
-        palette->entries[i][2] = static_cast<uint8_t>(i * 7);
+        colours.entries[i][0] = static_cast<uint8_t>(i);
+        colours.entries[i][1] = static_cast<uint8_t>(255 - i);
+        colours.entries[i][2] = static_cast<uint8_t>(i * 7);
     }
+    IMGPalette* palette = &colours;
     struct Case {
         const char* name;
         Shape source, dest;
@@ -400,8 +418,11 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
                 c.model(&(*c.sourcePixels)[(y + sy) * RowBytes(c.source) + (x + sx) * sp],
                         &want[(y + a.y) * RowBytes(c.dest) + (x + a.x) * dp]);
         for (int32_t sourceStorage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-            ImagePtr src = Made(c.source, sourceStorage, *c.sourcePixels);
-            ASSERT_TRUE(src);
+            ImagePtr src(c.source.type == IMG_TYPE_PALETTE
+                             ? IMGCreatePalettedImage(palette, c.source.width, c.source.height, 8, 1, 0, 0,
+                                                      sourceStorage, nullptr, nullptr)
+                             : NewImage(c.source, sourceStorage, nullptr));
+            ASSERT_TRUE(src && WritePixels(src.get(), *c.sourcePixels));
             Variants dst(c.dest, *c.destPixels);
             ASSERT_TRUE(dst.Made());
             ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
@@ -413,7 +434,103 @@ TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
             EXPECT_TRUE(got == want) << "source storage " << sourceStorage;
         }
     }
-    *palette = saved;
+}
+
+// Weights of transparency images reach the kernels pixel by pixel: a
+// weight of 0 leaves the pixel, 255 takes the kernel of no weight row,
+// anything else the one-row kernel, and weights from both images the
+// two-row kernel (the destination's row first).
+TEST_F(ComposeTest, TransparencyWeightsReachTheKernels) {
+    const Shape shape = {IMG_TYPE_RGB24, 24, 280, 260};
+    const std::vector<uint8_t> start = RandomPixels(shape, 101), srcPixels = RandomPixels(shape, 102);
+    // Weights in patches, so that runs of 0, 255 and partial weights meet.
+    auto destWeight = [](int32_t x, int32_t y) -> uint8_t {
+        int32_t patch = (x / 23 + 3 * (y / 17)) % 4;
+        return patch == 0 ? 0 : patch == 1 ? 255 : static_cast<uint8_t>((x * 7 + y * 13) % 256);
+    };
+    auto srcWeight = [](int32_t x, int32_t y) -> uint8_t {
+        int32_t patch = (x / 31 + y / 29) % 3;
+        return patch == 0 ? 255 : patch == 1 ? 0 : static_cast<uint8_t>((x * 5 + y * 3) % 256);
+    };
+    const Area a = {6, 12, 250, 230};
+    const int32_t sx = 20, sy = 25;
+    for (int32_t mode : {IMG_MODE_COPY, IMG_MODE_MULTIPLY, IMG_MODE_SCREEN}) {
+        for (int32_t opacity : {255, 100}) {
+            for (bool both : {false, true}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "mode " << mode << " opacity " << opacity
+                             << (both ? ", both images weigh" : ", the destination weighs"));
+                const IMGRowOps* ops = IMGSelectMergeOps(IMG_TYPE_RGB24, 24, mode);
+                int32_t slots[3];
+                IMGWeightingSlots(opacity, slots);
+                IMGMergeContext k = {};
+                k.sourcePixelSize = k.destPixelSize = 3;
+                k.ops = ops;
+                std::vector<uint8_t> want = start;
+                for (int32_t y = a.y; y < a.y + a.h; ++y) {
+                    for (int32_t x = a.x; x < a.x + a.w; ++x) {
+                        uint8_t w[2] = {destWeight(x, y),
+                                        both ? srcWeight(x - a.x + sx, y - a.y + sy) : uint8_t{255}};
+                        if (w[0] == 0 || w[1] == 0) continue;
+                        const uint8_t* rows[2] = {nullptr, nullptr};
+                        int32_t n = 0;
+                        for (int i = 0; i < 2; ++i)
+                            if (w[i] != 255) rows[n++] = &w[i];
+                        IMGBlendWeights weights = {rows[0], rows[1], static_cast<uint8_t>(opacity)};
+                        ops->cells[slots[n]].merge(
+                            &k, 1, &want[y * RowBytes(shape) + x * 3],
+                            &srcPixels[(y - a.y + sy) * RowBytes(shape) + (x - a.x + sx) * 3], &weights);
+                    }
+                }
+                ContextPtr context = Context(opacity);
+                for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                    ImagePtr src = Made(shape, storage, srcPixels);
+                    ASSERT_TRUE(src);
+                    src->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_CACHE, srcWeight);
+                    Variants dst(shape, start);
+                    ASSERT_TRUE(dst.Made());
+                    for (Storage v : {Storage::Heap, Storage::Cached, Storage::Shared})
+                        dst.Image(v)->transparency = WeightsOf(
+                            shape.width, shape.height,
+                            storage == IMG_STORAGE_HEAP ? IMG_STORAGE_CACHE : IMG_STORAGE_HEAP, destWeight);
+                    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+                        return IMGCompose(
+                            context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy, a.w, a.h,
+                            nullptr,
+                            static_cast<uint32_t>(mode) | (both ? IMG_COMPOSE_SOURCE_TRANSPARENCY : 0u));
+                    }));
+                    std::vector<uint8_t> got;
+                    ASSERT_TRUE(dst.Same(&got));
+                    EXPECT_TRUE(got == want) << "source storage " << storage;
+                }
+            }
+        }
+    }
+}
+
+// A source of null is the destination's own area; a source that is the
+// destination may be read at another place.
+TEST_F(ComposeTest, TheDestinationAsItsOwnSource) {
+    const std::vector<uint8_t> start = RandomPixels(kRgb, 111);
+    ContextPtr context = Context(150);
+    const Area own = {30, 40, 200, 180}, right = {160, 10, 130, 120};
+    std::vector<uint8_t> want =
+        KernelModel(kRgb, start, kRgb, start, own, own.x, own.y, IMG_MODE_MULTIPLY, 150);
+    want = KernelModel(kRgb, want, kRgb, want, right, 5, 140, IMG_MODE_SCREEN, 150);
+    Variants dst(kRgb, start);
+    ASSERT_TRUE(dst.Made());
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+        return IMGCompose(context.get(), d, own.x, own.y, own.w, own.h, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                          IMG_MODE_MULTIPLY);
+    }));
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+        return IMGCompose(context.get(), d, right.x, right.y, right.w, right.h, nullptr, d, 5, 140, right.w,
+                          right.h, nullptr, IMG_MODE_SCREEN);
+    }));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(dst.Same(&got));
+    EXPECT_TRUE(got == want);
+    EXPECT_TRUE(dst.SourcesKept());
 }
 
 // A destination rect 2^29 pixels wide mapped from a source rect 2 pixels
@@ -525,6 +642,39 @@ TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
         }
         EXPECT_TRUE(finished);
     }
+}
+
+// The reports of one compose: one total, done never going back and never
+// past it, one nested range per destination tile.
+TEST_F(ComposeTest, ReportsRiseWithinOneTotal) {
+    struct Log {
+        std::vector<std::pair<uint32_t, uint32_t>> reports;
+        static int32_t Report(uint32_t done, uint32_t total, void* data) {
+            static_cast<Log*>(data)->reports.push_back({done, total});
+            return 1;
+        }
+    };
+    const std::vector<uint8_t> start = RandomPixels(kRgb, 121), srcPixels = RandomPixels(kRgb, 122);
+    ImagePtr src = Made(kRgb, IMG_STORAGE_CACHE, srcPixels), dst = Made(kRgb, IMG_STORAGE_CACHE, start);
+    ASSERT_TRUE(src && dst);
+    ContextPtr context = Context(200);
+    Log log;
+    context->progress = Log::Report;
+    context->progressData = &log;
+    ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), 10, 10, 280, 250, nullptr, src.get(), 17, 3, 280, 250,
+                            nullptr, IMG_MODE_OVERLAY));
+    ASSERT_FALSE(log.reports.empty());
+    uint32_t total = log.reports[0].second, last = 0;
+    EXPECT_GT(total, 0u);
+    for (const auto& r : log.reports) {
+        EXPECT_EQ(total, r.second);
+        EXPECT_GE(r.first, last);
+        EXPECT_LE(r.first, total);
+        last = r.first;
+    }
+    EXPECT_GT(last, total / 2) << "the reports reach the later tiles";
+    EXPECT_EQ(context->progress, &Log::Report);
+    EXPECT_EQ(context->progressData, &log);
 }
 
 // The tile cache cannot make room (its swap file refuses writes) at each
