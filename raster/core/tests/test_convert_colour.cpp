@@ -547,7 +547,8 @@ TEST_F(ColourTiles, ThePalettedConverterReportsRowsAndStopsWhereCancelled) {
             if (cancelAt == SIZE_MAX) {
                 EXPECT_EQ(run.result, 1);
                 EXPECT_EQ(reports.seen.back(), std::make_pair(50u, 50u));
-                EXPECT_EQ(reports.seen.size(), 21u);  // 20 steps of a plain callback
+                // A plain callback: 20 steps of 2 rows, the first after 10.
+                EXPECT_EQ(reports.seen.size(), 22u);
                 std::vector<uint8_t> expected =
                     Expected(FormulaOps(), run, dst.get(), src.get(), a, a.height);
                 EXPECT_TRUE(run.after == expected) << FirstDifference(run.after, expected, dst.get());
@@ -645,6 +646,43 @@ TEST_F(ColourTilesEngine, HexachromeFailsAfterItsFirstRowWithoutTheTransform) {
     CLRSelectHexachromeTable(0);
 }
 
+// An engine that evaluates from the last pixel back to the first, one pixel
+// at a time: it works when input and output are the same pixels, but not
+// when an output pixel overlaps a later input pixel. Installed over the
+// engine core's host for the fixture's life.
+const CLRXformHost* g_forwardHost = nullptr;
+int EvaluateBackwards(SpXform xform, const SpBuffer* in, const SpBuffer* out) {
+    for (int y = int(in->rows) - 1; y >= 0; --y)
+        for (int x = int(in->width) - 1; x >= 0; --x) {
+            SpBuffer a = *in, b = *out;
+            a.width = b.width = a.rows = b.rows = 1;
+            for (uint32_t c = 0; c < a.channels; ++c) a.channel[c] += y * in->rowStride + x * in->pixelStride;
+            for (uint32_t c = 0; c < b.channels; ++c)
+                b.channel[c] += y * out->rowStride + x * out->pixelStride;
+            if (int r = g_forwardHost->evaluate(xform, &a, &b)) return r;
+        }
+    return 0;
+}
+
+class ColourTilesBackwardEngine : public ColourTilesEngine {
+protected:
+    void SetUp() override {
+        ColourTilesEngine::SetUp();
+        g_forwardHost = CLRGetXformHost();
+        backwards_ = *g_forwardHost;
+        backwards_.evaluate = EvaluateBackwards;
+        CLRSetXformHost(&backwards_);
+    }
+    void TearDown() override {
+        CLRSetXformHost(g_forwardHost);
+        ColourTilesEngine::TearDown();
+    }
+    CLRXformHost backwards_;
+};
+
+// The converters hand the engine no rows that overlap their own output.
+TEST_F(ColourTilesBackwardEngine, NoConverterLetsTheEngineWorkInPlace) { CheckAll(LibraryOps(), 1); }
+
 // ---------------------------------------------------------------------------
 // The plan's colour row converters
 // ---------------------------------------------------------------------------
@@ -704,6 +742,10 @@ TEST_F(ColourTilesEngine, TheRowConvertersGiveTheLibrarysOwnRowTransforms) {
     const int before = host_.evaluations;
     CheckRowConverters(LibraryOps(), true);
     EXPECT_GT(host_.evaluations, before);
+}
+
+TEST_F(ColourTilesBackwardEngine, NoRowConverterLetsTheEngineWorkInPlace) {
+    CheckRowConverters(LibraryOps(), true);
 }
 
 }  // namespace
