@@ -186,7 +186,12 @@ int32_t CubeArea(IMGOpContext* context, IMGDitherState* state, int16_t* errorRow
             if (out) out[x] = k;
             errors(d, k);
         }
-        for (int c = 0; c < channels; ++c) ch[c].e[width] = static_cast<int16_t>(ch[c].left);
+        // The row's start error went into the slot left of pixel 0, which
+        // stays 0.
+        for (int c = 0; c < channels; ++c) {
+            ch[c].e[width] = static_cast<int16_t>(ch[c].left);
+            ch[c].e[0] = 0;
+        }
     };
     IMGRowProgress progress;
     int32_t ok = IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height));
