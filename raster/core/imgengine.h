@@ -187,10 +187,11 @@ uint8_t IMGGreyOfUniformIndex(int32_t index);
 // ---------------------------------------------------------------------------
 
 struct IMGComposeState;
+struct IMGResampleState;
 
-// Produces the source row for destination row y into the state's one-row
-// temporary image (scaled merges); 0 stops the walk.
-typedef int32_t (*IMGScanRowProc)(IMGComposeState* state, int32_t y);
+// Produces the source side of destination row y in the resampling state's
+// output row (scaled merges); 0 stops the walk.
+typedef int32_t (*IMGScanRowProc)(IMGResampleState* state, int32_t y);
 
 // One conversion step of a converted merge: the row converter of the plan
 // (null when the step is not needed), the row buffer it writes (4 bytes per
@@ -226,31 +227,20 @@ struct IMGComposeState {
     int32_t workingBits;
     int32_t planDestBits;
     int32_t workingType;
-    // Scaling.
+    // Scaling: the scan row of the kind over the resampling state, which the
+    // first begin of a scaled walk makes (IMGMergeEnd frees it).
     IMGScanRowProc scanRow;
-    IMGScanRowProc nearestFetcher;
     int32_t scaling;
     int32_t resamplingKind;  // 1 nearest, 2 averaging
+    int32_t maskFlag;        // resample through the source's transparency image
     int32_t sourceClipWidth, destClipWidth;
-    IMGRect walkSourceRect;
     int32_t rowFetched;
-    IMGImage* rowImage;  // one row of the working type
+    IMGResampleState* resample;
     // The mapping pair, the area written and their sizes.
     IMGRect sourceRect, destRect;
     IMGRect sourceClip, destClip;
     int32_t sourceWidth, sourceHeight, destWidth, destHeight;
     IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
-    IMGScanRowProc reduceFetcher, enlargeFetcher;
-    uint32_t* ramp;         // 256 entries
-    int32_t* accumulator;   // working bytes per pixel x clip width + rows words
-    int32_t* cachedRows;    // the accumulator's last rows words
-    int32_t tempRows;       // 1 or 2
-    IMGImage* tempImage;    // tempRows rows of the working type
-    uint8_t* sourceBuffer;  // one source row of the source type
-    int32_t maskFlag;       // resample through the source's transparency image
-    uint8_t* maskRow;       // 4 bytes per pixel of the clip
-    IMGImage* maskImage;    // MASK8, tempRows rows
-    IMGScanRowProc maskedReduceFetcher, maskedEnlargeFetcher;
     int32_t weighted;  // a transparency image takes part or the opacity is below 255
     int32_t sourceChannelOffset, destChannelOffset;
     uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
@@ -552,6 +542,14 @@ int32_t IMGComposeInvertInPlace(IMGOpContext* context, IMGComposeState* state);
 int32_t IMGScaledCopy(IMGOpContext* context, IMGComposeState* state, IMGImage* destination, IMGRect* clip,
                       const IMGRect* destinationRect, IMGImage* source, const IMGRect* sourceRect,
                       int32_t maskFlag);
+
+// The mask's region carried onto another size: the part of the source mask
+// over sourceClip, stretched as sourceRect onto targetRect (nearest pixel),
+// becomes the region of out over targetClip. out takes the target clip's
+// size (its row i is targetClip.bottom + i). Made through two temporary
+// 1-bit images of the clips' sizes and a compose between them. 1/0.
+int32_t IMGTransformMaskRegion(IMGMask* out, const IMGRect* targetRect, const IMGRect* targetClip,
+                               IMGMask* sourceMask, const IMGRect* sourceRect, const IMGRect* sourceClip);
 
 // ---------------------------------------------------------------------------
 // Get pixel and mapped get and put pixel

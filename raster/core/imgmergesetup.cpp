@@ -129,11 +129,6 @@ void NextRows(IMGComposeState* s, uint8_t** dst, const uint8_t** src) {
     if (s->sourceRow) *src += s->sourceTile->rowBytes;
 }
 
-void FreeImage(IMGImage** image) {
-    if (*image) IMGDestroyImage(*image);
-    *image = nullptr;
-}
-
 template <typename T>
 void FreeBlock(T** block) {
     free(*block);
@@ -434,16 +429,13 @@ int32_t IMGMergeRectCopy(void* data, int32_t, int32_t, int32_t count, const IMGB
 
 void IMGMergeEnd(void* data) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
-    FreeImage(&s->tempImage);
-    FreeImage(&s->rowImage);
-    FreeImage(&s->maskImage);
-    FreeBlock(&s->ramp);
-    FreeBlock(&s->accumulator);
-    s->cachedRows = nullptr;
-    FreeBlock(&s->sourceBuffer);
+    if (s->resample) {
+        IMGResampleEnd(s->resample);
+        FreeBlock(&s->resample);
+    }
+    s->scanRow = nullptr;
     for (IMGMergeConvertSlot& slot : s->slots) FreeBlock(&slot.buffer);
     s->bufferSize = 0;
-    FreeBlock(&s->maskRow);
     FreeBlock(&s->solidRow);
     s->solidRowSize = 0;
 }

@@ -1,0 +1,574 @@
+// The compositing entry: its refusals, the mask flags, modes and opacity
+// over every storage against a model made of the kernels themselves,
+// converted and channel merges, the guard for scale factors too large to
+// resample, and failures part way (a cancelled report, a tile that cannot be
+// locked) leaving every destination pixel either as it was or merged.
+#include <gtest/gtest.h>
+
+#include <string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "raster/core/imgengine.h"
+#include "raster/core/imgpixel.h"
+#include "raster/core/tests/filefaults.h"
+#include "raster/core/tests/imageharness.h"
+
+using namespace imgtest;
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
+};
+typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
+
+ContextPtr Context(int32_t opacity = 255) {
+    ContextPtr c(IMGCreateOpContext());
+    if (c) IMGSetOpacity(c.get(), opacity);
+    return c;
+}
+
+ImagePtr Made(const Shape& shape, int32_t storage, const std::vector<uint8_t>& pixels) {
+    ImagePtr image(NewImage(shape, storage, nullptr));
+    if (image && !WritePixels(image.get(), pixels)) image.reset();
+    return image;
+}
+
+size_t PixelBytes(const Shape& s) { return static_cast<size_t>(s.bits / 8); }
+
+// An area of an image: x, y, width, height.
+struct Area {
+    int32_t x, y, w, h;
+};
+
+// What the compose must give for an unmasked merge of equal sizes: the
+// mode's kernel of the type's own table run over the packed rows, at the
+// opacity's slot. The walk, the tiles and the storages play no part in it.
+std::vector<uint8_t> KernelModel(const Shape& dshape, std::vector<uint8_t> dst, const Shape& sshape,
+                                 const std::vector<uint8_t>& src, const Area& area, int32_t sx, int32_t sy,
+                                 int32_t mode, int32_t opacity) {
+    const IMGRowOps* ops = IMGSelectMergeOps(dshape.type, dshape.bits, mode);
+    EXPECT_TRUE(ops != nullptr);
+    if (!ops) return dst;
+    int32_t slots[3];
+    IMGWeightingSlots(opacity, slots);
+    const IMGKernelCell& cell = ops->cells[slots[0]];
+    EXPECT_TRUE(cell.any != nullptr);
+    if (!cell.any || IMGIsNoOperation(cell)) return dst;
+    IMGMergeContext k = {};
+    k.sourcePalette = sshape.type == IMG_TYPE_PALETTE ? TestPalette(sshape.bits) : nullptr;
+    k.destPalette = dshape.type == IMG_TYPE_PALETTE ? TestPalette(dshape.bits) : nullptr;
+    k.sourcePixelSize = static_cast<int32_t>(PixelBytes(sshape));
+    k.destPixelSize = static_cast<int32_t>(PixelBytes(dshape));
+    k.ops = ops;
+    IMGBlendWeights weights = {nullptr, nullptr, static_cast<uint8_t>(opacity)};
+    for (int32_t r = 0; r < area.h; ++r) {
+        uint8_t* d = &dst[(area.y + r) * RowBytes(dshape) + area.x * PixelBytes(dshape)];
+        const uint8_t* s = &src[(sy + r) * RowBytes(sshape) + sx * PixelBytes(sshape)];
+        cell.merge(&k, area.w, d, s, &weights);
+    }
+    return dst;
+}
+
+// Every pixel of got is either its old value or the merged one; counts the
+// merged pixels that differ from the old ones.
+::testing::AssertionResult OldOrMerged(const std::vector<uint8_t>& got, const std::vector<uint8_t>& old,
+                                       const std::vector<uint8_t>& merged, size_t pixelBytes,
+                                       size_t* changed = nullptr) {
+    if (got.size() != old.size() || got.size() != merged.size())
+        return ::testing::AssertionFailure() << "sizes " << got.size() << " " << old.size();
+    size_t count = 0;
+    for (size_t p = 0; p < got.size(); p += pixelBytes) {
+        bool isOld = memcmp(&got[p], &old[p], pixelBytes) == 0;
+        bool isNew = memcmp(&got[p], &merged[p], pixelBytes) == 0;
+        if (!isOld && !isNew) return ::testing::AssertionFailure() << "pixel at byte " << p << " is neither";
+        if (isNew && !isOld) ++count;
+    }
+    if (changed) *changed = count;
+    return ::testing::AssertionSuccess();
+}
+
+// A selection mask of the size whose region holds the pixels where in(x, y).
+IMGMask* MaskOf(int32_t width, int32_t height, const std::function<bool(int32_t, int32_t)>& in) {
+    Shape bits = {IMG_TYPE_BITMAP1, 1, width, height};
+    std::vector<uint8_t> rows(RowBytes(bits) * height, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (in(x, y)) rows[y * RowBytes(bits) + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    ImagePtr image = Made(bits, IMG_STORAGE_HEAP, rows);
+    IMGMask* mask = IMGCreateMask(width, height);
+    if (!image || !mask || !IMGRegionFromImage(mask, image.get(), nullptr)) {
+        IMGDestroyMask(mask);
+        return nullptr;
+    }
+    return mask;
+}
+
+// A MASK8 image of the size holding weight(x, y).
+IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
+                    const std::function<uint8_t(int32_t, int32_t)>& weight) {
+    Shape s = {IMG_TYPE_MASK8, 8, width, height};
+    std::vector<uint8_t> bytes(RowBytes(s) * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) bytes[y * RowBytes(s) + x] = weight(x, y);
+    return Made(s, storage, bytes).release();
+}
+
+class ComposeTest : public EngineFixture {};
+
+const Shape kRgb = {IMG_TYPE_RGB24, 24, 300, 270};
+
+// Refused calls report done and write nothing; each case is one call.
+TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
+    Shape small = {IMG_TYPE_RGB24, 24, 60, 50};
+    Shape nibbles = {IMG_TYPE_PALETTE, 4, 60, 50};
+    Shape hexa = {IMG_TYPE_HEXACHROME48, 48, 60, 50};
+    const std::vector<uint8_t> start = RandomPixels(small, 3);
+    ImagePtr src = Made(small, IMG_STORAGE_CACHE, RandomPixels(small, 4));
+    ImagePtr palette4 = Made(nibbles, IMG_STORAGE_HEAP, RandomPixels(nibbles, 5));
+    ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
+    ImagePtr hexDest = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 7));
+    ASSERT_TRUE(src && palette4 && hex && hexDest);
+    ContextPtr none = Context(0), half = Context(128);
+    const IMGRect whole = {0, 49, 59, 0};
+    const IMGRect inverted = {59, 49, 0, 0}, upsideDown = {0, 0, 59, 49}, empty = {10, 49, 9, 0};
+    struct Case {
+        const char* name;
+        std::function<int32_t(IMGImage*)> call;
+    };
+    const Case cases[] = {
+        {"opacity 0",
+         [&](IMGImage* d) {
+             return IMGCompose(none.get(), d, 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"mode 32",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 32);
+         }},
+        {"mode 0xffff",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0xffff);
+         }},
+        {"dw 0",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 0, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 9);
+         }},
+        {"dh -3",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, -3, nullptr, src.get(), 0, 0, 60, 50, nullptr, 9);
+         }},
+        {"sw 0 without rects",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, src.get(), 0, 0, 0, 50, nullptr, 9);
+         }},
+        {"inverted destination rect",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, &inverted, src.get(), 0, 0, 60, 50, &whole, 9);
+         }},
+        {"upside-down source rect",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, &whole, src.get(), 0, 0, 60, 50, &upsideDown, 9);
+         }},
+        {"empty destination rect",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, &empty, src.get(), 0, 0, 60, 50, &whole, 0);
+         }},
+        {"empty source rect",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, &whole, src.get(), 0, 0, 60, 50, &empty, 0);
+         }},
+        {"4-bit palette source",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, palette4.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"Hexachrome source",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"Hexachrome source, scaled",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 30, 25, nullptr, 0);
+         }},
+        {"area entirely outside the destination",
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 70, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 9);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            ImagePtr dst = Made(small, storage, start);
+            ASSERT_TRUE(dst);
+            EXPECT_EQ(1, c.call(dst.get()));
+            EXPECT_TRUE(ReadPixels(dst.get()) == start) << "storage " << storage;
+        }
+    }
+    // The destination side of the same refusals.
+    EXPECT_EQ(1, IMGCompose(nullptr, nullptr, 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
+    std::vector<uint8_t> before = ReadPixels(palette4.get());
+    EXPECT_EQ(
+        1, IMGCompose(nullptr, palette4.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
+    EXPECT_TRUE(ReadPixels(palette4.get()) == before);
+    before = ReadPixels(hexDest.get());
+    EXPECT_EQ(
+        1, IMGCompose(half.get(), hexDest.get(), 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 1));
+    EXPECT_TRUE(ReadPixels(hexDest.get()) == before) << "no kernels for Hexachrome rows";
+
+    // Not refusals: with both rects given the area sizes of the source do not
+    // count, and a source of null is the destination itself.
+    ImagePtr dst = Made(small, IMG_STORAGE_CACHE, start);
+    ASSERT_TRUE(dst);
+    EXPECT_EQ(1, IMGCompose(half.get(), dst.get(), 0, 0, 60, 50, &whole, src.get(), 0, 0, 0, 0, &whole, 9));
+    EXPECT_TRUE(ReadPixels(dst.get()) != start);
+}
+
+// The mask flags: the destination's selection mask and transparency image
+// count unless bits 18 and 19; the source's only with bits 16 and 17.
+TEST_F(ComposeTest, MaskFlagsDecideWhichMasksCount) {
+    const Shape shape = {IMG_TYPE_RGB24, 24, 290, 260};
+    const int32_t sx0 = 7, sy0 = 5;  // the source area starts here
+    const Shape sshape = {IMG_TYPE_RGB24, 24, 300, 270};
+    auto destMaskIn = [](int32_t x, int32_t) { return x < 150; };
+    auto destTransIn = [](int32_t, int32_t y) { return y >= 100; };
+    auto srcMaskIn = [](int32_t x, int32_t y) { return (x / 40 + y / 40) % 2 == 0; };
+    auto srcTransIn = [](int32_t x, int32_t) { return x % 3 != 0; };
+    const std::vector<uint8_t> start = RandomPixels(shape, 21), srcPixels = RandomPixels(sshape, 22);
+    const uint32_t flagSets[] = {
+        0,
+        IMG_COMPOSE_SOURCE_MASK,
+        IMG_COMPOSE_SOURCE_TRANSPARENCY,
+        IMG_COMPOSE_IGNORE_DEST_MASK,
+        IMG_COMPOSE_IGNORE_DEST_TRANSPARENCY,
+        IMG_COMPOSE_IGNORE_DEST_MASK | IMG_COMPOSE_IGNORE_DEST_TRANSPARENCY,
+        IMG_COMPOSE_SOURCE_MASK | IMG_COMPOSE_SOURCE_TRANSPARENCY,
+        IMG_COMPOSE_SOURCE_MASK | IMG_COMPOSE_IGNORE_DEST_MASK | IMG_COMPOSE_IGNORE_DEST_TRANSPARENCY,
+        0xF0000};
+    for (uint32_t flags : flagSets) {
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            SCOPED_TRACE("flags 0x" + std::to_string(flags >> 16) + "0000, storage " +
+                         std::to_string(storage));
+            ImagePtr dst = Made(shape, storage, start);
+            ImagePtr src = Made(sshape, storage, srcPixels);
+            ASSERT_TRUE(dst && src);
+            IMGMask* dm = MaskOf(shape.width, shape.height, destMaskIn);
+            IMGMask* sm = MaskOf(sshape.width, sshape.height, srcMaskIn);
+            ASSERT_TRUE(dm && sm);
+            EXPECT_EQ(nullptr, IMGAttachMask(dst.get(), dm));
+            EXPECT_EQ(nullptr, IMGAttachMask(src.get(), sm));
+            dst->transparency = WeightsOf(shape.width, shape.height, storage,
+                                          [&](int32_t x, int32_t y) { return destTransIn(x, y) ? 255 : 0; });
+            src->transparency = WeightsOf(sshape.width, sshape.height, storage,
+                                          [&](int32_t x, int32_t y) { return srcTransIn(x, y) ? 255 : 0; });
+            ASSERT_TRUE(dst->transparency && src->transparency);
+
+            ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), 0, 0, shape.width, shape.height, nullptr, src.get(),
+                                    sx0, sy0, shape.width, shape.height, nullptr, flags));
+            std::vector<uint8_t> got = ReadPixels(dst.get());
+            ASSERT_EQ(got.size(), start.size());
+            size_t wrong = 0, copied = 0;
+            for (int32_t y = 0; y < shape.height; ++y) {
+                for (int32_t x = 0; x < shape.width; ++x) {
+                    bool in = (destMaskIn(x, y) || (flags & IMG_COMPOSE_IGNORE_DEST_MASK)) &&
+                              (destTransIn(x, y) || (flags & IMG_COMPOSE_IGNORE_DEST_TRANSPARENCY)) &&
+                              (srcMaskIn(x + sx0, y + sy0) || !(flags & IMG_COMPOSE_SOURCE_MASK)) &&
+                              (srcTransIn(x + sx0, y + sy0) || !(flags & IMG_COMPOSE_SOURCE_TRANSPARENCY));
+                    const uint8_t* want = in ? &srcPixels[(y + sy0) * RowBytes(sshape) + (x + sx0) * 3]
+                                             : &start[y * RowBytes(shape) + x * 3];
+                    if (memcmp(&got[y * RowBytes(shape) + x * 3], want, 3) != 0) ++wrong;
+                    if (in) ++copied;
+                }
+            }
+            EXPECT_EQ(0u, wrong);
+            EXPECT_GT(copied, 0u);
+        }
+    }
+}
+
+// Modes and opacities over the four storages of the destination, from heap
+// and cache sources, at an offset that cuts every tile of both images into
+// pieces: the pixels are those of the kernels run over the rows.
+TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
+    struct TypeCase {
+        Shape shape;
+        std::vector<int32_t> modes;
+    };
+    const TypeCase types[] = {
+        {kRgb, {1, 3, 7, 9, 11, 24, 25, 28, 29, 31}},
+        {{IMG_TYPE_GRAY8, 8, 300, 270}, {2, 4, 9, 12, 26, 28}},
+        {{IMG_TYPE_CMYK32, 32, 260, 270}, {7, 9, 28}},
+        {{IMG_TYPE_RGB48, 48, 215, 140}, {9, 28}},
+    };
+    const Area area = {20, 30, 230, 200};
+    const int32_t sx = 35, sy = 11;
+    for (const TypeCase& t : types) {
+        Shape shape = t.shape;
+        Area a = area;
+        if (a.x + a.w > shape.width) a.w = shape.width - a.x - 5;
+        if (a.y + a.h > shape.height) a.h = shape.height - a.y - 5;
+        const std::vector<uint8_t> start = RandomPixels(shape, 31), srcPixels = RandomPixels(shape, 32);
+        for (int32_t mode : t.modes) {
+            for (int32_t opacity : {255, 128}) {
+                SCOPED_TRACE(ShapeName(shape) + " mode " + std::to_string(mode) + " opacity " +
+                             std::to_string(opacity));
+                ContextPtr context = Context(opacity);
+                for (int32_t sourceStorage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                    ImagePtr src = Made(shape, sourceStorage, srcPixels);
+                    ASSERT_TRUE(src);
+                    Variants dst(shape, start);
+                    ASSERT_TRUE(dst.Made());
+                    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+                        return IMGCompose(context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy,
+                                          a.w, a.h, nullptr, static_cast<uint32_t>(mode));
+                    }));
+                    std::vector<uint8_t> got;
+                    ASSERT_TRUE(dst.Same(&got));
+                    EXPECT_TRUE(got == KernelModel(shape, start, shape, srcPixels, a, sx, sy, mode, opacity))
+                        << "source storage " << sourceStorage;
+                    EXPECT_TRUE(dst.SourcesKept());
+                }
+            }
+        }
+    }
+}
+
+// From a solid colour start the solid destination tiles are expanded where
+// the area meets them and kept elsewhere; the result is the same as from
+// written pixels.
+TEST_F(ComposeTest, SolidDestinationTilesGiveTheSamePixels) {
+    const CLRColor colour = Rgb(200, 30, 90);
+    Variants dst(kRgb, colour);
+    ASSERT_TRUE(dst.Made());
+    const std::vector<uint8_t> srcPixels = RandomPixels(kRgb, 41);
+    ImagePtr src = Made(kRgb, IMG_STORAGE_CACHE, srcPixels);
+    ASSERT_TRUE(src);
+    ContextPtr context = Context(90);
+    const Area a = {140, 3, 150, 120};
+    ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+        return IMGCompose(context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), 0, 130, a.w, a.h, nullptr,
+                          IMG_MODE_SCREEN);
+    }));
+    std::vector<uint8_t> got;
+    ASSERT_TRUE(dst.Same(&got));
+    EXPECT_TRUE(got == KernelModel(kRgb, dst.Start(), kRgb, srcPixels, a, 0, 130, IMG_MODE_SCREEN, 90));
+}
+
+// Merges between types through the working type of the plan, and channel
+// pairs, which need none.
+TEST_F(ComposeTest, ConvertedAndChannelMergesGiveTheConvertedPixels) {
+    const Shape rgb = {IMG_TYPE_RGB24, 24, 280, 200}, grey = {IMG_TYPE_GRAY8, 8, 280, 200};
+    const Shape indexed = {IMG_TYPE_PALETTE, 8, 280, 200};
+    const std::vector<uint8_t> rgbPixels = RandomPixels(rgb, 51), greyPixels = RandomPixels(grey, 52);
+    const std::vector<uint8_t> indexPixels = RandomPixels(indexed, 53);
+    // A palette of colours that no grey rule could give.
+    IMGPalette* palette = TestPalette(8);
+    IMGPalette saved = *palette;
+    for (int i = 0; i < 256; ++i) {
+        palette->entries[i][0] = static_cast<uint8_t>(i);
+        palette->entries[i][1] = static_cast<uint8_t>(255 - i);
+        palette->entries[i][2] = static_cast<uint8_t>(i * 7);
+    }
+    struct Case {
+        const char* name;
+        Shape source, dest;
+        const std::vector<uint8_t>* sourcePixels;
+        const std::vector<uint8_t>* destPixels;
+        uint32_t flags;
+        std::function<void(const uint8_t* s, uint8_t* d)> model;  // one pixel
+    };
+    const Case cases[] = {
+        {"RGB24 onto GRAY8", rgb, grey, &rgbPixels, &greyPixels, 0,
+         [](const uint8_t* s, uint8_t* d) { d[0] = static_cast<uint8_t>(IMGGreySum(s) / 10); }},
+        {"PALETTE onto RGB24", indexed, rgb, &indexPixels, &rgbPixels, 0,
+         [&](const uint8_t* s, uint8_t* d) { memcpy(d, palette->entries[s[0]], 3); }},
+        {"GRAY8 onto RGB24, channel pair 0x13", grey, rgb, &greyPixels, &rgbPixels, 0x13u << 24,
+         [](const uint8_t* s, uint8_t* d) { d[2] = s[0]; }},
+        {"RGB24 onto RGB24, channel pair 0x31", rgb, rgb, &rgbPixels, &rgbPixels, 0x31u << 24,
+         [](const uint8_t* s, uint8_t* d) { d[0] = s[2]; }},
+    };
+    const Area a = {9, 17, 240, 170};
+    const int32_t sx = 30, sy = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> want = *c.destPixels;
+        size_t sp = PixelBytes(c.source), dp = PixelBytes(c.dest);
+        for (int32_t y = 0; y < a.h; ++y)
+            for (int32_t x = 0; x < a.w; ++x)
+                c.model(&(*c.sourcePixels)[(y + sy) * RowBytes(c.source) + (x + sx) * sp],
+                        &want[(y + a.y) * RowBytes(c.dest) + (x + a.x) * dp]);
+        for (int32_t sourceStorage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            ImagePtr src = Made(c.source, sourceStorage, *c.sourcePixels);
+            ASSERT_TRUE(src);
+            Variants dst(c.dest, *c.destPixels);
+            ASSERT_TRUE(dst.Made());
+            ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+                return IMGCompose(nullptr, d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy, a.w, a.h,
+                                  nullptr, c.flags);
+            }));
+            std::vector<uint8_t> got;
+            ASSERT_TRUE(dst.Same(&got));
+            EXPECT_TRUE(got == want) << "source storage " << sourceStorage;
+        }
+    }
+    *palette = saved;
+}
+
+// A destination rect 2^29 pixels wide mapped from a source rect 2 pixels
+// wide: the area takes the one source pixel at its mapped point, at the
+// compose's mode and opacity and through the destination's mask, as the
+// fill would lay it.
+TEST_F(ComposeTest, ScaleBeyondResamplingFillsTheAreaWithTheMappedPixel) {
+    const Shape shape = {IMG_TYPE_RGB24, 24, 300, 200};
+    const std::vector<uint8_t> start = RandomPixels(shape, 61), srcPixels = RandomPixels(shape, 62);
+    // The area's first column maps to source column 1 of the rect at 40.
+    const IMGRect destRect = {-(1 << 28), 199, (1 << 28) - 1, 0};
+    const IMGRect srcRect = {40, 199, 41, 0};
+    const Area a = {10, 20, 250, 150};
+    struct Case {
+        int32_t mode, opacity;
+        bool destMask;
+    };
+    for (const Case& c : {Case{0, 255, false}, Case{9, 128, false}, Case{28, 200, true}}) {
+        SCOPED_TRACE("mode " + std::to_string(c.mode) + " opacity " + std::to_string(c.opacity));
+        ContextPtr context = Context(c.opacity);
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            ImagePtr src = Made(shape, storage, srcPixels);
+            ImagePtr dst = Made(shape, storage, start), model = Made(shape, storage, start);
+            ASSERT_TRUE(src && dst && model);
+            if (c.destMask) {
+                auto in = [](int32_t x, int32_t y) { return (x + y) % 5 != 0; };
+                IMGAttachMask(dst.get(), MaskOf(shape.width, shape.height, in));
+                IMGAttachMask(model.get(), MaskOf(shape.width, shape.height, in));
+            }
+            ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0,
+                                    0, 0, &srcRect, static_cast<uint32_t>(c.mode)));
+            // The pixel: column 41 of the source, the row of the area's bottom.
+            const uint8_t* p = &srcPixels[a.y * RowBytes(shape) + 41 * 3];
+            CLRColor colour = Rgb(p[2], p[1], p[0]);
+            ASSERT_EQ(1, IMGFillRect(context.get(), model.get(), a.x, a.y, a.w, a.h, nullptr, nullptr,
+                                     nullptr, nullptr, &colour, c.mode));
+            std::vector<uint8_t> got = ReadPixels(dst.get()), want = ReadPixels(model.get());
+            EXPECT_TRUE(got == want);
+            EXPECT_TRUE(got != start);
+        }
+    }
+    // The other way round (a reduction of that order) is not done.
+    ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
+    ASSERT_TRUE(src && dst);
+    EXPECT_EQ(
+        0, IMGCompose(nullptr, dst.get(), a.x, a.y, a.w, a.h, &srcRect, src.get(), 0, 0, 0, 0, &destRect, 0));
+    EXPECT_TRUE(ReadPixels(dst.get()) == start);
+}
+
+// Equal sizes are never guarded, however large the rects: a mapping of
+// 80001 columns onto 80001 is an offset.
+TEST_F(ComposeTest, LargeRectsOfEqualSizeAreNoScale) {
+    const Shape shape = {IMG_TYPE_GRAY8, 8, 200, 150};
+    const std::vector<uint8_t> start = RandomPixels(shape, 71), srcPixels = RandomPixels(shape, 72);
+    ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
+    ASSERT_TRUE(src && dst);
+    const IMGRect destRect = {-40000, 40000, 40000, -40000};
+    const IMGRect srcRect = {-39990, 40003, 40010, -39997};  // 10 right, 3 up
+    ContextPtr context = Context(77);
+    const Area a = {0, 0, 180, 140};
+    ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0, 0, 0,
+                            &srcRect, IMG_MODE_MULTIPLY));
+    EXPECT_TRUE(ReadPixels(dst.get()) ==
+                KernelModel(shape, start, shape, srcPixels, a, 10, 3, IMG_MODE_MULTIPLY, 77));
+}
+
+// A report answered with 0 stops the compose with 0 wherever it comes:
+// every destination pixel is then either as it was or merged, and enough
+// reports let it finish.
+TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
+    struct Counter {
+        int32_t calls = 0, cancelAt = 0;
+        static int32_t Report(uint32_t, uint32_t, void* data) {
+            Counter* c = static_cast<Counter*>(data);
+            return ++c->calls == c->cancelAt ? 0 : 1;
+        }
+    };
+    const std::vector<uint8_t> start = RandomPixels(kRgb, 81), srcPixels = RandomPixels(kRgb, 82);
+    const Area a = {15, 25, 270, 230};
+    const std::vector<uint8_t> merged =
+        KernelModel(kRgb, start, kRgb, srcPixels, a, 3, 9, IMG_MODE_MULTIPLY, 128);
+    for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+        SCOPED_TRACE("storage " + std::to_string(storage));
+        ImagePtr src = Made(kRgb, storage, srcPixels);
+        ASSERT_TRUE(src);
+        bool finished = false;
+        size_t lastChanged = 0;
+        for (int32_t cancelAt = 1; cancelAt < 400 && !finished; ++cancelAt) {
+            ImagePtr dst = Made(kRgb, storage, start);
+            ASSERT_TRUE(dst);
+            ContextPtr context = Context(128);
+            Counter counter;
+            counter.cancelAt = cancelAt;
+            context->progress = Counter::Report;
+            context->progressData = &counter;
+            int32_t result = IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), 3,
+                                        9, a.w, a.h, nullptr, IMG_MODE_MULTIPLY);
+            finished = result == 1;
+            EXPECT_TRUE(finished || counter.calls == cancelAt) << "a failure without a cancelled report";
+            EXPECT_EQ(context->progress, &Counter::Report) << "the context's callback is restored";
+            size_t changed = 0;
+            ASSERT_TRUE(OldOrMerged(ReadPixels(dst.get()), start, merged, 3, &changed))
+                << "cancel at " << cancelAt;
+            EXPECT_GE(changed, lastChanged) << "a later cancel merges no fewer pixels";
+            lastChanged = changed;
+            if (finished) {
+                EXPECT_TRUE(ReadPixels(dst.get()) == merged);
+            }
+        }
+        EXPECT_TRUE(finished);
+    }
+}
+
+// The tile cache cannot make room (its swap file refuses writes) at each
+// point of the walk in turn: the compose fails with 0 and every pixel is old
+// or merged, with or without masks.
+TEST_F(ComposeTest, TilesThatCannotBeLockedLeaveEveryPixelOldOrMerged) {
+    const Shape shape = {IMG_TYPE_GRAY8, 8, 256 * 3, 256 * 2};
+    const std::vector<uint8_t> start = RandomPixels(shape, 91), srcPixels = RandomPixels(shape, 92);
+    const Area a = {100, 60, 600, 400};
+    const std::vector<uint8_t> merged =
+        KernelModel(shape, start, shape, srcPixels, a, 40, 80, IMG_MODE_SCREEN, 255);
+    for (bool masked : {false, true}) {
+        SCOPED_TRACE(masked ? "with a destination transparency image" : "unmasked");
+        bool finished = false;
+        int failures = 0;
+        for (int nth = 1; nth < 200 && !finished; ++nth) {
+            IMGShutdown();
+            Start(3, 0);
+            ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels),
+                     dst = Made(shape, IMG_STORAGE_CACHE, start);
+            ASSERT_TRUE(src && dst);
+            if (masked)
+                dst->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_HEAP,
+                                              [](int32_t, int32_t) { return static_cast<uint8_t>(255); });
+            int32_t result;
+            {
+                FileFaults faults;
+                faults.Fail(IMG_FILE_WRITE, nth);
+                result = IMGCompose(nullptr, dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), 40, 80, a.w,
+                                    a.h, nullptr, IMG_MODE_SCREEN);
+                EXPECT_TRUE(result == 1 || faults.Failed(IMG_FILE_WRITE) == 1) << "write " << nth;
+            }
+            finished = result == 1;
+            if (!finished) ++failures;
+            std::vector<uint8_t> got = ReadPixels(dst.get());
+            ASSERT_TRUE(OldOrMerged(got, start, merged, 1)) << "write " << nth;
+            if (finished) {
+                EXPECT_TRUE(got == merged);
+            }
+            EXPECT_TRUE(ReadPixels(src.get()) == srcPixels);
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(failures, 0) << "no write was needed: the cache is too large for the test";
+    }
+}
+
+}  // namespace
