@@ -152,8 +152,6 @@ void Pivot(const Pixels& s, int32_t x, int32_t y, uint8_t bgr[3]) {
 // Hexachrome transform cannot run).
 bool Model(const Pixels& s, int32_t sx, int32_t sy, Pixels& d, int32_t x, int32_t y) {
     int32_t from = s.shape.type, to = d.shape.type;
-    uint8_t bgr[3];
-    Pivot(s, sx, sy, bgr);
     const uint8_t* sp = s.shape.bits >= 8 && from != IMG_TYPE_PALETTE ? s.At(sx, sy) : nullptr;
     if (from == to && from != IMG_TYPE_PALETTE) {
         if (from == IMG_TYPE_BITMAP1)
@@ -162,6 +160,8 @@ bool Model(const Pixels& s, int32_t sx, int32_t sy, Pixels& d, int32_t x, int32_
             memcpy(d.At(x, y), sp, d.PixelBytes());
         return true;
     }
+    uint8_t bgr[3];
+    Pivot(s, sx, sy, bgr);
     switch (to) {
         case IMG_TYPE_RGB24:
             memcpy(d.At(x, y), bgr, 3);
