@@ -808,6 +808,71 @@ TEST_F(ConvertKinds, OrderedCubeAndGreyRamp) {
     }
 }
 
+// Palette sources whose indices reach past their entries: every such index
+// converts as entry 0, into direct types, palettes and 1 bit, by kind 1 and
+// by the default kind.
+TEST_F(ConvertKinds, IndicesPastTheEntriesTakeEntryZero) {
+    struct Source {
+        int32_t bits, count;
+    } sources[] = {{1, 1}, {4, 10}, {4, 1}, {8, 50}};
+    struct Dest {
+        const char* name;
+        int32_t type, bits, count;
+    } dests[] = {{"RGB24", IMG_TYPE_RGB24, 24, 0},     {"GRAY8", IMG_TYPE_GRAY8, 8, 0},
+                 {"GRAY16", IMG_TYPE_GRAY16, 16, 0},   {"RGB48", IMG_TYPE_RGB48, 48, 0},
+                 {"CMYK32", IMG_TYPE_CMYK32, 32, 0},   {"BITMAP1", IMG_TYPE_BITMAP1, 1, 0},
+                 {"PALETTE1", IMG_TYPE_PALETTE, 1, 2}, {"PALETTE4", IMG_TYPE_PALETTE, 4, 16},
+                 {"PALETTE8", IMG_TYPE_PALETTE, 8, 30}};
+    for (const Source& src : sources) {
+        PalettePtr sp = RandomPalette(src.count, 31);
+        for (const Dest& dst : dests) {
+            PalettePtr dp = dst.count ? RandomPalette(dst.count, 32) : nullptr;
+            for (int32_t kind : {IMG_CONVERT_NEAREST, IMG_CONVERT_ORDERED}) {
+                if (kind == IMG_CONVERT_ORDERED && src.bits == 8 && dst.type == IMG_TYPE_BITMAP1) continue;
+                SCOPED_TRACE(std::to_string(src.bits) + "-bit source of " + std::to_string(src.count) +
+                             " entries to " + dst.name + ", kind " + std::to_string(kind));
+                Pair p({IMG_TYPE_PALETTE, src.bits, 300, 200}, {dst.type, dst.bits, 300, 200}, sp.get(),
+                       dp.get());
+                const int32_t x = 1, y = 2, sx = 3, sy = 1, w = 290, h = 190;
+                Pixels want = p.d;
+                for (int32_t j = 0; j < h; ++j)
+                    for (int32_t i = 0; i < w; ++i) Model(p.s, sx + i, sy + j, want, x + i, y + j);
+                ContextPtr context = Context(kind);
+                ASSERT_EQ(1,
+                          IMGConvertImage(context.get(), p.dest.get(), x, y, p.source.get(), sx, sy, w, h));
+                EXPECT_TRUE(ReadPixels(p.dest.get()) == want.bytes);
+            }
+        }
+    }
+}
+
+// The built-in VGA palette by kinds 2 (diffusion per tile), 3 and 6: white
+// is index 15 and black 0 everywhere, from an odd x on.
+TEST_F(ConvertKinds, VgaWhiteAndBlack) {
+    for (int32_t sourceType : {IMG_TYPE_RGB24, IMG_TYPE_GRAY8}) {
+        for (int32_t kind : {IMG_CONVERT_DIFFUSE, IMG_CONVERT_ORDERED, IMG_CONVERT_ORDERED16}) {
+            for (uint8_t v : {uint8_t(255), uint8_t(0)}) {
+                SCOPED_TRACE("source " + std::to_string(sourceType) + " kind " + std::to_string(kind) +
+                             " value " + std::to_string(v));
+                CLRColor colour = imgtest::Rgb(v, v, v);
+                ImagePtr source(
+                    IMGCreateImage(sourceType, 400, 300, 0, 0, IMG_STORAGE_CACHE, &colour, nullptr));
+                ImagePtr dest(
+                    IMGCreateImage(IMG_TYPE_PALETTE16, 400, 300, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr));
+                ASSERT_TRUE(source && dest);
+                Shape ds = {IMG_TYPE_PALETTE, 4, 400, 300};
+                Pixels want = {ds, imgtest::RandomPixels(ds, 4), dest->palette};
+                ASSERT_TRUE(WritePixels(dest.get(), want.bytes));
+                for (int32_t j = 0; j < 280; ++j)
+                    for (int32_t i = 0; i < 390; ++i) want.SetSmall(5 + i, 7 + j, v ? 15 : 0);
+                ContextPtr context = Context(kind);
+                ASSERT_EQ(1, IMGConvertImage(context.get(), dest.get(), 5, 7, source.get(), 2, 3, 390, 280));
+                EXPECT_TRUE(ReadPixels(dest.get()) == want.bytes);
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The driver: refusals, the caller's opacity and kind, progress.
 
