@@ -6,7 +6,8 @@
 // formats (a 15-bit colour table), libvips' ICC transform to CMYK, its
 // weighted band sum to grey and its palette quantisation with and without
 // Floyd-Steinberg (libimagequant inside a PNG written uncompressed), all on
-// one thread.
+// one thread. Rates are per second of the process's processor time, so that
+// a loaded machine does not count its other work.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 #include <stdint.h>
@@ -134,7 +135,7 @@ void Conversions(benchmark::internal::Benchmark* b) {
         for (int kind = 1; kind <= 6; ++kind) b->Args({TO_OWN, kind, storage});
     }
 }
-BENCHMARK(BM_Convert)->Apply(Conversions)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Convert)->Apply(Conversions)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // pixman: r8g8b8 into g8 and c8 through an indexed table of 32,768 15-bit
 // colours (grey, or the nearest of the 236 colours).
@@ -170,7 +171,7 @@ void BM_Pixman(benchmark::State& state) {
     pixman_image_unref(dst);
     IMGDestroyImage(uniformImage);
 }
-BENCHMARK(BM_Pixman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Pixman)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 #ifdef HALVO_BENCH_VIPS
 bool StartVips() {
@@ -236,7 +237,7 @@ void BM_Vips(benchmark::State& state) {
     g_object_unref(matrix);
     g_object_unref(in);
 }
-BENCHMARK(BM_Vips)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Vips)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 #endif
 
 }  // namespace
