@@ -369,7 +369,14 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
                        source->palette == destination->palette;
     if (sameSize) {
         if (plain && SameTypeClass(source->type, destination->type)) {
-            if (mode == IMG_MODE_COPY && !sameImage) return IMGComposeDirectCopy(context, state);
+            // The whole of one cached image onto the whole of another goes
+            // to the tile-pair walk (below), which shares tile by tile: a
+            // cancelled or failed copy keeps the tiles not yet shared, where a
+            // whole-image copy would leave the destination without tiles.
+            bool shareAll = destination->type != IMG_TYPE_HEXACHROME48 && TilesAligned(state) &&
+                            FullImage(state->destClip, destination) && FullImage(state->sourceClip, source) &&
+                            destination->width == source->width && destination->height == source->height;
+            if (mode == IMG_MODE_COPY && !sameImage && !shareAll) return IMGComposeDirectCopy(context, state);
             if ((mode == IMG_MODE_INVERT || (mode == IMG_MODE_COPY_INVERTED && sameImage)) &&
                 destination->type != IMG_TYPE_PALETTE)
                 return IMGComposeInvertInPlace(context, state);

@@ -32,6 +32,52 @@ CLRColor Zero() {
     return c;
 }
 
+// The source pixels (counted from the source rect's start, m of them) that
+// destination pixel i of n is made from, by kind.
+void Needed(int64_t i, int64_t m, int64_t n, int32_t kind, int64_t* first, int64_t* last) {
+    if (kind != 2) {
+        *first = *last = ((i + 1) * m + n - 1) / n - 1;
+    } else if (m > n) {
+        *first = i * m / n;
+        *last = ((i + 1) * m - 1) / n;
+    } else if (m == n) {
+        *first = *last = i;
+    } else {
+        int64_t position = (2 * i + 1) * m - n, a = position < 0 ? 0 : position / (2 * n);
+        *first = a;
+        *last = position < 0 || a >= m - 1 ? a < m - 1 ? a : m - 1 : a + 1;
+        if (*first > *last) *first = *last;
+    }
+}
+
+// Cuts [*low, *high] of one axis (destination coordinates) to the pixels
+// whose source pixels all lie in 0..extent - 1; false when none do.
+bool InsideAxis(int32_t* low, int32_t* high, int64_t destStart, int64_t n, int64_t sourceStart, int64_t m,
+                int64_t extent, int32_t kind) {
+    auto inside = [&](int64_t x) {
+        int64_t first, last;
+        Needed(x - destStart, m, n, kind, &first, &last);
+        return sourceStart + first >= 0 && sourceStart + last <= extent - 1;
+    };
+    int32_t a = *low, b = *high;
+    while (a <= b && !inside(a)) ++a;
+    while (b >= a && !inside(b)) --b;
+    *low = a;
+    *high = b;
+    return a <= b;
+}
+
+// A destination pixel is written only when every source pixel it is made
+// from lies in the source image: a source rect reaching past the image
+// leaves the pixels at its edges. False when nothing is left.
+bool CutToSource(IMGComposeState* s, int32_t kind) {
+    IMGRect& c = s->destClip;
+    return InsideAxis(&c.left, &c.right, s->destRect.left, Width(s->destRect), s->sourceRect.left,
+                      Width(s->sourceRect), s->source->width, kind) &&
+           InsideAxis(&c.bottom, &c.top, s->destRect.bottom, Height(s->destRect), s->sourceRect.bottom,
+                      Height(s->sourceRect), s->source->height, kind);
+}
+
 // The resampling state of a scaled copy: the destination's type is the
 // working type, so no converter; kind 2 may read through the source's
 // transparency image.
@@ -96,6 +142,7 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
         s->scaling && context && context->resamplingKind == 2 && dest->type != IMG_TYPE_PALETTE ? 2 : 1;
     s->workingType = dest->type;
     s->workingBits = dest->bitsPerPixel;
+    if (!CutToSource(s, s->resamplingKind)) return 1;
     if (s->resample) IMGMergeEnd(s);
     if (!BeginCopy(s)) return 0;
     IMGResampleState* r = s->resample;
@@ -192,6 +239,7 @@ int32_t IMGComposeScaledWalk(IMGOpContext* context, IMGComposeState* state, cons
     if (!state || !callbacks || !state->dest || !state->source) return 0;
     IMGComposeMasks none = {};
     const IMGComposeMasks* m = masks ? masks : &none;
+    if (!CutToSource(state, state->resamplingKind)) return 1;
     const IMGRect clip = state->destClip;
     const int32_t width = Width(clip), height = Height(clip);
     if (width <= 0 || height <= 0) return 1;

@@ -142,7 +142,12 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     ImagePtr palette4 = Made(nibbles, IMG_STORAGE_HEAP, RandomPixels(nibbles, 5));
     ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
     ImagePtr hexDest = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 7));
-    ASSERT_TRUE(src && palette4 && hex && hexDest);
+    // Indices without a palette to name colours (the palette is the
+    // harness's, so the image never frees it).
+    Shape indexed = {IMG_TYPE_PALETTE, 8, 60, 50};
+    ImagePtr bare = Made(indexed, IMG_STORAGE_HEAP, RandomPixels(indexed, 8));
+    ASSERT_TRUE(src && palette4 && hex && hexDest && bare);
+    bare->palette = nullptr;
     ContextPtr none = Context(0), half = Context(128);
     const IMGRect whole = {0, 49, 59, 0};
     const IMGRect inverted = {59, 49, 0, 0}, upsideDown = {0, 0, 59, 49}, empty = {10, 49, 9, 0};
@@ -194,6 +199,10 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
         {"4-bit palette source",
          [&](IMGImage* d) {
              return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, palette4.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"PALETTE source without palette",
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, bare.get(), 0, 0, 60, 50, nullptr, 0);
          }},
         {"Hexachrome source",
          [&](IMGImage* d) {
@@ -307,8 +316,8 @@ TEST_F(ComposeTest, ModesAndOpacityMatchTheKernelsOnEveryStorage) {
         std::vector<int32_t> modes;
     };
     const TypeCase types[] = {
-        {kRgb, {1, 3, 7, 9, 11, 24, 25, 28, 29, 31}},
-        {{IMG_TYPE_GRAY8, 8, 300, 270}, {2, 4, 9, 12, 26, 28}},
+        {kRgb, {0, 1, 3, 5, 7, 9, 11, 24, 25, 28, 29, 31}},
+        {{IMG_TYPE_GRAY8, 8, 300, 270}, {0, 2, 4, 5, 6, 9, 12, 26, 28}},
         {{IMG_TYPE_CMYK32, 32, 260, 270}, {7, 9, 28}},
         {{IMG_TYPE_RGB48, 48, 215, 140}, OwnModes(IMG_TYPE_RGB48, 48, 3)},
         {{IMG_TYPE_GRAY16, 16, 215, 140}, OwnModes(IMG_TYPE_GRAY16, 16, 3)},
@@ -494,10 +503,10 @@ TEST_F(ComposeTest, TransparencyWeightsReachTheKernels) {
                             shape.width, shape.height,
                             storage == IMG_STORAGE_HEAP ? IMG_STORAGE_CACHE : IMG_STORAGE_HEAP, destWeight);
                     ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
-                        return IMGCompose(
-                            context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy, a.w, a.h,
-                            nullptr,
-                            static_cast<uint32_t>(mode) | (both ? IMG_COMPOSE_SOURCE_TRANSPARENCY : 0u));
+                        return IMGCompose(context.get(), d, a.x, a.y, a.w, a.h, nullptr, src.get(), sx, sy,
+                                          a.w, a.h, nullptr,
+                                          static_cast<uint32_t>(mode) |
+                                              (both ? uint32_t{IMG_COMPOSE_SOURCE_TRANSPARENCY} : 0u));
                     }));
                     std::vector<uint8_t> got;
                     ASSERT_TRUE(dst.Same(&got));
@@ -572,6 +581,16 @@ TEST_F(ComposeTest, ScaleBeyondResamplingFillsTheAreaWithTheMappedPixel) {
             EXPECT_TRUE(got != start);
         }
     }
+    // The source's mask counts at the mapped pixel, with bit 16 only.
+    for (uint32_t flags : {0u, uint32_t{IMG_COMPOSE_SOURCE_MASK}}) {
+        ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
+        ASSERT_TRUE(src && dst);
+        IMGAttachMask(src.get(),
+                      MaskOf(shape.width, shape.height, [](int32_t x, int32_t) { return x != 41; }));
+        ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0, 0, 0,
+                                &srcRect, flags));
+        EXPECT_EQ(flags == 0, ReadPixels(dst.get()) != start) << "flags 0x" << std::hex << flags;
+    }
     // The other way round (a reduction of that order) is not done.
     ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
     ASSERT_TRUE(src && dst);
@@ -597,9 +616,10 @@ TEST_F(ComposeTest, LargeRectsOfEqualSizeAreNoScale) {
                 KernelModel(shape, start, shape, srcPixels, a, 10, 3, IMG_MODE_MULTIPLY, 77));
 }
 
-// A report answered with 0 stops the compose with 0 wherever it comes:
-// every destination pixel is then either as it was or merged, and enough
-// reports let it finish.
+// A report answered with 0 stops the compose with 0 wherever it comes, on
+// every road (the general walk, block copies, the whole-image copy, tile
+// shares, inversion in place): every destination pixel is then either as it
+// was or merged, and enough reports let it finish.
 TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
     struct Counter {
         int32_t calls = 0, cancelAt = 0;
@@ -608,39 +628,56 @@ TEST_F(ComposeTest, CancellingLeavesEveryPixelOldOrMerged) {
             return ++c->calls == c->cancelAt ? 0 : 1;
         }
     };
+    const IMGTileGeometry tile = IMGTileGeometryOf(IMG_TYPE_RGB24);
+    struct Road {
+        const char* name;
+        int32_t mode, opacity;
+        Area area;
+        int32_t sx, sy;
+    };
+    const Road roads[] = {
+        {"general walk", IMG_MODE_MULTIPLY, 128, {15, 25, 270, 230}, 3, 9},
+        {"block copy", IMG_MODE_COPY, 255, {15, 25, 270, 230}, 3, 9},
+        {"whole image", IMG_MODE_COPY, 255, {0, 0, kRgb.width, kRgb.height}, 0, 0},
+        {"tile shares", IMG_MODE_COPY, 255, {0, tile.height, kRgb.width, kRgb.height - tile.height}, 0, 0},
+        {"inversion", IMG_MODE_INVERT, 255, {15, 25, 270, 230}, 3, 9},
+    };
     const std::vector<uint8_t> start = RandomPixels(kRgb, 81), srcPixels = RandomPixels(kRgb, 82);
-    const Area a = {15, 25, 270, 230};
-    const std::vector<uint8_t> merged =
-        KernelModel(kRgb, start, kRgb, srcPixels, a, 3, 9, IMG_MODE_MULTIPLY, 128);
-    for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
-        SCOPED_TRACE("storage " + std::to_string(storage));
-        ImagePtr src = Made(kRgb, storage, srcPixels);
-        ASSERT_TRUE(src);
-        bool finished = false;
-        size_t lastChanged = 0;
-        for (int32_t cancelAt = 1; cancelAt < 400 && !finished; ++cancelAt) {
-            ImagePtr dst = Made(kRgb, storage, start);
-            ASSERT_TRUE(dst);
-            ContextPtr context = Context(128);
-            Counter counter;
-            counter.cancelAt = cancelAt;
-            context->progress = Counter::Report;
-            context->progressData = &counter;
-            int32_t result = IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), 3,
-                                        9, a.w, a.h, nullptr, IMG_MODE_MULTIPLY);
-            finished = result == 1;
-            EXPECT_TRUE(finished || counter.calls == cancelAt) << "a failure without a cancelled report";
-            EXPECT_EQ(context->progress, &Counter::Report) << "the context's callback is restored";
-            size_t changed = 0;
-            ASSERT_TRUE(OldOrMerged(ReadPixels(dst.get()), start, merged, 3, &changed))
-                << "cancel at " << cancelAt;
-            EXPECT_GE(changed, lastChanged) << "a later cancel merges no fewer pixels";
-            lastChanged = changed;
-            if (finished) {
-                EXPECT_TRUE(ReadPixels(dst.get()) == merged);
+    for (const Road& road : roads) {
+        const Area& a = road.area;
+        const std::vector<uint8_t> merged =
+            KernelModel(kRgb, start, kRgb, srcPixels, a, road.sx, road.sy, road.mode, road.opacity);
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            SCOPED_TRACE(::testing::Message() << road.name << ", storage " << storage);
+            ImagePtr src = Made(kRgb, storage, srcPixels);
+            ASSERT_TRUE(src);
+            bool finished = false;
+            size_t lastChanged = 0;
+            for (int32_t cancelAt = 1; cancelAt < 400 && !finished; ++cancelAt) {
+                ImagePtr dst = Made(kRgb, storage, start);
+                ASSERT_TRUE(dst);
+                ContextPtr context = Context(road.opacity);
+                Counter counter;
+                counter.cancelAt = cancelAt;
+                context->progress = Counter::Report;
+                context->progressData = &counter;
+                int32_t result =
+                    IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(), road.sx,
+                               road.sy, a.w, a.h, nullptr, static_cast<uint32_t>(road.mode));
+                finished = result == 1;
+                EXPECT_TRUE(finished || counter.calls == cancelAt) << "a failure without a cancelled report";
+                EXPECT_EQ(context->progress, &Counter::Report) << "the context's callback is restored";
+                size_t changed = 0;
+                ASSERT_TRUE(OldOrMerged(ReadPixels(dst.get()), start, merged, 3, &changed))
+                    << "cancel at " << cancelAt;
+                EXPECT_GE(changed, lastChanged) << "a later cancel merges no fewer pixels";
+                lastChanged = changed;
+                if (finished) {
+                    EXPECT_TRUE(ReadPixels(dst.get()) == merged);
+                }
             }
+            EXPECT_TRUE(finished);
         }
-        EXPECT_TRUE(finished);
     }
 }
 

@@ -755,4 +755,53 @@ TEST_F(ScaledTest, SwapFailuresLeaveEveryPixelOldOrScaled) {
     }
 }
 
+// The source pixels that destination pixel i of n is made from (m source
+// pixels): the nearest one, the overlapped ones, or the two neighbours of
+// the interpolation (one at the edges).
+std::pair<int64_t, int64_t> SourcesOf(int64_t i, int64_t m, int64_t n, int32_t kind) {
+    if (kind == 1) return {NearestOf(i, m, n), NearestOf(i, m, n)};
+    if (m >= n) return {i * m / n, ((i + 1) * m - 1) / n};
+    int64_t num = (2 * i + 1) * m - n;
+    if (num < 0) return {0, 0};
+    int64_t a = num / (2 * n);
+    if (a >= m - 1) return {m - 1, m - 1};
+    return {a, a + 1};
+}
+
+// A source rect reaching past the source image: the destination pixels made
+// only of source pixels inside it are scaled, the others kept.
+TEST_F(ScaledTest, SourceRectsPastTheImageLeaveTheirEdges) {
+    const Shape sshape = ShapeOf(IMG_TYPE_GRAY8, 300, 200), dshape = ShapeOf(IMG_TYPE_GRAY8, 420, 330);
+    Pixels src = RandomOf(sshape, 91);
+    const Pixels start = RandomOf(dshape, 92);
+    const IMGRect to = RectOf(5, 4, 410, 320);
+    const IMGRect froms[] = {RectOf(0, 0, 1000, 700), RectOf(-50, -30, 500, 400), RectOf(-7, 3, 310, 190),
+                             RectOf(20, -11, 123, 240), RectOf(0, 0, 438, 313)};
+    for (const IMGRect& from : froms) {
+        for (int32_t kind : {1, 2}) {
+            for (bool general : {false, true}) {
+                SCOPED_TRACE("source rect from " + std::to_string(from.left) + "," +
+                             std::to_string(from.bottom) + " kind " + std::to_string(kind) +
+                             (general ? " through a source mask" : ""));
+                Scale scale = {&src, from, to, nullptr};
+                const Pixels want = scale.Into(start, to, kind, [&](int64_t x, int64_t y) {
+                    auto h = SourcesOf(x - to.left, W(from), W(to), kind);
+                    auto v = SourcesOf(y - to.bottom, H(from), H(to), kind);
+                    return from.left + h.first >= 0 && from.left + h.second < 300 &&
+                           from.bottom + v.first >= 0 && from.bottom + v.second < 200;
+                });
+                ImagePtr source = Made(sshape, IMG_STORAGE_CACHE, src.bytes);
+                ImagePtr dest = Made(dshape, IMG_STORAGE_CACHE, start.bytes);
+                ASSERT_TRUE(source && dest);
+                if (general)
+                    IMGAttachMask(source.get(), MaskOf(300, 200, [](int32_t, int32_t) { return true; }));
+                ContextPtr context = Context(kind);
+                ASSERT_EQ(1, Compose(context.get(), dest.get(), to, to, source.get(), from,
+                                     general ? IMG_COMPOSE_SOURCE_MASK : 0));
+                EXPECT_TRUE(SamePixels(ReadPixels(dest.get()), want.bytes));
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,269 @@
+// The compositing entry on 4-megapixel cached images: RGB24 in modes 0, 9
+// and 28, plain, at opacity 128 and through a fragmenting selection mask;
+// converted merges; scaled copies 2x down and 3x up beside the general
+// scaled compose; the whole-image cache-to-cache copy; and pixman's
+// composite and bilinear scale on the same sizes. The tile code keeps no
+// count of its locks, so this program counts the cache's tile locks
+// through a link-time wrap of IMGTileCache::LockTile (see the CMake entry)
+// and reports them per destination megapixel.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <string.h>
+
+#include <atomic>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "raster/core/imgcache.h"
+#include "raster/core/imgengine.h"
+#include "raster/core/imgpalette.h"
+#include "raster/core/imgregionimage.h"
+
+// Every lock of a cache tile goes through the cache's LockTile; the linker
+// sends the calls here first.
+namespace {
+std::atomic<uint64_t> tileLocks{0};
+}
+extern "C" IMGCacheTile* __real__ZN12IMGTileCache8LockTileEP12IMGCacheTilei(IMGTileCache* cache,
+                                                                            IMGCacheTile* entry,
+                                                                            int32_t kind);
+extern "C" IMGCacheTile* __wrap__ZN12IMGTileCache8LockTileEP12IMGCacheTilei(IMGTileCache* cache,
+                                                                            IMGCacheTile* entry,
+                                                                            int32_t kind) {
+    tileLocks.fetch_add(1, std::memory_order_relaxed);
+    return __real__ZN12IMGTileCache8LockTileEP12IMGCacheTilei(cache, entry, kind);
+}
+
+namespace {
+
+enum { SIDE = 2048 };  // 4 megapixels
+
+void StartEngine() {
+    IMGEngineSettings s = IMGDefaultEngineSettings();
+    s.cacheSizeLimit = 4;  // every image of storage kind 1 in the cache
+    s.pageBlocks = 16;
+    s.pageMaximum = 128;  // 2,048 blocks of 64 KB: no swapping
+    s.compress = 0;
+    IMGInitialize(&s);
+}
+
+IMGPalette* ColourPalette() {
+    static IMGPalette palette;
+    palette.count = 256;
+    for (int i = 0; i < 256; ++i) {
+        palette.entries[i][0] = static_cast<uint8_t>(i);
+        palette.entries[i][1] = static_cast<uint8_t>(255 - i);
+        palette.entries[i][2] = static_cast<uint8_t>(i * 7);
+    }
+    return &palette;
+}
+
+// A cached image of random pixels.
+IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed) {
+    IMGImage* image = type == IMG_TYPE_PALETTE
+                          ? IMGCreatePalettedImage(ColourPalette(), width, height, 8, 1, 0, 0,
+                                                   IMG_STORAGE_CACHE, nullptr, nullptr)
+                          : IMGCreateImage(type, width, height, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr);
+    if (!image) return nullptr;
+    std::mt19937 random(seed);
+    IMGTileIter it;
+    for (IMGTile* t = IMGTileIterBegin(&it, image, &image->bounds, IMGLockTileWrite); t;
+         t = IMGTileIterNext(&it)) {
+        size_t bytes = static_cast<size_t>(t->rowBytes) * (t->rect.top - t->rect.bottom + 1);
+        for (size_t i = 0; i < bytes; ++i) t->data[i] = static_cast<uint8_t>(random());
+    }
+    IMGTileIterEnd(&it);
+    return image;
+}
+
+// A selection mask that cuts every row into runs of 16 pixels, in and out
+// in turn, the pattern moving every 16 rows.
+IMGMask* FragmentingMask(int32_t width, int32_t height) {
+    IMGImage* bits =
+        IMGCreateImage(IMG_TYPE_BITMAP1, width, height, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr);
+    IMGTile* t = &bits->tileRows[0][0];
+    IMGLockTileWrite(t);
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* row = t->data + static_cast<size_t>(y) * t->rowBytes;
+        for (int32_t x = 0; x < width; x += 8) row[x / 8] = ((x / 16 + y / 16) % 2) ? 0xFF : 0x00;
+    }
+    IMGUnlockTile(t);
+    IMGMask* mask = IMGCreateMask(width, height);
+    IMGRegionFromImage(mask, bits, nullptr);
+    IMGDestroyImage(bits);
+    return mask;
+}
+
+struct Run {
+    IMGImage* dst;
+    IMGImage* src;
+    IMGOpContext* context;
+};
+
+// Times one compose of the whole destination a step; the destination keeps
+// what the last step left (the kernels' cost does not depend on it).
+void Compose(benchmark::State& state, const std::function<int32_t(const Run&)>& call, int32_t dstType,
+             int32_t srcType, int32_t dstSide, int32_t srcSide, int32_t opacity, int32_t resampling,
+             bool masked, bool fullMask = false) {
+    StartEngine();
+    Run run = {RandomImage(dstType, dstSide, dstSide, 1), RandomImage(srcType, srcSide, srcSide, 2),
+               IMGCreateOpContext()};
+    IMGSetOpacity(run.context, opacity);
+    run.context->resamplingKind = resampling;
+    if (masked) IMGAttachMask(run.dst, FragmentingMask(dstSide, dstSide));
+    if (fullMask) {
+        IMGMask* all = IMGCreateMask(dstSide, dstSide);
+        IMGCreateMaskRegion(all);
+        IMGAttachMask(run.dst, all);
+    }
+    call(run);  // the first touch of every tile outside the timing
+    tileLocks = 0;
+    int64_t steps = 0;
+    for (auto _ : state) {
+        if (!call(run)) state.SkipWithError("the compose failed");
+        ++steps;
+    }
+    double mp = static_cast<double>(dstSide) * dstSide / 1e6;
+    state.counters["MP/s"] = benchmark::Counter(mp, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["locks/MP"] = steps ? static_cast<double>(tileLocks.load()) / steps / mp : 0;
+    IMGDestroyOpContext(run.context);
+    IMGDestroyImage(run.dst);
+    IMGDestroyImage(run.src);
+    IMGShutdown();
+}
+
+// The whole destination from the source one pixel up and to the right, so
+// that no tile lines up with another.
+int32_t Shifted(const Run& r, int32_t mode) {
+    return IMGCompose(r.context, r.dst, 0, 0, SIDE - 1, SIDE - 1, nullptr, r.src, 1, 1, SIDE - 1, SIDE - 1,
+                      nullptr, static_cast<uint32_t>(mode));
+}
+
+void BM_ComposeRGB24(benchmark::State& state) {
+    int32_t mode = static_cast<int32_t>(state.range(0));
+    int32_t opacity = static_cast<int32_t>(state.range(1));
+    bool masked = state.range(2) != 0;
+    Compose(
+        state, [mode](const Run& r) { return Shifted(r, mode); }, IMG_TYPE_RGB24, IMG_TYPE_RGB24, SIDE, SIDE,
+        opacity, 1, masked);
+}
+BENCHMARK(BM_ComposeRGB24)
+    ->ArgNames({"mode", "opacity", "mask"})
+    ->Args({0, 255, 0})
+    ->Args({0, 128, 0})
+    ->Args({0, 255, 1})
+    ->Args({9, 255, 0})
+    ->Args({9, 128, 0})
+    ->Args({9, 255, 1})
+    ->Args({28, 255, 0})
+    ->Args({28, 128, 0})
+    ->Args({28, 255, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// Mode 0 between types: through the working type of the plan.
+void BM_ComposeConverted(benchmark::State& state) {
+    static const int32_t pairs[][2] = {{IMG_TYPE_RGB24, IMG_TYPE_GRAY8},
+                                       {IMG_TYPE_PALETTE, IMG_TYPE_RGB24},
+                                       {IMG_TYPE_RGB24, IMG_TYPE_BITMAP1}};
+    static const char* const names[] = {"RGB24 onto GRAY8", "PALETTE onto RGB24", "RGB24 onto BITMAP1"};
+    const int32_t* p = pairs[state.range(0)];
+    state.SetLabel(names[state.range(0)]);
+    Compose(
+        state, [](const Run& r) { return Shifted(r, IMG_MODE_COPY); }, p[1], p[0], SIDE, SIDE, 255, 1, false);
+}
+BENCHMARK(BM_ComposeConverted)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// Scaled: 2x down (4 MP onto 1 MP) and 3x up (683 x 683 onto 4 MP), by the
+// scaled copy and by the general scaled compose (an all-in selection mask
+// on the destination takes the copy's road away), nearest pixel and
+// averaging.
+void BM_Scaled(benchmark::State& state) {
+    bool up = state.range(0) != 0;
+    int32_t kind = static_cast<int32_t>(state.range(1));
+    bool general = state.range(2) != 0;
+    int32_t dstSide = up ? SIDE : SIDE / 2, srcSide = up ? (SIDE + 2) / 3 : SIDE;
+    state.SetLabel(std::string(up ? "3x up" : "2x down") + (general ? ", general compose" : ", scaled copy"));
+    Compose(
+        state,
+        [dstSide, srcSide](const Run& r) {
+            return IMGCompose(r.context, r.dst, 0, 0, dstSide, dstSide, nullptr, r.src, 0, 0, srcSide,
+                              srcSide, nullptr, IMG_MODE_COPY);
+        },
+        IMG_TYPE_RGB24, IMG_TYPE_RGB24, dstSide, srcSide, 255, kind, false, general);
+}
+BENCHMARK(BM_Scaled)
+    ->ArgNames({"up", "kind", "general"})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The whole of one cached image onto another of the same size: tile shares.
+void BM_CacheToCacheCopy(benchmark::State& state) {
+    Compose(
+        state,
+        [](const Run& r) {
+            return IMGCompose(r.context, r.dst, 0, 0, SIDE, SIDE, nullptr, r.src, 0, 0, SIDE, SIDE, nullptr,
+                              IMG_MODE_COPY);
+        },
+        IMG_TYPE_RGB24, IMG_TYPE_RGB24, SIDE, SIDE, 255, 1, false);
+}
+BENCHMARK(BM_CacheToCacheCopy)->Unit(benchmark::kMillisecond);
+
+// pixman on the same sizes: composite of r8g8b8 (the same bytes as RGB24)
+// and of x8r8g8b8, and the bilinear scale.
+pixman_image_t* PixmanImage(pixman_format_code_t format, int32_t side, uint32_t seed) {
+    int bpp = PIXMAN_FORMAT_BPP(format) / 8;
+    int stride = (side * bpp + 3) & ~3;
+    pixman_image_t* image = pixman_image_create_bits(format, side, side, nullptr, stride);
+    uint8_t* bits = reinterpret_cast<uint8_t*>(pixman_image_get_data(image));
+    std::mt19937 random(seed);
+    for (size_t i = 0; i < static_cast<size_t>(stride) * side; ++i) bits[i] = static_cast<uint8_t>(random());
+    return image;
+}
+
+void BM_PixmanComposite(benchmark::State& state) {
+    static const pixman_op_t ops[] = {PIXMAN_OP_SRC, PIXMAN_OP_OVER, PIXMAN_OP_MULTIPLY, PIXMAN_OP_SCREEN};
+    static const char* const names[] = {"SRC (mode 0)", "OVER, solid mask 128 (mode 0, opacity 128)",
+                                        "MULTIPLY (mode 9)", "SCREEN (mode 28)"};
+    pixman_op_t op = ops[state.range(0)];
+    pixman_format_code_t format = state.range(1) ? PIXMAN_x8r8g8b8 : PIXMAN_r8g8b8;
+    state.SetLabel(std::string(names[state.range(0)]) + (state.range(1) ? ", x8r8g8b8" : ", r8g8b8"));
+    pixman_image_t* dst = PixmanImage(format, SIDE, 1);
+    pixman_image_t* src = PixmanImage(format, SIDE, 2);
+    pixman_color_t half = {0, 0, 0, 0x8080};
+    pixman_image_t* mask = op == PIXMAN_OP_OVER ? pixman_image_create_solid_fill(&half) : nullptr;
+    for (auto _ : state) pixman_image_composite32(op, src, mask, dst, 1, 1, 0, 0, 0, 0, SIDE - 1, SIDE - 1);
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(SIDE) * SIDE / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    if (mask) pixman_image_unref(mask);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanComposite)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+void BM_PixmanScale(benchmark::State& state) {
+    bool up = state.range(0) != 0;
+    bool bilinear = state.range(1) != 0;
+    int32_t dstSide = up ? SIDE : SIDE / 2, srcSide = up ? (SIDE + 2) / 3 : SIDE;
+    state.SetLabel(std::string(up ? "3x up" : "2x down") + (bilinear ? ", bilinear" : ", nearest") +
+                   ", r8g8b8");
+    pixman_image_t* dst = PixmanImage(PIXMAN_r8g8b8, dstSide, 1);
+    pixman_image_t* src = PixmanImage(PIXMAN_r8g8b8, srcSide, 2);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide),
+                                pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, bilinear ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dstSide, dstSide);
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(dstSide) * dstSide / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
