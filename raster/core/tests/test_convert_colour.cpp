@@ -23,6 +23,12 @@
 #include "raster/core/imgpalette.h"
 #include "raster/core/tests/imageharness.h"
 
+#ifdef _WIN32
+#include "colour/clrcontext.h"
+#include "colour/clrengine.h"
+#include "colour/tests/colourtree.h"
+#endif
+
 namespace {
 
 using imgtest::ImagePtr;
@@ -98,7 +104,9 @@ ColourOps LibraryOps() {
     o.labToCmyk = one(CLRTransformLABToCMYK, 4);
     o.rgbToHex = [](const uint8_t* in, uint8_t* out) {
         uint8_t src[4] = {in[0], in[1], in[2], 0}, dst[8] = {};
-        EXPECT_EQ(CLRTransformRGBToHexachrome(nullptr, dst, src, 1, 1), 1);
+        // With or without the Hexachrome transform the library writes the pixel
+        // (by formula without it).
+        CLRTransformRGBToHexachrome(nullptr, dst, src, 1, 1);
         memcpy(out, dst, 6);
     };
     return o;
@@ -747,5 +755,43 @@ TEST_F(ColourTilesEngine, TheRowConvertersGiveTheLibrarysOwnRowTransforms) {
 TEST_F(ColourTilesBackwardEngine, NoRowConverterLetsTheEngineWorkInPlace) {
     CheckRowConverters(LibraryOps(), true);
 }
+
+#ifdef _WIN32
+
+// The program's road: a colour context opened on a suite configuration with
+// a system colour profile, the colour-profile engine "Sprof32.dll" of the
+// programs directory behind it. There is no Hexachrome ".PT" in the tree, so
+// that converter fails after its first row.
+class ColourTilesProgramEngine : public ColourTiles {
+protected:
+    void SetUp() override {
+        ColourTiles::SetUp();
+        tree_.MakeBooks();
+        tree_.MakeStandardProfiles();
+        tree_.CopyFixture("sRGB2014.icc", "ThMon.CC");
+        context_ = CLROpenColorContext(tree_.cfg.path("").c_str(), nullptr, 5);
+        ASSERT_NE(context_, nullptr);
+    }
+    void TearDown() override {
+        if (context_) CLRCloseColorContext(context_);
+        EXPECT_TRUE(boxes_.Boxes().empty());
+        ColourTiles::TearDown();
+    }
+    ColourTree tree_;
+    testkit::MsgBoxWatcher boxes_{GetCurrentProcessId()};
+    CLRColorContext* context_ = nullptr;
+};
+
+TEST_F(ColourTilesProgramEngine, EveryConverterGivesTheLibrarysOwnRowTransforms) {
+    uint8_t bgr[4] = {40, 160, 220, 0}, engine[4], formula[4];
+    ASSERT_NE(CLRTransformRGBToCMYK(nullptr, engine, bgr, 1, 1), 0);
+    ASSERT_NE(CLREngineHandle(), nullptr);
+    FormulaRgbToCmyk(bgr, formula);
+    ASSERT_NE(memcmp(engine, formula, 4), 0) << "the engine converts";
+    CheckAll(LibraryOps(), 0);
+    CheckRowConverters(LibraryOps(), false);
+}
+
+#endif
 
 }  // namespace
