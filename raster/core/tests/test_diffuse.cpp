@@ -11,6 +11,8 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct RowsDeleter {
     void operator()(int16_t* p) const { free(p); }
 };
 typedef std::unique_ptr<int16_t, RowsDeleter> RowsPtr;
+typedef std::unique_ptr<IMGOpContext, int32_t (*)(IMGOpContext*)> ContextPtr;
 
 PalettePtr RandomPalette(int count, uint32_t seed) {
     PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
@@ -521,7 +524,8 @@ TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
     PalettePtr palette = RandomPalette(30, 2);
     ImagePtr rgb = Image(IMG_TYPE_RGB24, 300, 300, IMG_STORAGE_CACHE);
     ASSERT_TRUE(imgtest::WritePixels(rgb.get(), imgtest::RandomPixels({IMG_TYPE_RGB24, 24, 300, 300}, 1)));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr owner(IMGCreateOpContext(), IMGDestroyOpContext);
+    IMGOpContext* context = owner.get();
     struct Case {
         const char* name;
         IMGConvertRectProc proc;
@@ -543,8 +547,9 @@ TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
         context->progress = Reports::Proc;
         context->progressData = &all;
         ASSERT_EQ(c.proc(context, full.get(), 0, 0, 300, 290, rgb.get(), 0, 5), 1);
-        // 290 rows in 20 reports of 14, the first after 10.
-        ASSERT_EQ(all.calls.size(), 21u);
+        // 290 rows in 20 reports after the first, every 14 rows, the
+        // first after 10.
+        ASSERT_EQ(all.calls.size(), 22u);
         EXPECT_EQ(all.calls[0], std::make_pair(0u, 290u));
         EXPECT_EQ(all.calls[1], std::make_pair(10u, 290u));
         EXPECT_EQ(all.calls[2], std::make_pair(24u, 290u));
@@ -559,7 +564,6 @@ TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
         EXPECT_TRUE(std::equal(p.begin(), p.begin() + 24 * rowBytes, f.begin()));
         EXPECT_TRUE(std::equal(p.begin() + 24 * rowBytes, p.end(), start.begin() + 24 * rowBytes));
     }
-    IMGDestroyOpContext(context);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,11 +583,10 @@ TEST_F(DiffuseRect, PerTileDiffusionRestartsInEveryTilePair) {
     ASSERT_EQ(dst->bitsPerPixel, 4);
     std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_PALETTE, 4, 700, 600}, 6);
     ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
     context->conversionKind = IMG_CONVERT_DIFFUSE;
     const int x = 101, y = 200, sx = 10, sy = 20, width = 400, height = 300;
-    ASSERT_EQ(IMGConvertImage(context, dst.get(), x, y, source.get(), sx, sy, width, height), 1);
-    IMGDestroyOpContext(context);
+    ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), x, y, source.get(), sx, sy, width, height), 1);
     // Cell edges: destination tile edges and source tile edges, in the
     // rectangle's own coordinates.
     auto edges = [](int from, int size, int tile1, int offset2, int tile2) {
@@ -622,10 +625,9 @@ TEST_F(DiffuseRect, OrderedDitherFollowsImageCoordinatesAcrossTiles) {
         ImagePtr dst = Image(IMG_TYPE_BITMAP1, 1100, 900, IMG_STORAGE_CACHE);
         std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_BITMAP1, 1, 1100, 900}, 7);
         ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-        IMGOpContext* context = IMGCreateOpContext();
+        ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
         context->conversionKind = kind;
-        ASSERT_EQ(IMGConvertImage(context, dst.get(), x, y, source.get(), sx, sy, width, height), 1);
-        IMGDestroyOpContext(context);
+        ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), x, y, source.get(), sx, sy, width, height), 1);
         const uint8_t* cells = kind == IMG_CONVERT_SCREEN8    ? IMGScreen8Matrix
                                : kind == IMG_CONVERT_SCREEN16 ? IMGScreen16Matrix
                                                               : nullptr;
@@ -652,10 +654,9 @@ TEST_F(DiffuseRect, TheConversionEntryDiffusesWholeClippedRectangles) {
     ImagePtr dst = Image(IMG_TYPE_BITMAP1, 900, 800, IMG_STORAGE_CACHE);
     std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_BITMAP1, 1, 900, 800}, 8);
     ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
     context->conversionKind = IMG_CONVERT_DIFFUSE;
-    ASSERT_EQ(IMGConvertImage(context, dst.get(), 600, 550, source.get(), 5, 6, 400, 300), 1);
-    IMGDestroyOpContext(context);
+    ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), 600, 550, source.get(), 5, 6, 400, 300), 1);
     Plane want = ditherref::FloydSteinbergBits(Greys(Cut(whole, 5, 6, 300, 250)));
     EXPECT_TRUE(Holds(dst.get(), imgtest::ReadPixels(dst.get()), start, 600, 550, want));
 }
