@@ -317,6 +317,16 @@ protected:
     }
 };
 
+// No tile of the image is left locked.
+::testing::AssertionResult AllUnlocked(const IMGImage* image) {
+    for (int r = 0; r < image->tilesDown; ++r)
+        for (int c = 0; c < image->tilesAcross; ++c)
+            if (image->tileRows[r][c].lockCount != 0)
+                return ::testing::AssertionFailure()
+                       << "tile " << r << "," << c << " has lock count " << image->tileRows[r][c].lockCount;
+    return ::testing::AssertionSuccess();
+}
+
 // The destinations cross tile edges (1-bit tiles 768 x 682, 8-bit 256 x
 // 256) and so do the sources; each destination storage gets the same.
 TEST_F(DiffuseRect, FloydSteinbergFlowsAcrossTileEdgesInEveryStorage) {
@@ -343,8 +353,12 @@ TEST_F(DiffuseRect, FloydSteinbergFlowsAcrossTileEdgesInEveryStorage) {
         imgtest::Shape shape = {IMG_TYPE_BITMAP1, 1, 1100, 900};
         imgtest::Variants dst(shape, imgtest::RandomPixels(shape, 5));
         ASSERT_TRUE(dst.Made());
-        EXPECT_TRUE(dst.Apply(
-            [&](IMGImage* d) { return c.proc(nullptr, d, x, y, width, height, source.get(), sx, sy); }));
+        EXPECT_TRUE(dst.Apply([&](IMGImage* d) {
+            int32_t r = c.proc(nullptr, d, x, y, width, height, source.get(), sx, sy);
+            EXPECT_TRUE(AllUnlocked(d));
+            return r;
+        }));
+        EXPECT_TRUE(AllUnlocked(source.get()));
         std::vector<uint8_t> got;
         ASSERT_TRUE(dst.Same(&got));
         Area cut = Cut(whole, sx, sy, width, height);
@@ -508,6 +522,49 @@ TEST_F(DiffuseRect, RefusesAreasOutsideEitherImageAndWrongTypes) {
     EXPECT_EQ(IMGDiffuseRGBToBitmap(nullptr, bits.get(), 0, 0, 10, 10, nullptr, 0, 0), 0);
     EXPECT_EQ(imgtest::ReadPixels(bits.get()), bitsStart);
     EXPECT_EQ(imgtest::ReadPixels(indexed.get()), indexStart);
+}
+
+// A tile source that gives every tile of a GRAY8 image the grey 90 but
+// fails the tile at x = 512.
+int32_t RefuseThirdTile(void* data, int32_t left, int32_t, int32_t*, int32_t mode, void*) {
+    if (mode == 1) return 1;
+    if (left == 512) return 0;
+    memset(data, 90, 65536);
+    return 1;
+}
+
+class DiffuseFailedLock : public imgtest::EngineFixture {
+protected:
+    void SetUp() override { Start(64, 1, RefuseThirdTile); }
+};
+
+// The walk ends with 0 at the tile it cannot lock, the rows before it
+// written, and leaves no tile of either image locked.
+TEST_F(DiffuseFailedLock, ATileThatCannotBeLockedEndsTheWalkWithEveryLockReleased) {
+    ImagePtr source(IMGCreateImage(IMG_TYPE_GRAY8, 1000, 200, 0, 0, IMG_STORAGE_CACHE, nullptr, this));
+    ASSERT_NE(source, nullptr);
+    PalettePtr palette = RandomPalette(8, 3);
+    struct Case {
+        const char* name;
+        IMGConvertRectProc proc;
+        int type;
+    };
+    const Case cases[] = {{"bits", IMGDiffuseGrayToBitmap, IMG_TYPE_BITMAP1},
+                          {"palette", IMGDiffuseGrayToPalette, IMG_TYPE_PALETTE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr dst(c.type == IMG_TYPE_PALETTE
+                         ? IMGCreatePalettedImage(palette.get(), 1000, 200, 8, 1, 0, 0, IMG_STORAGE_CACHE,
+                                                  nullptr, nullptr)
+                         : IMGCreateImage(c.type, 1000, 200, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr));
+        ASSERT_NE(dst, nullptr);
+        EXPECT_EQ(c.proc(nullptr, dst.get(), 0, 0, 1000, 10, source.get(), 0, 0), 0);
+        EXPECT_TRUE(AllUnlocked(dst.get()));
+        EXPECT_TRUE(AllUnlocked(source.get()));
+        // Left of the failing tile the rectangle still converts.
+        EXPECT_EQ(c.proc(nullptr, dst.get(), 0, 0, 512, 10, source.get(), 0, 0), 1);
+        EXPECT_TRUE(AllUnlocked(dst.get()));
+    }
 }
 
 struct Reports {
