@@ -577,6 +577,60 @@ struct Reports {
     }
 };
 
+TEST(DiffuseTileProgress, RowsAreReportedAndACancelStopsTheRoutine) {
+    PalettePtr uniform(IMGCreatePalette(IMG_PALETTE_KIND_UNIFORM, 0));
+    PalettePtr vga(IMGCreatePalette(IMG_PALETTE_KIND_VGA, 0));
+    PalettePtr custom = RandomPalette(9, 1);
+    struct Routine {
+        const char* name;
+        IMGDitherRowsProc proc;
+        IMGPalette* palette;
+        int bits;
+    };
+    const Routine routines[] = {
+        {"rgb to bits", IMGDitherRGBToBitmap, nullptr, 1},
+        {"grey to bits", IMGDitherGrayToBitmap, nullptr, 1},
+        {"palette to bits", IMGDitherPaletteToBitmap, nullptr, 1},
+        {"rgb to 236", IMGDitherRGBTo236, uniform.get(), 8},
+        {"grey to 236", IMGDitherGrayTo236, uniform.get(), 8},
+        {"rgb to vga", IMGDitherRGBToVGA, vga.get(), 4},
+        {"grey to vga", IMGDitherGrayToVGA, vga.get(), 4},
+        {"rgb to palette", IMGDitherRGBToPalette, custom.get(), 8},
+        {"grey to palette", IMGDitherGrayToPalette, custom.get(), 8},
+    };
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
+    const int width = 16, height = 45;
+    Area area = ditherref::RandomArea(width, height, 3);
+    int srcStride;
+    std::vector<uint8_t> src = SourceBytes(area, 3, &srcStride);
+    for (const Routine& r : routines) {
+        SCOPED_TRACE(r.name);
+        Reports all;
+        context->progress = Reports::Proc;
+        context->progressData = &all;
+        Target t(width, height, r.bits, 0, 4);
+        RowsPtr rows(IMGAllocErrorRows(width));
+        ASSERT_EQ(r.proc(context.get(), nullptr, rows.get(), width, height, t.bytes.data(), t.stride,
+                         r.palette, 0, src.data(), srcStride, custom.get(), 0, 0),
+                  1);
+        ASSERT_EQ(all.calls.size(), 22u);
+        EXPECT_EQ(all.calls[1], std::make_pair(5u, 45u));
+        EXPECT_EQ(all.calls[21], std::make_pair(45u, 45u));
+        Reports cancel;
+        cancel.cancelAt = 1;
+        context->progressData = &cancel;
+        Target c(width, height, r.bits, 0, 4);
+        RowsPtr fresh(IMGAllocErrorRows(width));
+        EXPECT_EQ(r.proc(context.get(), nullptr, fresh.get(), width, height, c.bytes.data(), c.stride,
+                         r.palette, 0, src.data(), srcStride, custom.get(), 0, 0),
+                  0);
+        ASSERT_EQ(cancel.calls.size(), 2u);
+        size_t done = static_cast<size_t>(5 * c.stride);
+        EXPECT_EQ(memcmp(c.bytes.data(), t.bytes.data(), done), 0);
+        EXPECT_EQ(memcmp(c.bytes.data() + done, c.before.data() + done, c.bytes.size() - done), 0);
+    }
+}
+
 TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
     PalettePtr palette = RandomPalette(30, 2);
     ImagePtr rgb = Image(IMG_TYPE_RGB24, 300, 300, IMG_STORAGE_CACHE);
