@@ -11,6 +11,8 @@
 #include <limits.h>
 #include <string.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -35,6 +37,7 @@ struct RowsDeleter {
     void operator()(int16_t* p) const { free(p); }
 };
 typedef std::unique_ptr<int16_t, RowsDeleter> RowsPtr;
+typedef std::unique_ptr<IMGOpContext, int32_t (*)(IMGOpContext*)> ContextPtr;
 
 PalettePtr RandomPalette(int count, uint32_t seed) {
     PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
@@ -314,6 +317,16 @@ protected:
     }
 };
 
+// No tile of the image is left locked.
+::testing::AssertionResult AllUnlocked(const IMGImage* image) {
+    for (int r = 0; r < image->tilesDown; ++r)
+        for (int c = 0; c < image->tilesAcross; ++c)
+            if (image->tileRows[r][c].lockCount != 0)
+                return ::testing::AssertionFailure()
+                       << "tile " << r << "," << c << " has lock count " << image->tileRows[r][c].lockCount;
+    return ::testing::AssertionSuccess();
+}
+
 // The destinations cross tile edges (1-bit tiles 768 x 682, 8-bit 256 x
 // 256) and so do the sources; each destination storage gets the same.
 TEST_F(DiffuseRect, FloydSteinbergFlowsAcrossTileEdgesInEveryStorage) {
@@ -340,8 +353,12 @@ TEST_F(DiffuseRect, FloydSteinbergFlowsAcrossTileEdgesInEveryStorage) {
         imgtest::Shape shape = {IMG_TYPE_BITMAP1, 1, 1100, 900};
         imgtest::Variants dst(shape, imgtest::RandomPixels(shape, 5));
         ASSERT_TRUE(dst.Made());
-        EXPECT_TRUE(dst.Apply(
-            [&](IMGImage* d) { return c.proc(nullptr, d, x, y, width, height, source.get(), sx, sy); }));
+        EXPECT_TRUE(dst.Apply([&](IMGImage* d) {
+            int32_t r = c.proc(nullptr, d, x, y, width, height, source.get(), sx, sy);
+            EXPECT_TRUE(AllUnlocked(d));
+            return r;
+        }));
+        EXPECT_TRUE(AllUnlocked(source.get()));
         std::vector<uint8_t> got;
         ASSERT_TRUE(dst.Same(&got));
         Area cut = Cut(whole, sx, sy, width, height);
@@ -507,6 +524,49 @@ TEST_F(DiffuseRect, RefusesAreasOutsideEitherImageAndWrongTypes) {
     EXPECT_EQ(imgtest::ReadPixels(indexed.get()), indexStart);
 }
 
+// A tile source that gives every tile of a GRAY8 image the grey 90 but
+// fails the tile at x = 512.
+int32_t RefuseThirdTile(void* data, int32_t left, int32_t, int32_t*, int32_t mode, void*) {
+    if (mode == 1) return 1;
+    if (left == 512) return 0;
+    memset(data, 90, 65536);
+    return 1;
+}
+
+class DiffuseFailedLock : public imgtest::EngineFixture {
+protected:
+    void SetUp() override { Start(64, 1, RefuseThirdTile); }
+};
+
+// The walk ends with 0 at the tile it cannot lock, the rows before it
+// written, and leaves no tile of either image locked.
+TEST_F(DiffuseFailedLock, ATileThatCannotBeLockedEndsTheWalkWithEveryLockReleased) {
+    ImagePtr source(IMGCreateImage(IMG_TYPE_GRAY8, 1000, 200, 0, 0, IMG_STORAGE_CACHE, nullptr, this));
+    ASSERT_NE(source, nullptr);
+    PalettePtr palette = RandomPalette(8, 3);
+    struct Case {
+        const char* name;
+        IMGConvertRectProc proc;
+        int type;
+    };
+    const Case cases[] = {{"bits", IMGDiffuseGrayToBitmap, IMG_TYPE_BITMAP1},
+                          {"palette", IMGDiffuseGrayToPalette, IMG_TYPE_PALETTE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImagePtr dst(c.type == IMG_TYPE_PALETTE
+                         ? IMGCreatePalettedImage(palette.get(), 1000, 200, 8, 1, 0, 0, IMG_STORAGE_CACHE,
+                                                  nullptr, nullptr)
+                         : IMGCreateImage(c.type, 1000, 200, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr));
+        ASSERT_NE(dst, nullptr);
+        EXPECT_EQ(c.proc(nullptr, dst.get(), 0, 0, 1000, 10, source.get(), 0, 0), 0);
+        EXPECT_TRUE(AllUnlocked(dst.get()));
+        EXPECT_TRUE(AllUnlocked(source.get()));
+        // Left of the failing tile the rectangle still converts.
+        EXPECT_EQ(c.proc(nullptr, dst.get(), 0, 0, 512, 10, source.get(), 0, 0), 1);
+        EXPECT_TRUE(AllUnlocked(dst.get()));
+    }
+}
+
 struct Reports {
     std::vector<std::pair<uint32_t, uint32_t>> calls;
     size_t cancelAt = 1000;
@@ -517,11 +577,66 @@ struct Reports {
     }
 };
 
+TEST(DiffuseTileProgress, RowsAreReportedAndACancelStopsTheRoutine) {
+    PalettePtr uniform(IMGCreatePalette(IMG_PALETTE_KIND_UNIFORM, 0));
+    PalettePtr vga(IMGCreatePalette(IMG_PALETTE_KIND_VGA, 0));
+    PalettePtr custom = RandomPalette(9, 1);
+    struct Routine {
+        const char* name;
+        IMGDitherRowsProc proc;
+        IMGPalette* palette;
+        int bits;
+    };
+    const Routine routines[] = {
+        {"rgb to bits", IMGDitherRGBToBitmap, nullptr, 1},
+        {"grey to bits", IMGDitherGrayToBitmap, nullptr, 1},
+        {"palette to bits", IMGDitherPaletteToBitmap, nullptr, 1},
+        {"rgb to 236", IMGDitherRGBTo236, uniform.get(), 8},
+        {"grey to 236", IMGDitherGrayTo236, uniform.get(), 8},
+        {"rgb to vga", IMGDitherRGBToVGA, vga.get(), 4},
+        {"grey to vga", IMGDitherGrayToVGA, vga.get(), 4},
+        {"rgb to palette", IMGDitherRGBToPalette, custom.get(), 8},
+        {"grey to palette", IMGDitherGrayToPalette, custom.get(), 8},
+    };
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
+    const int width = 16, height = 45;
+    Area area = ditherref::RandomArea(width, height, 3);
+    int srcStride;
+    std::vector<uint8_t> src = SourceBytes(area, 3, &srcStride);
+    for (const Routine& r : routines) {
+        SCOPED_TRACE(r.name);
+        Reports all;
+        context->progress = Reports::Proc;
+        context->progressData = &all;
+        Target t(width, height, r.bits, 0, 4);
+        RowsPtr rows(IMGAllocErrorRows(width));
+        ASSERT_EQ(r.proc(context.get(), nullptr, rows.get(), width, height, t.bytes.data(), t.stride,
+                         r.palette, 0, src.data(), srcStride, custom.get(), 0, 0),
+                  1);
+        ASSERT_EQ(all.calls.size(), 22u);
+        EXPECT_EQ(all.calls[1], std::make_pair(5u, 45u));
+        EXPECT_EQ(all.calls[21], std::make_pair(45u, 45u));
+        Reports cancel;
+        cancel.cancelAt = 1;
+        context->progressData = &cancel;
+        Target c(width, height, r.bits, 0, 4);
+        RowsPtr fresh(IMGAllocErrorRows(width));
+        EXPECT_EQ(r.proc(context.get(), nullptr, fresh.get(), width, height, c.bytes.data(), c.stride,
+                         r.palette, 0, src.data(), srcStride, custom.get(), 0, 0),
+                  0);
+        ASSERT_EQ(cancel.calls.size(), 2u);
+        size_t done = static_cast<size_t>(5 * c.stride);
+        EXPECT_EQ(memcmp(c.bytes.data(), t.bytes.data(), done), 0);
+        EXPECT_EQ(memcmp(c.bytes.data() + done, c.before.data() + done, c.bytes.size() - done), 0);
+    }
+}
+
 TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
     PalettePtr palette = RandomPalette(30, 2);
     ImagePtr rgb = Image(IMG_TYPE_RGB24, 300, 300, IMG_STORAGE_CACHE);
     ASSERT_TRUE(imgtest::WritePixels(rgb.get(), imgtest::RandomPixels({IMG_TYPE_RGB24, 24, 300, 300}, 1)));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr owner(IMGCreateOpContext(), IMGDestroyOpContext);
+    IMGOpContext* context = owner.get();
     struct Case {
         const char* name;
         IMGConvertRectProc proc;
@@ -543,8 +658,9 @@ TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
         context->progress = Reports::Proc;
         context->progressData = &all;
         ASSERT_EQ(c.proc(context, full.get(), 0, 0, 300, 290, rgb.get(), 0, 5), 1);
-        // 290 rows in 20 reports of 14, the first after 10.
-        ASSERT_EQ(all.calls.size(), 21u);
+        // 290 rows in 20 reports after the first, every 14 rows, the
+        // first after 10.
+        ASSERT_EQ(all.calls.size(), 22u);
         EXPECT_EQ(all.calls[0], std::make_pair(0u, 290u));
         EXPECT_EQ(all.calls[1], std::make_pair(10u, 290u));
         EXPECT_EQ(all.calls[2], std::make_pair(24u, 290u));
@@ -559,7 +675,6 @@ TEST_F(DiffuseRect, ProgressReportsRowsAndACancelKeepsTheRowsDone) {
         EXPECT_TRUE(std::equal(p.begin(), p.begin() + 24 * rowBytes, f.begin()));
         EXPECT_TRUE(std::equal(p.begin() + 24 * rowBytes, p.end(), start.begin() + 24 * rowBytes));
     }
-    IMGDestroyOpContext(context);
 }
 
 // ---------------------------------------------------------------------------
@@ -579,11 +694,10 @@ TEST_F(DiffuseRect, PerTileDiffusionRestartsInEveryTilePair) {
     ASSERT_EQ(dst->bitsPerPixel, 4);
     std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_PALETTE, 4, 700, 600}, 6);
     ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
     context->conversionKind = IMG_CONVERT_DIFFUSE;
     const int x = 101, y = 200, sx = 10, sy = 20, width = 400, height = 300;
-    ASSERT_EQ(IMGConvertImage(context, dst.get(), x, y, source.get(), sx, sy, width, height), 1);
-    IMGDestroyOpContext(context);
+    ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), x, y, source.get(), sx, sy, width, height), 1);
     // Cell edges: destination tile edges and source tile edges, in the
     // rectangle's own coordinates.
     auto edges = [](int from, int size, int tile1, int offset2, int tile2) {
@@ -622,10 +736,9 @@ TEST_F(DiffuseRect, OrderedDitherFollowsImageCoordinatesAcrossTiles) {
         ImagePtr dst = Image(IMG_TYPE_BITMAP1, 1100, 900, IMG_STORAGE_CACHE);
         std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_BITMAP1, 1, 1100, 900}, 7);
         ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-        IMGOpContext* context = IMGCreateOpContext();
+        ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
         context->conversionKind = kind;
-        ASSERT_EQ(IMGConvertImage(context, dst.get(), x, y, source.get(), sx, sy, width, height), 1);
-        IMGDestroyOpContext(context);
+        ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), x, y, source.get(), sx, sy, width, height), 1);
         const uint8_t* cells = kind == IMG_CONVERT_SCREEN8    ? IMGScreen8Matrix
                                : kind == IMG_CONVERT_SCREEN16 ? IMGScreen16Matrix
                                                               : nullptr;
@@ -652,10 +765,9 @@ TEST_F(DiffuseRect, TheConversionEntryDiffusesWholeClippedRectangles) {
     ImagePtr dst = Image(IMG_TYPE_BITMAP1, 900, 800, IMG_STORAGE_CACHE);
     std::vector<uint8_t> start = imgtest::RandomPixels({IMG_TYPE_BITMAP1, 1, 900, 800}, 8);
     ASSERT_TRUE(imgtest::WritePixels(dst.get(), start));
-    IMGOpContext* context = IMGCreateOpContext();
+    ContextPtr context(IMGCreateOpContext(), IMGDestroyOpContext);
     context->conversionKind = IMG_CONVERT_DIFFUSE;
-    ASSERT_EQ(IMGConvertImage(context, dst.get(), 600, 550, source.get(), 5, 6, 400, 300), 1);
-    IMGDestroyOpContext(context);
+    ASSERT_EQ(IMGConvertImage(context.get(), dst.get(), 600, 550, source.get(), 5, 6, 400, 300), 1);
     Plane want = ditherref::FloydSteinbergBits(Greys(Cut(whole, 5, 6, 300, 250)));
     EXPECT_TRUE(Holds(dst.get(), imgtest::ReadPixels(dst.get()), start, 600, 550, want));
 }

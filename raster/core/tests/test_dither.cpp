@@ -8,6 +8,7 @@
 
 #include <string.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -545,7 +546,9 @@ TEST(OrderedProgress, RowsAreReportedAndACancelStopsTheRoutine) {
         {"rgb to palette", IMGOrderedRGBToPalette, other.get(), custom.get(), 8},
         {"grey to palette", IMGOrderedGrayToPalette, other.get(), custom.get(), 8},
     };
-    IMGOpContext* context = IMGCreateOpContext();
+    std::unique_ptr<IMGOpContext, int32_t (*)(IMGOpContext*)> owner(IMGCreateOpContext(),
+                                                                    IMGDestroyOpContext);
+    IMGOpContext* context = owner.get();
     ASSERT_NE(context, nullptr);
     const int width = 16, height = 45;
     std::vector<uint8_t> src(3 * width * height, 90);
@@ -558,11 +561,13 @@ TEST(OrderedProgress, RowsAreReportedAndACancelStopsTheRoutine) {
         ASSERT_EQ(r.proc(context, r.state, nullptr, width, height, t.Data(), t.stride, r.palette, 0,
                          src.data(), 3 * width, custom.get(), 0, 0),
                   1);
-        // 45 rows in 20 reports: every 2 rows, the first after 5.
-        ASSERT_EQ(all.calls.size(), 21u);
+        // 45 rows in 20 reports after the first: every 2 rows, the first
+        // after 5.
+        ASSERT_EQ(all.calls.size(), 22u);
         EXPECT_EQ(all.calls[0], std::make_pair(0u, 45u));
         EXPECT_EQ(all.calls[1], std::make_pair(5u, 45u));
-        EXPECT_EQ(all.calls[20], std::make_pair(45u, 45u));
+        EXPECT_EQ(all.calls[2], std::make_pair(7u, 45u));
+        EXPECT_EQ(all.calls[21], std::make_pair(45u, 45u));
         Reports cancel;
         cancel.cancelAt = 1;
         context->progressData = &cancel;
@@ -577,7 +582,6 @@ TEST(OrderedProgress, RowsAreReportedAndACancelStopsTheRoutine) {
         EXPECT_EQ(memcmp(c.bytes.data(), t.bytes.data(), done), 0);
         EXPECT_EQ(memcmp(c.bytes.data() + done, c.before.data() + done, c.bytes.size() - done), 0);
     }
-    IMGDestroyOpContext(context);
 }
 
 }  // namespace
