@@ -241,7 +241,7 @@ struct IMGComposeState {
     IMGRect sourceClip, destClip;
     int32_t sourceWidth, sourceHeight, destWidth, destHeight;
     IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
-    int32_t weighted;  // a transparency image takes part or the opacity is below 255
+    int32_t weighted;       // a transparency image takes part or the opacity is below 255
     int32_t sourceChannelOffset, destChannelOffset;
     uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
     int32_t solidBytes;
@@ -661,13 +661,13 @@ enum IMGConvertRoad {
     IMG_ROAD_KIND = 3,            // a converter by kind; unhandled tiles compose
     IMG_ROAD_BITMAP_BY_KIND = 4,  // RGB24 or GRAY8 to 1 bit: the kind's dithering routine, else compose
     IMG_ROAD_VIA_GRAY = 5,        // the tile converter into a temporary GRAY8 image, then on from it
-    IMG_ROAD_VIA_RGB = 6,         // the tile converter (or the pair's road) into a temporary RGB24 image, then on
-    IMG_ROAD_VIA_RGB_IMAGE = 7,   // IMGConvertImage into a temporary RGB24 image and from it
+    IMG_ROAD_VIA_RGB = 6,        // the same through a temporary RGB24 image (null converter: the pair's road)
+    IMG_ROAD_VIA_RGB_IMAGE = 7,  // IMGConvertImage into a temporary RGB24 image and from it
 };
 struct IMGConvertPair {
-    int32_t road;              // IMGConvertRoad
-    IMGTileConvertProc tile;   // ROAD_TILE; the first step of VIA_GRAY and VIA_RGB (null: by the table)
-    IMGKindConvertProc kind;   // ROAD_KIND
+    int32_t road;             // IMGConvertRoad
+    IMGTileConvertProc tile;  // ROAD_TILE; the first step of VIA_GRAY and VIA_RGB (null: by the table)
+    IMGKindConvertProc kind;  // ROAD_KIND
     // ROAD_BITMAP_BY_KIND: the dithering routines (IMGDitherRowsProc) of
     // kind 2 and of kinds 3 to 6.
     int32_t (*diffuse)(IMGOpContext*, IMGDitherState*, int16_t*, int32_t, int32_t, uint8_t*, int32_t,
