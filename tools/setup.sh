@@ -11,6 +11,8 @@ pkgs=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 fonts-wine
   # the native build and its tests and benchmarks (pixman through pkg-config)
   cmake make g++ googletest libbenchmark-dev libpixman-1-dev pkg-config
+  # the conversion benchmark's libvips counterparts (through pkg-config)
+  libvips-dev
   # the colour-profile engine's oracle in the native tests and benchmark
   liblcms2-dev
   # the fuzz tree (clang, libFuzzer, 32-bit libraries) and the format check

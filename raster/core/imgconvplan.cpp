@@ -1,38 +1,21 @@
 #include "raster/core/imgconvplan.h"
 
+#include <stddef.h>
 #include <string.h>
 
-#include "colour/clrformula.h"
+#include "colour/clrrows.h"
 #include "raster/core/imgbits.h"
 #include "raster/core/imgimage.h"
 #include "raster/core/imgpixel.h"
 
-// The colour transforms of the RGB24, CMYK32 and LAB24 rows. The colour
-// library's row transforms through the colour-profile engine are not there
-// yet; until they are, its pixel formulas, which are what those transforms
-// fall back to when the engine cannot help, convert the rows.
+// The colour rows go through the colour library's row transforms with no
+// mode table: the colour-profile engine when it runs, else the library's
+// formulas. The engine's transforms do not promise to work in place, so a
+// row that needs an RGB24 step first gets it in scratch rows of its own,
+// a chunk of pixels at a time.
 namespace {
 
-void TransformRGBToCMYK(uint8_t* dst, const uint8_t* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) {
-        // The source pixel is read whole first: IMGRowGray8ToCMYK runs this
-        // over a row that overlaps its own output.
-        uint8_t bgr[3] = {src[3 * i], src[3 * i + 1], src[3 * i + 2]};
-        CLRFormulaRGBToCMYK(bgr, dst + 4 * i);
-    }
-}
-
-void TransformCMYKToRGB(uint8_t* dst, const uint8_t* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) CLRFormulaCMYKToRGB(src + 4 * i, dst + 3 * i);
-}
-
-void TransformRGBToLAB(uint8_t* dst, const uint8_t* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) CLRFormulaRGBToLAB(src + 3 * i, dst + 3 * i);
-}
-
-void TransformLABToRGB(uint8_t* dst, const uint8_t* src, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) CLRFormulaLABToRGB(src + 3 * i, dst + 3 * i);
-}
+enum { CHUNK_PIXELS = 512 };
 
 }  // namespace
 
@@ -41,11 +24,11 @@ void IMGRowRGB24ToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst
 }
 
 void IMGRowRGB24ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    TransformRGBToCMYK(dst, src, count);
+    CLRTransformRGBToCMYK(nullptr, dst, src, count, 1);
 }
 
 void IMGRowRGB24ToLab(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    TransformRGBToLAB(dst, src, count);
+    CLRTransformRGBToLAB(nullptr, dst, src, count, 1);
 }
 
 void IMGRowRGB24ToBitmap(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
@@ -63,9 +46,12 @@ void IMGRowGray8ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst
 }
 
 void IMGRowGray8ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    uint8_t* rgb = dst + count;
-    for (int32_t i = 0; i < count; ++i) memset(rgb + 3 * i, src[i], 3);
-    TransformRGBToCMYK(dst, rgb, count);
+    uint8_t rgb[3 * CHUNK_PIXELS];
+    for (int32_t done = 0; done < count; done += CHUNK_PIXELS) {
+        const int32_t n = count - done < CHUNK_PIXELS ? count - done : CHUNK_PIXELS;
+        for (int32_t i = 0; i < n; ++i) memset(rgb + 3 * i, src[done + i], 3);
+        CLRTransformRGBToCMYK(nullptr, dst + 4 * static_cast<ptrdiff_t>(done), rgb, n, 1);
+    }
 }
 
 void IMGRowGray8ToBitmap(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
@@ -74,12 +60,16 @@ void IMGRowGray8ToBitmap(const IMGRowConvertContext* context, int32_t count, uin
 }
 
 void IMGRowCMYKToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    TransformCMYKToRGB(dst, src, count);
+    CLRTransformCMYKToRGB(nullptr, dst, src, count, 1);
 }
 
 void IMGRowCMYKToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    TransformCMYKToRGB(dst, src, count);
-    for (int32_t i = 0; i < count; ++i) dst[i] = IMGGreyOfBgr(dst + 3 * i);
+    uint8_t rgb[3 * CHUNK_PIXELS];
+    for (int32_t done = 0; done < count; done += CHUNK_PIXELS) {
+        const int32_t n = count - done < CHUNK_PIXELS ? count - done : CHUNK_PIXELS;
+        CLRTransformCMYKToRGB(nullptr, rgb, src + 4 * static_cast<ptrdiff_t>(done), n, 1);
+        for (int32_t i = 0; i < n; ++i) dst[done + i] = IMGGreyOfBgr(rgb + 3 * i);
+    }
 }
 
 void IMGRowBitmapToRGB24(const IMGRowConvertContext* context, int32_t count, uint8_t* dst,
@@ -103,13 +93,14 @@ void IMGRowPaletteToGray8(const IMGRowConvertContext* context, int32_t count, ui
 }
 
 void IMGRowLabToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    TransformLABToRGB(dst, src, count);
+    CLRTransformLABToRGB(nullptr, dst, src, count, 1);
 }
 
-void IMGRowRGB24ToHexachrome(const IMGRowConvertContext*, int32_t, uint8_t*, const uint8_t*) {
-    // Hexachrome separations come only from the colour-profile engine's
-    // transform, which the colour library does not offer yet: as when the
-    // engine cannot be opened, nothing is written.
+void IMGRowRGB24ToHexachrome(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
+    // Without the engine's Hexachrome transform the library fills the row by
+    // its formula and says so with 0; a row converter has no result to pass
+    // that on.
+    CLRTransformRGBToHexachrome(nullptr, dst, src, count, 1);
 }
 
 void IMGRowRGB24ToRGB48(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {

@@ -80,7 +80,9 @@ inline uint8_t IMGGreyOfBgr(const uint8_t* bgr) {
 
 // The row converters. Into and out of RGB24 and GRAY8; "Bitmap" rows are 1-bit
 // at the context's bit offset, "Palette" rows 8-bit indices of the context's
-// palette (an index at or past the entry count takes entry 0).
+// palette (an index at or past the entry count takes entry 0). CMYK, LAB and
+// Hexachrome rows go through the colour library's row transforms with no
+// mode table (the colour-profile engine when it runs, else its formulas).
 void IMGRowRGB24ToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowRGB24ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowRGB24ToLab(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
@@ -89,21 +91,22 @@ void IMGRowRGB24ToBitmap(const IMGRowConvertContext*, int32_t count, uint8_t* ds
 // The built-in 236 colours by their rule, other palettes by the nearest entry.
 void IMGRowRGB24ToPalette(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowGray8ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
-// Expands the greys into the last three quarters of dst first: dst needs its
-// four bytes a pixel only.
+// The greys go to RGB24 in scratch rows of the converter's own: dst needs its
+// four bytes a pixel only and src and dst may not overlap.
 void IMGRowGray8ToCMYK(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 // Bit 1 for 128 and more.
 void IMGRowGray8ToBitmap(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowCMYKToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
-// Converts to RGB24 inside dst, which needs three bytes a pixel rounded up to
-// a multiple of 4, then takes the greys in place.
+// Converts to RGB24 in scratch rows of the converter's own, then takes the
+// greys: dst needs one byte a pixel.
 void IMGRowCMYKToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowBitmapToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowBitmapToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowPaletteToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowPaletteToGray8(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 void IMGRowLabToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
-// Needs the colour-profile engine; without it nothing is written.
+// The engine's Hexachrome transform; without it (or the engine) the library
+// fills the row by its formula.
 void IMGRowRGB24ToHexachrome(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);
 // b becomes b x 257; back, the high byte.
 void IMGRowRGB24ToRGB48(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src);

@@ -615,6 +615,38 @@ int32_t IMGConvertGrayToPalette(IMGOpContext* context, int32_t width, int32_t he
                                 IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
                                 IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled);
 
+// The roads of IMGConvertTile's pair table, by (source class, destination
+// class). Pairs that no converter serves are refused (0) rather than handed
+// to IMGCompose, which would write nothing and report success: sources of
+// HEXACHROME48 into another type. Every destination of HEXACHROME48 but
+// RGB24 and itself, and 1- and 4-bit palette sources into LAB24, go through
+// a temporary RGB24 image, so that the engine's Hexachrome transform and
+// the palette expansion are the ones that run.
+struct IMGDitherState;
+enum IMGConvertRoad {
+    IMG_ROAD_REFUSE = 0,          // nothing converts the pair: 0
+    IMG_ROAD_COMPOSE = 1,         // IMGCompose on the tile's area
+    IMG_ROAD_TILE = 2,            // the tile converter
+    IMG_ROAD_KIND = 3,            // a converter by kind; unhandled tiles compose
+    IMG_ROAD_BITMAP_BY_KIND = 4,  // RGB24 or GRAY8 to 1 bit: the kind's dithering routine, else compose
+    IMG_ROAD_VIA_GRAY = 5,        // the tile converter into a temporary GRAY8 image, then on from it
+    IMG_ROAD_VIA_RGB = 6,        // the same through a temporary RGB24 image (null converter: the pair's road)
+    IMG_ROAD_VIA_RGB_IMAGE = 7,  // IMGConvertImage into a temporary RGB24 image and from it
+};
+struct IMGConvertPair {
+    int32_t road;             // IMGConvertRoad
+    IMGTileConvertProc tile;  // ROAD_TILE; the first step of VIA_GRAY and VIA_RGB (null: by the table)
+    IMGKindConvertProc kind;  // ROAD_KIND
+    // ROAD_BITMAP_BY_KIND: the dithering routines (IMGDitherRowsProc) of
+    // kind 2 and of kinds 3 to 6.
+    int32_t (*diffuse)(IMGOpContext*, IMGDitherState*, int16_t*, int32_t, int32_t, uint8_t*, int32_t,
+                       IMGPalette*, int32_t, const uint8_t*, int32_t, const IMGPalette*, int32_t, int32_t);
+    int32_t (*ordered)(IMGOpContext*, IMGDitherState*, int16_t*, int32_t, int32_t, uint8_t*, int32_t,
+                       IMGPalette*, int32_t, const uint8_t*, int32_t, const IMGPalette*, int32_t, int32_t);
+};
+// The pair table's cell, or null for a class outside 0-9.
+const IMGConvertPair* IMGConvertPairOf(int32_t sourceClass, int32_t destinationClass);
+
 // ---------------------------------------------------------------------------
 // Direct tile and row converters
 // ---------------------------------------------------------------------------
@@ -642,20 +674,80 @@ IMG_MAP_ROWS_DECLARE(IMGMapNibblesToBytes)
 IMG_MAP_ROWS_DECLARE(IMGMapBytesToBits)
 IMG_MAP_ROWS_DECLARE(IMGMapBytesToNibbles)
 IMG_MAP_ROWS_DECLARE(IMGMapBytesToBytes)
+// The Words forms write each mapped byte into both bytes of a 16-bit value
+// (dstBitOffset is not read).
+IMG_MAP_ROWS_DECLARE(IMGExpandBitsTo16)
+IMG_MAP_ROWS_DECLARE(IMGMapNibblesToWords)
+IMG_MAP_ROWS_DECLARE(IMGMapBytesToWords)
 #undef IMG_MAP_ROWS_DECLARE
 // 4 bits to 4 bits: the map of the source palette's entries into the
 // destination palette (its nearest VGA index, inverse lookup or
-// IMGPaletteIndexOf) is built here.
+// IMGPaletteIndexOf) is built here; source indices at or past the source
+// palette's count map as its entry 0.
 int32_t IMGMapNibblesToNibbles(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
                                const uint8_t* src, int32_t srcBitOffset, int32_t srcStride, int32_t width,
                                int32_t height, const IMGPalette* sourcePalette,
                                IMGPalette* destinationPalette);
-// 1 bit to 4 bytes: colours[0] for 0 bits, colours[1] for 1 bits (4 bytes
-// each).
+// 1 bit to 4 bytes: colours[0..3] for 0 bits, colours[4..7] for 1 bits.
 int32_t IMGExpandBitsTo32(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
                           int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
                           const uint8_t colours[8]);
-// Samples widened (b x 257) and narrowed (the high byte), no progress.
+// 1 bit to RGB24 or RGB48: colours[0..2] (bytes blue, green, red) for 0
+// bits, colours[3..5] for 1 bits; 48 bits write each byte twice (b x 257).
+int32_t IMGExpandBitsTo24(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                          int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                          const uint8_t colours[6]);
+int32_t IMGExpandBitsTo48(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                          int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                          const uint8_t colours[6]);
+// RGB24 to 1 bit: 1 where the pixel's squared distance to entry1 is strictly
+// below that to entry0 (a tie gives 0).
+int32_t IMGNearestOfTwoToBits(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                              const uint8_t* src, int32_t srcStride, int32_t width, int32_t height,
+                              const uint8_t entry0[3], const uint8_t entry1[3]);
+// Palette indices (8 bits, or 4 bits from the nibble of srcBitOffset 0 or 4)
+// to the entries' colours; an index at or past the count takes entry 0.
+typedef int32_t (*IMGPaletteRowsProc)(IMGOpContext* context, uint8_t* dst, int32_t dstStride,
+                                      const uint8_t* src, int32_t srcBitOffset, int32_t srcStride,
+                                      int32_t width, int32_t height, const IMGPalette* palette);
+#define IMG_PALETTE_ROWS_DECLARE(Name)                                                       \
+    int32_t Name(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src, \
+                 int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,     \
+                 const IMGPalette* palette);
+IMG_PALETTE_ROWS_DECLARE(IMGPalette8RowsToRGB24)
+IMG_PALETTE_ROWS_DECLARE(IMGPalette8RowsToRGB48)
+IMG_PALETTE_ROWS_DECLARE(IMGPalette4RowsToRGB24)
+IMG_PALETTE_ROWS_DECLARE(IMGPalette4RowsToRGB48)
+#undef IMG_PALETTE_ROWS_DECLARE
+// RGB24 to indices of the built-in 236 colours (IMGUniformPaletteIndex).
+int32_t IMGRGBRowsToUniform236(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                               int32_t srcStride, int32_t width, int32_t height);
+// RGB24 to the palette's nearest 8-bit or 4-bit indices through its inverse
+// lookup (without one, IMGPaletteIndexOf for each pixel).
+int32_t IMGRGBRowsToNearest8(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                             int32_t srcStride, int32_t width, int32_t height, IMGPalette* palette);
+int32_t IMGRGBRowsToNearest4(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                             const uint8_t* src, int32_t srcStride, int32_t width, int32_t height,
+                             IMGPalette* palette);
+// RGB24 to the nearest of the 16 VGA colours, 4-bit indices.
+int32_t IMGRGBRowsToVGA(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                        const uint8_t* src, int32_t srcStride, int32_t width, int32_t height);
+// Nearest colour of RGB24 and GRAY8 rows into rows of dstBits (1, 4 or 8)
+// of the palette. 1 bit: no entries writes nothing, one entry clears the
+// run; RGB24 with more than two entries fails (0). An RGB24 search that
+// builds the palette's inverse lookup frees it again.
+int32_t IMGRGBRowsToPalette(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                            const uint8_t* src, int32_t srcStride, int32_t width, int32_t height,
+                            IMGPalette* palette, int32_t dstBits);
+int32_t IMGGrayRowsToPalette(IMGOpContext* context, uint8_t* dst, int32_t dstBitOffset, int32_t dstStride,
+                             const uint8_t* src, int32_t srcStride, int32_t width, int32_t height,
+                             IMGPalette* palette, int32_t dstBits);
+// Samples widened (b x 257) and narrowed (the high byte), no progress:
+// `samples` 8-bit or 16-bit values a row.
+void IMGWidenSamples8To16(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                          int32_t samples, int32_t height);
+void IMGNarrowSamples16To8(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
+                           int32_t samples, int32_t height);
 void IMGWidenRGB24To48(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
                        int32_t height);
 void IMGNarrowRGB48To24(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
@@ -665,7 +757,9 @@ int32_t IMGRGB24RowsToGray16(IMGOpContext* context, uint8_t* dst, int32_t dstStr
                              int32_t srcStride, int32_t width, int32_t height);
 
 // The tile converters of the pair table that need neither the colour
-// library nor dithering (IMGTileConvertProc).
+// library nor dithering (IMGTileConvertProc). Those over a row converter
+// with progress report one step a row; the others count the tile as one
+// step, (0, 1) before and (1, 1) after.
 #define IMG_TILE_CONVERT_DECLARE(Name)                                                                    \
     int32_t Name(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,       \
                  int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, \
@@ -742,6 +836,36 @@ struct IMGDitherState {
 IMGDitherState* IMGCreateDither(int32_t kind, IMGPalette* palette, int32_t mode);
 // 1, or 0 for null.
 int32_t IMGDestroyDither(IMGDitherState* state);
+// The descriptors that a state of kinds 3 to 6 points to.
+extern const IMGDitherMatrix IMGBayerDither;
+extern const IMGDitherMatrix IMGScreen8Dither;
+extern const IMGDitherMatrix IMGScreen16Dither;
+// The matrix descriptor a state points to, or null when it holds tables.
+const IMGDitherMatrix* IMGDitherMatrixOf(const IMGDitherState* state);
+
+// Sizes of a state's tables.
+enum {
+    IMG_CUBE_LEVEL_TABLE_BYTES = 1024,
+    IMG_ORDERED_CUBE_TABLE_BYTES = 16384,
+    IMG_NEAREST_OTHER_TABLE_BYTES = 256,
+};
+// The error-diffusion tables of the 236 colours: for v = 0..255, byte v =
+// 36 (v / 43), byte 256 + v = 6 (v / 43), byte 512 + v = v / 43, byte 768 +
+// v = the palette's nearest grey index of v.
+void IMGBuildCubeLevelTables(uint8_t* tables, const IMGPalette* palette);
+// The 6-level ordered value of v at the Bayer cell value b (0-63): q = v /
+// 51, plus 1 when 63 (v - 51 q) > 51 b and q < 5.
+int32_t IMGOrderedCubeLevel(int32_t v, int32_t bayer);
+// Byte (r x 8 + c) x 256 + v = IMGOrderedCubeLevel(v, Bayer[r][c]).
+void IMGBuildOrderedCubeTable(uint8_t* table);
+// Entry i (below the count) = the first entry nearest to entry i among the
+// entries of another colour; every other byte, and an entry with no other
+// colour, holds its own index.
+void IMGBuildNearestOtherTable(uint8_t* table, const IMGPalette* palette);
+// The grey ramp of the 236 colours: index 216 + v / 13 of grey v, and the
+// ordered thresholds 216 + 19 Bayer[r][c] / 63 (8 x 8, row by row).
+extern const uint8_t IMGUniformGreyIndex[256];
+extern const uint8_t IMGUniformGreyThreshold[64];
 
 // Every per-tile dithering routine, ordered and diffusing: height rows of
 // width pixels; imageX, imageY are the image coordinates of the area's
@@ -790,6 +914,17 @@ IMG_CONVERT_RECT_DECLARE(IMGDiffusePaletteToPalette)
 IMG_CONVERT_RECT_DECLARE(IMGDiffuseGrayToPalette)
 IMG_CONVERT_RECT_DECLARE(IMGDiffuseViaRGBToPalette)
 #undef IMG_CONVERT_RECT_DECLARE
+
+// Serpentine diffusion of one area to an 8-bit palette whose inverse
+// lookup exists: rows counted from the area's bottom row, even rows left to
+// right, odd rows right to left. errorRows from IMGAllocErrorRows (width).
+// 1, or 0 on cancel.
+int32_t IMGSerpentineRGBToPalette(IMGOpContext* context, int16_t* errorRows, int32_t width, int32_t height,
+                                  uint8_t* dst, int32_t dstStride, IMGPalette* palette, const uint8_t* src,
+                                  int32_t srcStride);
+int32_t IMGSerpentineGrayToPalette(IMGOpContext* context, int16_t* errorRows, int32_t width, int32_t height,
+                                   uint8_t* dst, int32_t dstStride, IMGPalette* palette, const uint8_t* src,
+                                   int32_t srcStride);
 
 // Per-tile diffusion, errors starting afresh in every tile.
 IMG_DITHER_ROWS_DECLARE(IMGDitherRGBToBitmap)

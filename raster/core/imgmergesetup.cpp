@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "raster/core/imgbits.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
@@ -65,6 +66,12 @@ bool CallKernel(IMGComposeState* s, int32_t count, uint8_t* dst, const uint8_t* 
 uint8_t* RowAt(const IMGTile* tile, const IMGRect& piece, int32_t bits) {
     return tile->data + static_cast<ptrdiff_t>(piece.bottom - tile->rect.bottom) * tile->rowBytes +
            (static_cast<int64_t>(piece.left - tile->rect.left) * bits) / 8;
+}
+
+// The bit position of the piece's first pixel in the byte RowAt gives (1-
+// and 4-bit rows; 0 for whole bytes).
+int32_t PieceBitOffset(const IMGTile* tile, const IMGRect& piece, int32_t bits) {
+    return static_cast<int32_t>((static_cast<int64_t>(piece.left - tile->rect.left) * bits) % 8);
 }
 
 // The walk rect becomes the destination piece; the source piece moves edge
@@ -468,6 +475,7 @@ int32_t MergeRun(IMGComposeState* s, int32_t x, int32_t count, const IMGBlendWei
         int64_t sourceColumn =
             static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left;
         int64_t sourceBit = sourceColumn * sbits;
+        sourceBit += PieceBitOffset(s->sourceTile, s->sourcePiece, sbits);
         src = s->sourceRow + sourceBit / 8;
         s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
     }
@@ -478,7 +486,8 @@ int32_t MergeRun(IMGComposeState* s, int32_t x, int32_t count, const IMGBlendWei
         s->kernel.sourceBitOffset = 0;
     }
     // Destination side.
-    int64_t destBit = static_cast<int64_t>(x - s->destPiece.left) * dbits;
+    int64_t destBit = static_cast<int64_t>(x - s->destPiece.left) * dbits +
+                      PieceBitOffset(s->destTile, s->destPiece, dbits);
     uint8_t* destAt = s->destRow + destBit / 8;
     int32_t destBitOffset = static_cast<int32_t>(destBit % 8);
     uint8_t* dst = destAt;
@@ -508,13 +517,16 @@ int32_t MergeRun(IMGComposeState* s, int32_t x, int32_t count, const IMGBlendWei
 
 int32_t IMGMergeSpanDirect(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWeights* weights) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
-    int64_t destByte = (static_cast<int64_t>(x - s->destPiece.left) * s->dest->bitsPerPixel) / 8;
-    int64_t sourceByte =
-        ((static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left) *
-         s->source->bitsPerPixel) /
-        8;
-    uint8_t* dst = s->destRow + destByte + s->destChannelOffset;
-    const uint8_t* src = SourceRowStart(s) + sourceByte + s->sourceChannelOffset;
+    int32_t dbits = s->dest->bitsPerPixel, sbits = s->source->bitsPerPixel;
+    int64_t destBit = static_cast<int64_t>(x - s->destPiece.left) * dbits +
+                      PieceBitOffset(s->destTile, s->destPiece, dbits);
+    int64_t sourceBit =
+        (static_cast<int64_t>(x) + s->sourceRect.left - s->destRect.left - s->sourcePiece.left) * sbits;
+    if (s->sourceRow) sourceBit += PieceBitOffset(s->sourceTile, s->sourcePiece, sbits);
+    s->kernel.destBitOffset = static_cast<int32_t>(destBit % 8);
+    s->kernel.sourceBitOffset = static_cast<int32_t>(sourceBit % 8);
+    uint8_t* dst = s->destRow + destBit / 8 + s->destChannelOffset;
+    const uint8_t* src = SourceRowStart(s) + sourceBit / 8 + s->sourceChannelOffset;
     return CallKernel(s, count, dst, src, weights);
 }
 
@@ -525,6 +537,9 @@ int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IM
     const uint8_t* src = SourceRowStart(s) + s->sourceChannelOffset;
     int32_t rowBytes = s->destTile->rowBytes;
     int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
+    s->kernel.destBitOffset = PieceBitOffset(s->destTile, s->destPiece, s->dest->bitsPerPixel);
+    s->kernel.sourceBitOffset =
+        s->sourceRow ? PieceBitOffset(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel) : 0;
     // One call over all rows only when every row holds a whole number of
     // pixels of both images, so that the kernel's pixels stay on the rows'.
     if (s->sourceRow && count == s->dest->tileWidth && count == s->source->tileWidth && rows > 1 &&
@@ -549,6 +564,17 @@ int32_t IMGMergeRectCopy(void* data, int32_t, int32_t, int32_t count, const IMGB
         return 1;
     }
     const uint8_t* src = s->sourceRow;
+    int32_t bits = s->dest->bitsPerPixel;
+    if (bits % 8) {
+        // 1- and 4-bit rows: bit runs from the pieces' own bit positions.
+        int32_t dstBit = PieceBitOffset(s->destTile, s->destPiece, bits);
+        int32_t srcBit = PieceBitOffset(s->sourceTile, s->sourcePiece, bits);
+        for (int32_t r = 0; r < rows; ++r) {
+            IMGCopyBits(dst, dstBit, src, srcBit, count * bits);
+            NextRows(s, &dst, &src);
+        }
+        return 1;
+    }
     if (count == s->dest->tileWidth && count == s->source->tileWidth && rowBytes == s->sourceTile->rowBytes) {
         memmove(dst, src, static_cast<size_t>(rowBytes) * rows);
         return 1;

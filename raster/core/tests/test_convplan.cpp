@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -287,15 +288,19 @@ TEST(ConvertPlan, EveryCellConvertsAsTheModelOfItsTypes) {
     }
 }
 
-TEST(ConvertPlan, HexachromeIsNeitherReadNorWrittenWithoutTheEngine) {
+TEST(ConvertPlan, HexachromeIsNotReadAndIsWrittenByTheLibrarysFormulaWithoutTheEngine) {
     EXPECT_TRUE(IMGIsNoOperation(IMGConvertPlanTable[6][0].sourceToWorking));
     uint8_t working[6] = {1, 2, 3, 4, 5, 6};
     IMGRowConvertContext context = {};
     EXPECT_EQ(IMGRunRowConverter(IMGConvertPlanTable[6][0].sourceToWorking, &context, 2, working, working),
               0);
-    uint8_t hexa[12] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    // No engine: cyan, magenta, yellow and black of the RGB-to-CMYK formula in
+    // bytes 3, 2, 0 and 5, the two further inks 0.
+    uint8_t hexa[13];
+    memset(hexa, 9, sizeof hexa);
     IMGRowRGB24ToHexachrome(&context, 2, hexa, working);
-    for (uint8_t b : hexa) EXPECT_EQ(b, 9);
+    const uint8_t expected[13] = {2, 0, 1, 0, 0, 252, 2, 0, 1, 0, 0, 249, 9};
+    EXPECT_EQ(std::vector<uint8_t>(hexa, hexa + 13), std::vector<uint8_t>(expected, expected + 13));
 }
 
 TEST(RowConverters, EdgeValues) {
@@ -350,13 +355,14 @@ TEST(RowConverters, TheBuiltInPaletteTakesItsOwnRule) {
     IMGDestroyPalette(uniform);
 }
 
-TEST(RowConverters, CmykToGreyNeedsOnlyThreeBytesAPixelAndGreyToCmykFour) {
-    // Exactly the room the two in-place converters are promised; the
-    // sanitizer catches a byte more.
+TEST(RowConverters, CmykToGreyNeedsOnlyOneByteAPixelAndGreyToCmykFour) {
+    // Exactly the room of the destination's own type (the RGB24 step goes
+    // through scratch rows of the converters' own); the sanitizer catches a
+    // byte more. 600 pixels pass one scratch chunk.
     std::mt19937 random(4);
-    for (int count : {1, 2, 3, 5, 64}) {
+    for (int count : {1, 2, 3, 5, 64, 600}) {
         std::vector<uint8_t> cmyk = Random(random, 4 * size_t(count));
-        std::vector<uint8_t> grey((3 * size_t(count) + 3) / 4 * 4);
+        std::vector<uint8_t> grey(static_cast<size_t>(count));
         IMGRowConvertContext context = {};
         IMGRowCMYKToGray8(&context, count, grey.data(), cmyk.data());
         PaletteFixture unused;

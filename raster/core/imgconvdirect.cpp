@@ -1,0 +1,346 @@
+#include <string.h>
+
+#include "raster/core/imgengine.h"
+#include "raster/core/imgpalette.h"
+#include "raster/core/imgpixel.h"
+#include "raster/core/imgprogress.h"
+
+// The tile converters that need neither the colour library nor dithering.
+// Each gets one locked tile pair and an area given relative to each tile's
+// left and bottom edges; rows run upward from the area's bottom row.
+namespace {
+
+// Where an area starts in a locked tile: its first byte, the row stride and
+// the bit offset of its first pixel in that byte.
+struct Area {
+    uint8_t* data;
+    int32_t stride;
+    int32_t bitOffset;
+};
+
+// The area of width x height at (x, y) in the tile, or false when the tile
+// has no memory or the area is not inside it.
+bool AreaOf(const IMGImage* image, const IMGTile* tile, int32_t x, int32_t y, int32_t width, int32_t height,
+            Area* area) {
+    if (!image || !tile || !tile->data || x < 0 || y < 0) return false;
+    int64_t tileWidth = static_cast<int64_t>(tile->rect.right) - tile->rect.left + 1;
+    int64_t tileHeight = static_cast<int64_t>(tile->rect.top) - tile->rect.bottom + 1;
+    if (x + static_cast<int64_t>(width) > tileWidth || y + static_cast<int64_t>(height) > tileHeight)
+        return false;
+    int64_t bit = static_cast<int64_t>(x) * image->bitsPerPixel;
+    area->data = tile->data + static_cast<ptrdiff_t>(y) * tile->rowBytes + static_cast<ptrdiff_t>(bit / 8);
+    area->stride = tile->rowBytes;
+    area->bitOffset = static_cast<int32_t>(bit % 8);
+    return true;
+}
+
+// Both areas of a tile pair; false when either is missing or outside its
+// tile.
+struct Pair {
+    Area dst, src;
+};
+bool PairOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+            IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height, Pair* pair) {
+    return AreaOf(destination, destinationTile, x, y, width, height, &pair->dst) &&
+           AreaOf(source, sourceTile, sx, sy, width, height, &pair->src);
+}
+
+// The entry of an index, entry 0 for an index at or past the count.
+inline const uint8_t* EntryOf(const IMGPalette* palette, int32_t index) {
+    return palette->entries[index < palette->count ? index : 0];
+}
+
+// The colours of indices 0 and 1 of a 1-bit source, six bytes.
+void TwoColours(const IMGPalette* palette, uint8_t colours[6]) {
+    memcpy(colours, EntryOf(palette, 0), 3);
+    memcpy(colours + 3, EntryOf(palette, 1), 3);
+}
+
+// The grey of every index of a palette (entry 0 for indices past the count).
+void GreyTable(const IMGPalette* palette, uint8_t greys[256]) {
+    for (int32_t i = 0; i < 256; ++i) greys[i] = IMGGreyOfBgr(EntryOf(palette, i));
+}
+
+// Converts the whole area in one step under the context's progress: a
+// report (0, 1) before and (1, 1) after; 0 when either cancels.
+template <class Convert>
+int32_t OneStep(IMGOpContext* context, Convert convert) {
+    IMGRowProgress progress;
+    if (!IMGRowProgressBegin(&progress, context, 1)) return 0;
+    convert();
+    return IMGRowProgressAdvance(&progress, 1);
+}
+
+// Calls pixel(destination row, source row, i) for every pixel of the area.
+template <class Pixel>
+void EachPixel(const Pair& p, int32_t width, int32_t height, Pixel pixel) {
+    for (int32_t r = 0; r < height; ++r) {
+        uint8_t* d = p.dst.data + static_cast<ptrdiff_t>(r) * p.dst.stride;
+        const uint8_t* s = p.src.data + static_cast<ptrdiff_t>(r) * p.src.stride;
+        for (int32_t i = 0; i < width; ++i) pixel(d, s, i);
+    }
+}
+
+inline uint16_t Word(const uint8_t* at) { return static_cast<uint16_t>(at[0] | at[1] << 8); }
+inline void PutWord(uint8_t* at, uint32_t v) {
+    at[0] = static_cast<uint8_t>(v);
+    at[1] = static_cast<uint8_t>(v >> 8);
+}
+
+// Rows of a scratch area of `rowBytes` rounded up to a multiple of 4.
+inline int32_t ScratchStride(int64_t rowBytes) { return static_cast<int32_t>((rowBytes + 3) & ~int64_t(3)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Palette images to direct colour
+// ---------------------------------------------------------------------------
+
+int32_t IMGConvertPaletteTileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                     int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    const IMGPalette* palette = source->palette;
+    if (!palette) return 0;
+    switch (source->bitsPerPixel) {
+        case 1: {
+            uint8_t colours[6];
+            TwoColours(palette, colours);
+            return IMGExpandBitsTo24(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
+                                     p.src.stride, width, height, colours);
+        }
+        case 4:
+            return IMGPalette4RowsToRGB24(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
+                                          p.src.stride, width, height, palette);
+        case 8:
+            return IMGPalette8RowsToRGB24(context, p.dst.data, p.dst.stride, p.src.data, 0, p.src.stride,
+                                          width, height, palette);
+    }
+    return 0;
+}
+
+int32_t IMGConvertPaletteTileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                     int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    const IMGPalette* palette = source->palette;
+    if (!palette) return 0;
+    switch (source->bitsPerPixel) {
+        case 1: {
+            uint8_t colours[6];
+            TwoColours(palette, colours);
+            return IMGExpandBitsTo48(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
+                                     p.src.stride, width, height, colours);
+        }
+        case 4:
+            return IMGPalette4RowsToRGB48(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
+                                          p.src.stride, width, height, palette);
+        case 8:
+            return IMGPalette8RowsToRGB48(context, p.dst.data, p.dst.stride, p.src.data, 0, p.src.stride,
+                                          width, height, palette);
+    }
+    return 0;
+}
+
+int32_t IMGConvertPaletteTileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                     int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!source->palette) return 0;
+    uint8_t greys[256];
+    GreyTable(source->palette, greys);
+    IMGMapRowsProc rows = source->bitsPerPixel == 1   ? IMGExpandBitsTo8
+                          : source->bitsPerPixel == 4 ? IMGMapNibblesToBytes
+                          : source->bitsPerPixel == 8 ? IMGMapBytesToBytes
+                                                      : nullptr;
+    if (!rows) return 0;
+    return rows(context, p.dst.data, 0, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride, width,
+                height, greys);
+}
+
+int32_t IMGConvertPaletteTileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                      int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!source->palette) return 0;
+    uint8_t greys[256];
+    GreyTable(source->palette, greys);
+    IMGMapRowsProc rows = source->bitsPerPixel == 1   ? IMGExpandBitsTo16
+                          : source->bitsPerPixel == 4 ? IMGMapNibblesToWords
+                          : source->bitsPerPixel == 8 ? IMGMapBytesToWords
+                                                      : nullptr;
+    if (!rows) return 0;
+    return rows(context, p.dst.data, 0, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride, width,
+                height, greys);
+}
+
+// ---------------------------------------------------------------------------
+// Nearest colour into palette images
+// ---------------------------------------------------------------------------
+
+int32_t IMGConvertRGBTileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                   int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return IMGRGBRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, p.src.data, p.src.stride,
+                               width, height, destination->palette, destination->bitsPerPixel);
+}
+
+int32_t IMGConvertRGB48TileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                     int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!destination->palette) return 0;
+    int32_t stride = ScratchStride(3 * static_cast<int64_t>(width));
+    uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
+    if (!scratch) return 0;
+    IMGNarrowRGB48To24(scratch, stride, p.src.data, p.src.stride, width, height);
+    int32_t result = IMGRGBRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, scratch, stride,
+                                         width, height, destination->palette, destination->bitsPerPixel);
+    IMGMemFree(scratch);
+    return result;
+}
+
+int32_t IMGConvertGrayTileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return IMGGrayRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, p.src.data, p.src.stride,
+                                width, height, destination->palette, destination->bitsPerPixel);
+}
+
+int32_t IMGConvertGray16TileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                      int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!destination->palette) return 0;
+    int32_t stride = ScratchStride(width);
+    uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
+    if (!scratch) return 0;
+    IMGNarrowSamples16To8(scratch, stride, p.src.data, p.src.stride, width, height);
+    int32_t result = IMGGrayRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, scratch, stride,
+                                          width, height, destination->palette, destination->bitsPerPixel);
+    IMGMemFree(scratch);
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Widening, narrowing and grey between 8-bit and 16-bit types
+// ---------------------------------------------------------------------------
+
+int32_t IMGConvertRGB24TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                   int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        IMGWidenRGB24To48(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
+    });
+}
+
+int32_t IMGConvertRGB48TileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                   int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        IMGNarrowRGB48To24(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
+    });
+}
+
+int32_t IMGConvertRGB24TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return IMGRGB24RowsToGray16(context, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
+}
+
+int32_t IMGConvertGray16TileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        EachPixel(p, width, height,
+                  [](uint8_t* d, const uint8_t* s, int32_t i) { memset(d + 3 * i, s[2 * i + 1], 3); });
+    });
+}
+
+int32_t IMGConvertGray8TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        IMGWidenSamples8To16(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
+    });
+}
+
+int32_t IMGConvertGray16TileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        IMGNarrowSamples16To8(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
+    });
+}
+
+int32_t IMGConvertRGB48TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        // (word 0 + 6 word 1 + 3 word 2) / 10 stays below 65536.
+        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+            const uint8_t* w = s + 6 * i;
+            PutWord(d + 2 * i, (Word(w) + 6u * Word(w + 2) + 3u * Word(w + 4)) / 10);
+        });
+    });
+}
+
+int32_t IMGConvertGray16TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                    int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+            for (int32_t c = 0; c < 3; ++c) memcpy(d + 6 * i + 2 * c, s + 2 * i, 2);
+        });
+    });
+}
+
+int32_t IMGConvertRGB48TileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                   int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+            const uint8_t high[3] = {s[6 * i + 1], s[6 * i + 3], s[6 * i + 5]};
+            d[i] = IMGGreyOfBgr(high);
+        });
+    });
+}
+
+int32_t IMGConvertGray8TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
+                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
+                                   int32_t sy, int32_t width, int32_t height) {
+    Pair p;
+    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    return OneStep(context, [&] {
+        EachPixel(p, width, height,
+                  [](uint8_t* d, const uint8_t* s, int32_t i) { memset(d + 6 * i, s[i], 6); });
+    });
+}
