@@ -701,9 +701,9 @@ int32_t IMGNearestOfTwoToBits(IMGOpContext* context, uint8_t* dst, int32_t dstBi
 typedef int32_t (*IMGPaletteRowsProc)(IMGOpContext* context, uint8_t* dst, int32_t dstStride,
                                       const uint8_t* src, int32_t srcBitOffset, int32_t srcStride,
                                       int32_t width, int32_t height, const IMGPalette* palette);
-#define IMG_PALETTE_ROWS_DECLARE(Name)                                                                \
-    int32_t Name(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,          \
-                 int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,              \
+#define IMG_PALETTE_ROWS_DECLARE(Name)                                                       \
+    int32_t Name(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src, \
+                 int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,     \
                  const IMGPalette* palette);
 IMG_PALETTE_ROWS_DECLARE(IMGPalette8RowsToRGB24)
 IMG_PALETTE_ROWS_DECLARE(IMGPalette8RowsToRGB48)
