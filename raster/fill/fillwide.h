@@ -124,22 +124,23 @@ inline bool FillWide(int32_t count, uint8_t* dst, const uint8_t* colour, const I
         return false;
     } else {
         if (count <= 0 || !WideWanted(count * N) || count < W::kPixels) return false;
-        if constexpr (W::kPixels == 0 && std::is_same<Weight, WeightNone>::value &&
-                      BytewiseFill<typename W::Mode>::kOp >= 0) {
-            // One colour, one byte operation: the colour held in registers.
+        constexpr bool kBytewise = W::kPixels == 0 && std::is_same<Weight, WeightNone>::value &&
+                                   BytewiseFill<typename W::Mode>::kOp >= 0;
+        constexpr bool kBlend = std::is_same<PixelMode, PerChannel8<Copy8, N>>::value &&
+                                std::is_same<Weight, WeightOpacity>::value;
+        if constexpr (kBytewise || kBlend) {
+            // One colour, one byte operation (held in registers) or one weight (the
+            // blend with the colour's products made once): 48 bytes a step.
             int32_t bytes = count * N, whole = bytes - bytes % 48;
             uint8_t pattern48[48];
             for (int i = 0; i < 48; ++i) pattern48[i] = colour[i % N];
-            if (whole > 0) WideFillBytewise(BytewiseFill<typename W::Mode>::kOp, dst, pattern48, whole);
-            Walk<PixelMode, Weight>((bytes - whole) / N, dst + whole, N, pattern48, 0, weights);
-            return true;
-        } else if constexpr (std::is_same<PixelMode, PerChannel8<Copy8, N>>::value &&
-                             std::is_same<Weight, WeightOpacity>::value) {
-            // One colour and one weight: the blend with the colour's products made once.
-            int32_t bytes = count * N, whole = bytes - bytes % 48;
-            uint8_t pattern48[48];
-            for (int i = 0; i < 48; ++i) pattern48[i] = colour[i % N];
-            if (whole > 0) WideFillBlend(dst, pattern48, weights->opacity, whole);
+            if (whole > 0) {
+                if constexpr (kBytewise) {
+                    WideFillBytewise(BytewiseFill<typename W::Mode>::kOp, dst, pattern48, whole);
+                } else {
+                    WideFillBlend(dst, pattern48, weights->opacity, whole);
+                }
+            }
             Walk<PixelMode, Weight>((bytes - whole) / N, dst + whole, N, pattern48, 0, weights);
             return true;
         }

@@ -110,8 +110,9 @@ TEST(FillWideArithmetic, EveryColourByteAndWeightOfOneBytePixels) {
 
 // The plain cells of the multi-byte tables over every colour byte and every
 // destination byte in every channel: the plain one-byte-operation modes hold
-// the colour in registers, 48 bytes a step (256 pixels are whole steps for 3
-// and 4 bytes a pixel; channel k of pixel i holds i + 64 k).
+// the colour in registers, 48 bytes a step (256 pixels of 3 bytes are whole
+// steps, of 4 bytes all but the last 16 bytes; channel k of pixel i holds
+// i + 64 k, so every byte passes the steps in some channel).
 TEST(FillWideArithmetic, EveryColourAndDestinationByteOfThePlainCells) {
     IMGInitEngineTables();
     for (Kind kind : {Kind::RGB24, Kind::Lab24, Kind::CMYK32}) {
