@@ -264,9 +264,8 @@ struct TileCursor {
             iy <= tile->rect.top)
             return tile;
         if (!Release()) return nullptr;
-        int32_t r = iy / image->tileHeight, c = ix / image->tileWidth;
-        if (r < 0 || r >= image->tilesDown || c < 0 || c >= image->tilesAcross) return nullptr;
-        IMGTile* t = &image->tileRows[r][c];
+        IMGTile* t = IMGTileAt(image, ix, iy);
+        if (!t) return nullptr;
         if (!lock(t)) {
             failed = 1;
             return nullptr;

@@ -298,7 +298,7 @@ void IMGBuildNearestOtherTable(uint8_t* table, const IMGPalette* palette) {
     int32_t count = palette->count;
     if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
     for (int32_t i = 0; i < count; ++i) {
-        int32_t best = 0x30000, bestIndex = -1;
+        int32_t best = IMG_DISTANCE_ABOVE_ALL, bestIndex = -1;
         for (int32_t j = 0; j < count; ++j) {
             int32_t d = SquaredDistance(palette->entries[i], palette->entries[j]);
             if (d > 0 && d < best) best = d, bestIndex = j;
