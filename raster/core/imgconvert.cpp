@@ -187,10 +187,12 @@ int32_t ComposeArea(IMGOpContext* context, IMGImage* destination, IMGTile* desti
 
 // RGB24 or GRAY8 tiles to 1 bit by the conversion kind: the kind's
 // dithering routine on the tile, or -1 when the kind has none (or its
-// state or error rows cannot be had) and the tile goes to IMGCompose.
+// state or error rows cannot be had) and the tile goes to IMGCompose; 0
+// for a tile without memory.
 int32_t DitherToBitmap(const IMGConvertPair& pair, IMGOpContext* context, IMGImage* destination,
                        IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile,
                        int32_t sx, int32_t sy, int32_t width, int32_t height) {
+    if (!destinationTile->data || !sourceTile->data) return 0;
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
     if (kind < IMG_CONVERT_DIFFUSE || kind > IMG_CONVERT_ORDERED16) return -1;
     IMGDitherState* state =

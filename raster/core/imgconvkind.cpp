@@ -25,9 +25,11 @@ struct Area {
     int32_t imageX, imageY;  // of the destination's first pixel
 };
 
-Area AreaOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
-            IMGTile* sourceTile, int32_t sx, int32_t sy) {
-    Area a;
+// False when either tile has no memory (not locked, or locked solid).
+bool AreaOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+            IMGTile* sourceTile, int32_t sx, int32_t sy, Area* area) {
+    if (!destinationTile->data || !sourceTile->data) return false;
+    Area& a = *area;
     a.dst = IMGTilePixelAddress(destination, destinationTile, x, y);
     a.dstStride = destinationTile->rowBytes;
     a.dstBitOffset = static_cast<int32_t>((static_cast<int64_t>(x) * destination->bitsPerPixel) % 8);
@@ -36,7 +38,7 @@ Area AreaOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t 
     a.srcBitOffset = static_cast<int32_t>((static_cast<int64_t>(sx) * source->bitsPerPixel) % 8);
     a.imageX = destinationTile->rect.left + x;
     a.imageY = destinationTile->rect.bottom + y;
-    return a;
+    return true;
 }
 
 // Runs one dithering routine with a state of the kind (and error rows for
@@ -83,7 +85,11 @@ int32_t ToPalette(const PaletteRoutines& r, IMGOpContext* context, int32_t width
     int32_t bits = destination->bitsPerPixel;
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
     int32_t paletteKind = IMGGetPaletteKind(palette);
-    Area a = AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy);
+    Area a;
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) {
+        *handled = 1;
+        return 0;
+    }
     IMGDitherRowsProc routine = nullptr;
     bool nearest = kind == IMG_CONVERT_NEAREST || bits != 8;
     if (kind == IMG_CONVERT_ORDERED16) {
@@ -135,7 +141,11 @@ int32_t IMGConvertPaletteToBitmap(IMGOpContext* context, int32_t width, int32_t 
     const IMGPalette* palette = source->palette;
     int32_t bits = source->bitsPerPixel;
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
-    Area a = AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy);
+    Area a;
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) {
+        *handled = 1;
+        return 0;
+    }
     // 1- and 4-bit sources take the grey threshold whatever the kind: the
     // compose fallback writes nothing for them.
     if (kind == IMG_CONVERT_NEAREST || bits != 8) {
@@ -170,7 +180,8 @@ int32_t IMGConvertPaletteToPalette(IMGOpContext* context, int32_t width, int32_t
                                    int32_t* handled) {
     *handled = 1;
     if (context) context->conversionKind = IMG_CONVERT_NEAREST;
-    Area a = AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy);
+    Area a;
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) return 0;
     int32_t from = source->bitsPerPixel, to = destination->bitsPerPixel;
     if (from == 4 && to == 4)
         return IMGMapNibblesToNibbles(context, a.dst, a.dstBitOffset, a.dstStride, a.src, a.srcBitOffset,

@@ -943,6 +943,44 @@ TEST_F(ConvertDriver, Refusals) {
     IMGUnlockTile(st);
 }
 
+// A cache tile that is not locked has no memory: the converters by kind and
+// the by-kind road to 1 bit refuse it (0, nothing written) whichever of the
+// two tiles it is, as the tile converters do.
+TEST_F(ConvertDriver, TilesWithoutMemoryAreRefusedOnTheKindRoads) {
+    PalettePtr small = RandomPalette(16, 4), other = RandomPalette(30, 5);
+    Shape rgb = {IMG_TYPE_RGB24, 24, 60, 40}, gray = {IMG_TYPE_GRAY8, 8, 60, 40},
+          bit = {IMG_TYPE_BITMAP1, 1, 60, 40}, pal4 = {IMG_TYPE_PALETTE, 4, 60, 40},
+          pal8 = {IMG_TYPE_PALETTE, 8, 60, 40};
+    struct Case {
+        const char* name;
+        Shape ss, ds;
+        IMGPalette *sp, *dp;
+        int32_t kind;
+    } cases[] = {
+        {"RGB24 to a palette, nearest", rgb, pal8, nullptr, other.get(), 1},
+        {"GRAY8 to a palette, ordered", gray, pal8, nullptr, other.get(), 3},
+        {"palette to 1 bit, threshold", pal4, bit, small.get(), nullptr, 1},
+        {"palette to 1 bit, diffusion", pal8, bit, other.get(), nullptr, 2},
+        {"palette to palette", pal4, pal8, small.get(), other.get(), 1},
+        {"RGB24 to 1 bit, ordered", rgb, bit, nullptr, nullptr, 6},
+        {"GRAY8 to 1 bit, diffusion", gray, bit, nullptr, nullptr, 2},
+    };
+    for (const Case& c : cases) {
+        for (bool lockSource : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (lockSource ? ", destination unlocked" : ", source unlocked"));
+            Pair p(c.ss, c.ds, c.sp, c.dp);
+            IMGTile* dt = &p.dest->tileRows[0][0];
+            IMGTile* st = &p.source->tileRows[0][0];
+            ASSERT_EQ(1, lockSource ? IMGLockTileRead(st) : IMGLockTileWrite(dt));
+            ContextPtr context = Context(c.kind);
+            EXPECT_EQ(
+                0, IMGConvertTile(context.get(), p.dest.get(), dt, 0, 0, p.source.get(), st, 0, 0, 20, 10));
+            IMGUnlockTile(lockSource ? st : dt);
+            EXPECT_TRUE(ReadPixels(p.dest.get()) == p.d.bytes);
+        }
+    }
+}
+
 // The caller's opacity and kind come back as they were, on every road; the
 // conversion itself runs at full opacity. The palette converter sets the
 // kind to 1 when it is called by itself.
