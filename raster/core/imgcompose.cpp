@@ -377,7 +377,10 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
                             FullImage(state->destClip, destination) && FullImage(state->sourceClip, source) &&
                             destination->width == source->width && destination->height == source->height;
             if (mode == IMG_MODE_COPY && !sameImage && !shareAll) return IMGComposeDirectCopy(context, state);
-            if ((mode == IMG_MODE_INVERT || (mode == IMG_MODE_COPY_INVERTED && sameImage)) &&
+            // Mode 6 reads the source: in place only when the source area
+            // is the destination area itself.
+            const bool ownArea = sameImage && IMGRectEqual(&state->sourceClip, &state->destClip);
+            if ((mode == IMG_MODE_INVERT || (mode == IMG_MODE_COPY_INVERTED && ownArea)) &&
                 destination->type != IMG_TYPE_PALETTE)
                 return IMGComposeInvertInPlace(context, state);
         }
@@ -397,6 +400,7 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
 
     // The merge set-up; a merge it cannot do is nothing to do.
     state->weighted = masks.destTransparency || masks.sourceTransparency || opacity < 255;
+    state->masks = &masks;
     IMGSpanCallbacks callbacks = {state, nullptr, nullptr, nullptr, nullptr};
     if (!IMGSetupMerge(state, &callbacks, mode, pair)) return 1;
     state->sameImage = sameImage;

@@ -157,6 +157,7 @@ uint8_t IMGGreyOfUniformIndex(int32_t index);
 
 struct IMGComposeState;
 struct IMGResampleState;
+struct IMGComposeMasks;
 
 // Produces the source side of destination row y in the resampling state's
 // output row (scaled merges); 0 stops the walk.
@@ -211,6 +212,9 @@ struct IMGComposeState {
     int32_t sourceWidth, sourceHeight, destWidth, destHeight;
     IMGOpContext* mapping;  // owned by the state; its opacity is the merge's
     int32_t weighted;       // a transparency image takes part or the opacity is below 255
+    // The masks that take part (the compose's flags chose them); null: the
+    // selection masks of both images.
+    const IMGComposeMasks* masks;
     int32_t sourceChannelOffset, destChannelOffset;
     uint8_t solidColor[8];  // a solid source tile's colour as pixel bytes
     int32_t solidBytes;
@@ -232,9 +236,9 @@ struct IMGComposeState {
 int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
                               int32_t* sourceOffset, int32_t* destOffset);
 // 1 when the merge must use weighted kernels: the state's weights flag, an
-// opacity below 255 in the state's context, or a selection mask of either
-// image whose region holds partly-in runs (their weights reach the kernels
-// as weight rows).
+// opacity below 255 in the state's context, or a selection mask taking part
+// (those of the state's mask set, else of either image) whose region holds
+// partly-in runs (their weights reach the kernels as weight rows).
 int32_t IMGMergeUsesWeights(const IMGComposeState* state);
 // Decides how rows are merged (own kernels, a channel kernel, or a working
 // type) and fills the callbacks (not their user data). The state holds both

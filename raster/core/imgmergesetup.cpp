@@ -7,7 +7,6 @@
 #include "raster/core/imgbits.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
-#include "raster/core/imgpixel.h"
 
 namespace {
 
@@ -34,9 +33,7 @@ bool RegionHasPartialRuns(const IMGRegion* region) {
     return false;
 }
 
-bool MaskHasPartialRuns(const IMGImage* image) {
-    return image && image->mask && RegionHasPartialRuns(image->mask->region);
-}
+bool MaskHasPartialRuns(const IMGMask* mask) { return mask && RegionHasPartialRuns(mask->region); }
 
 // The step has a converter to run (the plan refuses cells whose converter
 // is the empty function).
@@ -82,32 +79,6 @@ void MovePieces(IMGComposeState* s, const IMGRect* rect) {
     s->sourcePiece.top += rect->top - s->destPiece.top;
     s->sourcePiece.bottom += rect->bottom - s->destPiece.bottom;
     s->destPiece = *rect;
-}
-
-// A solid colour as pixel bytes; 0 bytes for a model without them.
-int32_t SolidPixel(uint8_t* out, const CLRColor* color) {
-    switch (color->model) {
-        case CLR_MODEL_CMYK255:
-            memcpy(out, color->value.bytes, 4);
-            return 4;
-        case CLR_MODEL_RGB255:
-        case CLR_MODEL_LAB255:
-            memcpy(out, color->value.bytes, 3);
-            return 3;
-        case CLR_MODEL_GRAY255:
-            out[0] = color->value.bytes[0];
-            return 1;
-        case CLR_MODEL_PALETTE_INDEX:
-            out[0] = color->value.bytes[0];
-            return 1;
-        case CLR_MODEL_RGB48:
-            IMGColorToPixel(out, color);
-            return 6;
-        case CLR_MODEL_GRAY16:
-            IMGColorToPixel(out, color);
-            return 2;
-    }
-    return 0;
 }
 
 void FillPixels(uint8_t* dst, const uint8_t* pixel, int32_t size, int32_t count) {
@@ -175,8 +146,12 @@ int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int3
 }
 
 int32_t IMGMergeUsesWeights(const IMGComposeState* state) {
-    return state->weighted || Opacity(state) != 255 || MaskHasPartialRuns(state->source) ||
-           MaskHasPartialRuns(state->dest);
+    if (state->weighted || Opacity(state) != 255) return 1;
+    // Only masks that the walk applies hand weights to the kernels.
+    const IMGComposeMasks* masks = state->masks;
+    const IMGMask* sourceMask = masks ? masks->sourceMask : state->source ? state->source->mask : nullptr;
+    const IMGMask* destMask = masks ? masks->destMask : state->dest ? state->dest->mask : nullptr;
+    return MaskHasPartialRuns(sourceMask) || MaskHasPartialRuns(destMask);
 }
 
 int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t mode, int32_t channelPair) {
@@ -367,7 +342,7 @@ int32_t BeginDirect(IMGComposeState* s, const IMGRect* rect) {
     if (!s->sourceTile->data) {
         const CLRColor* color = IMGTileSolidColor(s->sourceTile);
         if (!color) return 0;
-        s->solidBytes = SolidPixel(s->solidColor, color);
+        s->solidBytes = IMGTileColorPixel(s->source->type, color, s->solidColor);
         if (!s->solidBytes || s->solidBytes != s->kernel.sourcePixelSize) return 0;
         s->sourceRow = nullptr;
         if (!ExpandSolidRow(s)) return 0;

@@ -17,6 +17,7 @@
 #include "raster/core/imgcache.h"
 #include "raster/core/imgimage.h"
 #include "raster/core/imgpalette.h"
+#include "raster/core/imgregion.h"
 
 namespace imgtest {
 
@@ -91,6 +92,20 @@ inline IMGPalette* TestPalette(int32_t bits) {
 }
 
 // Bytes of one packed image row (no padding).
+// A selection mask whose every row holds the weights (partly-in runs where
+// a weight is neither 0 nor 255).
+inline IMGMask* PartialMask(int32_t width, int32_t height, const std::vector<uint8_t>& weights) {
+    IMGMask* mask = IMGCreateMask(width, height);
+    if (!mask || !IMGCreateRegion(&mask->region, width, height, nullptr, 0)) return mask;
+    for (int32_t y = 0; y < height; ++y) {
+        IMGRegionRow* row = &mask->region->row[y];
+        IMGRegionRowFree(row);
+        IMGRegionRowInit(row);
+        IMGRegionRowFromBytes(row, nullptr, weights.data(), 0, width, 0);
+    }
+    return mask;
+}
+
 inline size_t RowBytes(const Shape& s) { return (static_cast<size_t>(s.width) * s.bits + 7) / 8; }
 
 inline IMGImage* NewImage(const Shape& s, int32_t storage, const CLRColor* fill, void* source = nullptr) {

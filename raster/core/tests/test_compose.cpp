@@ -759,3 +759,173 @@ TEST_F(ComposeTest, TilesThatCannotBeLockedLeaveEveryPixelOldOrMerged) {
 }
 
 }  // namespace
+
+namespace {
+
+int32_t BitAt(const std::vector<uint8_t>& rows, size_t rowBytes, int32_t x, int32_t y) {
+    return (rows[y * rowBytes + x / 8] >> (7 - x % 8)) & 1;
+}
+
+// The mode's bit function of a 1-bit kernel, read from one call over a
+// whole byte whose bit pairs are (0,0), (0,1), (1,0) and (1,1).
+bool BitFunction(int32_t mode, int32_t table[2][2]) {
+    const IMGRowOps* ops = IMGSelectMergeOps(IMG_TYPE_BITMAP1, 1, mode);
+    if (!ops || !ops->cells[0].merge) return false;
+    uint8_t dst = 0x33;
+    const uint8_t src = 0x55;
+    IMGMergeContext k = {};
+    k.sourcePixelSize = k.destPixelSize = 1;
+    k.ops = ops;
+    IMGBlendWeights weights = {nullptr, nullptr, 255};
+    if (!IMGIsNoOperation(ops->cells[0])) ops->cells[0].merge(&k, 8, &dst, &src, &weights);
+    for (int32_t d = 0; d < 2; ++d)
+        for (int32_t s = 0; s < 2; ++s) table[d][s] = (dst >> (7 - (2 * d + s))) & 1;
+    return true;
+}
+
+// The 1-bit area merged by the bit function, the rest kept.
+std::vector<uint8_t> BitModel(const Shape& shape, std::vector<uint8_t> dst, const std::vector<uint8_t>& src,
+                              const Area& area, int32_t sx, int32_t sy, const int32_t table[2][2]) {
+    const size_t rowBytes = RowBytes(shape);
+    const std::vector<uint8_t> old = dst;
+    for (int32_t y = area.y; y < area.y + area.h; ++y) {
+        for (int32_t x = area.x; x < area.x + area.w; ++x) {
+            int32_t bit =
+                table[BitAt(old, rowBytes, x, y)][BitAt(src, rowBytes, x - area.x + sx, y - area.y + sy)];
+            uint8_t& byte = dst[y * rowBytes + x / 8];
+            byte = static_cast<uint8_t>((byte & ~(0x80 >> (x % 8))) | (bit << (7 - x % 8)));
+        }
+    }
+    return dst;
+}
+
+}  // namespace
+
+// 1-bit merges start at every bit of a byte in both images: every pixel of
+// the area is the mode's bit function of its own two pixels, the others are
+// kept, from heap and cached images alike.
+TEST_F(ComposeTest, BitmapMergesAtEveryBitOffsetMatchEachPixel) {
+    const Shape shape = {IMG_TYPE_BITMAP1, 1, 1000, 40};
+    const size_t rowBytes = RowBytes(shape);
+    const std::vector<uint8_t> start = RandomPixels(shape, 141), srcPixels = RandomPixels(shape, 142);
+    const int32_t w = 950, h = 30, dy = 4, sy = 7;
+    for (int32_t mode : {IMG_MODE_COPY, IMG_MODE_AND, IMG_MODE_XOR, IMG_MODE_COPY_INVERTED}) {
+        int32_t table[2][2];
+        ASSERT_TRUE(BitFunction(mode, table)) << "mode " << mode;
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            ImagePtr src = Made(shape, storage, srcPixels);
+            ASSERT_TRUE(src);
+            for (int32_t dx = 0; dx < 16; ++dx) {
+                for (int32_t sx = 0; sx < 16; ++sx) {
+                    SCOPED_TRACE(::testing::Message() << "mode " << mode << " storage " << storage << " from "
+                                                      << sx << " onto " << dx);
+                    ImagePtr dst = Made(shape, storage, start);
+                    ASSERT_TRUE(dst);
+                    ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), dx, dy, w, h, nullptr, src.get(), sx, sy, w,
+                                            h, nullptr, static_cast<uint32_t>(mode)));
+                    std::vector<uint8_t> got = ReadPixels(dst.get());
+                    ASSERT_EQ(start.size(), got.size());
+                    int32_t wrong = 0, firstX = -1, firstY = -1;
+                    for (int32_t y = 0; y < shape.height; ++y) {
+                        for (int32_t x = 0; x < shape.width; ++x) {
+                            int32_t d = BitAt(start, rowBytes, x, y);
+                            bool in = x >= dx && x < dx + w && y >= dy && y < dy + h;
+                            int32_t want =
+                                in ? table[d][BitAt(srcPixels, rowBytes, x - dx + sx, y - dy + sy)] : d;
+                            if (BitAt(got, rowBytes, x, y) != want && wrong++ == 0) firstX = x, firstY = y;
+                        }
+                    }
+                    ASSERT_EQ(0, wrong) << "first wrong pixel " << firstX << ", " << firstY;
+                }
+            }
+        }
+    }
+}
+
+// Mode 6 on one image: the area takes the inverse of the source area,
+// which is the area itself (inverted in place) or another place of the
+// image, on every storage.
+TEST_F(ComposeTest, CopyInvertedOntoItselfReadsTheSourceArea) {
+    struct Case {
+        Shape shape;
+        Area area;
+        int32_t sx, sy;
+    };
+    const Case cases[] = {
+        {{IMG_TYPE_GRAY8, 8, 300, 270}, {20, 30, 120, 100}, 170, 150},
+        {{IMG_TYPE_GRAY8, 8, 300, 270}, {20, 30, 120, 100}, 20, 30},
+        {{IMG_TYPE_RGB24, 24, 300, 270}, {150, 140, 130, 110}, 7, 3},
+        {{IMG_TYPE_RGB24, 24, 300, 270}, {150, 140, 130, 110}, 150, 140},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << ShapeName(c.shape) << " from " << c.sx << ", " << c.sy);
+        const std::vector<uint8_t> start = RandomPixels(c.shape, 151);
+        const size_t rowBytes = RowBytes(c.shape), size = PixelBytes(c.shape);
+        std::vector<uint8_t> want = start;
+        for (int32_t y = 0; y < c.area.h; ++y)
+            for (size_t b = 0; b < c.area.w * size; ++b)
+                want[(c.area.y + y) * rowBytes + c.area.x * size + b] =
+                    static_cast<uint8_t>(~start[(c.sy + y) * rowBytes + c.sx * size + b]);
+        Variants dst(c.shape, start);
+        ASSERT_TRUE(dst.Made());
+        ASSERT_TRUE(dst.Apply([&](IMGImage* d) {
+            return IMGCompose(nullptr, d, c.area.x, c.area.y, c.area.w, c.area.h, nullptr, d, c.sx, c.sy,
+                              c.area.w, c.area.h, nullptr, IMG_MODE_COPY_INVERTED);
+        }));
+        std::vector<uint8_t> got;
+        ASSERT_TRUE(dst.Same(&got));
+        EXPECT_TRUE(got == want);
+        EXPECT_TRUE(dst.SourcesKept());
+    }
+}
+
+// A selection mask with partly-in runs that the flags leave out (the
+// source's without bit 16, the destination's under bit 18) hands no weights
+// to the kernels: modes whose records have no weighted cell still run and
+// give the unmasked pixels.
+TEST_F(ComposeTest, MasksLeftOutOfTheMergeDoNotMakeItWeighted) {
+    const Shape shapes[] = {kRgb,
+                            {IMG_TYPE_GRAY8, 8, 300, 270},
+                            {IMG_TYPE_PALETTE, 8, 300, 270},
+                            {IMG_TYPE_BITMAP1, 1, 300, 270}};
+    const Area area = {20, 30, 200, 180};
+    const int32_t sx = 35, sy = 11;
+    std::vector<uint8_t> weights(320);
+    for (size_t x = 0; x < weights.size(); ++x)
+        weights[x] = static_cast<uint8_t>(x % 4 == 0 ? 255 : 40 + x % 150);
+    size_t cases = 0;
+    for (const Shape& shape : shapes) {
+        const std::vector<uint8_t> start = RandomPixels(shape, 161), srcPixels = RandomPixels(shape, 162);
+        for (int32_t mode = 0; mode < IMG_MODE_COUNT; ++mode) {
+            const IMGRowOps* ops = IMGSelectMergeOps(shape.type, shape.bits, mode);
+            if (IMGCheckRowOps(ops, 0) != IMG_OPS_RUN || IMGCheckRowOps(ops, 1) != IMG_OPS_UNSUPPORTED)
+                continue;
+            int32_t table[2][2] = {};
+            if (shape.bits == 1) {
+                ASSERT_TRUE(BitFunction(mode, table));
+            }
+            const std::vector<uint8_t> want =
+                shape.bits == 1 ? BitModel(shape, start, srcPixels, area, sx, sy, table)
+                                : KernelModel(shape, start, shape, srcPixels, area, sx, sy, mode, 255);
+            for (bool sourceMask : {true, false}) {
+                SCOPED_TRACE(ShapeName(shape) + " mode " + std::to_string(mode) +
+                             (sourceMask ? " source mask" : " destination mask"));
+                ++cases;
+                for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                    ImagePtr dst = Made(shape, storage, start);
+                    ImagePtr src = Made(shape, storage, srcPixels);
+                    ASSERT_TRUE(dst && src);
+                    IMGMask* mask = PartialMask(shape.width, shape.height, weights);
+                    ASSERT_TRUE(mask && mask->region);
+                    EXPECT_EQ(nullptr, IMGAttachMask(sourceMask ? src.get() : dst.get(), mask));
+                    uint32_t flags =
+                        static_cast<uint32_t>(mode) | (sourceMask ? 0 : IMG_COMPOSE_IGNORE_DEST_MASK);
+                    ASSERT_EQ(1, IMGCompose(nullptr, dst.get(), area.x, area.y, area.w, area.h, nullptr,
+                                            src.get(), sx, sy, area.w, area.h, nullptr, flags));
+                    EXPECT_TRUE(ReadPixels(dst.get()) == want) << "storage " << storage;
+                }
+            }
+        }
+    }
+    EXPECT_GT(cases, 0u);
+}

@@ -559,18 +559,6 @@ int32_t LogSpan(void* data, int32_t x, int32_t, int32_t count, const IMGBlendWei
     return 1;
 }
 
-IMGMask* PartialMask(int32_t width, int32_t height, const std::vector<uint8_t>& weights) {
-    IMGMask* mask = IMGCreateMask(width, height);
-    if (!mask || !IMGCreateRegion(&mask->region, width, height, nullptr, 0)) return mask;
-    for (int32_t y = 0; y < height; ++y) {
-        IMGRegionRow* row = &mask->region->row[y];
-        IMGRegionRowFree(row);
-        IMGRegionRowInit(row);
-        IMGRegionRowFromBytes(row, nullptr, weights.data(), 0, width, 0);
-    }
-    return mask;
-}
-
 TEST_F(MergeSetupTest, ThreePartialMasksAllWeighTheSpans) {
     const int32_t width = 64, height = 4;
     std::vector<uint8_t> w1(width), w2(width), w3(width);
