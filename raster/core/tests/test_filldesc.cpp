@@ -142,4 +142,31 @@ TEST_F(Attachments, ReleasesDestroyTheirImages) {
     EXPECT_EQ(0, IMGReleaseOpMaskRecord(nullptr));
 }
 
+// A context destroyed with both records attached and the engine's release
+// set frees the records, their images and the mask (the leak check); a
+// release called before the destroy leaves nothing for it to free again.
+TEST_F(Attachments, TheContextsDestroyReleasesThem) {
+    imgtest::Shape shape = {IMG_TYPE_GRAY8, 8, 16, 8};
+    for (bool releasedBefore : {false, true}) {
+        IMGOpContext* context = IMGCreateOpContext();
+        ASSERT_TRUE(context);
+        context->firstAttachment = static_cast<IMGOpImageRecord*>(calloc(1, sizeof(IMGOpImageRecord)));
+        context->secondAttachment = static_cast<IMGOpMaskRecord*>(calloc(1, sizeof(IMGOpMaskRecord)));
+        ASSERT_TRUE(context->firstAttachment && context->secondAttachment);
+        context->firstAttachment->image = imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr);
+        context->secondAttachment->image = imgtest::NewImage(shape, IMG_STORAGE_HEAP, nullptr);
+        ASSERT_TRUE(context->firstAttachment->image && context->secondAttachment->image);
+        context->secondAttachment->image->mask = IMGCreateMask(16, 8);
+        ASSERT_TRUE(context->secondAttachment->image->mask);
+        context->releaseAttachments = IMGReleaseOpAttachments;
+        if (releasedBefore) {
+            IMGReleaseOpAttachments(context);
+            EXPECT_EQ(nullptr, context->firstAttachment);
+            EXPECT_EQ(nullptr, context->secondAttachment);
+        }
+        EXPECT_EQ(1, IMGDestroyOpContext(context));
+    }
+    IMGReleaseOpAttachments(nullptr);
+}
+
 }  // namespace
