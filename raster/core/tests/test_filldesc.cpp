@@ -56,6 +56,26 @@ TEST(FillDesc, CreationDefaultsAndStops) {
     }
 }
 
+// A stop count without a stop array keeps the stops the record holds
+// (cleared ones at creation) and still numbers the positions.
+TEST(FillDesc, NullStopsKeepTheRecordsStops) {
+    DescPtr d(IMGCreateFillDesc(1, 0, 2, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(d);
+    CLRColor cleared;
+    memset(&cleared, 0, sizeof cleared);
+    EXPECT_TRUE(SameColor(cleared, d->stops[1]));
+    std::vector<CLRColor> stops = Stops(2);
+    const int32_t positions[2] = {10, 90};
+    ASSERT_EQ(
+        1, IMGSetFillDesc(d.get(), 1, 0, 2, stops.data(), positions, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(1, IMGSetFillDesc(d.get(), 1, 0, 2, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(2u, d->stopCount);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(SameColor(stops[i], d->stops[i])) << i;
+        EXPECT_EQ(i, d->positions[i]) << i;
+    }
+}
+
 TEST(FillDesc, StopLimitIs256ForCreateAndSet) {
     std::vector<CLRColor> stops = Stops(257);
     DescPtr full(IMGCreateFillDesc(1, 0, 256, stops.data(), nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
