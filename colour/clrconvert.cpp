@@ -91,13 +91,6 @@ void PixelCmykToRgb(const CLRColor* cmyk, CLRColor* out) {
     if (!CLRTransformCMYKToRGB(nullptr, bgr, ink, 1, 1)) CLRFormulaCMYKToRGB(ink, bgr);
     memcpy(out->value.bytes, bgr, 3);
 }
-// The CMYK-to-RGB formula alone (greys while GrayConvertsToCMYK_K is on).
-void FormulaCmykToRgb(const CLRColor* cmyk, CLRColor* out) {
-    uint8_t ink[4];
-    memcpy(ink, cmyk->value.bytes, 4);
-    *out = Fresh(CLR_MODEL_RGB255);
-    CLRFormulaCMYKToRGB(ink, out->value.bytes);
-}
 void PixelCmykToLab(const CLRColor* cmyk, CLRColor* out) {
     uint8_t ink[4], lab[4] = {0, 0, 0, 0};
     memcpy(ink, cmyk->value.bytes, 4);
@@ -791,12 +784,11 @@ void CmykToRgb(const CLRColor* src, CLRColor* rgb) {
 // are black ink only (so that a grey comes back as the grey it went out
 // as), else through the transform.
 void CmykToRgbForGray(const CLRColor* src, CLRColor* rgb) {
+    if (!g_settings.grayConvertsToCMYK_K) return CmykToRgb(src, rgb);
     CLRColor k;
     ToCmyk255(&k, CLR_MODEL_CMYK255, src, 0);
-    if (g_settings.grayConvertsToCMYK_K)
-        FormulaCmykToRgb(&k, rgb);
-    else
-        PixelCmykToRgb(&k, rgb);
+    *rgb = Fresh(CLR_MODEL_RGB255);
+    CLRFormulaCMYKToRGB(k.value.bytes, rgb->value.bytes);
 }
 
 CLRColor* ToRgb255(CLRColor* dst, const CLRColor* src) {

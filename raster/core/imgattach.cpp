@@ -23,3 +23,11 @@ int32_t IMGReleaseOpMaskRecord(IMGOpMaskRecord* record) {
     free(record);
     return maskFreed && destroyed ? 1 : 0;
 }
+
+void IMGReleaseOpAttachments(IMGOpContext* context) {
+    if (!context) return;
+    IMGReleaseOpImageRecord(context->firstAttachment);
+    IMGReleaseOpMaskRecord(context->secondAttachment);
+    context->firstAttachment = nullptr;
+    context->secondAttachment = nullptr;
+}

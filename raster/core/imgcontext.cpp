@@ -123,6 +123,7 @@ IMGOpContext* IMGCreateOpContext() {
 
 int32_t IMGDestroyOpContext(IMGOpContext* context) {
     if (!context) return 1;
+    if (context->releaseAttachments) context->releaseAttachments(context);
     IMGDestroyFillDesc(context->fillDesc);
     free(context);
     return 1;

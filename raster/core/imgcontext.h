@@ -53,16 +53,18 @@ struct IMGOpContext {
     int32_t aOriginX, aOriginY;
     IMGProgressProc progress;
     void* progressData;
+    // Called by the destroy when set: whoever attaches a record sets it,
+    // because the core cannot destroy images (null: nothing attached).
+    void (*releaseAttachments)(IMGOpContext* context);
 };
 
 // A context with its defaults, or null when memory fails. The context owns
 // a fill descriptor made here (fill type 1, one stop; null when it could not
-// be made). The two attachments start null; their records and release
-// functions belong to the engine (raster/core/imgengine.h).
+// be made). The two attachments and their release function start null;
+// their records and release belong to the engine (raster/core/imgengine.h).
 IMGOpContext* IMGCreateOpContext();
-// Frees the fill descriptor and the record; 1, null allowed. The
-// attachments are the engine's to release before (the core cannot destroy
-// images).
+// Releases the attachments (through releaseAttachments), frees the fill
+// descriptor and the record; 1, null allowed.
 int32_t IMGDestroyOpContext(IMGOpContext* context);
 
 // Previous opacity (255 for null); the opacity (255 for null); previous mode

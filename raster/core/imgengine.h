@@ -83,6 +83,9 @@ struct IMGOpMaskRecord {
 // both the mask and the image went.
 int32_t IMGReleaseOpImageRecord(IMGOpImageRecord* record);
 int32_t IMGReleaseOpMaskRecord(IMGOpMaskRecord* record);
+// Releases both attachments of the context and leaves them null: the
+// context's releaseAttachments for whoever attaches a record.
+void IMGReleaseOpAttachments(IMGOpContext* context);
 
 // ---------------------------------------------------------------------------
 // Fill set-up, area fill and single-pixel paint

@@ -72,7 +72,7 @@ int32_t IMGSetFillDesc(IMGFillDesc* desc, int32_t fillType, int32_t variant, uin
     desc->stopCount = stopCount;
     desc->userValueB = userValueB;
     for (uint32_t i = 0; i < stopCount; ++i) {
-        desc->stops[i] = stops[i];
+        if (stops) desc->stops[i] = stops[i];
         desc->positions[i] = positions ? positions[i] : static_cast<int32_t>(i);
     }
     return 1;

@@ -30,7 +30,8 @@ struct IMGFillDesc {
 
 // The record (fill type and its parameters, two colours, up to 256 stops),
 // or null for more than 256 stops or no memory. Null colours stay black,
-// null positions give stop i the position i.
+// null stops stay as they are (cleared at creation), null positions give
+// stop i the position i.
 IMGFillDesc* IMGCreateFillDesc(int32_t fillType, int32_t variant, uint32_t stopCount, const CLRColor* stops,
                                const int32_t* positions, const CLRColor* firstColor,
                                const CLRColor* secondColor, int32_t parameter1, int32_t offsetX,

@@ -77,6 +77,40 @@ TEST(OpContext, OwnsItsDefaultFillDescriptor) {
     EXPECT_EQ(1, IMGDestroyOpContext(second));
 }
 
+// The destroy hands the context, its attachments still in place, to the
+// release function of whoever attached them, once; without one it
+// releases nothing.
+IMGOpContext* g_released = nullptr;
+IMGOpImageRecord* g_releasedFirst = nullptr;
+IMGOpMaskRecord* g_releasedSecond = nullptr;
+int g_releases = 0;
+void RecordRelease(IMGOpContext* context) {
+    g_released = context;
+    g_releasedFirst = context->firstAttachment;
+    g_releasedSecond = context->secondAttachment;
+    ++g_releases;
+}
+
+TEST(OpContext, DestroyReleasesTheAttachmentsThroughTheAttachersFunction) {
+    IMGOpContext* c = IMGCreateOpContext();
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(nullptr, c->releaseAttachments);
+    alignas(8) unsigned char first[64], second[64];
+    c->firstAttachment = reinterpret_cast<IMGOpImageRecord*>(first);
+    c->secondAttachment = reinterpret_cast<IMGOpMaskRecord*>(second);
+    c->releaseAttachments = RecordRelease;
+    g_releases = 0;
+    EXPECT_EQ(1, IMGDestroyOpContext(c));
+    EXPECT_EQ(1, g_releases);
+    EXPECT_EQ(c, g_released);
+    EXPECT_EQ(reinterpret_cast<IMGOpImageRecord*>(first), g_releasedFirst);
+    EXPECT_EQ(reinterpret_cast<IMGOpMaskRecord*>(second), g_releasedSecond);
+
+    g_releases = 0;
+    EXPECT_EQ(1, IMGDestroyOpContext(IMGCreateOpContext()));
+    EXPECT_EQ(0, g_releases);
+}
+
 TEST(Mapping, CodesAndRatios) {
     struct Case {
         int a, b, code;

@@ -56,6 +56,26 @@ TEST(FillDesc, CreationDefaultsAndStops) {
     }
 }
 
+// A stop count without a stop array keeps the stops the record holds
+// (cleared ones at creation) and still numbers the positions.
+TEST(FillDesc, NullStopsKeepTheRecordsStops) {
+    DescPtr d(IMGCreateFillDesc(1, 0, 2, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_TRUE(d);
+    CLRColor cleared;
+    memset(&cleared, 0, sizeof cleared);
+    EXPECT_TRUE(SameColor(cleared, d->stops[1]));
+    std::vector<CLRColor> stops = Stops(2);
+    const int32_t positions[2] = {10, 90};
+    ASSERT_EQ(
+        1, IMGSetFillDesc(d.get(), 1, 0, 2, stops.data(), positions, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    ASSERT_EQ(1, IMGSetFillDesc(d.get(), 1, 0, 2, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(2u, d->stopCount);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(SameColor(stops[i], d->stops[i])) << i;
+        EXPECT_EQ(i, d->positions[i]) << i;
+    }
+}
+
 TEST(FillDesc, StopLimitIs256ForCreateAndSet) {
     std::vector<CLRColor> stops = Stops(257);
     DescPtr full(IMGCreateFillDesc(1, 0, 256, stops.data(), nullptr, nullptr, nullptr, 0, 0, 0, 0, 0, 0, 0));
@@ -140,6 +160,33 @@ TEST_F(Attachments, ReleasesDestroyTheirImages) {
     masked->image->mask = mask;
     EXPECT_EQ(1, IMGReleaseOpMaskRecord(masked));
     EXPECT_EQ(0, IMGReleaseOpMaskRecord(nullptr));
+}
+
+// A context destroyed with both records attached and the engine's release
+// set frees the records, their images and the mask (the leak check); a
+// release called before the destroy leaves nothing for it to free again.
+TEST_F(Attachments, TheContextsDestroyReleasesThem) {
+    imgtest::Shape shape = {IMG_TYPE_GRAY8, 8, 16, 8};
+    for (bool releasedBefore : {false, true}) {
+        IMGOpContext* context = IMGCreateOpContext();
+        ASSERT_TRUE(context);
+        context->firstAttachment = static_cast<IMGOpImageRecord*>(calloc(1, sizeof(IMGOpImageRecord)));
+        context->secondAttachment = static_cast<IMGOpMaskRecord*>(calloc(1, sizeof(IMGOpMaskRecord)));
+        ASSERT_TRUE(context->firstAttachment && context->secondAttachment);
+        context->firstAttachment->image = imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr);
+        context->secondAttachment->image = imgtest::NewImage(shape, IMG_STORAGE_HEAP, nullptr);
+        ASSERT_TRUE(context->firstAttachment->image && context->secondAttachment->image);
+        context->secondAttachment->image->mask = IMGCreateMask(16, 8);
+        ASSERT_TRUE(context->secondAttachment->image->mask);
+        context->releaseAttachments = IMGReleaseOpAttachments;
+        if (releasedBefore) {
+            IMGReleaseOpAttachments(context);
+            EXPECT_EQ(nullptr, context->firstAttachment);
+            EXPECT_EQ(nullptr, context->secondAttachment);
+        }
+        EXPECT_EQ(1, IMGDestroyOpContext(context));
+    }
+    IMGReleaseOpAttachments(nullptr);
 }
 
 }  // namespace
