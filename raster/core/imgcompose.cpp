@@ -265,8 +265,7 @@ int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
     IMGProgressPush(&outer, context, 1, IMGComposeTileCount(dest, &clip));
     int32_t result = 1;
     IMGTileIter di;
-    for (IMGTile* dt = IMGTileIterBegin(&di, dest, &clip, IMGLockTileWrite); dt && result;
-         dt = IMGTileIterNext(&di)) {
+    for (IMGTile* dt = IMGTileIterBegin(&di, dest, &clip, IMGLockTileWrite); dt; dt = IMGTileIterNext(&di)) {
         IMGRect piece = di.part;
         IMGRectOffset(&piece, ox, oy);
         IMGRect readable;
@@ -299,7 +298,9 @@ int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
         }
         if (!IMGTileIterEnd(&si)) result = 0;
         IMGProgressPop(&inner, context);
-        if (result) IMGProgressStep(&outer, 1);
+        // Stop before the iterator locks the next tile for writing.
+        if (!result) break;
+        IMGProgressStep(&outer, 1);
     }
     if (!IMGTileIterEnd(&di)) result = 0;
     IMGProgressPop(&outer, context);

@@ -144,7 +144,7 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
     if (!IMGRowProgressBegin(&progress, context, IMGComposeTileCount(dest, &s->destClip))) return 0;
     int32_t result = 1;
     IMGTileIter iter;
-    for (IMGTile* tile = IMGTileIterBegin(&iter, dest, &s->destClip, IMGLockTileWrite); tile && result;
+    for (IMGTile* tile = IMGTileIterBegin(&iter, dest, &s->destClip, IMGLockTileWrite); tile;
          tile = IMGTileIterNext(&iter)) {
         s->destTile = tile;
         s->destPiece = iter.part;
@@ -159,7 +159,11 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
             }
             PutRow(r, row, r->pieceWidth, pixelBytes);
         }
-        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
+        // Stop before the iterator locks the next tile for writing.
+        if (!result || !IMGRowProgressAdvance(&progress, 1)) {
+            result = 0;
+            break;
+        }
     }
     if (iter.failed) result = 0;
     if (!IMGTileIterEnd(&iter)) result = 0;
