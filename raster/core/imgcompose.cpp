@@ -146,13 +146,13 @@ struct StateOwner {
     ~StateOwner() { IMGFreeComposeState(state); }
 };
 
-uint32_t TilesOver(const IMGImage* image, const IMGRect& r) {
-    uint32_t across = static_cast<uint32_t>(r.right / image->tileWidth - r.left / image->tileWidth + 1);
-    uint32_t down = static_cast<uint32_t>(r.top / image->tileHeight - r.bottom / image->tileHeight + 1);
+}  // namespace
+
+uint32_t IMGComposeTileCount(const IMGImage* image, const IMGRect* r) {
+    uint32_t across = static_cast<uint32_t>(r->right / image->tileWidth - r->left / image->tileWidth + 1);
+    uint32_t down = static_cast<uint32_t>(r->top / image->tileHeight - r->bottom / image->tileHeight + 1);
     return across * down;
 }
-
-}  // namespace
 
 IMGComposeState* IMGCreateComposeState(IMGImage* destination, IMGRect* clip, const IMGRect* destinationRect,
                                        IMGImage* source, const IMGRect* sourceRect, uint32_t maskFlags,
@@ -260,15 +260,12 @@ int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
     // Source coordinates of a destination pixel: the offset between the
     // source area and the clip rect.
     const int32_t ox = state->sourceClip.left - clip.left, oy = state->sourceClip.bottom - clip.bottom;
-    IMGLockTileProc sourceLock = state->sameImage   ? IMGLockTileWrite
-                                 : state->keepSolid ? IMGLockTileReadSolid
-                                                    : IMGLockTileRead;
+    IMGLockTileProc sourceLock = IMGComposeSourceLock(state);
     IMGProgressNode outer;
-    IMGProgressPush(&outer, context, 1, TilesOver(dest, clip));
+    IMGProgressPush(&outer, context, 1, IMGComposeTileCount(dest, &clip));
     int32_t result = 1;
     IMGTileIter di;
-    for (IMGTile* dt = IMGTileIterBegin(&di, dest, &clip, IMGLockTileWrite); dt && result;
-         dt = IMGTileIterNext(&di)) {
+    for (IMGTile* dt = IMGTileIterBegin(&di, dest, &clip, IMGLockTileWrite); dt; dt = IMGTileIterNext(&di)) {
         IMGRect piece = di.part;
         IMGRectOffset(&piece, ox, oy);
         IMGRect readable;
@@ -277,7 +274,7 @@ int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
             continue;
         }
         IMGProgressNode inner;
-        IMGProgressPush(&inner, context, 1, TilesOver(source, readable));
+        IMGProgressPush(&inner, context, 1, IMGComposeTileCount(source, &readable));
         IMGTileIter si;
         for (IMGTile* st = IMGTileIterBegin(&si, source, &readable, sourceLock); st && result;
              st = IMGTileIterNext(&si)) {
@@ -301,7 +298,9 @@ int32_t IMGComposeGeneralWalk(IMGOpContext* context, IMGComposeState* state,
         }
         if (!IMGTileIterEnd(&si)) result = 0;
         IMGProgressPop(&inner, context);
-        if (result) IMGProgressStep(&outer, 1);
+        // Stop before the iterator locks the next tile for writing.
+        if (!result) break;
+        IMGProgressStep(&outer, 1);
     }
     if (!IMGTileIterEnd(&di)) result = 0;
     IMGProgressPop(&outer, context);

@@ -229,9 +229,7 @@ bool SolidPair(int32_t mode, IMGTile* destTile, const IMGTile* sourceTile, bool*
 bool WalkPair(IMGOpContext* context, IMGComposeState* s, const IMGSpanCallbacks* callbacks,
               const IMGComposeMasks* masks, IMGTile* destTile, const IMGRect& destPart, IMGTile* sourceTile,
               const IMGRect& sourcePart) {
-    IMGLockTileProc lockSource = s->sameImage   ? IMGLockTileWrite
-                                 : s->keepSolid ? IMGLockTileReadSolid
-                                                : IMGLockTileRead;
+    IMGLockTileProc lockSource = IMGComposeSourceLock(s);
     if (!lockSource(sourceTile)) return false;
     if (!IMGLockTileWrite(destTile)) {
         IMGUnlockTile(sourceTile);

@@ -482,6 +482,16 @@ inline int32_t IMGComposeAnyMask(const IMGComposeMasks* m) {
     return m->destMask || m->destTransparency || m->sourceMask || m->sourceTransparency;
 }
 
+// The number of the image's tiles that a rect inside the image meets: the
+// step count of a walk's progress range.
+uint32_t IMGComposeTileCount(const IMGImage* image, const IMGRect* rect);
+// How the walks lock source tiles: for writing when the source is the
+// destination, keeping solid tiles solid when the callbacks read their
+// colour, else for reading with solid tiles expanded.
+inline IMGLockTileProc IMGComposeSourceLock(const IMGComposeState* state) {
+    return state->sameImage ? IMGLockTileWrite : state->keepSolid ? IMGLockTileReadSolid : IMGLockTileRead;
+}
+
 // The walks over the destination tiles of the state's clip, each under a
 // nested progress range of one step per destination tile. 1 when every
 // span walk succeeded, 0 at the first failure (a lock, a share, a span walk,

@@ -13,13 +13,6 @@ namespace {
 int32_t Width(const IMGRect& r) { return r.right - r.left + 1; }
 int32_t Height(const IMGRect& r) { return r.top - r.bottom + 1; }
 
-// The destination tiles that meet the rect.
-uint32_t TilesOver(const IMGImage* image, const IMGRect& r) {
-    uint32_t across = uint32_t(r.right / image->tileWidth - r.left / image->tileWidth + 1);
-    uint32_t down = uint32_t(r.top / image->tileHeight - r.bottom / image->tileHeight + 1);
-    return across * down;
-}
-
 bool SameLayout(const IMGImage* a, const IMGImage* b) {
     auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
     return norm(a->type) == norm(b->type) && a->bitsPerPixel == b->bitsPerPixel;
@@ -148,10 +141,10 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
     IMGResampleState* r = s->resample;
 
     IMGRowProgress progress;
-    if (!IMGRowProgressBegin(&progress, context, TilesOver(dest, s->destClip))) return 0;
+    if (!IMGRowProgressBegin(&progress, context, IMGComposeTileCount(dest, &s->destClip))) return 0;
     int32_t result = 1;
     IMGTileIter iter;
-    for (IMGTile* tile = IMGTileIterBegin(&iter, dest, &s->destClip, IMGLockTileWrite); tile && result;
+    for (IMGTile* tile = IMGTileIterBegin(&iter, dest, &s->destClip, IMGLockTileWrite); tile;
          tile = IMGTileIterNext(&iter)) {
         s->destTile = tile;
         s->destPiece = iter.part;
@@ -166,7 +159,11 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
             }
             PutRow(r, row, r->pieceWidth, pixelBytes);
         }
-        if (result && !IMGRowProgressAdvance(&progress, 1)) result = 0;
+        // Stop before the iterator locks the next tile for writing.
+        if (!result || !IMGRowProgressAdvance(&progress, 1)) {
+            result = 0;
+            break;
+        }
     }
     if (iter.failed) result = 0;
     if (!IMGTileIterEnd(&iter)) result = 0;
@@ -180,7 +177,7 @@ int32_t Walk(IMGOpContext* context, IMGComposeState* s, const IMGSpanCallbacks* 
              const IMGComposeMasks* m, IMGMask* mask, IMGImage* weights) {
     const IMGRect clip = s->destClip;
     IMGProgressNode node;
-    IMGProgressPush(&node, context, 1, TilesOver(s->dest, clip));
+    IMGProgressPush(&node, context, 1, IMGComposeTileCount(s->dest, &clip));
     int32_t result = 1;
     IMGTileIter iter;
     for (IMGTile* tile = IMGTileIterBegin(&iter, s->dest, &clip, IMGLockTileWrite); tile;

@@ -591,6 +591,33 @@ TEST_F(ComposeTest, ScaleBeyondResamplingFillsTheAreaWithTheMappedPixel) {
                                 &srcRect, flags));
         EXPECT_EQ(flags == 0, ReadPixels(dst.get()) != start) << "flags 0x" << std::hex << flags;
     }
+    // The source's transparency byte at the mapped pixel scales the opacity,
+    // with bit 17 only; a clear byte leaves the area as it was.
+    struct Weighted {
+        uint32_t flags;
+        uint8_t weight;
+        int32_t fillOpacity;  // of the fill that gives the same pixels; 0: none
+    };
+    const uint8_t* p = &srcPixels[a.y * RowBytes(shape) + 41 * 3];
+    const CLRColor colour = Rgb(p[2], p[1], p[0]);
+    for (const Weighted& w : {Weighted{0, 100, 200}, Weighted{IMG_COMPOSE_SOURCE_TRANSPARENCY, 100, 78},
+                              Weighted{IMG_COMPOSE_SOURCE_TRANSPARENCY, 0, 0}}) {
+        SCOPED_TRACE("flags " + std::to_string(w.flags) + " weight " + std::to_string(w.weight));
+        ContextPtr context = Context(200), fill = Context(w.fillOpacity ? w.fillOpacity : 255);
+        ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels);
+        ImagePtr dst = Made(shape, IMG_STORAGE_CACHE, start), model = Made(shape, IMG_STORAGE_CACHE, start);
+        ASSERT_TRUE(src && dst && model);
+        src->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_CACHE,
+                                      [&](int32_t x, int32_t) { return x == 41 ? w.weight : 255; });
+        ASSERT_TRUE(src->transparency);
+        ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, &destRect, src.get(), 0, 0, 0,
+                                0, &srcRect, w.flags));
+        if (w.fillOpacity) {
+            ASSERT_EQ(1, IMGFillRect(fill.get(), model.get(), a.x, a.y, a.w, a.h, nullptr, nullptr, nullptr,
+                                     nullptr, &colour, IMG_MODE_COPY));
+        }
+        EXPECT_TRUE(ReadPixels(dst.get()) == ReadPixels(model.get()));
+    }
     // The other way round (a reduction of that order) is not done.
     ImagePtr src = Made(shape, IMG_STORAGE_CACHE, srcPixels), dst = Made(shape, IMG_STORAGE_CACHE, start);
     ASSERT_TRUE(src && dst);
