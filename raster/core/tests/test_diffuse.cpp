@@ -19,84 +19,32 @@
 #include "colour/clrrows.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
+#include "raster/core/tests/ditherkit.h"
 #include "raster/core/tests/ditherref.h"
 #include "raster/core/tests/imageharness.h"
 
 namespace {
 
+using ditherkit::PalettePtr;
+using ditherkit::RandomPalette;
+using ditherkit::SourceBytes;
+using ditherkit::Target;
 using ditherref::Area;
 using ditherref::Plane;
 using ditherref::Px;
 using imgtest::ImagePtr;
 
-struct PaletteDeleter {
-    void operator()(IMGPalette* p) const { IMGDestroyPalette(p); }
-};
-typedef std::unique_ptr<IMGPalette, PaletteDeleter> PalettePtr;
 struct RowsDeleter {
     void operator()(int16_t* p) const { free(p); }
 };
 typedef std::unique_ptr<int16_t, RowsDeleter> RowsPtr;
 typedef std::unique_ptr<IMGOpContext, int32_t (*)(IMGOpContext*)> ContextPtr;
 
-PalettePtr RandomPalette(int count, uint32_t seed) {
-    PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
-    std::mt19937 random(seed);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) p->entries[i][c] = static_cast<uint8_t>(random());
-    return p;
-}
-
 Plane Greys(const Area& area) {
     Plane g(area.size(), std::vector<int>(area[0].size()));
     for (size_t y = 0; y < area.size(); ++y)
         for (size_t x = 0; x < area[0].size(); ++x) g[y][x] = ditherref::Grey(area[y][x]);
     return g;
-}
-
-// Raw rows with a run at a bit offset, as the ordered tests have them.
-struct Target {
-    int width, height, bits, firstBit, stride;
-    std::vector<uint8_t> bytes, before;
-    Target(int w, int h, int bitsPerPixel, int first, uint32_t seed)
-        : width(w), height(h), bits(bitsPerPixel), firstBit(first) {
-        stride = (first + w * bitsPerPixel + 7) / 8 + 2;
-        std::mt19937 random(seed);
-        bytes.resize(static_cast<size_t>(stride) * h);
-        for (auto& b : bytes) b = static_cast<uint8_t>(random());
-        before = bytes;
-    }
-    static int Field(const std::vector<uint8_t>& v, int stride, int row, int bit, int bits) {
-        int byte = row * stride + bit / 8;
-        if (bits == 8) return v[byte];
-        return (v[byte] >> (8 - bits - bit % 8)) & ((1 << bits) - 1);
-    }
-    ::testing::AssertionResult Holds(const Plane& want) const {
-        int fields = stride * 8 / bits;
-        for (int row = 0; row < height; ++row)
-            for (int f = 0; f < fields; ++f) {
-                int bit = f * bits, x = (bit - firstBit) / bits;
-                bool inside = bit >= firstBit && x < width;
-                int got = Field(bytes, stride, row, bit, bits);
-                int expected = inside ? want[row][x] : Field(before, stride, row, bit, bits);
-                if (got != expected)
-                    return ::testing::AssertionFailure()
-                           << (inside ? "pixel " : "outside field at bit ") << (inside ? x : bit)
-                           << " of row " << row << ": " << got << ", expected " << expected;
-            }
-        return ::testing::AssertionSuccess();
-    }
-};
-
-std::vector<uint8_t> SourceBytes(const Area& area, int bytesPerPixel, int* stride) {
-    int w = static_cast<int>(area[0].size());
-    *stride = w * bytesPerPixel + 3;
-    std::vector<uint8_t> out(static_cast<size_t>(*stride) * area.size(), 0x5A);
-    for (size_t y = 0; y < area.size(); ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < bytesPerPixel; ++c)
-                out[y * *stride + x * bytesPerPixel + c] = static_cast<uint8_t>(area[y][x][c]);
-    return out;
 }
 
 // ---------------------------------------------------------------------------
