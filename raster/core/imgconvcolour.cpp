@@ -8,23 +8,16 @@
 #include <string.h>
 
 #include "colour/clrrows.h"
+#include "raster/core/imgconvtile.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgprogress.h"
 
 namespace {
 
-// The byte holding pixel (x, y) of a locked tile (for 1- and 4-bit rows the
-// byte of its first bit).
-uint8_t* At(const IMGTile* tile, int32_t x, int32_t y, int32_t bitsPerPixel) {
-    return tile->data + static_cast<ptrdiff_t>(y) * tile->rowBytes +
-           static_cast<ptrdiff_t>(static_cast<int64_t>(x) * bitsPerPixel / 8);
-}
-
-bool Usable(const IMGTile* destinationTile, const IMGTile* sourceTile, int32_t width, int32_t height) {
-    return destinationTile && sourceTile && destinationTile->data && sourceTile->data && width >= 0 &&
-           height >= 0;
-}
+// A colour library transform of a rectangle: (mode table, destination,
+// destination stride, source, source stride, width, rows).
+typedef int (*AreaTransform)(const CLRModeTable*, uint8_t*, int, const uint8_t*, int, int, int);
 
 // A rectangle of RGB24 rows of 3 x width bytes rounded up to a multiple of 4,
 // freed with the object. data is null when memory is short.
@@ -39,60 +32,52 @@ struct ScratchRGB {
     ~ScratchRGB() { IMGMemFree(data); }
     ScratchRGB(const ScratchRGB&) = delete;
     ScratchRGB& operator=(const ScratchRGB&) = delete;
-    uint8_t* Row(int32_t y) const { return data + static_cast<ptrdiff_t>(y) * stride; }
 };
 
-// The frame of a converter that counts its tile as one progress step: the
-// report (0, 1) before, the work (skipped for an empty area), the report
-// (1, 1) after. 0 for unusable tiles, a cancel or failed work.
+// The frame of every converter here but the paletted one: the area of the
+// tile pair (0 when a tile has no memory or the area is not inside it) as
+// one progress step.
 template <typename Work>
-int32_t OneStep(IMGOpContext* context, const IMGTile* destinationTile, const IMGTile* sourceTile,
-                int32_t width, int32_t height, Work work) {
-    if (!Usable(destinationTile, sourceTile, width, height)) return 0;
-    IMGRowProgress progress;
-    if (!IMGRowProgressBegin(&progress, context, 1)) return 0;
-    if (width > 0 && height > 0 && !work()) return 0;
-    return IMGRowProgressAdvance(&progress, 1);
+int32_t OneStep(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y,
+                IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height,
+                Work work) {
+    IMGTileAreaPair p;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] { return work(p); });
 }
 
-// Source rows into scratch RGB24 rows.
-void GreysToRGB(const ScratchRGB& out, const uint8_t* src, int32_t srcStride, int32_t width, int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        uint8_t* d = out.Row(y);
-        for (int32_t x = 0; x < width; ++x, d += 3) d[0] = d[1] = d[2] = s[x];
-    }
+// The area through one transform straight into the destination.
+int32_t Straight(AreaTransform transform, const IMGTileAreaPair& p, int32_t width, int32_t height) {
+    return transform(nullptr, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height) != 0;
 }
-void Grey16sToRGB(const ScratchRGB& out, const uint8_t* src, int32_t srcStride, int32_t width,
+
+// Into the pivot first: the source rows to RGB24 in scratch by a row
+// converter, then the scratch through the transform into the destination.
+int32_t FromPivot(IMGRowConvertProc toRGB, AreaTransform transform, const IMGTileAreaPair& p, int32_t width,
                   int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        uint8_t* d = out.Row(y);
-        for (int32_t x = 0; x < width; ++x, d += 3) d[0] = d[1] = d[2] = s[2 * x + 1];  // the high byte
-    }
-}
-
-// RGB24 rows to GRAY8 and to GRAY16 (the grey in both bytes).
-void RGBToGreys(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
-                int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        for (int32_t x = 0; x < width; ++x) d[x] = IMGGreyOfBgr(s + 3 * x);
-    }
-}
-void RGBRowToGrey16s(uint8_t* dst, const uint8_t* src, int32_t width) {
-    for (int32_t x = 0; x < width; ++x) dst[2 * x] = dst[2 * x + 1] = IMGGreyOfBgr(src + 3 * x);
-}
-
-// A pivot road: the source area into scratch RGB24 by toRGB, then the
-// scratch through fromRGB into the destination.
-template <typename ToRGB, typename FromRGB>
-int32_t ThroughScratch(int32_t width, int32_t height, ToRGB toRGB, FromRGB fromRGB) {
     ScratchRGB scratch(width, height);
     if (!scratch.data) return 0;
-    if (!toRGB(scratch)) return 0;
-    return fromRGB(scratch);
+    IMGRowsThrough(toRGB, scratch.data, scratch.stride, p.src.data, p.src.stride, width, height);
+    return transform(nullptr, p.dst.data, p.dst.stride, scratch.data, scratch.stride, width, height) != 0;
+}
+
+// Out to the pivot first: the transform into RGB24 scratch of `rows` rows at
+// a time (the whole area, or one row), each batch then through a row
+// converter into the destination.
+int32_t ToPivot(AreaTransform transform, IMGRowConvertProc fromRGB, int32_t rows, const IMGTileAreaPair& p,
+                int32_t width, int32_t height) {
+    ScratchRGB scratch(width, rows);
+    if (!scratch.data) return 0;
+    for (int32_t r = 0; r < height; r += rows) {
+        const int32_t n = height - r < rows ? height - r : rows;
+        if (!transform(nullptr, scratch.data, scratch.stride,
+                       p.src.data + static_cast<ptrdiff_t>(r) * p.src.stride, p.src.stride, width, n))
+            return 0;
+        IMGRowsThrough(fromRGB, p.dst.data + static_cast<ptrdiff_t>(r) * p.dst.stride, p.dst.stride,
+                       scratch.data, scratch.stride, width, n);
+    }
+    return 1;
 }
 
 }  // namespace
@@ -101,89 +86,52 @@ int32_t ThroughScratch(int32_t width, int32_t height, ToRGB toRGB, FromRGB fromR
     int32_t Name(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,       \
                  int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, \
                  int32_t height)
-// The addresses of the area's first pixels and the strides, for the bits
-// per pixel of each side.
-#define IMG_AREA(dstBits, srcBits)                              \
-    uint8_t* const dst = At(destinationTile, x, y, dstBits);    \
-    const uint8_t* const src = At(sourceTile, sx, sy, srcBits); \
-    const int32_t dstStride = destinationTile->rowBytes;        \
-    const int32_t srcStride = sourceTile->rowBytes;             \
-    (void)destination;                                          \
-    (void)source
+// The converter's frame around a step over the area pair p.
+#define IMG_COLOUR_STEP(step)                                                                              \
+    return OneStep(context, destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, \
+                   [&](const IMGTileAreaPair& p) { return step; })
 
 // ---------------------------------------------------------------------------
 // Into CMYK32
 // ---------------------------------------------------------------------------
 
 IMG_COLOUR_CONVERTER(IMGConvertRGB24TileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 24);
-        return CLRTransformRGBToCMYKEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformRGBToCMYKEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertGray8TileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 8);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                GreysToRGB(s, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToCMYKEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowGray8ToRGB24, CLRTransformRGBToCMYKEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertGray16TileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 16);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                Grey16sToRGB(s, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToCMYKEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowGray16ToRGB24, CLRTransformRGBToCMYKEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertRGB48TileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 48);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                IMGNarrowRGB48To24(s.data, s.stride, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToCMYKEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowRGB48ToRGB24, CLRTransformRGBToCMYKEx, p, width, height));
 }
 
 IMG_COLOUR_CONVERTER(IMGConvertBitmapTileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 1);
-        // Black and white as one row of two pixels: bit 0 takes black's
-        // inks, bit 1 white's.
-        const uint8_t blackWhite[8] = {0, 0, 0, 255, 255, 255, 0, 0};
-        uint8_t inks[8];
-        if (!CLRTransformRGBToCMYK(nullptr, inks, blackWhite, 2, 1)) return 0;
-        return IMGExpandBitsTo32(nullptr, dst, dstStride, src, sx & 7, srcStride, width, height, inks);
-    });
+    return OneStep(context, destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height,
+                   [&](const IMGTileAreaPair& p) {
+                       // Black and white as one row of two pixels: bit 0 takes
+                       // black's inks, bit 1 white's.
+                       const uint8_t blackWhite[8] = {0, 0, 0, 255, 255, 255, 0, 0};
+                       uint8_t inks[8];
+                       if (!CLRTransformRGBToCMYK(nullptr, inks, blackWhite, 2, 1)) return 0;
+                       return IMGExpandBitsTo32(nullptr, p.dst.data, p.dst.stride, p.src.data,
+                                                p.src.bitOffset, p.src.stride, width, height, inks);
+                   });
 }
 
 IMG_COLOUR_CONVERTER(IMGConvertPaletteTileToCMYK) {
-    if (!Usable(destinationTile, sourceTile, width, height) || !source || !source->palette) return 0;
+    IMGTileAreaPair p;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height,
+                           &p) ||
+        !source->palette)
+        return 0;
     const int32_t bits = source->bitsPerPixel;
     if (bits != 1 && bits != 4 && bits != 8) return 0;
-    IMG_AREA(32, bits);
+    uint8_t* const dst = p.dst.data;
+    const uint8_t* const src = p.src.data;
+    const int32_t dstStride = p.dst.stride, srcStride = p.src.stride;
     // The entries as one row of RGB24 pixels into a table of inks; indices
     // at or past the entry count take entry 0.
     const IMGPalette* palette = source->palette;
@@ -197,11 +145,12 @@ IMG_COLOUR_CONVERTER(IMGConvertPaletteTileToCMYK) {
         uint8_t two[8];
         memcpy(two, inks[0], 4);
         memcpy(two + 4, inks[1], 4);
-        return IMGExpandBitsTo32(context, dst, dstStride, src, sx & 7, srcStride, width, height, two);
+        return IMGExpandBitsTo32(context, dst, dstStride, src, p.src.bitOffset, srcStride, width, height,
+                                 two);
     }
     IMGRowProgress progress;
     if (!IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height))) return 0;
-    const int32_t firstNibble = bits == 4 ? (sx & 1) : 0;
+    const int32_t firstNibble = p.src.bitOffset / 4;  // 4-bit rows: 1 for the low nibble
     for (int32_t row = 0; row < height; ++row) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(row) * srcStride;
         uint8_t* d = dst + static_cast<ptrdiff_t>(row) * dstStride;
@@ -225,127 +174,39 @@ IMG_COLOUR_CONVERTER(IMGConvertPaletteTileToCMYK) {
 // ---------------------------------------------------------------------------
 
 IMG_COLOUR_CONVERTER(IMGConvertCMYKTileToRGB24) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 32);
-        return CLRTransformCMYKToRGBEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformCMYKToRGBEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertCMYKTileToGray8) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(8, 32);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                return CLRTransformCMYKToRGBEx(nullptr, s.data, s.stride, src, srcStride, width, height);
-            },
-            [&](const ScratchRGB& s) {
-                RGBToGreys(dst, dstStride, s.data, s.stride, width, height);
-                return 1;
-            });
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformCMYKToRGBEx, IMGRowRGB24ToGray8, height, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertCMYKTileToRGB48) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(48, 32);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                return CLRTransformCMYKToRGBEx(nullptr, s.data, s.stride, src, srcStride, width, height);
-            },
-            [&](const ScratchRGB& s) {
-                IMGWidenRGB24To48(dst, dstStride, s.data, s.stride, width, height);
-                return 1;
-            });
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformCMYKToRGBEx, IMGRowRGB24ToRGB48, height, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertCMYKTileToGray16) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(16, 32);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                return CLRTransformCMYKToRGBEx(nullptr, s.data, s.stride, src, srcStride, width, height);
-            },
-            [&](const ScratchRGB& s) {
-                // The tile is this converter's one step: the rows report nothing.
-                return IMGRGB24RowsToGray16(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformCMYKToRGBEx, IMGRowRGB24ToGray16, height, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertCMYKTileToLab) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 32);
-        return CLRTransformCMYKToLABEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformCMYKToLABEx, p, width, height));
 }
 
 // ---------------------------------------------------------------------------
-// Out of LAB24
+// Out of LAB24 (into RGB48 and GRAY16 row by row through one scratch row)
 // ---------------------------------------------------------------------------
 
 IMG_COLOUR_CONVERTER(IMGConvertLabTileToRGB24) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 24);
-        return CLRTransformLABToRGBEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformLABToRGBEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertLabTileToGray8) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(8, 24);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                return CLRTransformLABToRGBEx(nullptr, s.data, s.stride, src, srcStride, width, height);
-            },
-            [&](const ScratchRGB& s) {
-                RGBToGreys(dst, dstStride, s.data, s.stride, width, height);
-                return 1;
-            });
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformLABToRGBEx, IMGRowRGB24ToGray8, height, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertLabTileToCMYK) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(32, 24);
-        return CLRTransformLABToCMYKEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformLABToCMYKEx, p, width, height));
 }
-
-// Row by row through one scratch row.
 IMG_COLOUR_CONVERTER(IMGConvertLabTileToRGB48) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(48, 24);
-        ScratchRGB row(width, 1);
-        if (!row.data) return 0;
-        for (int32_t r = 0; r < height; ++r) {
-            if (!CLRTransformLABToRGBEx(nullptr, row.data, row.stride,
-                                        src + static_cast<ptrdiff_t>(r) * srcStride, srcStride, width, 1))
-                return 0;
-            IMGWidenRGB24To48(dst + static_cast<ptrdiff_t>(r) * dstStride, dstStride, row.data, row.stride,
-                              width, 1);
-        }
-        return 1;
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformLABToRGBEx, IMGRowRGB24ToRGB48, 1, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertLabTileToGray16) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(16, 24);
-        ScratchRGB row(width, 1);
-        if (!row.data) return 0;
-        for (int32_t r = 0; r < height; ++r) {
-            if (!CLRTransformLABToRGBEx(nullptr, row.data, row.stride,
-                                        src + static_cast<ptrdiff_t>(r) * srcStride, srcStride, width, 1))
-                return 0;
-            RGBRowToGrey16s(dst + static_cast<ptrdiff_t>(r) * dstStride, row.data, width);
-        }
-        return 1;
-    });
+    IMG_COLOUR_STEP(ToPivot(CLRTransformLABToRGBEx, IMGRowRGB24ToGray16, 1, p, width, height));
 }
 
 // ---------------------------------------------------------------------------
@@ -353,55 +214,16 @@ IMG_COLOUR_CONVERTER(IMGConvertLabTileToGray16) {
 // ---------------------------------------------------------------------------
 
 IMG_COLOUR_CONVERTER(IMGConvertRGB24TileToLab) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 24);
-        return CLRTransformRGBToLABEx(nullptr, dst, dstStride, src, srcStride, width, height) != 0;
-    });
+    IMG_COLOUR_STEP(Straight(CLRTransformRGBToLABEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertGray8TileToLab) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 8);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                GreysToRGB(s, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToLABEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowGray8ToRGB24, CLRTransformRGBToLABEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertGray16TileToLab) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 16);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                Grey16sToRGB(s, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToLABEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowGray16ToRGB24, CLRTransformRGBToLABEx, p, width, height));
 }
-
 IMG_COLOUR_CONVERTER(IMGConvertRGB48TileToLab) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(24, 48);
-        return ThroughScratch(
-            width, height,
-            [&](const ScratchRGB& s) {
-                IMGNarrowRGB48To24(s.data, s.stride, src, srcStride, width, height);
-                return 1;
-            },
-            [&](const ScratchRGB& s) {
-                return CLRTransformRGBToLABEx(nullptr, dst, dstStride, s.data, s.stride, width, height);
-            });
-    });
+    IMG_COLOUR_STEP(FromPivot(IMGRowRGB48ToRGB24, CLRTransformRGBToLABEx, p, width, height));
 }
 
 // ---------------------------------------------------------------------------
@@ -412,16 +234,15 @@ IMG_COLOUR_CONVERTER(IMGConvertRGB48TileToLab) {
 // no Hexachrome transform, even where the library filled it by formula)
 // stops the tile with 0, the rows before it kept.
 IMG_COLOUR_CONVERTER(IMGConvertRGB24TileToHexachrome) {
-    return OneStep(context, destinationTile, sourceTile, width, height, [&] {
-        IMG_AREA(48, 24);
+    IMG_COLOUR_STEP([&] {
         for (int32_t r = 0; r < height; ++r) {
-            if (!CLRTransformRGBToHexachrome(nullptr, dst + static_cast<ptrdiff_t>(r) * dstStride,
-                                             src + static_cast<ptrdiff_t>(r) * srcStride, width, 1))
+            if (!CLRTransformRGBToHexachrome(nullptr, p.dst.data + static_cast<ptrdiff_t>(r) * p.dst.stride,
+                                             p.src.data + static_cast<ptrdiff_t>(r) * p.src.stride, width, 1))
                 return 0;
         }
         return 1;
-    });
+    }());
 }
 
-#undef IMG_AREA
+#undef IMG_COLOUR_STEP
 #undef IMG_COLOUR_CONVERTER

@@ -1,5 +1,6 @@
 #include <string.h>
 
+#include "raster/core/imgconvtile.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
@@ -10,40 +11,7 @@
 // left and bottom edges; rows run upward from the area's bottom row.
 namespace {
 
-// Where an area starts in a locked tile: its first byte, the row stride and
-// the bit offset of its first pixel in that byte.
-struct Area {
-    uint8_t* data;
-    int32_t stride;
-    int32_t bitOffset;
-};
-
-// The area of width x height at (x, y) in the tile, or false when the tile
-// has no memory or the area is not inside it.
-bool AreaOf(const IMGImage* image, const IMGTile* tile, int32_t x, int32_t y, int32_t width, int32_t height,
-            Area* area) {
-    if (!image || !tile || !tile->data || x < 0 || y < 0) return false;
-    int64_t tileWidth = static_cast<int64_t>(tile->rect.right) - tile->rect.left + 1;
-    int64_t tileHeight = static_cast<int64_t>(tile->rect.top) - tile->rect.bottom + 1;
-    if (x + static_cast<int64_t>(width) > tileWidth || y + static_cast<int64_t>(height) > tileHeight)
-        return false;
-    int64_t bit = static_cast<int64_t>(x) * image->bitsPerPixel;
-    area->data = tile->data + static_cast<ptrdiff_t>(y) * tile->rowBytes + static_cast<ptrdiff_t>(bit / 8);
-    area->stride = tile->rowBytes;
-    area->bitOffset = static_cast<int32_t>(bit % 8);
-    return true;
-}
-
-// Both areas of a tile pair; false when either is missing or outside its
-// tile.
-struct Pair {
-    Area dst, src;
-};
-bool PairOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
-            IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height, Pair* pair) {
-    return AreaOf(destination, destinationTile, x, y, width, height, &pair->dst) &&
-           AreaOf(source, sourceTile, sx, sy, width, height, &pair->src);
-}
+typedef IMGTileAreaPair Pair;
 
 // The entry of an index, entry 0 for an index at or past the count.
 inline const uint8_t* EntryOf(const IMGPalette* palette, int32_t index) {
@@ -59,16 +27,6 @@ void TwoColours(const IMGPalette* palette, uint8_t colours[6]) {
 // The grey of every index of a palette (entry 0 for indices past the count).
 void GreyTable(const IMGPalette* palette, uint8_t greys[256]) {
     for (int32_t i = 0; i < 256; ++i) greys[i] = IMGGreyOfBgr(EntryOf(palette, i));
-}
-
-// Converts the whole area in one step under the context's progress: a
-// report (0, 1) before and (1, 1) after; 0 when either cancels.
-template <class Convert>
-int32_t OneStep(IMGOpContext* context, Convert convert) {
-    IMGRowProgress progress;
-    if (!IMGRowProgressBegin(&progress, context, 1)) return 0;
-    convert();
-    return IMGRowProgressAdvance(&progress, 1);
 }
 
 // Calls pixel(destination row, source row, i) for every pixel of the area.
@@ -100,7 +58,8 @@ int32_t IMGConvertPaletteTileToRGB24(IMGOpContext* context, IMGImage* destinatio
                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                      int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     const IMGPalette* palette = source->palette;
     if (!palette) return 0;
     switch (source->bitsPerPixel) {
@@ -124,7 +83,8 @@ int32_t IMGConvertPaletteTileToRGB48(IMGOpContext* context, IMGImage* destinatio
                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                      int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     const IMGPalette* palette = source->palette;
     if (!palette) return 0;
     switch (source->bitsPerPixel) {
@@ -148,7 +108,8 @@ int32_t IMGConvertPaletteTileToGray8(IMGOpContext* context, IMGImage* destinatio
                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                      int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     if (!source->palette) return 0;
     uint8_t greys[256];
     GreyTable(source->palette, greys);
@@ -165,7 +126,8 @@ int32_t IMGConvertPaletteTileToGray16(IMGOpContext* context, IMGImage* destinati
                                       int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                       int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     if (!source->palette) return 0;
     uint8_t greys[256];
     GreyTable(source->palette, greys);
@@ -186,7 +148,8 @@ int32_t IMGConvertRGBTileToPalette(IMGOpContext* context, IMGImage* destination,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     return IMGRGBRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, p.src.data, p.src.stride,
                                width, height, destination->palette, destination->bitsPerPixel);
 }
@@ -195,7 +158,8 @@ int32_t IMGConvertRGB48TileToPalette(IMGOpContext* context, IMGImage* destinatio
                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                      int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     if (!destination->palette) return 0;
     int32_t stride = ScratchStride(3 * static_cast<int64_t>(width));
     uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
@@ -211,7 +175,8 @@ int32_t IMGConvertGrayTileToPalette(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     return IMGGrayRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, p.src.data, p.src.stride,
                                 width, height, destination->palette, destination->bitsPerPixel);
 }
@@ -220,7 +185,8 @@ int32_t IMGConvertGray16TileToPalette(IMGOpContext* context, IMGImage* destinati
                                       int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                       int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     if (!destination->palette) return 0;
     int32_t stride = ScratchStride(width);
     uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
@@ -240,8 +206,9 @@ int32_t IMGConvertRGB24TileToRGB48(IMGOpContext* context, IMGImage* destination,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         IMGWidenRGB24To48(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
     });
 }
@@ -250,8 +217,9 @@ int32_t IMGConvertRGB48TileToRGB24(IMGOpContext* context, IMGImage* destination,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         IMGNarrowRGB48To24(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
     });
 }
@@ -260,7 +228,8 @@ int32_t IMGConvertRGB24TileToGray16(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
     return IMGRGB24RowsToGray16(context, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
 }
 
@@ -268,10 +237,11 @@ int32_t IMGConvertGray16TileToRGB24(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
-        EachPixel(p, width, height,
-                  [](uint8_t* d, const uint8_t* s, int32_t i) { memset(d + 3 * i, s[2 * i + 1], 3); });
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
+        IMGRowsThrough(IMGRowGray16ToRGB24, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
+                       height);
     });
 }
 
@@ -279,8 +249,9 @@ int32_t IMGConvertGray8TileToGray16(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         IMGWidenSamples8To16(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
     });
 }
@@ -289,8 +260,9 @@ int32_t IMGConvertGray16TileToGray8(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         IMGNarrowSamples16To8(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
     });
 }
@@ -299,8 +271,9 @@ int32_t IMGConvertRGB48TileToGray16(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         // (word 0 + 6 word 1 + 3 word 2) / 10 stays below 65536.
         EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
             const uint8_t* w = s + 6 * i;
@@ -313,8 +286,9 @@ int32_t IMGConvertGray16TileToRGB48(IMGOpContext* context, IMGImage* destination
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                     int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
             for (int32_t c = 0; c < 3; ++c) memcpy(d + 6 * i + 2 * c, s + 2 * i, 2);
         });
@@ -325,8 +299,9 @@ int32_t IMGConvertRGB48TileToGray8(IMGOpContext* context, IMGImage* destination,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
             const uint8_t high[3] = {s[6 * i + 1], s[6 * i + 3], s[6 * i + 5]};
             d[i] = IMGGreyOfBgr(high);
@@ -338,8 +313,9 @@ int32_t IMGConvertGray8TileToRGB48(IMGOpContext* context, IMGImage* destination,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
     Pair p;
-    if (!PairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p)) return 0;
-    return OneStep(context, [&] {
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return 0;
+    return IMGConvertInOneStep(context, width, height, [&] {
         EachPixel(p, width, height,
                   [](uint8_t* d, const uint8_t* s, int32_t i) { memset(d + 6 * i, s[i], 6); });
     });

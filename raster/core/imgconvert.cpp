@@ -195,26 +195,10 @@ int32_t DitherToBitmap(const IMGConvertPair& pair, IMGOpContext* context, IMGIma
     if (!destinationTile->data || !sourceTile->data) return 0;
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
     if (kind < IMG_CONVERT_DIFFUSE || kind > IMG_CONVERT_ORDERED16) return -1;
-    IMGDitherState* state =
-        IMGCreateDither(kind == IMG_CONVERT_ORDERED ? IMG_CONVERT_ORDERED16 : kind, nullptr, 0);
-    if (!state) return -1;
-    int16_t* errors = nullptr;
-    if (kind == IMG_CONVERT_DIFFUSE) {
-        errors = IMGAllocErrorRows(width);
-        if (!errors) {
-            IMGDestroyDither(state);
-            return -1;
-        }
-    }
-    auto routine = kind == IMG_CONVERT_DIFFUSE ? pair.diffuse : pair.ordered;
-    int32_t result = routine(
-        context, state, errors, width, height, IMGTilePixelAddress(destination, destinationTile, x, y),
-        destinationTile->rowBytes, nullptr, (x * destination->bitsPerPixel) % 8,
-        IMGTilePixelAddress(source, sourceTile, sx, sy), sourceTile->rowBytes, source->palette,
-        destinationTile->rect.left + x, destinationTile->rect.bottom + y);
-    free(errors);
-    IMGDestroyDither(state);
-    return result;
+    return IMGDitherTile(kind == IMG_CONVERT_DIFFUSE ? pair.diffuse : pair.ordered,
+                         kind == IMG_CONVERT_ORDERED ? IMG_CONVERT_ORDERED16 : kind, nullptr, 0,
+                         kind == IMG_CONVERT_DIFFUSE, context, destination, destinationTile, x, y, source,
+                         sourceTile, sx, sy, width, height, nullptr, source->palette);
 }
 
 // Two steps through a temporary image of the area's size and the given

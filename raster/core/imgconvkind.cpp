@@ -6,6 +6,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 
+#include "raster/core/imgconvtile.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
@@ -25,17 +26,20 @@ struct Area {
     int32_t imageX, imageY;  // of the destination's first pixel
 };
 
-// False when either tile has no memory (not locked, or locked solid).
+// False when either tile has no memory (not locked, or locked solid) or
+// either area is not inside its tile.
 bool AreaOf(IMGImage* destination, IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
-            IMGTile* sourceTile, int32_t sx, int32_t sy, Area* area) {
-    if (!destinationTile->data || !sourceTile->data) return false;
+            IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height, Area* area) {
+    IMGTileAreaPair p;
+    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
+        return false;
     Area& a = *area;
-    a.dst = IMGTilePixelAddress(destination, destinationTile, x, y);
-    a.dstStride = destinationTile->rowBytes;
-    a.dstBitOffset = static_cast<int32_t>((static_cast<int64_t>(x) * destination->bitsPerPixel) % 8);
-    a.src = IMGTilePixelAddress(source, sourceTile, sx, sy);
-    a.srcStride = sourceTile->rowBytes;
-    a.srcBitOffset = static_cast<int32_t>((static_cast<int64_t>(sx) * source->bitsPerPixel) % 8);
+    a.dst = p.dst.data;
+    a.dstStride = p.dst.stride;
+    a.dstBitOffset = p.dst.bitOffset;
+    a.src = p.src.data;
+    a.srcStride = p.src.stride;
+    a.srcBitOffset = p.src.bitOffset;
     a.imageX = destinationTile->rect.left + x;
     a.imageY = destinationTile->rect.bottom + y;
     return true;
@@ -86,7 +90,7 @@ int32_t ToPalette(const PaletteRoutines& r, IMGOpContext* context, int32_t width
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
     int32_t paletteKind = IMGGetPaletteKind(palette);
     Area a;
-    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) {
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &a)) {
         *handled = 1;
         return 0;
     }
@@ -134,6 +138,17 @@ void BuildPaletteMap(uint8_t map[256], const IMGPalette* source, IMGPalette* des
 
 }  // namespace
 
+int32_t IMGDitherTile(IMGDitherRowsProc routine, int32_t stateKind, IMGPalette* statePalette, int32_t mode,
+                      int32_t errorRows, IMGOpContext* context, IMGImage* destination,
+                      IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile,
+                      int32_t sx, int32_t sy, int32_t width, int32_t height, IMGPalette* dstPalette,
+                      const IMGPalette* srcPalette) {
+    Area a;
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &a)) return 0;
+    return RunDither(routine, stateKind, statePalette, mode, errorRows != 0, context, width, height, a,
+                     dstPalette, srcPalette);
+}
+
 int32_t IMGConvertPaletteToBitmap(IMGOpContext* context, int32_t width, int32_t height, IMGImage* destination,
                                   IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
                                   IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t* handled) {
@@ -142,7 +157,7 @@ int32_t IMGConvertPaletteToBitmap(IMGOpContext* context, int32_t width, int32_t 
     int32_t bits = source->bitsPerPixel;
     int32_t kind = context ? context->conversionKind : IMG_CONVERT_ORDERED;
     Area a;
-    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) {
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &a)) {
         *handled = 1;
         return 0;
     }
@@ -181,7 +196,7 @@ int32_t IMGConvertPaletteToPalette(IMGOpContext* context, int32_t width, int32_t
     *handled = 1;
     if (context) context->conversionKind = IMG_CONVERT_NEAREST;
     Area a;
-    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, &a)) return 0;
+    if (!AreaOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &a)) return 0;
     int32_t from = source->bitsPerPixel, to = destination->bitsPerPixel;
     if (from == 4 && to == 4)
         return IMGMapNibblesToNibbles(context, a.dst, a.dstBitOffset, a.dstStride, a.src, a.srcBitOffset,

@@ -104,14 +104,11 @@ void IMGRowRGB24ToHexachrome(const IMGRowConvertContext*, int32_t count, uint8_t
 }
 
 void IMGRowRGB24ToRGB48(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    for (int32_t i = 0; i < 3 * count; ++i) {
-        dst[2 * i] = src[i];  // b x 257: the byte in both halves
-        dst[2 * i + 1] = src[i];
-    }
+    IMGWidenSamples(dst, src, 3 * count);
 }
 
 void IMGRowRGB48ToRGB24(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {
-    for (int32_t i = 0; i < 3 * count; ++i) dst[i] = src[2 * i + 1];
+    IMGNarrowSamples(dst, src, 3 * count);
 }
 
 void IMGRowRGB24ToGray16(const IMGRowConvertContext*, int32_t count, uint8_t* dst, const uint8_t* src) {

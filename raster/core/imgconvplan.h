@@ -78,6 +78,24 @@ inline uint8_t IMGGreyOfBgr(const uint8_t* bgr) {
     return static_cast<uint8_t>((bgr[0] + 6 * bgr[1] + 3 * bgr[2]) / 10);
 }
 
+// 8-bit samples widened to 16 bits (b x 257: the byte in both halves of the
+// little-endian word) and 16-bit samples narrowed to their high byte.
+inline void IMGWidenSamples(uint8_t* dst, const uint8_t* src, int32_t samples) {
+    for (int32_t i = 0; i < samples; ++i) dst[2 * i] = dst[2 * i + 1] = src[i];
+}
+inline void IMGNarrowSamples(uint8_t* dst, const uint8_t* src, int32_t samples) {
+    for (int32_t i = 0; i < samples; ++i) dst[i] = src[2 * i + 1];
+}
+
+// height rows of width pixels, each through a row converter that needs no
+// context (steps of the strides between rows).
+inline void IMGRowsThrough(IMGRowConvertProc convert, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                           int32_t srcStride, int32_t width, int32_t height) {
+    for (int32_t y = 0; y < height; ++y)
+        convert(nullptr, width, dst + static_cast<intptr_t>(y) * dstStride,
+                src + static_cast<intptr_t>(y) * srcStride);
+}
+
 // The row converters. Into and out of RGB24 and GRAY8; "Bitmap" rows are 1-bit
 // at the context's bit offset, "Palette" rows 8-bit indices of the context's
 // palette (an index at or past the entry count takes entry 0). CMYK, LAB and

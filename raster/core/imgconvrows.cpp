@@ -478,21 +478,16 @@ int32_t IMGGrayRowsToPalette(IMGOpContext* context, uint8_t* dst, int32_t dstBit
 
 void IMGWidenSamples8To16(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
                           int32_t samples, int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        // b x 257: the byte in both halves of the little-endian word.
-        for (int32_t i = 0; i < samples; ++i) d[2 * i] = d[2 * i + 1] = s[i];
-    }
+    for (int32_t y = 0; y < height; ++y)
+        IMGWidenSamples(dst + static_cast<ptrdiff_t>(y) * dstStride,
+                        src + static_cast<ptrdiff_t>(y) * srcStride, samples);
 }
 
 void IMGNarrowSamples16To8(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride,
                            int32_t samples, int32_t height) {
-    for (int32_t y = 0; y < height; ++y) {
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        for (int32_t i = 0; i < samples; ++i) d[i] = s[2 * i + 1];
-    }
+    for (int32_t y = 0; y < height; ++y)
+        IMGNarrowSamples(dst + static_cast<ptrdiff_t>(y) * dstStride,
+                         src + static_cast<ptrdiff_t>(y) * srcStride, samples);
 }
 
 void IMGWidenRGB24To48(uint8_t* dst, int32_t dstStride, const uint8_t* src, int32_t srcStride, int32_t width,
@@ -508,8 +503,7 @@ void IMGNarrowRGB48To24(uint8_t* dst, int32_t dstStride, const uint8_t* src, int
 int32_t IMGRGB24RowsToGray16(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
                              int32_t srcStride, int32_t width, int32_t height) {
     return EachRow(context, width, height, [&](int32_t y) {
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        for (int32_t i = 0; i < width; ++i) d[2 * i] = d[2 * i + 1] = IMGGreyOfBgr(s + 3 * i);
+        IMGRowRGB24ToGray16(nullptr, width, dst + static_cast<ptrdiff_t>(y) * dstStride,
+                            src + static_cast<ptrdiff_t>(y) * srcStride);
     });
 }
