@@ -14,11 +14,6 @@
 
 namespace {
 
-bool SameTypeClass(int32_t a, int32_t b) {
-    auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
-    return norm(a) == norm(b);
-}
-
 // A PALETTE image is usable only at 8 bits and with a palette: its pixels
 // are indices, which mean nothing without entries to name.
 bool PaletteRefused(const IMGImage* image) {
@@ -367,7 +362,7 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
     const bool plain = pair == 0 && !anyMask && opacity == 255 && destination->bitsPerPixel % 8 == 0 &&
                        source->palette == destination->palette;
     if (sameSize) {
-        if (plain && SameTypeClass(source->type, destination->type)) {
+        if (plain && IMGSameKernelType(source->type, destination->type)) {
             // The whole of one cached image onto the whole of another goes
             // to the tile-pair walk (below), which shares tile by tile: a
             // cancelled or failed copy keeps the tiles not yet shared, where a

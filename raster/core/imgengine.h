@@ -40,6 +40,13 @@ const IMGRowOps* IMGSelectMergeOps(int32_t type, int32_t bits, int32_t mode);
 // and above.
 const IMGRowOps* IMGSelectChannelOps(int32_t sourceType, int32_t mode);
 
+// GRAY8 and MASK8 hold the same pixels: one type to kernels, plans and
+// copies.
+inline bool IMGSameKernelType(int32_t a, int32_t b) {
+    auto gray = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
+    return gray(a) == gray(b);
+}
+
 // The first of the three slots (no weight row, one, two) an operation uses:
 // slots 0, 1, 3 when opacity is 255, else 2, 4, 5.
 void IMGWeightingSlots(int32_t opacity, int32_t slots[3]);
@@ -892,6 +899,16 @@ typedef int32_t (*IMGDitherRowsProc)(IMGOpContext* context, IMGDitherState* stat
                                      IMGPalette* dstPalette, int32_t dstBitOffset, const uint8_t* src,
                                      int32_t srcStride, const IMGPalette* srcPalette, int32_t imageX,
                                      int32_t imageY);
+// Runs one dithering routine on a tile pair's area with a state of the kind
+// (made with the palette and mode) and, when asked, error rows: the
+// routine's result, 0 when a tile has no memory or the area is not inside
+// it, -1 when the state or the rows cannot be had (the tile is then not
+// handled and goes to IMGCompose).
+int32_t IMGDitherTile(IMGDitherRowsProc routine, int32_t stateKind, IMGPalette* statePalette, int32_t mode,
+                      int32_t errorRows, IMGOpContext* context, IMGImage* destination,
+                      IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile,
+                      int32_t sx, int32_t sy, int32_t width, int32_t height, IMGPalette* dstPalette,
+                      const IMGPalette* srcPalette);
 #define IMG_DITHER_ROWS_DECLARE(Name)                                                                       \
     int32_t Name(IMGOpContext* context, IMGDitherState* state, int16_t* errorRows, int32_t width,           \
                  int32_t height, uint8_t* dst, int32_t dstStride, IMGPalette* dstPalette,                   \

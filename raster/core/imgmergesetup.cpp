@@ -17,11 +17,6 @@ bool Usable(const IMGRowOps* ops, bool weighted) {
     return IMGCheckRowOps(ops, weighted ? 1 : 0) != IMG_OPS_UNSUPPORTED;
 }
 
-bool SameType(int32_t a, int32_t b) {
-    auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
-    return norm(a) == norm(b);
-}
-
 bool RegionHasPartialRuns(const IMGRegion* region) {
     if (!region || region->threshold != 0 || !region->row) return false;
     for (int32_t r = 0; r < region->rows; ++r) {
@@ -176,7 +171,7 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
             return 0;
         ops = IMGSelectChannelOps(src->type, mode);
         if (!Usable(ops, weighted)) return 0;
-    } else if (!SameType(src->type, dst->type)) {
+    } else if (!IMGSameKernelType(src->type, dst->type)) {
         s->convert = 1;
     } else if (dst->type == IMG_TYPE_PALETTE && ((s->scaling && s->resamplingKind != 1) || weighted ||
                                                  !IMGPalettesEqual(src->palette, dst->palette))) {
@@ -271,7 +266,7 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
         // A source left out of a converted merge (its kernels never read it)
         // is not fetched: its pixels are not in the working type.
         const bool read =
-            !s->convert || r->sourceToWorking.convert || SameType(s->source->type, s->workingType);
+            !s->convert || r->sourceToWorking.convert || IMGSameKernelType(s->source->type, s->workingType);
         if (!read) r->kind = 1;
         IMGImage* transparency = s->source->transparency;
         r->masked = read && r->kind == 2 && s->maskFlag && transparency ? 1 : 0;

@@ -12,6 +12,10 @@ struct IMGRect {
     int32_t bottom;
 };
 
+// The width and height of a rectangle (its edges are inclusive).
+inline int32_t IMGRectWidth(const IMGRect& r) { return r.right - r.left + 1; }
+inline int32_t IMGRectHeight(const IMGRect& r) { return r.top - r.bottom + 1; }
+
 // The common part (into out, or only tested when out is null; out is
 // written even when the part is empty); 1 when not empty.
 int32_t IMGRectIntersect(IMGRect* out, const IMGRect* a, const IMGRect* b);

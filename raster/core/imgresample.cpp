@@ -11,9 +11,6 @@
 
 namespace {
 
-int32_t Width(const IMGRect& r) { return r.right - r.left + 1; }
-int32_t Height(const IMGRect& r) { return r.top - r.bottom + 1; }
-
 void Layout(int32_t type, int32_t* samples, int32_t* sampleBytes) {
     switch (type) {
         case IMG_TYPE_RGB24:
@@ -100,7 +97,7 @@ void ForPiece(IMGResampleState* s) {
 // row), horizontally resampled; through the conversion buffer when the
 // source is not in the working type.
 bool FetchRow(IMGResampleState* s, int32_t r, uint8_t* out, uint8_t* mask) {
-    const int32_t sl = s->sourceRect.left, sw = Width(s->sourceRect), dw = Width(s->destRect);
+    const int32_t sl = s->sourceRect.left, sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect);
     const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
     const int32_t count = s->pieceWidth;
     const bool enlarge = sw <= dw;
@@ -162,7 +159,8 @@ struct Vertical {
 // The rows of destination row j (from the destination rect's bottom) and
 // their units.
 Vertical RowsOf(const IMGResampleState* s, int64_t j) {
-    const int64_t sh = Height(s->sourceRect), dh = Height(s->destRect), sb = s->sourceRect.bottom;
+    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect),
+                  sb = s->sourceRect.bottom;
     Vertical v = {};
     if (sh > dh) {
         v.reducing = true;
@@ -195,7 +193,7 @@ Vertical RowsOf(const IMGResampleState* s, int64_t j) {
 // Units of source row r (absolute) in destination row j when reducing: the
 // overlap of its DH units with the destination row's SH units.
 int64_t ReduceUnits(const IMGResampleState* s, int64_t j, int64_t r) {
-    const int64_t sh = Height(s->sourceRect), dh = Height(s->destRect);
+    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
     int64_t k = r - s->sourceRect.bottom;
     int64_t from = j * sh > k * dh ? j * sh : k * dh;
     int64_t to = (j + 1) * sh < (k + 1) * dh ? (j + 1) * sh : (k + 1) * dh;
@@ -209,7 +207,7 @@ int32_t Resample(IMGResampleState* s, int32_t y, bool masked) {
     const int32_t height = s->source->height, width = s->pieceWidth;
     int32_t first = v.first < 0 ? 0 : v.first, last = v.last > height - 1 ? height - 1 : v.last;
     if (first > last) return 0;
-    if (!masked && Height(s->sourceRect) == Height(s->destRect)) {
+    if (!masked && IMGRectHeight(s->sourceRect) == IMGRectHeight(s->destRect)) {
         int32_t slot = Row(s, first);
         if (slot < 0) return 0;
         memcpy(s->output, s->rows[slot], size_t(width) * s->pixelBytes);
@@ -262,8 +260,9 @@ int32_t Resample(IMGResampleState* s, int32_t y, bool masked) {
 }  // namespace
 
 int32_t IMGResampleBegin(IMGResampleState* s) {
-    const int32_t sw = Width(s->sourceRect), sh = Height(s->sourceRect);
-    const int32_t dw = Width(s->destRect), dh = Height(s->destRect), clip = Width(s->destClip);
+    const int32_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
+    const int32_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect),
+                  clip = IMGRectWidth(s->destClip);
     if (!s->source || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || clip <= 0) return 0;
     if (IMGIsNoOperation(s->sourceToWorking)) return 0;  // nothing reads the source type
     s->fetchers = IMGFetchersOfType(s->workingType);
@@ -324,8 +323,8 @@ int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) { return Re
 
 int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     if (y < s->destClip.bottom || y > s->destClip.top) return 0;
-    const int64_t sw = Width(s->sourceRect), sh = Height(s->sourceRect);
-    const int64_t dw = Width(s->destRect), dh = Height(s->destRect);
+    const int64_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
+    const int64_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect);
     // Row j takes the source row whose units reach past the end of its own,
     // as the columns do.
     const int64_t j = int64_t(y) - s->destRect.bottom;

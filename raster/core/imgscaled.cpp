@@ -10,12 +10,8 @@
 
 namespace {
 
-int32_t Width(const IMGRect& r) { return r.right - r.left + 1; }
-int32_t Height(const IMGRect& r) { return r.top - r.bottom + 1; }
-
 bool SameLayout(const IMGImage* a, const IMGImage* b) {
-    auto norm = [](int32_t t) { return t == IMG_TYPE_MASK8 ? IMG_TYPE_GRAY8 : t; };
-    return norm(a->type) == norm(b->type) && a->bitsPerPixel == b->bitsPerPixel;
+    return IMGSameKernelType(a->type, b->type) && a->bitsPerPixel == b->bitsPerPixel;
 }
 
 // A colour that makes the pixels of a 1-bit or 8-bit image 0.
@@ -65,10 +61,10 @@ bool InsideAxis(int32_t* low, int32_t* high, int64_t destStart, int64_t n, int64
 // leaves the pixels at its edges. False when nothing is left.
 bool CutToSource(IMGComposeState* s, int32_t kind) {
     IMGRect& c = s->destClip;
-    return InsideAxis(&c.left, &c.right, s->destRect.left, Width(s->destRect), s->sourceRect.left,
-                      Width(s->sourceRect), s->source->width, kind) &&
-           InsideAxis(&c.bottom, &c.top, s->destRect.bottom, Height(s->destRect), s->sourceRect.bottom,
-                      Height(s->sourceRect), s->source->height, kind);
+    return InsideAxis(&c.left, &c.right, s->destRect.left, IMGRectWidth(s->destRect), s->sourceRect.left,
+                      IMGRectWidth(s->sourceRect), s->source->width, kind) &&
+           InsideAxis(&c.bottom, &c.top, s->destRect.bottom, IMGRectHeight(s->destRect), s->sourceRect.bottom,
+                      IMGRectHeight(s->sourceRect), s->source->height, kind);
 }
 
 // The resampling state of a scaled copy: the destination's type is the
@@ -91,7 +87,7 @@ bool BeginCopy(IMGComposeState* s) {
         r->transparencyBottom = transparency->bounds.bottom;
     }
     r->pieceLeft = s->destClip.left;
-    r->pieceWidth = Width(s->destClip);
+    r->pieceWidth = IMGRectWidth(s->destClip);
     if (!IMGResampleBegin(r)) {
         free(r);
         return false;
@@ -128,7 +124,8 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
         return 0;
     const int32_t pixelBytes = dest->bitsPerPixel / 8;
     s->kernel.sourcePixelSize = s->kernel.destPixelSize = pixelBytes;
-    s->scaling = Width(s->sourceRect) != Width(s->destRect) || Height(s->sourceRect) != Height(s->destRect);
+    s->scaling = IMGRectWidth(s->sourceRect) != IMGRectWidth(s->destRect) ||
+                 IMGRectHeight(s->sourceRect) != IMGRectHeight(s->destRect);
     // Equal sizes take the nearest pixel, which is the pixel itself; indices
     // of a palette are never averaged.
     s->resamplingKind =
@@ -149,7 +146,7 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
         s->destTile = tile;
         s->destPiece = iter.part;
         r->pieceLeft = iter.part.left;
-        r->pieceWidth = Width(iter.part);
+        r->pieceWidth = IMGRectWidth(iter.part);
         uint8_t* row = tile->data + ptrdiff_t(iter.part.bottom - tile->rect.bottom) * tile->rowBytes +
                        ptrdiff_t(iter.part.left - tile->rect.left) * pixelBytes;
         for (int32_t y = iter.part.bottom; y <= iter.part.top; ++y, row += tile->rowBytes) {
@@ -238,7 +235,7 @@ int32_t IMGComposeScaledWalk(IMGOpContext* context, IMGComposeState* state, cons
     const IMGComposeMasks* m = masks ? masks : &none;
     if (!CutToSource(state, state->resamplingKind)) return 1;
     const IMGRect clip = state->destClip;
-    const int32_t width = Width(clip), height = Height(clip);
+    const int32_t width = IMGRectWidth(clip), height = IMGRectHeight(clip);
     if (width <= 0 || height <= 0) return 1;
     IMGMask* mask = nullptr;
     IMGImage* weights = nullptr;
@@ -275,9 +272,10 @@ int32_t IMGTransformMaskRegion(IMGMask* out, const IMGRect* targetRect, const IM
         !sourceClip)
         return 0;
     const IMGRect tc = *targetClip, sc = *sourceClip;
-    const int32_t tw = Width(tc), th = Height(tc), sw = Width(sc), sh = Height(sc);
-    if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || Width(*targetRect) <= 0 || Height(*targetRect) <= 0 ||
-        Width(*sourceRect) <= 0 || Height(*sourceRect) <= 0)
+    const int32_t tw = IMGRectWidth(tc), th = IMGRectHeight(tc), sw = IMGRectWidth(sc),
+                  sh = IMGRectHeight(sc);
+    if (tw <= 0 || th <= 0 || sw <= 0 || sh <= 0 || IMGRectWidth(*targetRect) <= 0 ||
+        IMGRectHeight(*targetRect) <= 0 || IMGRectWidth(*sourceRect) <= 0 || IMGRectHeight(*sourceRect) <= 0)
         return 0;
     CLRColor zero = Zero();
     IMGImage* from = IMGCreateImage(IMG_TYPE_BITMAP1, sw, sh, 0, 0, IMG_STORAGE_CACHE, &zero, nullptr);
