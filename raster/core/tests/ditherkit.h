@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "raster/core/imgpalette.h"
 #include "raster/core/tests/ditherref.h"
+#include "raster/core/tests/imageharness.h"
 
 namespace ditherkit {
 
@@ -72,17 +72,7 @@ inline std::vector<uint8_t> SourceBytes(const ditherref::Area& area, int bytesPe
     return out;
 }
 
-struct PaletteDeleter {
-    void operator()(IMGPalette* p) const { IMGDestroyPalette(p); }
-};
-typedef std::unique_ptr<IMGPalette, PaletteDeleter> PalettePtr;
-
-inline PalettePtr RandomPalette(int count, uint32_t seed) {
-    PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
-    std::mt19937 random(seed);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) p->entries[i][c] = static_cast<uint8_t>(random());
-    return p;
-}
+using imgtest::PalettePtr;
+using imgtest::RandomPalette;
 
 }  // namespace ditherkit

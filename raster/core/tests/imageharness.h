@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "raster/core/imgcache.h"
+#include "raster/core/imgcontext.h"
 #include "raster/core/imgimage.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgregion.h"
+#include "raster/core/imgregionimage.h"
 
 namespace imgtest {
 
@@ -91,7 +93,25 @@ inline IMGPalette* TestPalette(int32_t bits) {
     return p;
 }
 
-// Bytes of one packed image row (no padding).
+struct ContextDeleter {
+    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
+};
+typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
+
+struct PaletteDeleter {
+    void operator()(IMGPalette* p) const { IMGDestroyPalette(p); }
+};
+typedef std::unique_ptr<IMGPalette, PaletteDeleter> PalettePtr;
+
+// A palette of the caller's kind with count random entries.
+inline PalettePtr RandomPalette(int32_t count, uint32_t seed) {
+    PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
+    std::mt19937 random(seed);
+    for (int32_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c) p->entries[i][c] = static_cast<uint8_t>(random());
+    return p;
+}
+
 // A selection mask whose every row holds the weights (partly-in runs where
 // a weight is neither 0 nor 255).
 inline IMGMask* PartialMask(int32_t width, int32_t height, const std::vector<uint8_t>& weights) {
@@ -106,6 +126,7 @@ inline IMGMask* PartialMask(int32_t width, int32_t height, const std::vector<uin
     return mask;
 }
 
+// Bytes of one packed image row (no padding).
 inline size_t RowBytes(const Shape& s) { return (static_cast<size_t>(s.width) * s.bits + 7) / 8; }
 
 inline IMGImage* NewImage(const Shape& s, int32_t storage, const CLRColor* fill, void* source = nullptr) {
@@ -167,6 +188,40 @@ inline bool WritePixels(IMGImage* image, const std::vector<uint8_t>& pixels) {
     return EachTileRow(image, IMGLockTileWrite, [&](int32_t y, size_t from, size_t to, uint8_t* bytes) {
         memcpy(bytes, &pixels[y * rowBytes + from], to - from);
     });
+}
+
+// An image of the shape and storage holding the packed pixels; null when it
+// cannot be made or written.
+inline ImagePtr Made(const Shape& shape, int32_t storage, const std::vector<uint8_t>& pixels) {
+    ImagePtr image(NewImage(shape, storage, nullptr));
+    if (image && !WritePixels(image.get(), pixels)) image.reset();
+    return image;
+}
+
+// A selection mask of the size whose region holds the pixels where in(x, y).
+inline IMGMask* MaskOf(int32_t width, int32_t height, const std::function<bool(int32_t, int32_t)>& in) {
+    Shape bits = {IMG_TYPE_BITMAP1, 1, width, height};
+    std::vector<uint8_t> rows(RowBytes(bits) * height, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (in(x, y)) rows[y * RowBytes(bits) + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    ImagePtr image = Made(bits, IMG_STORAGE_HEAP, rows);
+    IMGMask* mask = IMGCreateMask(width, height);
+    if (!image || !mask || !IMGRegionFromImage(mask, image.get(), nullptr)) {
+        IMGDestroyMask(mask);
+        return nullptr;
+    }
+    return mask;
+}
+
+// A MASK8 image of the size and storage holding weight(x, y).
+inline IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
+                           const std::function<uint8_t(int32_t, int32_t)>& weight) {
+    Shape s = {IMG_TYPE_MASK8, 8, width, height};
+    std::vector<uint8_t> bytes(RowBytes(s) * height);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) bytes[y * RowBytes(s) + x] = weight(x, y);
+    return Made(s, storage, bytes).release();
 }
 
 inline std::vector<uint8_t> RandomPixels(const Shape& s, uint32_t seed) {

@@ -21,21 +21,10 @@ using namespace imgtest;
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
-};
-typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
-
 ContextPtr Context(int32_t opacity = 255) {
     ContextPtr c(IMGCreateOpContext());
     if (c) IMGSetOpacity(c.get(), opacity);
     return c;
-}
-
-ImagePtr Made(const Shape& shape, int32_t storage, const std::vector<uint8_t>& pixels) {
-    ImagePtr image(NewImage(shape, storage, nullptr));
-    if (image && !WritePixels(image.get(), pixels)) image.reset();
-    return image;
 }
 
 size_t PixelBytes(const Shape& s) { return static_cast<size_t>(s.bits / 8); }
@@ -90,32 +79,6 @@ std::vector<uint8_t> KernelModel(const Shape& dshape, std::vector<uint8_t> dst, 
     }
     if (changed) *changed = count;
     return ::testing::AssertionSuccess();
-}
-
-// A selection mask of the size whose region holds the pixels where in(x, y).
-IMGMask* MaskOf(int32_t width, int32_t height, const std::function<bool(int32_t, int32_t)>& in) {
-    Shape bits = {IMG_TYPE_BITMAP1, 1, width, height};
-    std::vector<uint8_t> rows(RowBytes(bits) * height, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (in(x, y)) rows[y * RowBytes(bits) + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    ImagePtr image = Made(bits, IMG_STORAGE_HEAP, rows);
-    IMGMask* mask = IMGCreateMask(width, height);
-    if (!image || !mask || !IMGRegionFromImage(mask, image.get(), nullptr)) {
-        IMGDestroyMask(mask);
-        return nullptr;
-    }
-    return mask;
-}
-
-// A MASK8 image of the size holding weight(x, y).
-IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
-                    const std::function<uint8_t(int32_t, int32_t)>& weight) {
-    Shape s = {IMG_TYPE_MASK8, 8, width, height};
-    std::vector<uint8_t> bytes(RowBytes(s) * height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) bytes[y * RowBytes(s) + x] = weight(x, y);
-    return Made(s, storage, bytes).release();
 }
 
 // The first modes past the copy whose own kernels serve weighted merges as

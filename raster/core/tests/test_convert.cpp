@@ -23,32 +23,16 @@
 
 namespace {
 
+using imgtest::ContextPtr;
 using imgtest::ImagePtr;
+using imgtest::PalettePtr;
+using imgtest::RandomPalette;
 using imgtest::ReadPixels;
 using imgtest::RowBytes;
 using imgtest::Shape;
 using imgtest::WritePixels;
 
 enum { C_RGB24, C_CMYK, C_GRAY8, C_BIT1, C_PAL8, C_LAB, C_PAL14, C_RGB48, C_HEX, C_GRAY16 };
-
-struct PaletteDeleter {
-    void operator()(IMGPalette* p) const { IMGDestroyPalette(p); }
-};
-typedef std::unique_ptr<IMGPalette, PaletteDeleter> PalettePtr;
-
-struct ContextDeleter {
-    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
-};
-typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
-
-// A palette of the caller's kind with count random entries.
-PalettePtr RandomPalette(int32_t count, uint32_t seed) {
-    PalettePtr p(IMGCreatePalette(IMG_PALETTE_KIND_CUSTOM, count));
-    std::mt19937 random(seed);
-    for (int i = 0; i < count; ++i)
-        for (int c = 0; c < 3; ++c) p->entries[i][c] = static_cast<uint8_t>(random());
-    return p;
-}
 
 ContextPtr Context(int32_t kind) {
     ContextPtr c(IMGCreateOpContext());

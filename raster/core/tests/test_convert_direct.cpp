@@ -24,7 +24,9 @@
 
 namespace {
 
+using imgtest::ContextPtr;
 using imgtest::ImagePtr;
+using imgtest::PalettePtr;
 using imgtest::ReadPixels;
 using imgtest::WritePixels;
 
@@ -88,11 +90,6 @@ int NearestOfKind(const IMGPalette* p, const uint8_t* bgr, int bits) {
     if (bits == 8 && p->kind == IMG_PALETTE_KIND_UNIFORM) return UniformRule(bgr[2], bgr[1], bgr[0]);
     return Nearest(p, bgr);
 }
-
-struct PaletteDeleter {
-    void operator()(IMGPalette* p) const { IMGDestroyPalette(p); }
-};
-typedef std::unique_ptr<IMGPalette, PaletteDeleter> PalettePtr;
 
 // A palette of the caller's kind with random entries (kinds 2 and 4), or a
 // built-in one.
@@ -186,11 +183,6 @@ struct Recorder {
         return static_cast<int>(r->calls.size()) - 1 == r->cancelAt ? 0 : 1;
     }
 };
-
-struct ContextDeleter {
-    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
-};
-typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
 
 ContextPtr ContextWith(Recorder* recorder) {
     ContextPtr context(IMGCreateOpContext());

@@ -23,21 +23,10 @@ using namespace imgtest;
 
 namespace {
 
-struct ContextDeleter {
-    void operator()(IMGOpContext* c) const { IMGDestroyOpContext(c); }
-};
-typedef std::unique_ptr<IMGOpContext, ContextDeleter> ContextPtr;
-
 ContextPtr Context(int32_t kind) {
     ContextPtr c(IMGCreateOpContext());
     if (c) c->resamplingKind = kind;
     return c;
-}
-
-ImagePtr Made(const Shape& shape, int32_t storage, const std::vector<uint8_t>& pixels) {
-    ImagePtr image(NewImage(shape, storage, nullptr));
-    if (image && !WritePixels(image.get(), pixels)) image.reset();
-    return image;
 }
 
 int32_t SamplesOf(int32_t type) {
@@ -254,32 +243,6 @@ int32_t Compose(IMGOpContext* context, IMGImage* dest, const IMGRect& area, cons
     while (got[at] == want[at]) ++at;
     return ::testing::AssertionFailure()
            << "byte " << at << " is " << int(got[at]) << ", want " << int(want[at]);
-}
-
-// A selection mask whose region holds the pixels where in(x, y).
-IMGMask* MaskOf(int32_t width, int32_t height, const std::function<bool(int32_t, int32_t)>& in) {
-    Shape bits = {IMG_TYPE_BITMAP1, 1, width, height};
-    std::vector<uint8_t> rows(RowBytes(bits) * height, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x)
-            if (in(x, y)) rows[y * RowBytes(bits) + x / 8] |= uint8_t(0x80 >> (x % 8));
-    ImagePtr image = Made(bits, IMG_STORAGE_HEAP, rows);
-    IMGMask* mask = IMGCreateMask(width, height);
-    if (!image || !mask || !IMGRegionFromImage(mask, image.get(), nullptr)) {
-        IMGDestroyMask(mask);
-        return nullptr;
-    }
-    return mask;
-}
-
-// A MASK8 image holding weight(x, y).
-IMGImage* WeightsOf(int32_t width, int32_t height, int32_t storage,
-                    const std::function<uint8_t(int32_t, int32_t)>& weight) {
-    Shape s = {IMG_TYPE_MASK8, 8, width, height};
-    std::vector<uint8_t> bytes(RowBytes(s) * height);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) bytes[y * RowBytes(s) + x] = weight(x, y);
-    return Made(s, storage, bytes).release();
 }
 
 class ScaledTest : public EngineFixture {};
