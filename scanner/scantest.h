@@ -21,6 +21,9 @@ public:
 
     // Remembers the setting's name, then runs the test.
     int Start(CScanProtocol* protocol, CScanSetting* setting);
+    // Asks a run under way (one of its messages led here) to end at its next
+    // step as a cancel: nothing written, the setting left as it was.
+    virtual void Stop() {}
 
     const CString& GetSettingName() const { return m_settingName; }
     // Settings made by a run (CScanSetting*); whoever ran the test takes them
@@ -39,6 +42,7 @@ public:
     // be read from the profile file.
     int IsProfiled(CScanProtocol* protocol) override;
     int Run(CScanProtocol* protocol, CScanSetting* setting) override;
+    void Stop() override;
 
 private:
     // Fills the tested setting and makes the flatbed and feeder settings.

@@ -116,16 +116,17 @@ private:
     // 1 when the run stops here (a crash was found and skipped).
     int CheckCrash();
     void WriteScanTypeOnly();
-    // A cancelled run puts back what the section held before it.
-    void RestorePartialProfile();
+    // The profile file as the run found it, and a cancelled run's way of
+    // putting it back byte for byte: a cancel writes nothing.
+    void KeepFileAsFound();
+    void PutFileBack();
     int SetFeeder(bool on);
     int ReadFeeder(long* value);
     int SetPixelType(long type);
 
     int m_cancelled = 0;
-    // What the profile section held before this run wrote its partial keys.
-    bool m_hadSection = false;
-    bool m_hadScanTypeOnly = false;
-    bool m_hadScanType = false;
-    std::string m_oldScanType;
+    // The file's bytes before the run's first write; known false when they
+    // could not be read (a cancel then leaves the partial keys).
+    enum class Found { Unknown, Missing, Bytes } m_found = Found::Unknown;
+    std::string m_fileBefore;
 };
