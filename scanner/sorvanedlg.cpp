@@ -78,6 +78,7 @@ bool SelectExact(CListBox& list, const char* text) {
 BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDC_MAIN_SAVE, OnSave)
@@ -435,11 +436,22 @@ void CSorvaneDlg::OnSettingsFocusLost() {
 }
 
 void CSorvaneDlg::OnTest() {
-    if (TestCurrentSetting()) {
+    // A Test pressed during a test (its boxes dispatch) is refused by the
+    // store; the outer one still runs.
+    const bool outer = m_testing;
+    m_testing = true;
+    BOOL tested = TestCurrentSetting();
+    m_testing = outer;
+    if (outer) return;
+    if (tested) {
         FillSettingsList();
         Refresh();
     }
     UpdateEnabling();
+    if (m_closeHeld) {
+        m_closeHeld = false;
+        OnCancel();
+    }
 }
 
 void CSorvaneDlg::OnSaveAllAndClose() {
@@ -602,7 +614,24 @@ void CSorvaneDlg::OnHelp() { ShowCommandHelp(theApp.m_pszHelpFilePath, m_hWnd, I
 
 // --- Closing -------------------------------------------------------------
 
-void CSorvaneDlg::OnCancel() { DestroyWindow(); }
+bool CSorvaneDlg::HoldCloseForTest() {
+    if (!m_testing) return false;
+    // The test's objects, its source and the protocol under it must not go
+    // while it runs: it ends first, writing nothing, and the close follows.
+    m_closeHeld = true;
+    StopTest();
+    return true;
+}
+
+void CSorvaneDlg::OnCancel() {
+    if (HoldCloseForTest()) return;
+    DestroyWindow();
+}
+
+LRESULT CSorvaneDlg::OnQueryEndSession(WPARAM, LPARAM) {
+    // The session may end once the test has; the program closes after it.
+    return HoldCloseForTest() ? FALSE : TRUE;
+}
 
 BOOL CSorvaneDlg::DestroyWindow() {
     theApp.PromptUnsaved();
