@@ -309,16 +309,8 @@ TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
         ASSERT_TRUE(p.ok);
         Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
         ClickButton(p.main, IDC_MAIN_TEST);
-        HWND status = nullptr;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (HWND h : TopWindows(p.child.pid()))
-                    if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
-                        Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
-                        return (status = h) != nullptr;
-                return false;
-            },
-            kWait));
+        HWND status = WaitForTestScan(p, sources);
+        ASSERT_TRUE(status);
         EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
         EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
         ClickButton(status, IDCANCEL);
