@@ -98,6 +98,17 @@ void CTWAINTest::Stop() {
         profiler->Stop();
 }
 
+void CTWAINTest::Abandon() {
+    Stop();
+    if (!m_scanner) return;
+    if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) profiler->LeaveFileAsFound();
+    // Disabled, closed and the manager closed; the run, should it go on,
+    // finds the states gone and ends as the cancel it is.
+    if (CTwAppDS* source = m_scanner->GetDataSource())
+        if (CTwDsm::GetState() >= 5) source->CloseAll();
+    m_scanner->CloseSourceAndManager();
+}
+
 void CTWAINTest::FillFromProfile(CScanSetting& setting) {
     CTWAINConfigApp& scanner = *m_scanner;
     setting.EntryValid = 1;

@@ -359,6 +359,10 @@ void CSorvaneApp::StopTest() {
     if (m_runningTest) m_runningTest->Stop();
 }
 
+void CSorvaneApp::AbandonTest() {
+    if (m_runningTest) m_runningTest->Abandon();
+}
+
 void CSorvaneApp::PromptUnsaved() {
     if (m_unsavedAsked) return;
     CWarnUnsavedDlg dialog(m_pMainWnd);
@@ -458,6 +462,7 @@ const CStringArray& GetSourceNameList() { return theApp.GetSourceNames(); }
 int GetProtocolKind() { return theApp.GetProtocolKind(); }
 BOOL TestCurrentSetting() { return theApp.TestCurrentScanner(theApp.GetCurrentSettingName()); }
 void StopTest() { theApp.StopTest(); }
+void AbandonTest() { theApp.AbandonTest(); }
 
 BOOL SelectSettingByName(const char* name) {
     if (!name || !*name) return FALSE;

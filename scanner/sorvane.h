@@ -42,6 +42,8 @@ public:
     BOOL TestCurrentScanner(const char* settingName);
     // Asks the test under way, if any, to end as a cancel.
     void StopTest();
+    // Ends the test under way at once, for a process about to end.
+    void AbandonTest();
 
     // The status dialog of the main dialog's start: made modeless over the
     // main window (none when its window cannot be made), given a text and a

@@ -79,6 +79,7 @@ BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_DESTROY()
     ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    ON_MESSAGE(WM_ENDSESSION, OnEndSession)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDC_MAIN_SAVE, OnSave)
@@ -631,6 +632,13 @@ void CSorvaneDlg::OnCancel() {
 LRESULT CSorvaneDlg::OnQueryEndSession(WPARAM, LPARAM) {
     // The session may end once the test has; the program closes after it.
     return HoldCloseForTest() ? FALSE : TRUE;
+}
+
+LRESULT CSorvaneDlg::OnEndSession(WPARAM ending, LPARAM) {
+    // The session ends all the same (forced): the process may end as soon
+    // as this returns, under the running test, which cannot finish first.
+    if (ending && HoldCloseForTest()) AbandonTest();
+    return 0;
 }
 
 BOOL CSorvaneDlg::DestroyWindow() {

@@ -80,6 +80,7 @@ protected:
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnDestroy();
     LRESULT OnQueryEndSession(WPARAM, LPARAM);
+    LRESULT OnEndSession(WPARAM ending, LPARAM);
     // A close request during a Test: the test is stopped as a cancel and the
     // close waits for its end. True when the request was held.
     bool HoldCloseForTest();

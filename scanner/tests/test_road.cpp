@@ -631,7 +631,9 @@ TEST_F(Road, AnImageOfUndefinedSizeFailsTheTestWithItsWarning) {
 // A request to close while a Test runs (Cancel, the close box's WM_CLOSE, the
 // end of the session) waits for the test: the test ends as a cancel (the
 // source disabled and closed, the manager closed, nothing written) and the
-// program then closes cleanly, its saved setting as it was.
+// program then closes cleanly, its saved setting as it was. A forced end of
+// the session, after which the process may end at once, finds all of that
+// done when its message returns.
 TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
     struct Case {
         const char* name;
@@ -644,6 +646,7 @@ TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
         {"Cancel in the test scan", false, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
         {"WM_CLOSE in the test scan", false, WM_CLOSE, 0},
         {"end of the session in the test scan", false, WM_QUERYENDSESSION, 0},
+        {"forced end of the session in the test scan", false, WM_ENDSESSION, TRUE},
     };
     ASSERT_TRUE(sources.Add("flat", Flat("Event=none\r\nSafetyTimeout=0\r\n")));
     for (const Case& c : cases) {
@@ -666,6 +669,15 @@ TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
             ASSERT_TRUE(WaitForTestScan(p, sources));
             if (c.message == WM_QUERYENDSESSION) {
                 EXPECT_EQ(SendWithTimeout(p.main, c.message, 0, 0), FALSE) << "not while a scanner is driven";
+            } else if (c.message == WM_ENDSESSION) {
+                SendWithTimeout(p.main, c.message, c.wParam, 0);
+                EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "put back before the process may end";
+                std::vector<std::string> log = sources.Log();
+                long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+                long closeDs = Find(log, enable, {"IDENTITY CLOSEDS"});
+                EXPECT_GT(closeDs, Find(log, enable, {"USERINTERFACE DISABLEDS"}));
+                EXPECT_GT(Find(log, closeDs, {"PARENT CLOSEDSM"}), closeDs)
+                    << "closed down before the return";
             } else {
                 PostMessageA(p.main, c.message, c.wParam, 0);
             }

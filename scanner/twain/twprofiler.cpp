@@ -162,7 +162,9 @@ float CTwProfiler::MaxValueOf(const CContainerFloatArray& list) {
     return v;
 }
 
-void CTwProfiler::Mark(const char* step) { WriteText(TwCrashSectionName(m_identity), "TestNum", step); }
+void CTwProfiler::Mark(const char* step) {
+    if (!m_fileLeft) WriteText(TwCrashSectionName(m_identity), "TestNum", step);
+}
 
 void CTwProfiler::DeleteCrashSection() { DeleteSection(TwCrashSectionName(m_identity)); }
 
@@ -177,8 +179,10 @@ int CTwProfiler::CheckCrash() {
 
 void CTwProfiler::WriteScanTypeOnly() {
     std::string section = TwProfileSectionName(m_identity);
-    WriteText(section, kScanTypeOnly, "1");
-    WriteInt(section, "ScanType", GetScanType());
+    if (!m_fileLeft) {
+        WriteText(section, kScanTypeOnly, "1");
+        WriteInt(section, "ScanType", GetScanType());
+    }
     m_scanType = std::min(3, std::max(0, ReadInt(section, "ScanType", 0)));
 }
 
@@ -203,6 +207,13 @@ void CTwProfiler::KeepFileAsFound() {
     }
     CloseHandle(file);
     if (m_found != Found::Bytes) m_fileBefore.clear();
+}
+
+void CTwProfiler::LeaveFileAsFound() {
+    if (!m_runUnderWay || m_found == Found::Unknown) return;
+    PutFileBack();
+    DeleteCrashSection();
+    m_fileLeft = true;
 }
 
 void CTwProfiler::PutFileBack() {
@@ -245,6 +256,8 @@ int CTwProfiler::Run(const TW_IDENTITY& source) {
     m_grade = 3;
     m_identity = source;
     m_runUnderWay = 1;
+    m_found = Found::Unknown;
+    m_fileLeft = false;
     if (CheckCrash()) return 1;
     KeepFileAsFound();
     Mark("Start");

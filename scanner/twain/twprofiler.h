@@ -58,6 +58,11 @@ public:
     void WriteProfile();
     // Whether the profile section holds the trace of an unfinished run.
     int ReadScanTypeOnly();
+    // For a process that is about to end during a run (one of the run's
+    // messages led here): the file as the run found it, without the run's
+    // crash trace, as a cancel leaves it. Nothing before the run's first
+    // write (a crash question still open keeps its trace).
+    void LeaveFileAsFound();
 
     int GetBackColor() const { return m_backColor; }
     int HasFeeder() const { return m_hasFeeder; }
@@ -129,4 +134,6 @@ private:
     // could not be read (a cancel then leaves the partial keys).
     enum class Found { Unknown, Missing, Bytes } m_found = Found::Unknown;
     std::string m_fileBefore;
+    // LeaveFileAsFound ran: the run writes nothing more.
+    bool m_fileLeft = false;
 };

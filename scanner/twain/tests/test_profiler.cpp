@@ -72,8 +72,18 @@ public:
         return crashAnswer;
     }
     int GetScanType() override { return scanType; }
-    int IsCancelled() override { return cancelledInScan || (cancelAtPoll >= 0 && ++polls > cancelAtPoll); }
-    void SetProgress(int percent, int step) override { progress.push_back(percent); }
+    int IsCancelled() override {
+        return cancelledInScan || left || (cancelAtPoll >= 0 && ++polls > cancelAtPoll);
+    }
+    void SetProgress(int percent, int step) override {
+        progress.push_back(percent);
+        // As a handler would whose process is about to end.
+        if (percent == leaveAtPercent) {
+            LeaveFileAsFound();
+            left = true;
+            fileWhenLeft = testkit::ReadTextFile(TwainTestFilePath());
+        }
+    }
     int RunScanTest() override {
         ++scanTests;
         // The user's Cancel during the scan: the scan fails, and the cancel
@@ -90,6 +100,9 @@ public:
     int scanTests = 0;
     bool cancelInScan = false;
     bool cancelledInScan = false;
+    int leaveAtPercent = -1;
+    bool left = false;
+    std::string fileWhenLeft;
     std::vector<int> progress;
 };
 
@@ -274,6 +287,7 @@ TEST(Profiler, ACancelLeavesTheOlderProfileAsItWas) {
         // the one after the tests.
         {"after the last test", 7, false, 0},
         {"in the test scan", -1, true, 1},
+        {"left at the flatbed's size", -1, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.when);
@@ -281,7 +295,12 @@ TEST(Profiler, ACancelLeavesTheOlderProfileAsItWas) {
         cancelled.scanType = 3;
         cancelled.cancelAtPoll = c.cancelAtPoll;
         cancelled.cancelInScan = c.inScan;
+        if (c.cancelAtPoll < 0 && !c.inScan) cancelled.leaveAtPercent = 39;
         cancelled.Run(o.session.identity);
+        if (cancelled.leaveAtPercent >= 0) {
+            EXPECT_TRUE(cancelled.left);
+            EXPECT_EQ(cancelled.fileWhenLeft, before) << "as it was at once, and nothing written after";
+        }
         EXPECT_TRUE(cancelled.WasCancelled());
         EXPECT_EQ(cancelled.scanTests, c.scanTests);
         EXPECT_EQ(testkit::ReadTextFile(path), before) << "no partial keys, no grade, no crash section";
