@@ -9,6 +9,9 @@
 // step's name goes into a crash section of the same file, which the end of a
 // run deletes. A crash section found at the start of a run is a run that
 // died; AskAfterCrash decides whether to probe again.
+//
+// A cancelled run (at any step, in the test scan too) writes nothing: the
+// file is left byte for byte as the run found it.
 #pragma once
 #include "platform/twain/twain.h"
 #include "scanner/twain/twdatasource.h"
