@@ -71,11 +71,13 @@ int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
         protocol->CloseSource();
     }
 
-    if (m_scanner->IsProfileValid() && result) {
+    CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler();
+    if (profiler && profiler->WasCancelled()) {
+        // A cancelled test has found out nothing: the setting stays as it was.
+    } else if (m_scanner->IsProfileValid() && result) {
         FillFromProfile(*setting);
     } else {
-        CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler();
-        if (setting->ScannerType == 0 && profiler && profiler->GetGrade() == 1 && !profiler->WasCancelled() &&
+        if (setting->ScannerType == 0 && profiler && profiler->GetGrade() == 1 &&
             !TheTestImage().IsSourceCancelled()) {
             CWnd* main = AfxGetMainWnd();
             const std::string text = LoadStr(IDS_TEST_NOT_PROFILED);
@@ -89,6 +91,22 @@ int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
     delete m_scanner;
     m_scanner = nullptr;
     return result;
+}
+
+void CTWAINTest::Stop() {
+    if (CTWAINConfigProfiler* profiler = m_scanner ? m_scanner->GetConfigProfiler() : nullptr)
+        profiler->Stop();
+}
+
+void CTWAINTest::Abandon() {
+    Stop();
+    if (!m_scanner) return;
+    if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) profiler->LeaveFileAsFound();
+    // Disabled, closed and the manager closed; the run, should it go on,
+    // finds the states gone and ends as the cancel it is.
+    if (CTwAppDS* source = m_scanner->GetDataSource())
+        if (CTwDsm::GetState() >= 5) source->CloseAll();
+    m_scanner->CloseSourceAndManager();
 }
 
 void CTWAINTest::FillFromProfile(CScanSetting& setting) {

@@ -21,6 +21,13 @@ public:
 
     // Remembers the setting's name, then runs the test.
     int Start(CScanProtocol* protocol, CScanSetting* setting);
+    // Asks a run under way (one of its messages led here) to end at its next
+    // step as a cancel: nothing written, the setting left as it was.
+    virtual void Stop() {}
+    // The process ends during the run and the run cannot finish below the
+    // caller: stops it and ends its work at once (the scanner closed down,
+    // the profile file as it was).
+    virtual void Abandon() { Stop(); }
 
     const CString& GetSettingName() const { return m_settingName; }
     // Settings made by a run (CScanSetting*); whoever ran the test takes them
@@ -39,6 +46,8 @@ public:
     // be read from the profile file.
     int IsProfiled(CScanProtocol* protocol) override;
     int Run(CScanProtocol* protocol, CScanSetting* setting) override;
+    void Stop() override;
+    void Abandon() override;
 
 private:
     // Fills the tested setting and makes the flatbed and feeder settings.

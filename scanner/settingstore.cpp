@@ -355,6 +355,14 @@ BOOL CSorvaneApp::SaveAllSettings() {
     return all;
 }
 
+void CSorvaneApp::StopTest() {
+    if (m_runningTest) m_runningTest->Stop();
+}
+
+void CSorvaneApp::AbandonTest() {
+    if (m_runningTest) m_runningTest->Abandon();
+}
+
 void CSorvaneApp::PromptUnsaved() {
     if (m_unsavedAsked) return;
     CWarnUnsavedDlg dialog(m_pMainWnd);
@@ -399,7 +407,9 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
         const CString step = LoadStr(IDS_TEST_SCAN);
         AfxMessageBox(FormatResource<IDS_TEST_FAILED>(what.GetString(), step.GetString()).c_str(), MB_OK);
     } else if (protocol->SelectSource(m_currentScanner) && setting) {
+        m_runningTest = test.get();
         result = test->Start(protocol, setting) != 0;
+        m_runningTest = nullptr;
     }
     // The settings a run made are the store's now; only a successful run adds them.
     const CPtrArray& created = test->GetCreatedSettings();
@@ -451,6 +461,8 @@ BOOL IsISISOpen() { return theApp.GetIsisProtocol() != nullptr; }
 const CStringArray& GetSourceNameList() { return theApp.GetSourceNames(); }
 int GetProtocolKind() { return theApp.GetProtocolKind(); }
 BOOL TestCurrentSetting() { return theApp.TestCurrentScanner(theApp.GetCurrentSettingName()); }
+void StopTest() { theApp.StopTest(); }
+void AbandonTest() { theApp.AbandonTest(); }
 
 BOOL SelectSettingByName(const char* name) {
     if (!name || !*name) return FALSE;

@@ -15,6 +15,12 @@ BOOL IsISISOpen();
 const CStringArray& GetSourceNameList();
 int GetProtocolKind();
 BOOL TestCurrentSetting();
+// Asks a test under way to end as a cancel (nothing written, the setting left
+// as it was); nothing happens when none runs.
+void StopTest();
+// For a process about to end during a test: the test is stopped and its
+// scanner closed down at once, the profile file as it was.
+void AbandonTest();
 // TRUE when the current setting name now equals the name.
 BOOL SelectSettingByName(const char* name);
 // TRUE when the current setting name now equals the name (FALSE when it had

@@ -7,6 +7,7 @@
 class CfgErrorObject;
 class CStatusDialog;
 class CScanProtocol;
+class CScanTest;
 struct CLRColorContext;
 
 class CSorvaneApp : public WHalvoWinApp {
@@ -39,6 +40,10 @@ public:
     BOOL SaveAllSettings();
     void PromptUnsaved();
     BOOL TestCurrentScanner(const char* settingName);
+    // Asks the test under way, if any, to end as a cancel.
+    void StopTest();
+    // Ends the test under way at once, for a process about to end.
+    void AbandonTest();
 
     // The status dialog of the main dialog's start: made modeless over the
     // main window (none when its window cannot be made), given a text and a
@@ -72,6 +77,7 @@ private:
     CfgErrorObject* m_errorSink;
     int m_protocolKind;
     CStatusDialog* m_statusDialog;
+    CScanTest* m_runningTest = nullptr;  // the test of TestCurrentScanner, while it runs
     CString m_currentSetting;
     CString m_currentScanner;
     CSettingMap m_settings;

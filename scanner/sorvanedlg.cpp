@@ -78,6 +78,8 @@ bool SelectExact(CListBox& list, const char* text) {
 BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_WM_SYSCOMMAND()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_QUERYENDSESSION, OnQueryEndSession)
+    ON_MESSAGE(WM_ENDSESSION, OnEndSession)
     ON_WM_PAINT()
     ON_WM_QUERYDRAGICON()
     ON_BN_CLICKED(IDC_MAIN_SAVE, OnSave)
@@ -435,11 +437,22 @@ void CSorvaneDlg::OnSettingsFocusLost() {
 }
 
 void CSorvaneDlg::OnTest() {
-    if (TestCurrentSetting()) {
+    // A Test pressed during a test (its boxes dispatch) is refused by the
+    // store; the outer one still runs.
+    const bool outer = m_testing;
+    m_testing = true;
+    BOOL tested = TestCurrentSetting();
+    m_testing = outer;
+    if (outer) return;
+    if (tested) {
         FillSettingsList();
         Refresh();
     }
     UpdateEnabling();
+    if (m_closeHeld) {
+        m_closeHeld = false;
+        OnCancel();
+    }
 }
 
 void CSorvaneDlg::OnSaveAllAndClose() {
@@ -602,7 +615,31 @@ void CSorvaneDlg::OnHelp() { ShowCommandHelp(theApp.m_pszHelpFilePath, m_hWnd, I
 
 // --- Closing -------------------------------------------------------------
 
-void CSorvaneDlg::OnCancel() { DestroyWindow(); }
+bool CSorvaneDlg::HoldCloseForTest() {
+    if (!m_testing) return false;
+    // The test's objects, its source and the protocol under it must not go
+    // while it runs: it ends first, writing nothing, and the close follows.
+    m_closeHeld = true;
+    StopTest();
+    return true;
+}
+
+void CSorvaneDlg::OnCancel() {
+    if (HoldCloseForTest()) return;
+    DestroyWindow();
+}
+
+LRESULT CSorvaneDlg::OnQueryEndSession(WPARAM, LPARAM) {
+    // The session may end once the test has; the program closes after it.
+    return HoldCloseForTest() ? FALSE : TRUE;
+}
+
+LRESULT CSorvaneDlg::OnEndSession(WPARAM ending, LPARAM) {
+    // The session ends all the same (forced): the process may end as soon
+    // as this returns, under the running test, which cannot finish first.
+    if (ending && HoldCloseForTest()) AbandonTest();
+    return 0;
+}
 
 BOOL CSorvaneDlg::DestroyWindow() {
     theApp.PromptUnsaved();

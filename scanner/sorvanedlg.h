@@ -43,6 +43,10 @@ public:
     int m_adfState = 0;
 
 protected:
+    // A Test runs (its boxes and its wait dispatch messages), and a request
+    // to close came meanwhile: the window goes once the test has ended.
+    bool m_testing = false;
+    bool m_closeHeld = false;
     int m_units = 1;
     // The units are written back only to a "pelgrin.ini" whose path was settled.
     bool m_unitsWritable = false;
@@ -75,6 +79,11 @@ protected:
     // Message handlers.
     void OnSysCommand(UINT id, LPARAM lParam);
     void OnDestroy();
+    LRESULT OnQueryEndSession(WPARAM, LPARAM);
+    LRESULT OnEndSession(WPARAM ending, LPARAM);
+    // A close request during a Test: the test is stopped as a cancel and the
+    // close waits for its end. True when the request was held.
+    bool HoldCloseForTest();
     void OnPaint();
     HCURSOR OnQueryDragIcon() { return (HCURSOR)m_icon; }
     void OnSave();

@@ -14,6 +14,8 @@ public:
     void SetPercent(int percent);
     void SetStatusText(const char* text) { m_status = text; }
     int IsCancelled() const { return m_cancelled; }
+    // As the Cancel button does.
+    void Cancel() { OnCancel(); }
 
     CAnimateCtrl m_animation;
     CString m_status;   // at most 256 characters shown

@@ -12,8 +12,6 @@ CTWAINGlueApp::CTWAINGlueApp(CProtocolErrorObject* errorSink, HWND parent, HWND 
     : CHalvoScanner(true), m_errorSink(errorSink), m_parent(parent), m_second(second) {
     m_plainProfiler = new (std::nothrow) CTwProfiler;
     m_profiler = m_plainProfiler;
-    // Capabilities are read and set with the source open around them.
-    SetKeepSourceOpen(1);
 }
 
 CTWAINGlueApp::~CTWAINGlueApp() {

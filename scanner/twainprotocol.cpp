@@ -112,6 +112,14 @@ int CTWAINProtocol::Acquire(CScanImageSink* sink, BOOL showUI) {
     m_glue->SelectIdentity(*identity, false, false);
     image->SetDataSource(m_glue->GetDataSource());
     m_glue->SetCloseAfterTransfer(m_clientFlag);
+    // Outside an acquisition a query opens the source and the manager for its
+    // reading and closes them again; inside, the source opened for the scan
+    // must stay open while the settings read for it.
+    struct KeepOpen {
+        CTWAINGlueApp& glue;
+        explicit KeepOpen(CTWAINGlueApp& g) : glue(g) { glue.SetKeepSourceOpen(1); }
+        ~KeepOpen() { glue.SetKeepSourceOpen(0); }
+    } keepOpen(*m_glue);
     int result = 0;
     if (m_glue->EnableSource(showUI != FALSE)) {
         RunSourceLoop(

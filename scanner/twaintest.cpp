@@ -137,8 +137,14 @@ bool CTWAINConfigProfiler::OnPixelTypeTestFailure(TW_UINT16 msg) {
 }
 
 int CTWAINConfigProfiler::IsCancelled() {
-    if (m_declined) return 1;
+    if (m_declined || m_stopped || m_scanCancelled) return 1;
     return m_status ? m_status->IsCancelled() : 0;
+}
+
+void CTWAINConfigProfiler::Stop() {
+    m_stopped = 1;
+    // The transfer under way asks the status dialog.
+    if (m_status && m_status->m_hWnd) m_status->Cancel();
 }
 
 void CTWAINConfigProfiler::BeginProgress() {
@@ -196,6 +202,7 @@ int CTWAINConfigProfiler::AskAfterCrash() {
 
 void CTWAINConfigProfiler::AskStart() {
     m_declined = 0;
+    if (m_stopped) return;
     const std::string text = LoadStr(IDS_TEST_START);
     const std::string caption = LoadStr(IDS_SORVANE_CAPTION);
     int answer = ::MessageBoxA(MainWindow(), text.c_str(), caption.c_str(),
@@ -214,13 +221,15 @@ int CTWAINConfigProfiler::RunScanTest() {
             TheTestImage().SetStatusDialog(m_status);
         }
         SourceLoopEnd end = RunSourceLoop(
-            scanner, [&] { return scanner.IsTransferFinished() != 0; },
-            [&] { return m_status && m_status->IsCancelled(); });
+            scanner, [&] { return scanner.IsTransferFinished() != 0; }, [&] { return IsCancelled() != 0; });
         // Cancel before the transfer began counts as a cancelled transfer:
         // no warning follows a scan the user stopped.
         if (end == SourceLoopEnd::Cancelled && scanner.GetDataSource())
             scanner.GetDataSource()->SetCancelled(1);
         result = scanner.HasTransferSucceeded();
+        if (end == SourceLoopEnd::Cancelled || end == SourceLoopEnd::Quit ||
+            TheTestImage().IsSourceCancelled() || IsCancelled())
+            m_scanCancelled = 1;
     }
     TheTestImage().SetStatusDialog(nullptr);
     EndProgress();

@@ -84,6 +84,10 @@ public:
 
     void SetSettingScanType(int type) { m_settingScanType = type; }
     CStatusDialog* GetStatusDialog() const { return m_status; }
+    // Stops the run as the status dialog's Cancel does (a close request of
+    // the program while the test runs): the run ends at its next step and
+    // writes nothing; a question not yet asked is not asked.
+    void Stop();
 
 private:
     // The failure box of a test: what failed, then the test.
@@ -93,6 +97,10 @@ private:
     CStatusDialog* m_status = nullptr;
     CTWAINConfigApp* m_scanner;  // not owned
     int m_declined = 0;
+    int m_stopped = 0;
+    // The test scan ended by a cancel (the status dialog's, the source's,
+    // a stop or the program's end), after its status dialog has gone.
+    int m_scanCancelled = 0;
 };
 
 // The step texts of the progress lines, by the profiler's step numbers.

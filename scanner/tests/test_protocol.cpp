@@ -317,6 +317,7 @@ TEST_F(Protocols, QueriesAnswerOnlyForAProfiledScanner) {
     EXPECT_EQ(bits, 24);
     EXPECT_EQ(p->SetUnits(2), 0);
     EXPECT_EQ(p->SetUnits(1), 1);
+    EXPECT_EQ(CTwDsm::GetState(), 2) << "the queries open the source and the manager only while they read";
 }
 
 // An acquisition into a sink: locked for its length, the image described,
@@ -344,6 +345,25 @@ TEST_F(Protocols, AcquireHandsTheImageToTheSink) {
     EXPECT_EQ(sink.rowBuffer, nullptr) << "freed at the end of the image";
     EXPECT_LT(CTwDsm::GetState(), 4) << "closed after the transfer";
     EXPECT_THAT(errors.codes, IsEmpty());
+}
+
+// An image of undefined size is a failure of the acquisition, told to the
+// error sink as an image error, and the sink gets no image.
+TEST_F(Protocols, AnImageOfUndefinedSizeFailsTheAcquisition) {
+    ASSERT_TRUE(sources.Add("a", kScanner));
+    std::unique_ptr<CScanProtocol> p = Open();
+    ASSERT_TRUE(p && p->SelectSource("Proto Flatbed"));
+    Profile(*p);
+    for (const char* size : {"width", "length", "both"}) {
+        SCOPED_TRACE(size);
+        ASSERT_TRUE(sources.Configure("a", Faulty("", std::string("UndefinedSize=") + size + "\r\n")));
+        errors.codes.clear();
+        Sink sink;
+        EXPECT_EQ(p->Acquire(&sink, FALSE), 0);
+        EXPECT_THAT(errors.codes, ElementsAre(CTWAINGlueImage::ErrorSinkCode(TWACQ_BAD_SIZE)));
+        EXPECT_EQ(sink.images, 0);
+        EXPECT_LT(CTwDsm::GetState(), 4) << "closed after the failure";
+    }
 }
 
 // A source that never becomes ready: WM_QUIT ends the wait, the source is

@@ -70,10 +70,11 @@ long Find(const std::vector<std::string>& log, size_t from, std::initializer_lis
 // One start of the program against the test's scanners.
 class Program {
 public:
+    // answer 0: no watcher, the test answers the boxes itself.
     Program(const ConfigFixture& cfg, int answer = IDYES) {
         ok = StartSorvane(child, SORVANE_LAUNCH_TOKEN, &cfg);
         if (!ok) return;
-        boxes.reset(new MsgBoxWatcher(child.pid(), answer));
+        if (answer) boxes.reset(new MsgBoxWatcher(child.pid(), answer));
         main = WaitForTopWindow(child.pid(), "#32770", kMainCaption, kWait);
         ok = main && Settle(main, kWait);
     }
@@ -99,6 +100,51 @@ public:
     HWND main = nullptr;
     bool ok = false;
 };
+
+// The program's status dialog while the test scan's source is enabled.
+HWND WaitForTestScan(const Program& p, const twtest::SourceDir& sources) {
+    HWND status = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
+                    Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
+                    return (status = h) != nullptr;
+            return false;
+        },
+        kWait);
+    return status;
+}
+
+// A message box of the process showing text, left for the test to answer.
+HWND WaitForBox(const Program& p, const std::string& text) {
+    HWND box = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND h : TopWindows(p.child.pid()))
+                if (ClassName(h) == "#32770" && GetDlgItem(h, 0xFFFF) && ControlText(h, 0xFFFF) == text)
+                    return (box = h) != nullptr;
+            return false;
+        },
+        kWait);
+    return box;
+}
+
+// A scanner with a good stored profile and a valid saved setting, in files
+// that the profile functions would not write as they stand (a comment, an
+// empty line, blanks around "="): a file left as it was is one whose bytes
+// are the same.
+const char kStoredProfiles[] =
+    "; profiles of the tested scanners\r\n"
+    "[Halvo TestVirtual ScannerRoad Flatbed,1.0]\r\n"
+    "Version=Version 8\r\nGrade=3\r\nScanType=0\r\nPixAdf=0\r\nResPix=0\r\nHasAdf=0\r\nHasFB=1\r\n"
+    "FBMaxX=8.000000\r\nFBMaxY=12.000000\r\nFBOptX=600.000000\r\nFBOptY=400.000000\r\nBackColor=1\r\n"
+    "\r\n[Halvo TestVirtual ScannerOther,2.0]\r\nVersion = Version 8\r\nGrade = 1\r\nScanType = 0\r\n";
+const char kSavedSetting[] =
+    "[Protocols]\r\nCurrProtocol=1\r\nCurrSetting=Office\r\n"
+    "[Office]\r\nCoverColor=1\r\nADFState=0\r\nUIState=0\r\nBedHeight=12.000000\r\nBedWidth=8.000000\r\n"
+    "OpticalRes=400.000000\r\nProtocol=1\r\nScannerType=0\r\nDriverName=Road Flatbed\r\nEntryValid=1\r\n"
+    "BaseSetting=0\r\nCurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1\r\n";
 
 class Road : public ::testing::Test {
 protected:
@@ -263,16 +309,8 @@ TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
         ASSERT_TRUE(p.ok);
         Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
         ClickButton(p.main, IDC_MAIN_TEST);
-        HWND status = nullptr;
-        ASSERT_TRUE(WaitUntil(
-            [&] {
-                for (HWND h : TopWindows(p.child.pid()))
-                    if (GetDlgItem(h, IDC_STATUS_PERCENT) &&
-                        Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0)
-                        return (status = h) != nullptr;
-                return false;
-            },
-            kWait));
+        HWND status = WaitForTestScan(p, sources);
+        ASSERT_TRUE(status);
         EXPECT_FALSE(IsWindowEnabled(p.main)) << "disabled while the source is enabled";
         EXPECT_EQ(ControlText(status, IDC_STATUS_TEXT), "Testing the scanner: " + Str(IDS_TEST_SCAN));
         ClickButton(status, IDCANCEL);
@@ -489,4 +527,176 @@ TEST_F(Road, SprintScanIsNeverTested) {
     ASSERT_TRUE(Settle(p.main));
     EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_GET_FAILED) + " during the " + Str(IDS_TEST_SCAN) + "."));
     EXPECT_THAT(sources.Log(), IsEmpty());
+}
+
+// A cancel at each stage of a Test (the start question, a failure shown
+// during the profile, the test scan) writes nothing: "twntest.cfg" keeps
+// every byte, the setting keeps its values and is not marked unsaved, no
+// warning follows, and closing asks nothing and leaves "sorvane.cfg" as it
+// was.
+TEST_F(Road, ACancelledTestLeavesTheStoredProfileAndTheSettingAsTheyWere) {
+    enum Stage { StartQuestion, FailureShown, TestScan };
+    struct Case {
+        const char* name;
+        Stage stage;
+        std::string ini;
+    } cases[] = {
+        {"start question", StartQuestion, Flat()},
+        {"profile", FailureShown, Flat("", "[Faults]\r\nFail=CONTROL/CAPABILITY/GET/ICAP_PIXELTYPE\r\n")},
+        {"test scan", TestScan, Flat("Event=none\r\nSafetyTimeout=0\r\n")},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(added ? sources.Configure("flat", c.ini) : sources.Add("flat", c.ini));
+        added = true;
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
+        sources.ClearLog();
+        Program p(cfg, c.stage == StartQuestion ? IDNO : c.stage == TestScan ? IDYES : 0);
+        ASSERT_TRUE(p.ok);
+        ASSERT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office"));
+        const std::string settings = ReadTextFile(Cfg());
+        ClickButton(p.main, IDC_MAIN_TEST);
+        if (c.stage == StartQuestion) {
+            ASSERT_TRUE(p.boxes->WaitForBoxes(1, kWait));
+        } else if (c.stage == FailureShown) {
+            HWND start = WaitForBox(p, Str(IDS_TEST_START));
+            ASSERT_TRUE(start);
+            PostMessageA(GetDlgItem(start, IDYES), BM_CLICK, 0, 0);
+            const std::string failure =
+                Str(IDS_TEST_GET_FAILED) + " during the " + Str(IDS_TEST_PIXEL_TYPES) + ".";
+            HWND box = WaitForBox(p, failure);
+            ASSERT_TRUE(box);
+            HWND status = nullptr;
+            for (HWND h : TopWindows(p.child.pid()))
+                if (GetDlgItem(h, IDC_STATUS_PERCENT)) status = h;
+            ASSERT_TRUE(status) << "the profile is under way";
+            // Pressed while the failure is shown: handled by the box's loop
+            // before the box is answered.
+            SendWithTimeout(status, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                            (LPARAM)GetDlgItem(status, IDCANCEL));
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        } else {
+            HWND status = WaitForTestScan(p, sources);
+            ASSERT_TRUE(status);
+            ClickButton(status, IDCANCEL);
+        }
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                for (HWND h : TopWindows(p.child.pid()))
+                    if (h != p.main) return false;
+                return IsWindowEnabled(p.main) != 0;
+            },
+            kWait));
+        ASSERT_TRUE(Settle(p.main));
+        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "the stored profile, byte for byte";
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office"));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_RESOLUTION))) << "still a valid setting";
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_SAVE_ALL))) << "nothing unsaved";
+        if (p.boxes) EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START))) << "no warning";
+        PostMessageA(p.main, WM_CLOSE, 0, 0);
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+    }
+}
+
+// A source whose image has no defined size: the test scan fails as a
+// failed scan does, with the warning, and the setting is not made valid.
+TEST_F(Road, AnImageOfUndefinedSizeFailsTheTestWithItsWarning) {
+    ASSERT_TRUE(sources.Add("flat", Flat("", "[Faults]\r\nUndefinedSize=both\r\n")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    sources.ClearLog();
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(p.boxes->WaitForBoxes(2, kWait));
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) != 0; }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
+    std::vector<std::string> log = sources.Log();
+    EXPECT_GE(Find(log, 0, {"IMAGEINFO GET"}), 0);
+    EXPECT_EQ(Find(log, 0, {"IMAGEMEMXFER"}), -1) << "no transfer of an image without a size";
+    EXPECT_GT(Find(log, 0, {"PARENT CLOSEDSM"}), Find(log, 0, {"USERINTERFACE DISABLEDS"}));
+    EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+    std::vector<std::string> profiles = SectionNames(Profiles());
+    ASSERT_EQ(profiles.size(), 1u);
+    EXPECT_EQ(Key(Profiles(), profiles[0], "Grade"), "1");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_RESOLUTION))) << "not a valid setting";
+}
+
+// A request to close while a Test runs (Cancel, the close box's WM_CLOSE, the
+// end of the session) waits for the test: the test ends as a cancel (the
+// source disabled and closed, the manager closed, nothing written) and the
+// program then closes cleanly, its saved setting as it was. A forced end of
+// the session, after which the process may end at once, finds all of that
+// done when its message returns.
+TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
+    struct Case {
+        const char* name;
+        bool atStartQuestion;
+        UINT message;
+        WPARAM wParam;
+    } cases[] = {
+        {"Cancel at the start question", true, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"WM_CLOSE at the start question", true, WM_CLOSE, 0},
+        {"Cancel in the test scan", false, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED)},
+        {"WM_CLOSE in the test scan", false, WM_CLOSE, 0},
+        {"end of the session in the test scan", false, WM_QUERYENDSESSION, 0},
+        {"forced end of the session in the test scan", false, WM_ENDSESSION, TRUE},
+    };
+    ASSERT_TRUE(sources.Add("flat", Flat("Event=none\r\nSafetyTimeout=0\r\n")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
+        sources.ClearLog();
+        Program p(cfg, c.atStartQuestion ? 0 : IDYES);
+        ASSERT_TRUE(p.ok);
+        const std::string settings = ReadTextFile(Cfg());
+        ClickButton(p.main, IDC_MAIN_TEST);
+        if (c.atStartQuestion) {
+            HWND start = WaitForBox(p, Str(IDS_TEST_START));
+            ASSERT_TRUE(start);
+            // Sent, so handled while the question is up; a WM_CLOSE posts its
+            // Cancel, which comes before the answer posted after it.
+            SendWithTimeout(p.main, c.message, c.wParam, 0);
+            PostMessageA(GetDlgItem(start, IDYES), BM_CLICK, 0, 0);
+        } else {
+            ASSERT_TRUE(WaitForTestScan(p, sources));
+            if (c.message == WM_QUERYENDSESSION) {
+                EXPECT_EQ(SendWithTimeout(p.main, c.message, 0, 0), FALSE) << "not while a scanner is driven";
+            } else if (c.message == WM_ENDSESSION) {
+                SendWithTimeout(p.main, c.message, c.wParam, 0);
+                EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "put back before the process may end";
+                std::vector<std::string> log = sources.Log();
+                long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+                long closeDs = Find(log, enable, {"IDENTITY CLOSEDS"});
+                EXPECT_GT(closeDs, Find(log, enable, {"USERINTERFACE DISABLEDS"}));
+                EXPECT_GT(Find(log, closeDs, {"PARENT CLOSEDSM"}), closeDs)
+                    << "closed down before the return";
+            } else {
+                PostMessageA(p.main, c.message, c.wParam, 0);
+            }
+        }
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        std::vector<std::string> log = sources.Log();
+        long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+        if (c.atStartQuestion) {
+            EXPECT_EQ(enable, -1) << "stopped before the test scan";
+        } else {
+            ASSERT_GE(enable, 0);
+            EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
+        }
+        long closeDs = Find(log, 0, {"IDENTITY CLOSEDS"});
+        EXPECT_GE(closeDs, 0);
+        EXPECT_GT(Find(log, closeDs, {"PARENT CLOSEDSM"}), closeDs);
+    }
 }

@@ -282,7 +282,10 @@ int CTwainImageAcquire::MemoryImages() {
             EndAndReset();
             return 0;
         }
+        // An undefined size (-1) is an image the acquisition cannot take: it
+        // must fail as one, or the caller takes the end for a scanned image.
         if (m_info.ImageWidth == -1 || m_info.ImageLength == -1) {
+            ReportError(TWACQ_BAD_SIZE);
             EndAndReset();
             return 0;
         }

@@ -14,6 +14,8 @@ const char kFileName[] = "twntest.cfg";
 const char kVersionText[] = "Version 8";
 const char kScanTypeOnly[] = "ScanTypeOnly";
 const int kTextBuffer = 256;
+// A profile file larger than this is not kept for a cancel to put back.
+const DWORD kLargestKeptFile = 16u << 20;
 
 // A text field of an identity, at most 33 characters whatever the field holds.
 std::string Field(const TW_STR32& text) { return std::string(text, strnlen(text, sizeof text - 1)); }
@@ -160,7 +162,9 @@ float CTwProfiler::MaxValueOf(const CContainerFloatArray& list) {
     return v;
 }
 
-void CTwProfiler::Mark(const char* step) { WriteText(TwCrashSectionName(m_identity), "TestNum", step); }
+void CTwProfiler::Mark(const char* step) {
+    if (!m_fileLeft) WriteText(TwCrashSectionName(m_identity), "TestNum", step);
+}
 
 void CTwProfiler::DeleteCrashSection() { DeleteSection(TwCrashSectionName(m_identity)); }
 
@@ -175,23 +179,60 @@ int CTwProfiler::CheckCrash() {
 
 void CTwProfiler::WriteScanTypeOnly() {
     std::string section = TwProfileSectionName(m_identity);
-    m_hadSection = HasKey(section, "Version") || HasKey(section, "ScanType") || HasKey(section, "Grade");
-    m_hadScanTypeOnly = HasKey(section, kScanTypeOnly);
-    m_hadScanType = HasKey(section, "ScanType");
-    m_oldScanType = ReadText(section, "ScanType", "");
-    WriteText(section, kScanTypeOnly, "1");
-    WriteInt(section, "ScanType", GetScanType());
+    if (!m_fileLeft) {
+        WriteText(section, kScanTypeOnly, "1");
+        WriteInt(section, "ScanType", GetScanType());
+    }
     m_scanType = std::min(3, std::max(0, ReadInt(section, "ScanType", 0)));
 }
 
-void CTwProfiler::RestorePartialProfile() {
-    std::string section = TwProfileSectionName(m_identity);
-    if (!m_hadSection && !m_hadScanTypeOnly) {
-        DeleteSection(section);
+void CTwProfiler::KeepFileAsFound() {
+    m_found = Found::Unknown;
+    m_fileBefore.clear();
+    const std::string path = TwainTestFilePath();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        DWORD err = GetLastError();
+        if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) m_found = Found::Missing;
         return;
     }
-    if (!m_hadScanTypeOnly) WriteText(section, kScanTypeOnly, nullptr);
-    WriteText(section, "ScanType", m_hadScanType ? m_oldScanType.c_str() : nullptr);
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (size != INVALID_FILE_SIZE && high == 0 && size <= kLargestKeptFile) {
+        m_fileBefore.resize(size);
+        DWORD got = 0;
+        if (size == 0 || (ReadFile(file, &m_fileBefore[0], size, &got, nullptr) && got == size))
+            m_found = Found::Bytes;
+    }
+    CloseHandle(file);
+    if (m_found != Found::Bytes) m_fileBefore.clear();
+}
+
+void CTwProfiler::LeaveFileAsFound() {
+    if (!m_runUnderWay || m_found == Found::Unknown) return;
+    PutFileBack();
+    DeleteCrashSection();
+    m_fileLeft = true;
+}
+
+void CTwProfiler::PutFileBack() {
+    const std::string path = TwainTestFilePath();
+    if (m_found == Found::Missing) {
+        DeleteFileA(path.c_str());
+    } else if (m_found == Found::Bytes) {
+        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            DWORD put = 0;
+            if (!m_fileBefore.empty())
+                WriteFile(file, m_fileBefore.data(), (DWORD)m_fileBefore.size(), &put, nullptr);
+            CloseHandle(file);
+        }
+    }
+    // The profile functions may answer from their copy of the file they
+    // wrote last (Wine's do): the next read must see the file.
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
 }
 
 int CTwProfiler::ReadScanTypeOnly() {
@@ -215,7 +256,10 @@ int CTwProfiler::Run(const TW_IDENTITY& source) {
     m_grade = 3;
     m_identity = source;
     m_runUnderWay = 1;
+    m_found = Found::Unknown;
+    m_fileLeft = false;
     if (CheckCrash()) return 1;
+    KeepFileAsFound();
     Mark("Start");
     AskStart();
     WriteScanTypeOnly();
@@ -291,13 +335,21 @@ int CTwProfiler::Run(const TW_IDENTITY& source) {
             // Back to the value found at the start (off when none was read).
             SetFeeder(remembered && feederBefore != 0);
         }
+        // A cancel while the last test ran, or while its failure was shown,
+        // stops the run before anything is written.
+        if (poll()) break;
         complete = true;
     } while (false);
     EndProgress();
     if (complete) {
         if (m_grade != 1) {
             Mark("ScanTest");
-            if (!RunScanTest() && !IgnoreScanFailure()) m_grade = 1;
+            int scanned = RunScanTest();
+            // A scan the user stopped is a cancel, not a failed scan.
+            if (IsCancelled())
+                m_cancelled = 1;
+            else if (!scanned && !IgnoreScanFailure())
+                m_grade = 1;
         }
         if (!m_cancelled) {
             std::string section = TwProfileSectionName(m_identity);
@@ -309,7 +361,7 @@ int CTwProfiler::Run(const TW_IDENTITY& source) {
             WriteProfile();
         }
     }
-    if (m_cancelled) RestorePartialProfile();
+    if (m_cancelled) PutFileBack();
     DeleteCrashSection();
     m_runUnderWay = 0;
     return 1;

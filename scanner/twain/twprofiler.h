@@ -9,6 +9,9 @@
 // step's name goes into a crash section of the same file, which the end of a
 // run deletes. A crash section found at the start of a run is a run that
 // died; AskAfterCrash decides whether to probe again.
+//
+// A cancelled run (at any step, in the test scan too) writes nothing: the
+// file is left byte for byte as the run found it.
 #pragma once
 #include "platform/twain/twain.h"
 #include "scanner/twain/twdatasource.h"
@@ -58,6 +61,11 @@ public:
     void WriteProfile();
     // Whether the profile section holds the trace of an unfinished run.
     int ReadScanTypeOnly();
+    // For a process that is about to end during a run (one of the run's
+    // messages led here): the file as the run found it, without the run's
+    // crash trace, as a cancel leaves it. Nothing before the run's first
+    // write (a crash question still open keeps its trace).
+    void LeaveFileAsFound();
 
     int GetBackColor() const { return m_backColor; }
     int HasFeeder() const { return m_hasFeeder; }
@@ -116,16 +124,19 @@ private:
     // 1 when the run stops here (a crash was found and skipped).
     int CheckCrash();
     void WriteScanTypeOnly();
-    // A cancelled run puts back what the section held before it.
-    void RestorePartialProfile();
+    // The profile file as the run found it, and a cancelled run's way of
+    // putting it back byte for byte: a cancel writes nothing.
+    void KeepFileAsFound();
+    void PutFileBack();
     int SetFeeder(bool on);
     int ReadFeeder(long* value);
     int SetPixelType(long type);
 
     int m_cancelled = 0;
-    // What the profile section held before this run wrote its partial keys.
-    bool m_hadSection = false;
-    bool m_hadScanTypeOnly = false;
-    bool m_hadScanType = false;
-    std::string m_oldScanType;
+    // The file's bytes before the run's first write; known false when they
+    // could not be read (a cancel then leaves the partial keys).
+    enum class Found { Unknown, Missing, Bytes } m_found = Found::Unknown;
+    std::string m_fileBefore;
+    // LeaveFileAsFound ran: the run writes nothing more.
+    bool m_fileLeft = false;
 };

@@ -388,8 +388,10 @@ TEST(Acquire, SizesTheSourceAnnouncesAreCheckedBeforeAnyTransfer) {
         {"InfoWidth=0", {TWACQ_BAD_SIZE}, 0},
         {"InfoLength=-5", {TWACQ_BAD_SIZE}, 0},
         {"InfoWidth=2000000000\r\nInfoLength=2000000000", {TWACQ_BAD_SIZE}, 0},
-        // An undefined length ends the memory transfer quietly.
-        {"UndefinedSize=length", {}, 0},
+        // An undefined size is no image to take: a failure, not a quiet end.
+        {"UndefinedSize=length", {TWACQ_BAD_SIZE}, 0},
+        {"UndefinedSize=width", {TWACQ_BAD_SIZE}, 0},
+        {"UndefinedSize=both", {TWACQ_BAD_SIZE}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.faults);

@@ -72,11 +72,24 @@ public:
         return crashAnswer;
     }
     int GetScanType() override { return scanType; }
-    int IsCancelled() override { return cancelAtPoll >= 0 && ++polls > cancelAtPoll; }
-    void SetProgress(int percent, int step) override { progress.push_back(percent); }
+    int IsCancelled() override {
+        return cancelledInScan || left || (cancelAtPoll >= 0 && ++polls > cancelAtPoll);
+    }
+    void SetProgress(int percent, int step) override {
+        progress.push_back(percent);
+        // As a handler would whose process is about to end.
+        if (percent == leaveAtPercent) {
+            LeaveFileAsFound();
+            left = true;
+            fileWhenLeft = testkit::ReadTextFile(TwainTestFilePath());
+        }
+    }
     int RunScanTest() override {
         ++scanTests;
-        return 1;
+        // The user's Cancel during the scan: the scan fails, and the cancel
+        // holds from then on.
+        if (cancelInScan) cancelledInScan = true;
+        return cancelInScan ? 0 : 1;
     }
 
     int crashAnswer = 2;
@@ -85,6 +98,11 @@ public:
     int cancelAtPoll = -1;
     int polls = 0;
     int scanTests = 0;
+    bool cancelInScan = false;
+    bool cancelledInScan = false;
+    int leaveAtPercent = -1;
+    bool left = false;
+    std::string fileWhenLeft;
     std::vector<int> progress;
 };
 
@@ -241,6 +259,9 @@ TEST(Profiler, UnansweredSizesTakeTheDefaultsAndGradeTwo) {
     }
 }
 
+// A cancel at any step, after the last test and in the test scan writes
+// nothing: the file is as it was, byte for byte, also one that the profile
+// functions would write otherwise (a comment, blanks, an empty line).
 TEST(Profiler, ACancelLeavesTheOlderProfileAsItWas) {
     Opened o(kFlatbedOnly);
     ASSERT_TRUE(o.ok);
@@ -248,18 +269,42 @@ TEST(Profiler, ACancelLeavesTheOlderProfileAsItWas) {
     first.scanType = 2;
     first.Run(o.session.identity);
     const std::string section = TwProfileSectionName(o.session.identity);
-    std::vector<std::string> before = SectionLines(section);
-    ASSERT_THAT(before, ::testing::Contains("ScanType=2"));
-    for (int at : {0, 3}) {
-        SCOPED_TRACE(at);
+    ASSERT_THAT(SectionLines(section), ::testing::Contains("ScanType=2"));
+    const std::string path = TwainTestFilePath();
+    ASSERT_TRUE(testkit::WriteTextFile(
+        path, testkit::ReadTextFile(path) + "\r\n; the user's own note\r\n[Other]\r\nkey = value\r\n\r\n"));
+    WritePrivateProfileStringA(nullptr, nullptr, nullptr, path.c_str());
+    const std::string before = testkit::ReadTextFile(path);
+    struct Case {
+        const char* when;
+        int cancelAtPoll;
+        bool inScan;
+        int scanTests;
+    } cases[] = {
+        {"before the tests", 0, false, 0},
+        {"during the tests", 3, false, 0},
+        // Polls: the start, the feeder, two flatbed steps, three tests, then
+        // the one after the tests.
+        {"after the last test", 7, false, 0},
+        {"in the test scan", -1, true, 1},
+        {"left at the flatbed's size", -1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
         TestProfiler cancelled;
         cancelled.scanType = 3;
-        cancelled.cancelAtPoll = at;
+        cancelled.cancelAtPoll = c.cancelAtPoll;
+        cancelled.cancelInScan = c.inScan;
+        if (c.cancelAtPoll < 0 && !c.inScan) cancelled.leaveAtPercent = 39;
         cancelled.Run(o.session.identity);
+        if (cancelled.leaveAtPercent >= 0) {
+            EXPECT_TRUE(cancelled.left);
+            EXPECT_EQ(cancelled.fileWhenLeft, before) << "as it was at once, and nothing written after";
+        }
         EXPECT_TRUE(cancelled.WasCancelled());
-        EXPECT_EQ(cancelled.scanTests, 0);
-        EXPECT_EQ(SectionLines(section), before) << "no partial keys, the older ScanType";
-        EXPECT_THAT(SectionLines(TwCrashSectionName(o.session.identity)), IsEmpty());
+        EXPECT_EQ(cancelled.scanTests, c.scanTests);
+        EXPECT_EQ(testkit::ReadTextFile(path), before) << "no partial keys, no grade, no crash section";
+        EXPECT_THAT(SectionLines(section), ::testing::Contains("Grade=3"));
     }
     // Without an older profile a cancelled run leaves no section behind.
     DeleteFileA(TwainTestFilePath().c_str());
