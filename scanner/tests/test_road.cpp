@@ -595,7 +595,9 @@ TEST_F(Road, ACancelledTestLeavesTheStoredProfileAndTheSettingAsTheyWere) {
         EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office"));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_RESOLUTION))) << "still a valid setting";
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_SAVE_ALL))) << "nothing unsaved";
-        if (p.boxes) EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START))) << "no warning";
+        if (p.boxes) {
+            EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START))) << "no warning";
+        }
         PostMessageA(p.main, WM_CLOSE, 0, 0);
         DWORD code = 1;
         ASSERT_TRUE(p.child.Wait(kWait, &code));
