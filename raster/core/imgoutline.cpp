@@ -76,13 +76,87 @@ void OneByte(IMGOutlineState* s, int32_t) {
 
 }  // namespace
 
+// The kernels by name, over the rule and the walk.
+void IMGOutlineEdge2(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, false, false>(s, count); }
+void IMGOutlineEdge2Masked(IMGOutlineState* s, int32_t count) { Row<EDGE2, true, false, false>(s, count); }
+void IMGOutlineEdge2Ends(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, false, true>(s, count); }
+void IMGOutlineEdge2EndsMasked(IMGOutlineState* s, int32_t count) { Row<EDGE2, true, false, true>(s, count); }
+void IMGOutlineEdge2Shifted(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, true, false>(s, count); }
+void IMGOutlineEdge2ShiftedMasked(IMGOutlineState* s, int32_t count) {
+    Row<EDGE2, true, true, false>(s, count);
+}
+void IMGOutlineEdge2ShiftedEnds(IMGOutlineState* s, int32_t count) {
+    Row<EDGE2, false, true, true>(s, count);
+}
+void IMGOutlineEdge2ShiftedEndsMasked(IMGOutlineState* s, int32_t count) {
+    Row<EDGE2, true, true, true>(s, count);
+}
+void IMGOutlineEdge2LastByte(IMGOutlineState* s, int32_t count) { OneByte<EDGE2, false, false>(s, count); }
+void IMGOutlineEdge2LastByteMasked(IMGOutlineState* s, int32_t count) {
+    OneByte<EDGE2, true, false>(s, count);
+}
+void IMGOutlineEdge2ShiftedLastByte(IMGOutlineState* s, int32_t count) {
+    OneByte<EDGE2, false, true>(s, count);
+}
+void IMGOutlineEdge2ShiftedLastByteMasked(IMGOutlineState* s, int32_t count) {
+    OneByte<EDGE2, true, true>(s, count);
+}
+void IMGOutlineEdge(IMGOutlineState* s, int32_t count) { Row<EDGE, false, false, true>(s, count); }
+void IMGOutlineEdgeMasked(IMGOutlineState* s, int32_t count) { Row<EDGE, true, false, true>(s, count); }
+void IMGOutlineEdgeShifted(IMGOutlineState* s, int32_t count) { Row<EDGE, false, true, true>(s, count); }
+void IMGOutlineEdgeShiftedMasked(IMGOutlineState* s, int32_t count) { Row<EDGE, true, true, true>(s, count); }
+void IMGOutlineOuter(IMGOutlineState* s, int32_t count) { Row<OUTER, false, false, false>(s, count); }
+void IMGOutlineOuterMasked(IMGOutlineState* s, int32_t count) { Row<OUTER, true, false, false>(s, count); }
+void IMGOutlineOuterEnds(IMGOutlineState* s, int32_t count) { Row<OUTER, false, false, true>(s, count); }
+void IMGOutlineOuterEndsMasked(IMGOutlineState* s, int32_t count) { Row<OUTER, true, false, true>(s, count); }
+void IMGOutlineOuterShifted(IMGOutlineState* s, int32_t count) { Row<OUTER, false, true, false>(s, count); }
+void IMGOutlineOuterShiftedMasked(IMGOutlineState* s, int32_t count) {
+    Row<OUTER, true, true, false>(s, count);
+}
+void IMGOutlineOuterShiftedEnds(IMGOutlineState* s, int32_t count) {
+    Row<OUTER, false, true, true>(s, count);
+}
+void IMGOutlineOuterShiftedEndsMasked(IMGOutlineState* s, int32_t count) {
+    Row<OUTER, true, true, true>(s, count);
+}
+
+// Pairs of {OR, masked store}.
 const IMGOutlineRowOp IMGOutlineOpTable[IMG_OUTLINE_OPS] = {
-    Row<EDGE2, false, false, false>, Row<EDGE2, true, false, false>,  Row<EDGE2, false, false, true>,
-    Row<EDGE2, true, false, true>,   Row<EDGE2, false, true, false>,  Row<EDGE2, true, true, false>,
-    Row<EDGE2, false, true, true>,   Row<EDGE2, true, true, true>,    OneByte<EDGE2, false, false>,
-    OneByte<EDGE2, true, false>,     OneByte<EDGE2, false, true>,     OneByte<EDGE2, true, true>,
-    Row<EDGE, false, false, true>,   Row<EDGE, true, false, true>,    Row<EDGE, false, true, true>,
-    Row<EDGE, true, true, true>,     Row<OUTER, false, false, false>, Row<OUTER, true, false, false>,
-    Row<OUTER, false, false, true>,  Row<OUTER, true, false, true>,   Row<OUTER, false, true, false>,
-    Row<OUTER, true, true, false>,   Row<OUTER, false, true, true>,   Row<OUTER, true, true, true>,
+    // 0-1 two-row edge
+    IMGOutlineEdge2,
+    IMGOutlineEdge2Masked,
+    // 2-3 with first and last byte
+    IMGOutlineEdge2Ends,
+    IMGOutlineEdge2EndsMasked,
+    // 4-5 shifted
+    IMGOutlineEdge2Shifted,
+    IMGOutlineEdge2ShiftedMasked,
+    // 6-7 shifted, first and last byte
+    IMGOutlineEdge2ShiftedEnds,
+    IMGOutlineEdge2ShiftedEndsMasked,
+    // 8-9 two-row edge, the last byte
+    IMGOutlineEdge2LastByte,
+    IMGOutlineEdge2LastByteMasked,
+    // 10-11 shifted
+    IMGOutlineEdge2ShiftedLastByte,
+    IMGOutlineEdge2ShiftedLastByteMasked,
+    // 12-13 edge, first and last byte
+    IMGOutlineEdge,
+    IMGOutlineEdgeMasked,
+    // 14-15 shifted
+    IMGOutlineEdgeShifted,
+    IMGOutlineEdgeShiftedMasked,
+    // 16-17 outer outline
+    IMGOutlineOuter,
+    IMGOutlineOuterMasked,
+    // 18-19 with first and last byte
+    IMGOutlineOuterEnds,
+    IMGOutlineOuterEndsMasked,
+    // 20-21 shifted
+    IMGOutlineOuterShifted,
+    IMGOutlineOuterShiftedMasked,
+    // 22-23 shifted, first and last byte
+    IMGOutlineOuterShiftedEnds,
+    IMGOutlineOuterShiftedEndsMasked,
 };
+static_assert(sizeof IMGOutlineOpTable / sizeof IMGOutlineOpTable[0] == IMG_OUTLINE_OPS, "12 pairs");
