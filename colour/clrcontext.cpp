@@ -6,6 +6,7 @@
 #include "colour/clrengine.h"
 #include "colour/clrinks.h"
 #include "colour/clrpalette.h"
+#include "colour/clrplatform.h"
 #include "colour/clrrows.h"
 #include "colour/clrxform.h"
 #include "colour/resource.h"
@@ -45,7 +46,7 @@ const unsigned kWarnIds[5] = {IDS_CLR_WARN_CAPTION, IDS_CLR_WARN_FORMAT, IDS_CLR
                               IDS_CLR_WARN_CREATE, IDS_CLR_WARN_OTHER};
 
 void LoadWarningTexts() {
-    for (int i = 0; i < 5; ++i) lstrcpynA(g_warnText[i], LoadStr(kWarnIds[i]), sizeof g_warnText[i]);
+    for (int i = 0; i < 5; ++i) lstrcpynA(g_warnText[i], CLRString(kWarnIds[i]), sizeof g_warnText[i]);
 }
 
 void FreeGlobalTables() {
