@@ -76,49 +76,34 @@ void OneByte(IMGOutlineState* s, int32_t) {
 
 }  // namespace
 
-// The kernels by name, over the rule and the walk.
-void IMGOutlineEdge2(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, false, false>(s, count); }
-void IMGOutlineEdge2Masked(IMGOutlineState* s, int32_t count) { Row<EDGE2, true, false, false>(s, count); }
-void IMGOutlineEdge2Ends(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, false, true>(s, count); }
-void IMGOutlineEdge2EndsMasked(IMGOutlineState* s, int32_t count) { Row<EDGE2, true, false, true>(s, count); }
-void IMGOutlineEdge2Shifted(IMGOutlineState* s, int32_t count) { Row<EDGE2, false, true, false>(s, count); }
-void IMGOutlineEdge2ShiftedMasked(IMGOutlineState* s, int32_t count) {
-    Row<EDGE2, true, true, false>(s, count);
-}
-void IMGOutlineEdge2ShiftedEnds(IMGOutlineState* s, int32_t count) {
-    Row<EDGE2, false, true, true>(s, count);
-}
-void IMGOutlineEdge2ShiftedEndsMasked(IMGOutlineState* s, int32_t count) {
-    Row<EDGE2, true, true, true>(s, count);
-}
-void IMGOutlineEdge2LastByte(IMGOutlineState* s, int32_t count) { OneByte<EDGE2, false, false>(s, count); }
-void IMGOutlineEdge2LastByteMasked(IMGOutlineState* s, int32_t count) {
-    OneByte<EDGE2, true, false>(s, count);
-}
-void IMGOutlineEdge2ShiftedLastByte(IMGOutlineState* s, int32_t count) {
-    OneByte<EDGE2, false, true>(s, count);
-}
-void IMGOutlineEdge2ShiftedLastByteMasked(IMGOutlineState* s, int32_t count) {
-    OneByte<EDGE2, true, true>(s, count);
-}
-void IMGOutlineEdge(IMGOutlineState* s, int32_t count) { Row<EDGE, false, false, true>(s, count); }
-void IMGOutlineEdgeMasked(IMGOutlineState* s, int32_t count) { Row<EDGE, true, false, true>(s, count); }
-void IMGOutlineEdgeShifted(IMGOutlineState* s, int32_t count) { Row<EDGE, false, true, true>(s, count); }
-void IMGOutlineEdgeShiftedMasked(IMGOutlineState* s, int32_t count) { Row<EDGE, true, true, true>(s, count); }
-void IMGOutlineOuter(IMGOutlineState* s, int32_t count) { Row<OUTER, false, false, false>(s, count); }
-void IMGOutlineOuterMasked(IMGOutlineState* s, int32_t count) { Row<OUTER, true, false, false>(s, count); }
-void IMGOutlineOuterEnds(IMGOutlineState* s, int32_t count) { Row<OUTER, false, false, true>(s, count); }
-void IMGOutlineOuterEndsMasked(IMGOutlineState* s, int32_t count) { Row<OUTER, true, false, true>(s, count); }
-void IMGOutlineOuterShifted(IMGOutlineState* s, int32_t count) { Row<OUTER, false, true, false>(s, count); }
-void IMGOutlineOuterShiftedMasked(IMGOutlineState* s, int32_t count) {
-    Row<OUTER, true, true, false>(s, count);
-}
-void IMGOutlineOuterShiftedEnds(IMGOutlineState* s, int32_t count) {
-    Row<OUTER, false, true, true>(s, count);
-}
-void IMGOutlineOuterShiftedEndsMasked(IMGOutlineState* s, int32_t count) {
-    Row<OUTER, true, true, true>(s, count);
-}
+// The kernels by name, each one walk of a rule.
+#define IMG_OUTLINE_KERNEL(name, ...) \
+    void name(IMGOutlineState* s, int32_t count) { __VA_ARGS__(s, count); }
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2, Row<EDGE2, false, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Masked, Row<EDGE2, true, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Ends, Row<EDGE2, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2EndsMasked, Row<EDGE2, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Shifted, Row<EDGE2, false, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedMasked, Row<EDGE2, true, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedEnds, Row<EDGE2, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedEndsMasked, Row<EDGE2, true, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2LastByte, OneByte<EDGE2, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2LastByteMasked, OneByte<EDGE2, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedLastByte, OneByte<EDGE2, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedLastByteMasked, OneByte<EDGE2, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge, Row<EDGE, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeMasked, Row<EDGE, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeShifted, Row<EDGE, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeShiftedMasked, Row<EDGE, true, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuter, Row<OUTER, false, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterMasked, Row<OUTER, true, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterEnds, Row<OUTER, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterEndsMasked, Row<OUTER, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShifted, Row<OUTER, false, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedMasked, Row<OUTER, true, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedEnds, Row<OUTER, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedEndsMasked, Row<OUTER, true, true, true>)
+#undef IMG_OUTLINE_KERNEL
 
 // Pairs of {OR, masked store}.
 const IMGOutlineRowOp IMGOutlineOpTable[IMG_OUTLINE_OPS] = {
