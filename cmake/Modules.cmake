@@ -11,12 +11,11 @@ function(halvo_add_googletest)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${GTEST_SRC} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  if(WIN32)
-    # gtest's own sources trip over a few mingw warnings; they are not ours.
-    foreach(t gtest gtest_main gmock gmock_main)
-      target_compile_options(${t} PRIVATE -w)
-    endforeach()
-  endif()
+  # gtest's own sources trip over a few compilers' warnings; they are not
+  # ours, and warnings are errors in our own code only.
+  foreach(t gtest gtest_main gmock gmock_main)
+    target_compile_options(${t} PRIVATE -w)
+  endforeach()
 endfunction()
 
 # halvo_add_tests(NAME name SOURCES ... LIBS ... [LOCK resource] [TIMEOUT s])

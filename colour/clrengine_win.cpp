@@ -97,7 +97,9 @@ int CLRLoadProfileEngine() {
 int CLRInitProfileEngine() {
     if (g_engine) return 1;
     if (!g_failed) {
-        SpStatus status = CLRLoadProfileEngine() ? SP_OK : CLR_ENGINE_NOT_LOADED;
+        // The engine's own status, or the library's when the engine cannot be loaded.
+        int status = CLR_ENGINE_NOT_LOADED;
+        if (CLRLoadProfileEngine()) status = SP_OK;
         if (status == SP_OK) {
             SpInitPair pair = {8, GetResourceInstance()};
             SpEngine made = nullptr;

@@ -458,7 +458,9 @@ TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
             CLRColor out;
             const int before = host.evaluations;
             ASSERT_NE(CLRConvertColor(&out, road.to, &in), nullptr) << road.name;
-            if (road.engine) EXPECT_GT(host.evaluations, before) << road.name;
+            if (road.engine) {
+                EXPECT_GT(host.evaluations, before) << road.name;
+            }
             EXPECT_EQ(road.to, out.model) << road.name;
             ASSERT_EQ(0, memcmp(want, out.value.bytes, static_cast<size_t>(road.outBytes)))
                 << road.name << " " << i;
@@ -466,9 +468,10 @@ TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
             road.formula(src, plain);
             differFromFormula += memcmp(plain, out.value.bytes, static_cast<size_t>(road.outBytes)) != 0;
         }
-        if (road.engine)
+        if (road.engine) {
             EXPECT_GT(differFromFormula, 0)
                 << road.name << ": the engine's chain and the formula never differ";
+        }
     }
 }
 

@@ -167,7 +167,7 @@ int32_t IMGRegionRowGrow(IMGRegionRow* row, int32_t count) {
 
 int32_t IMGRegionRowAppend(IMGRegionRow* row, IMGTile* tile, const uint8_t* bytes, int32_t position,
                            int32_t length, uint8_t threshold) {
-    uint16_t kind = bytes ? IMGRunKindOf(bytes[position], threshold) : IMG_RUN_IN;
+    uint16_t kind = bytes ? IMGRunKindOf(bytes[position], threshold) : uint16_t{IMG_RUN_IN};
     return Push(row, kind, tile, bytes, position, length);
 }
 

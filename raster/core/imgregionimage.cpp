@@ -213,7 +213,7 @@ int32_t IMGRegionRowFromTile(IMGRegionRow* row, IMGTile* tile, int32_t y, int32_
         // Locked solid: one run of the tile's colour.
         const CLRColor* solid = IMGTileSolidColor(tile);
         if (!solid) return 0;
-        uint16_t kind = tile->type == IMG_TYPE_BITMAP1 ? (CLRGetBW(solid) ? IMG_RUN_IN : IMG_RUN_OUT)
+        uint16_t kind = tile->type == IMG_TYPE_BITMAP1 ? uint16_t{CLRGetBW(solid) ? IMG_RUN_IN : IMG_RUN_OUT}
                                                        : IMGRunKindOf(solid->value.bytes[0], threshold);
         // A partial weight would need a row of weights to lie in.
         if (kind == IMG_RUN_PARTIAL) return 0;

@@ -292,9 +292,10 @@ TEST_F(MainDialog, BedSizeBoxesShowTheUnitsOfTheConfigurationAndStoreInches) {
         SCOPED_TRACE(c.ini ? c.ini : "no pelgrin.ini");
         theApp.FreeSettings();
         DeleteFileA(cfg_.path("pelgrin.ini").c_str());
-        if (c.ini)
+        if (c.ini) {
             ASSERT_TRUE(WriteTextFile(cfg_.path("pelgrin.ini"),
                                       std::string("[Main Settings]\r\nDefaultUnits=") + c.ini + "\r\n"));
+        }
         LoadFile(kFile);
         Run([&](HWND main) {
             EXPECT_EQ(BoxText(main, IDC_MAIN_BED_WIDTH), c.width);
@@ -430,7 +431,9 @@ TEST_F(MainDialog, CopyKeepsTheCopyOnOkUnderTheNameInTheBoxAndCancelTakesItBack)
         std::vector<std::string> sections = SectionNames(File());
         const std::string kept = c.typed ? c.typed : proposed;
         EXPECT_EQ(std::count(sections.begin(), sections.end(), kept), c.answer == IDOK ? 1 : 0);
-        if (c.answer == IDOK) EXPECT_EQ(Key(SectionLines(File(), kept), "OpticalRes"), "1200.000000");
+        if (c.answer == IDOK) {
+            EXPECT_EQ(Key(SectionLines(File(), kept), "OpticalRes"), "1200.000000");
+        }
     }
 }
 

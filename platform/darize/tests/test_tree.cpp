@@ -181,7 +181,9 @@ TEST_F(Tree, ADraggedItemEndsAsMovedOnATargetAsLitteredOnNoTargetAndElseAsCancel
         EXPECT_EQ(status, c.status);
         EXPECT_THAT(tree.finished, ::testing::ElementsAre(c.status));
         ASSERT_EQ(target.dropped.size(), c.drops);
-        if (c.drops) EXPECT_EQ(target.dropped[0], "dragged");
+        if (c.drops) {
+            EXPECT_EQ(target.dropped[0], "dragged");
+        }
         EXPECT_EQ(tree.GetDragSourceManager().GetLitteringMode(), 0) << "littering lasts one drag";
         COleDataObject left;
         left.Attach(tree.GetDragSourceManager().GetDataSource().GetDataObject(), FALSE);

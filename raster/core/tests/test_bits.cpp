@@ -10,7 +10,6 @@
 
 namespace {
 
-bool Bit(const std::vector<uint8_t>& row, int i) { return (row[i / 8] >> (7 - i % 8)) & 1; }
 void SetBit(std::vector<uint8_t>& row, int i, bool on) {
     uint8_t mask = static_cast<uint8_t>(0x80 >> (i % 8));
     row[i / 8] = static_cast<uint8_t>(on ? row[i / 8] | mask : row[i / 8] & ~mask);

@@ -263,7 +263,9 @@ TEST(WalkSpans, PaintsWhereEveryMaskAllowsAgainstABruteForceMask) {
             weighted2 += std::get<1>(p.second) >= 0;
         }
         EXPECT_EQ(painted.begins, painted.ends);
-        if (painted.begins) EXPECT_EQ(painted.clipped.top - painted.clipped.bottom + 1, painted.rows);
+        if (painted.begins) {
+            EXPECT_EQ(painted.clipped.top - painted.clipped.bottom + 1, painted.rows);
+        }
     }
     // The rounds paint enough, with two partial weights, to mean something.
     EXPECT_GT(painted1, 2000u);

@@ -69,8 +69,9 @@ void CheckBitmap(const std::string& dib, const PatternCase& k) {
     uint32_t colours = h.biClrUsed ? h.biClrUsed : (k.depth <= 8 ? 1u << k.depth : 0);
     ASSERT_EQ(colours, table.size());
     // The acquisition's own bitmaps count the entries of a grey or palette table.
-    if (k.mechanism == -1 && (k.type == TWPT_GRAY || k.type == TWPT_PALETTE))
+    if (k.mechanism == -1 && (k.type == TWPT_GRAY || k.type == TWPT_PALETTE)) {
         EXPECT_EQ(h.biClrUsed, table.size());
+    }
     for (uint32_t i = 0; i < colours; ++i) {
         RGBQUAD q = Entry(dib, sizeof h, i);
         EXPECT_TRUE(q.rgbRed == table[i].rgbRed && q.rgbGreen == table[i].rgbGreen &&
