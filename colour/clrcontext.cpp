@@ -6,6 +6,7 @@
 #include "colour/clrengine.h"
 #include "colour/clrinks.h"
 #include "colour/clrpalette.h"
+#include "colour/clrplatform.h"
 #include "colour/clrrows.h"
 #include "colour/clrxform.h"
 #include "colour/resource.h"
@@ -45,7 +46,7 @@ const unsigned kWarnIds[5] = {IDS_CLR_WARN_CAPTION, IDS_CLR_WARN_FORMAT, IDS_CLR
                               IDS_CLR_WARN_CREATE, IDS_CLR_WARN_OTHER};
 
 void LoadWarningTexts() {
-    for (int i = 0; i < 5; ++i) lstrcpynA(g_warnText[i], LoadStr(kWarnIds[i]), sizeof g_warnText[i]);
+    for (int i = 0; i < 5; ++i) lstrcpynA(g_warnText[i], CLRString(kWarnIds[i]), sizeof g_warnText[i]);
 }
 
 void FreeGlobalTables() {
@@ -105,7 +106,9 @@ bool HasDriveAndName(const char* path) {
     return drive && *name;
 }
 
-void InitContext(CLRColorContext* ctx, const char* iniPath, HWND window, int kind) {
+// False when memory ran out for the user palette or the user inks; a file
+// that cannot be read only empties its palette (the reader warned).
+bool InitContext(CLRColorContext* ctx, const char* iniPath, HWND window, int kind) {
     ctx->iniPath = ctx->iniText;
     lstrcpynA(ctx->iniText, iniPath, sizeof ctx->iniText);
     lstrcpynA(ctx->palettes.iniPath, iniPath, sizeof ctx->palettes.iniPath);
@@ -128,10 +131,10 @@ void InitContext(CLRColorContext* ctx, const char* iniPath, HWND window, int kin
             lstrcpynA(path, joined, sizeof path);
     }
     lstrcpynA(ctx->palettes.slots[0].path, path, sizeof ctx->palettes.slots[0].path);
-    CLRLoadPalette(&ctx->palettes, CLR_KIND_USER, path);
+    if (CLRLoadPaletteResult(&ctx->palettes, CLR_KIND_USER, path) == CLR_LOAD_NO_MEMORY) return false;
     if (ctx->paletteDisplay && window) PostMessageA(window, WM_QUERYNEWPALETTE, 0, 0);
     CLRInitPaletteSlots(&ctx->palettes);
-    CLRLoadUserInks();
+    return CLRLoadUserInks() != 0;
 }
 
 }  // namespace
@@ -153,10 +156,16 @@ CLRColorContext* CLROpenColorContext(const char* iniPath, HWND window, int conte
     CLRColorContext* ctx = static_cast<CLRColorContext*>(data);
     memset(ctx, 0, sizeof *ctx);
     ctx->memory = memory;
+    // A new table's photo flag is clear; CLRSetPhotoFlag would store the
+    // match mode's choice instead (1 under ProfileMatchMode 2).
     ctx->modeTable = table;
-    CLRSetPhotoFlag(table, 0);
     CLRSelectHexachromeTable(0);
-    InitContext(ctx, iniPath, window, contextKind);
+    if (!InitContext(ctx, iniPath, window, contextKind)) {
+        // The user inks were not counted, so only the context goes.
+        FreeContext(ctx);
+        if (first) EndGlobalState();
+        return nullptr;
+    }
     if (++g_openContexts == 1) {
         g_cmykDisplayPercent = static_cast<int>(
             GetPrivateProfileIntA("Color Calibration", "CMYKDisplayPercent", 1, CLRColorIniPath()));

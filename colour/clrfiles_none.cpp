@@ -11,8 +11,9 @@ const char* NoString(unsigned) { return nullptr; }
 void NoFatal(int, const char*, int) {}
 int NoGetPath(const char*, char*, int) { return 0; }
 int NoSetPath(const char*, const char*) { return 0; }
-const CLRSystem kNone = {NoDir,  NoDir,    NoFile,  NoRead,    NoWrite,
-                         NoWarn, NoString, NoFatal, NoGetPath, NoSetPath};
+// No busy cursor either.
+const CLRSystem kNone = {NoDir,   NoDir,     NoFile,    NoRead,  NoWrite, NoWarn, NoString,
+                         NoFatal, NoGetPath, NoSetPath, nullptr, nullptr, nullptr};
 }  // namespace
 
 const CLRSystem* CLRDefaultSystem() { return &kNone; }

@@ -1,7 +1,9 @@
 // The Windows build's system layer: the suite configuration's directories,
-// files through the multimedia file functions, the warning box, the resource
-// library's strings and the fatal error box.
+// files through the multimedia file functions, the library's warning box,
+// the resource library's strings, the fatal error box and the busy cursor.
+#include "colour/clrcontext.h"
 #include "colour/clrplatform.h"
+#include "shared/busycursor.h"
 #include "shared/loadstr.h"
 #include "shared/msgbox.h"
 #include "shared/sharedcfg.h"
@@ -35,14 +37,9 @@ int WriteWhole(const char* path, const uint8_t* data, size_t size) {
     return n == static_cast<LONG>(size);
 }
 
-void WarnFile(int kind, const char* path) {
-    const char* what = kind == CLR_WARN_CANNOT_CREATE ? "Cannot create the file\n%s"
-                       : kind == CLR_WARN_FOREIGN     ? "The file is not a valid colour file\n%s"
-                                                      : "Cannot open the file\n%s";
-    char text[CLR_MAX_PATH + 64];
-    wsprintfA(text, what, path);
-    MessageBoxA(nullptr, text, "Colour", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
-}
+// The kinds are the box's types: 1 cannot be opened, 2 cannot be created,
+// 3 any other fault (a foreign file).
+void WarnFile(int kind, const char* path) { CLRWarningBox(kind, path); }
 
 const char* String(unsigned id) { return LoadStr(id); }
 
@@ -53,8 +50,9 @@ int GetPalettePath(const char* iniFile, char* out, int size) {
 }
 int SetPalettePath(const char* iniFile, const char* path) { return SetUserPalettePath(path, iniFile) != 0; }
 
-const CLRSystem kWindows = {DataDir,  CustomDir, FileExists, ReadWhole,      WriteWhole,
-                            WarnFile, String,    Fatal,      GetPalettePath, SetPalettePath};
+const CLRSystem kWindows = {DataDir,         CustomDir,      FileExists,   ReadWhole,      WriteWhole,
+                            WarnFile,        String,         Fatal,        GetPalettePath, SetPalettePath,
+                            BeginBusyCursor, StepBusyCursor, EndBusyCursor};
 
 }  // namespace
 

@@ -101,11 +101,15 @@ void FixEntry(CLRPaletteEntry* e, int kind, unsigned version) {
     }
 }
 
-bool HasExtension(const char* path, const char* ext) {
-    const char* dot = strrchr(path, '.');
-    const char* slash = strrchr(path, '\\');
-    if (!dot || (slash && dot < slash)) return false;
-    return strcasecmp(dot + 1, ext) == 0;
+// The extension of a path's file name, or null when the name has none: a
+// dot in a folder name is no extension, and neither is a trailing dot
+// (Windows drops it from the name).
+const char* FileExtension(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
+    const char* dot = strrchr(name, '.');
+    return dot && dot[1] ? dot + 1 : nullptr;
 }
 
 // Text lines of at most 79 characters (the rest of a longer line is dropped).
@@ -163,15 +167,23 @@ bool SharesUserInks(const CLRPaletteSlot* slot) {
     return slot->kind == CLR_KIND_USERINKS && slot->entries && slot->entries == g_userInks.slot.entries;
 }
 
-int LoadSharedUserInks() {
-    if (g_userInks.loaded) return 1;
+CLRLoadResult ReadPalette(CLRPaletteSlot* slot, int headerOnly);
+
+// Read: loaded (a file that could not be read leaves them empty); not read:
+// no custom directory; or memory ran out, and nothing is kept.
+CLRLoadResult LoadSharedUserInks() {
+    if (g_userInks.loaded) return CLR_LOAD_READ;
     CLRPaletteSlot& s = g_userInks.slot;
     memset(&s, 0, sizeof s);
     s.kind = CLR_KIND_USERINKS;
-    if (!CLRUserInksPath(s.path, sizeof s.path)) return 0;
-    CLRReadPaletteFile(&s, 0);  // creates the file when it is absent
+    if (!CLRUserInksPath(s.path, sizeof s.path)) return CLR_LOAD_NOT_READ;
+    // Creates the file when it is absent.
+    if (ReadPalette(&s, 0) == CLR_LOAD_NO_MEMORY) {
+        CLRClearSlot(&s);
+        return CLR_LOAD_NO_MEMORY;
+    }
     g_userInks.loaded = true;
-    return 1;
+    return CLR_LOAD_READ;
 }
 
 }  // namespace
@@ -296,7 +308,7 @@ int CLRParsePalText(const char* text, size_t size, CLRPaletteSlot* slot) {
     bool ok = true;
     int lines = 0;
     ForEachLine(text, size, [&](const std::string& line) {
-        ++lines;
+        if (++lines % 25 == 0) CLRStepBusy();
         size_t open = line.find('"');
         if (open == std::string::npos) return true;
         size_t close = line.find('"', open + 1);
@@ -323,7 +335,9 @@ int CLRParseIplText(const char* text, size_t size, CLRPaletteSlot* slot) {
     slot->kind = CLR_KIND_USER;
     if (!CLREmptySlot(slot, CLR_USER_PALETTE_ROOM)) return 0;
     bool ok = true;
+    int lines = 0;
     ForEachLine(text, size, [&](const std::string& line) {
+        if (++lines % 25 == 0) CLRStepBusy();
         const char* p = line.c_str();
         while (*p == ' ' || *p == '\t') ++p;
         long v[5] = {0, 0, 0, 0, 0};
@@ -363,12 +377,19 @@ int CLRParseIplText(const char* text, size_t size, CLRPaletteSlot* slot) {
 
 // --- files through the system layer ---
 
-int CLRReadPaletteFile(CLRPaletteSlot* slot, int headerOnly) {
+namespace {
+
+CLRLoadResult NoMemory(int line) {
+    Fatal(1000, "palfile", line);
+    return CLR_LOAD_NO_MEMORY;
+}
+
+CLRLoadResult ReadPalette(CLRPaletteSlot* slot, int headerOnly) {
     const CLRSystem* s = CLRGetSystem();
     bool userInks = slot->kind == CLR_KIND_USERINKS;
     if (userInks && slot != &g_userInks.slot && g_userInks.loaded) {
         ShareUserInks(slot);
-        return 1;
+        return CLR_LOAD_READ;
     }
     std::vector<uint8_t> bytes;
     bool read = slot->path[0] && s->readFile(slot->path, &bytes);
@@ -379,20 +400,42 @@ int CLRReadPaletteFile(CLRPaletteSlot* slot, int headerOnly) {
     }
     if (!read) {
         s->warnFile(CLR_WARN_CANNOT_OPEN, slot->path);
+        bool room = true;
         if (headerOnly)
             CLRClearSlot(slot);
         else
-            CLREmptySlot(slot, CLR_USER_PALETTE_ROOM);
+            room = CLREmptySlot(slot, CLR_USER_PALETTE_ROOM) != 0;
         // An unreadable user-ink file stays as it is on disk.
         slot->needsSaving = userInks ? 0 : 1;
-        return 0;
+        return room ? CLR_LOAD_NOT_READ : NoMemory(__LINE__);
     }
-    if (!CLRParsePaletteFile(bytes.data(), bytes.size(), slot, headerOnly)) {
-        Fatal(1000, "palfile", __LINE__);
-        return 0;
-    }
+    if (!CLRParsePaletteFile(bytes.data(), bytes.size(), slot, headerOnly)) return NoMemory(__LINE__);
     slot->changed = 0;
-    return 1;
+    return CLR_LOAD_READ;
+}
+
+// A "pal" or "ipl" palette into the user palette, under the busy cursor;
+// the warning box comes after the cursor is back.
+CLRLoadResult ReadTextPalette(CLRPaletteSet* set, CLRPaletteSlot* user, bool pal) {
+    const CLRSystem* s = CLRGetSystem();
+    std::vector<uint8_t> bytes;
+    CLRBeginBusy();
+    if (!s->readFile(user->path, &bytes)) {
+        CLREndBusy();
+        s->warnFile(CLR_WARN_CANNOT_OPEN, user->path);
+        return CLRNewUserPalette(set, user, 1) ? CLR_LOAD_NOT_READ : NoMemory(__LINE__);
+    }
+    const char* text = reinterpret_cast<const char*>(bytes.data());
+    const int ok =
+        pal ? CLRParsePalText(text, bytes.size(), user) : CLRParseIplText(text, bytes.size(), user);
+    CLREndBusy();
+    return ok ? CLR_LOAD_READ : NoMemory(__LINE__);
+}
+
+}  // namespace
+
+int CLRReadPaletteFile(CLRPaletteSlot* slot, int headerOnly) {
+    return ReadPalette(slot, headerOnly) == CLR_LOAD_READ;
 }
 
 int CLRWritePaletteFile(const CLRPaletteSlot* slot, const char* name) {
@@ -443,7 +486,7 @@ int CLRSaveUserInks(CLRPaletteSlot* slot) {
 }
 
 int CLRGetUserInks(CLRPaletteSlot** slotOut) {
-    if (!LoadSharedUserInks()) return 0;
+    if (LoadSharedUserInks() != CLR_LOAD_READ) return 0;
     CLRPaletteSlot* s = &g_userInks.slot;
     if (s->changed || s->needsSaving) CLRSaveUserInks(s);
     if (slotOut) *slotOut = s;
@@ -458,9 +501,10 @@ void CLRSetUserInks(const CLRPaletteSlot* slot) {
     g_userInks.loaded = true;
 }
 
-void CLRLoadUserInks() {
-    LoadSharedUserInks();
+int CLRLoadUserInks() {
+    if (LoadSharedUserInks() == CLR_LOAD_NO_MEMORY) return 0;
     ++g_userInks.refs;
+    return 1;
 }
 
 void CLRReleaseUserInks() {
@@ -639,51 +683,41 @@ int BuildFromBook(CLRPaletteSlot* slot, int kind) {
 }
 }  // namespace
 
-int CLRLoadPalette(CLRPaletteSet* set, int kind, const char* path) {
+CLRLoadResult CLRLoadPaletteResult(CLRPaletteSet* set, int kind, const char* path) {
     const CLRSystem* s = CLRGetSystem();
     if (kind == CLR_KIND_USER) {
         CLRPaletteSlot* user = &set->slots[0];
         if (path) CopyText(user->path, sizeof user->path, path, strlen(path));
-        const char* dot = strrchr(user->path, '.');
-        if (!dot) return 0;
-        bool pal = HasExtension(user->path, "pal"), ipl = HasExtension(user->path, "ipl");
-        int ok;
+        const char* extension = FileExtension(user->path);
+        if (!extension) return CLR_LOAD_NOT_READ;
+        bool pal = strcasecmp(extension, "pal") == 0, ipl = strcasecmp(extension, "ipl") == 0;
+        CLRLoadResult result;
         if (pal || ipl) {
-            std::vector<uint8_t> bytes;
-            if (!s->readFile(user->path, &bytes)) {
-                s->warnFile(CLR_WARN_CANNOT_OPEN, user->path);
-                CLRNewUserPalette(set, user, 1);
-                return 0;
-            }
-            const char* text = reinterpret_cast<const char*>(bytes.data());
-            ok = pal ? CLRParsePalText(text, bytes.size(), user) : CLRParseIplText(text, bytes.size(), user);
+            result = ReadTextPalette(set, user, pal);
         } else {
             user->kind = CLR_KIND_USER;
-            ok = CLRReadPaletteFile(user, 0);
+            result = ReadPalette(user, 0);
         }
-        if (ok && set->iniPath[0]) s->setUserPalettePath(set->iniPath, user->path);
-        return ok;
+        if (result == CLR_LOAD_READ && set->iniPath[0]) s->setUserPalettePath(set->iniPath, user->path);
+        return result;
     }
     CLRPaletteSlot* fixed = &set->slots[1];
-    if (kind == CLR_KIND_USERINKS && fixed->kind == CLR_KIND_USERINKS) {
+    auto shareUserInks = [fixed]() {
         CLRPaletteSlot* inks;
-        if (!CLRGetUserInks(&inks)) return 0;
+        if (!CLRGetUserInks(&inks)) return CLR_LOAD_NOT_READ;
         ShareUserInks(fixed);
-        return 1;
-    }
-    if (fixed->kind == kind && !path && (fixed->entries || kind == CLR_KIND_USERINKS)) return 1;
+        return CLR_LOAD_READ;
+    };
+    if (kind == CLR_KIND_USERINKS && fixed->kind == CLR_KIND_USERINKS) return shareUserInks();
+    if (fixed->kind == kind && !path && (fixed->entries || kind == CLR_KIND_USERINKS)) return CLR_LOAD_READ;
     // Let go of shared user inks without freeing them; free anything else.
     if (SharesUserInks(fixed)) fixed->entries = nullptr;
     CLRClearSlot(fixed);
     fixed->kind = kind;
     fixed->path[0] = 0;
-    if (kind == CLR_KIND_USERINKS) {
-        CLRPaletteSlot* inks;
-        if (!CLRGetUserInks(&inks)) return 0;
-        ShareUserInks(fixed);
-        return 1;
-    }
-    if (!path && (kind == CLR_KIND_PAN_SPOT || kind == CLR_KIND_PAN_HEX)) return BuildFromBook(fixed, kind);
+    if (kind == CLR_KIND_USERINKS) return shareUserInks();
+    if (!path && (kind == CLR_KIND_PAN_SPOT || kind == CLR_KIND_PAN_HEX))
+        return BuildFromBook(fixed, kind) ? CLR_LOAD_READ : CLR_LOAD_NO_MEMORY;
     if (path) {
         CopyText(fixed->path, sizeof fixed->path, path, strlen(path));
     } else {
@@ -692,10 +726,14 @@ int CLRLoadPalette(CLRPaletteSet* set, int kind, const char* path) {
         if (!file || !s->dataDir(dir, sizeof dir) ||
             !CLRJoinPath(fixed->path, sizeof fixed->path, dir, file)) {
             fixed->kind = 0;
-            return 0;
+            return CLR_LOAD_NOT_READ;
         }
     }
-    return CLRReadPaletteFile(fixed, 0);
+    return ReadPalette(fixed, 0);
+}
+
+int CLRLoadPalette(CLRPaletteSet* set, int kind, const char* path) {
+    return CLRLoadPaletteResult(set, kind, path) == CLR_LOAD_READ;
 }
 
 int CLRLoadUserPalette(CLRPaletteSet* set) {

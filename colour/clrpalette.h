@@ -90,6 +90,12 @@ void CLRInitPaletteSlots(CLRPaletteSet* set);
 int CLRNewUserPalette(CLRPaletteSet* set, CLRPaletteSlot* slot, int keepPath);
 // Loads a palette of the kind (path null: the kind's own file); 1 or 0.
 int CLRLoadPalette(CLRPaletteSet* set, int kind, const char* path);
+// What a load came to: read; not read (no file name, no extension, a file
+// that cannot be read: the reader warned and the palette is empty); or
+// memory ran out (the fatal box was shown).
+enum CLRLoadResult { CLR_LOAD_NOT_READ = 0, CLR_LOAD_READ = 1, CLR_LOAD_NO_MEMORY = 2 };
+// CLRLoadPalette telling a file that was not read from memory that ran out.
+CLRLoadResult CLRLoadPaletteResult(CLRPaletteSet* set, int kind, const char* path);
 // The user palette from the "UserPalette" key of the set's INI file.
 int CLRLoadUserPalette(CLRPaletteSet* set);
 // Writes the user palette to its path (named version) and its path under
@@ -117,8 +123,10 @@ int CLRSaveUserInks(CLRPaletteSlot* slot);
 int CLRGetUserInks(CLRPaletteSlot** slotOut);
 // Takes the slot's entries as the shared user inks.
 void CLRSetUserInks(const CLRPaletteSlot* slot);
+// Counts the shared user inks up (loading them first); 0 and not counted
+// when memory ran out. A file that cannot be read still counts.
+int CLRLoadUserInks();
 // Counts the shared user inks down; frees them at the last release.
-void CLRLoadUserInks();
 void CLRReleaseUserInks();
 // The entry a reference (model 22) names, with the reference's tint; 1, or
 // 0 and nothing written.

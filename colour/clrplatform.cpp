@@ -15,6 +15,16 @@ const CLRSystem* CLRSetSystem(const CLRSystem* system) {
     return before;
 }
 
+void CLRBeginBusy() {
+    if (CLRGetSystem()->beginBusy) CLRGetSystem()->beginBusy();
+}
+void CLRStepBusy() {
+    if (CLRGetSystem()->stepBusy) CLRGetSystem()->stepBusy();
+}
+void CLREndBusy() {
+    if (CLRGetSystem()->endBusy) CLRGetSystem()->endBusy();
+}
+
 const char* CLRString(unsigned id) {
     const CLRSystem* s = CLRGetSystem();
     const char* text = s->loadString ? s->loadString(id) : nullptr;
@@ -40,6 +50,16 @@ const char* CLRString(unsigned id) {
             return "Blue";
         case IDS_CLR_USERINK_WHITE:
             return "White";
+        case IDS_CLR_WARN_OPEN:
+            return "cannot be opened";
+        case IDS_CLR_WARN_CREATE:
+            return "cannot be created";
+        case IDS_CLR_WARN_OTHER:
+            return "cannot be used";
+        case IDS_CLR_WARN_CAPTION:
+            return "Colour Management";
+        case IDS_CLR_WARN_FORMAT:
+            return "This file %s:\n%s";
         default:
             return "";
     }

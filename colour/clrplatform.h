@@ -38,6 +38,11 @@ struct CLRSystem {
     // writing it back; 0 when there is none or it cannot be written.
     int (*getUserPalettePath)(const char* iniFile, char* out, int size);
     int (*setUserPalettePath)(const char* iniFile, const char* path);
+    // The nested busy cursor around long reads, and its step inside them;
+    // null where there is none.
+    void (*beginBusy)();
+    void (*stepBusy)();
+    void (*endBusy)();
 };
 
 // The layer in use; the build's own until CLRSetSystem installs another.
@@ -46,6 +51,11 @@ const CLRSystem* CLRGetSystem();
 const CLRSystem* CLRSetSystem(const CLRSystem* system);
 // The build's own layer.
 const CLRSystem* CLRDefaultSystem();
+
+// The layer's busy cursor, where it has one.
+void CLRBeginBusy();
+void CLRStepBusy();
+void CLREndBusy();
 
 // A library string, or its built-in English text when the resource library
 // lacks it (so no name is ever empty for want of a resource).

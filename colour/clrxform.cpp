@@ -527,7 +527,11 @@ int SampleThroughEngine(void* data, const uint8_t* in, int inChannels, uint8_t* 
 }  // namespace
 
 int CLRBuildLookupTable(int type) {
-    if (type < 1 || type > 22 || (!Is3D(type) && !Is4D(type))) return 1;
+    // Types outside 1-22 need no table, and neither do the composite
+    // printer's own types while its profile takes RGB; the other types of
+    // the range that have no table shape build nothing, and say so.
+    if (type < 1 || type > 22) return 1;
+    if (!Is3D(type) && !Is4D(type)) return type == 6 || type == 13 || type == 21 || type == 22;
     if (!CLRStateExists()) return 0;
     if (g_state.lut[type]) return 1;
     if (!g_state.cache[type] || g_state.lutFailed[type]) return 0;

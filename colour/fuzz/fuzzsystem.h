@@ -29,7 +29,8 @@ inline const char* NoString(unsigned) { return nullptr; }
 inline void Fatal(int, const char*, int) {}
 inline int GetPath(const char*, char*, int) { return 0; }
 inline int SetPath(const char*, const char*) { return 0; }
-inline const CLRSystem kTable = {Dir, Dir, Exists, Read, Write, Warn, NoString, Fatal, GetPath, SetPath};
+inline const CLRSystem kTable = {Dir,   Dir,     Exists,  Read,    Write,   Warn,   NoString,
+                                 Fatal, GetPath, SetPath, nullptr, nullptr, nullptr};
 
 // Serves data as the file name (its last path part) until the next call.
 inline void Serve(const char* name, const uint8_t* data, size_t size) {

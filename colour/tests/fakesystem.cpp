@@ -18,6 +18,7 @@ int Exists(const char* path) { return FakeSystem::current->files.count(path) != 
 int Read(const char* path, std::vector<uint8_t>* out) {
     FakeSystem* s = FakeSystem::current;
     auto it = s->files.find(path);
+    if (s->busyDepth > 0) s->cursor.push_back("read");
     if (it == s->files.end() || s->unreadable.count(path)) return 0;
     *out = it->second;
     return 1;
@@ -30,7 +31,18 @@ int Write(const char* path, const uint8_t* data, size_t size) {
     return 1;
 }
 void Warn(int kind, const char* path) {
-    FakeSystem::current->warnings.push_back(std::to_string(kind) + ":" + path);
+    FakeSystem* s = FakeSystem::current;
+    if (s->busyDepth > 0) s->cursor.push_back("warn");
+    s->warnings.push_back(std::to_string(kind) + ":" + path);
+}
+void BeginBusy() {
+    ++FakeSystem::current->busyDepth;
+    FakeSystem::current->cursor.push_back("begin");
+}
+void StepBusy() { FakeSystem::current->cursor.push_back("step"); }
+void EndBusy() {
+    --FakeSystem::current->busyDepth;
+    FakeSystem::current->cursor.push_back("end");
 }
 const char* NoString(unsigned) { return nullptr; }
 void Fatal(int code, const char*, int) { FakeSystem::current->fatals.push_back(code); }
@@ -45,7 +57,8 @@ int SetPath(const char* ini, const char* path) {
 }  // namespace
 
 FakeSystem::FakeSystem() {
-    table_ = {DataDir, CustomDir, Exists, Read, Write, Warn, NoString, Fatal, GetPath, SetPath};
+    table_ = {DataDir, CustomDir, Exists,  Read,      Write,    Warn,   NoString,
+              Fatal,   GetPath,   SetPath, BeginBusy, StepBusy, EndBusy};
     current = this;
     CLRFreeBooks();
     CLRReleaseUserInks();

@@ -20,6 +20,10 @@ struct FakeSystem {
     std::vector<int> fatals;
     std::vector<std::string> writes;
     std::map<std::string, std::string> palettePaths;  // INI file -> UserPalette
+    // The busy cursor: "begin", "step", "end", and "read" and "warn" for
+    // reads and warnings while it is shown.
+    std::vector<std::string> cursor;
+    int busyDepth = 0;
 
     FakeSystem();
     ~FakeSystem();

@@ -4,6 +4,7 @@
 // of the programs directory against that engine's own evaluation.
 #include "colour/clrcontext.h"
 #include "colour/clrengine.h"
+#include "colour/clrpalette.h"
 #include "colour/clrrows.h"
 #include "colour/clrsysprof.h"
 #include "colour/clrxform.h"
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <random>
+#include <string>
 #include <string.h>
 #include <vector>
 
@@ -110,7 +112,15 @@ TEST(ColourContexts, AnOpenThatFailsAnywhereLeavesNothingBehind) {
             CLRColorContext* ctx = CLROpenColorContext(ini.c_str(), nullptr, 5);
             MemHandleFailAfter(-1);
             if (ctx) {
-                // A failure the open can live with (a book that does not load).
+                // A failure the open can live with (a book that does not
+                // load), never memory that ran out for the user palette or
+                // the user inks.
+                const CLRPaletteSlot& user = CLRContextPalettes(ctx)->slots[0];
+                EXPECT_NE(user.entries, nullptr) << n;
+                EXPECT_EQ(user.count, 12) << n;
+                CLRPaletteSlot* inks = nullptr;
+                EXPECT_TRUE(CLRGetUserInks(&inks)) << n;
+                if (inks) EXPECT_EQ(inks->count, 7) << n;
                 CLRCloseColorContext(ctx);
                 continue;
             }
@@ -161,6 +171,24 @@ TEST(ColourContexts, ColorIniIsReadWithTheStateAndCMYKDisplayPercentByTheFirstOp
     EXPECT_EQ(s->prnIllustRenderMode, 3);
     EXPECT_THAT(std::vector<int>(s->gamutAlarmRGB, s->gamutAlarmRGB + 3), ElementsAre(0, 255, 0));
     CLRCloseColorContext(c);
+}
+
+// Every context's own table starts with its photo flag clear; the match
+// mode still decides what the flag means.
+TEST(ColourContexts, AContextsPhotoFlagStartsClearWhateverTheMatchMode) {
+    ColourTree tree;
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());  // a failed allocation's warnings
+    tree.MakeBooks();
+    const std::string ini = tree.cfg.path("");
+    for (int mode : {2, 1, 0}) {
+        SCOPED_TRACE(mode);
+        WriteColorIni(tree, "ProfileMatchMode=" + std::to_string(mode) + "\r\n");
+        CLRColorContext* ctx = CLROpenColorContext(ini.c_str(), nullptr, 5);
+        ASSERT_NE(ctx, nullptr);
+        EXPECT_EQ(CLRContextModeTable(ctx)->entry[CLR_MT_PHOTO], 0);
+        EXPECT_EQ(CLRIsPhoto(CLRContextModeTable(ctx)), mode == 2 ? 1 : 0);
+        CLRCloseColorContext(ctx);
+    }
 }
 
 SpBuffer Describe(uint8_t* p, int width, int channels, std::initializer_list<int> offsets) {

@@ -6,6 +6,7 @@
 #include "colour/tests/resource.h"
 #include "colour/tools/clrbooks.h"
 #include "colour/clrinks.h"
+#include "shared/busycursor.h"
 #include "shared/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 
@@ -61,6 +62,40 @@ TEST(WindowsFiles, WriteReadAndExistence) {
     EXPECT_EQ(back, hex);
     DeleteFileA(path.c_str());
     EXPECT_FALSE(s->writeFile(TempPath("no such folder\\x.cpl").c_str(), small.data(), small.size()));
+}
+
+// A file the library cannot use is named in its own warning box: caption
+// 14472, text 14473 with the fault's text (14469 to 14471 by the kind) and
+// the path, the warning icon, no owner.
+TEST(WindowsFiles, WarningsAreTheLibrarysBoxWithItsStrings) {
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());
+    const CLRSystem* s = CLRDefaultSystem();
+    s->warnFile(CLR_WARN_CANNOT_OPEN, "C:\\cfg\\quelmark.cpl");
+    s->warnFile(CLR_WARN_CANNOT_CREATE, "C:\\cfg\\palettes\\userinks.cpl");
+    s->warnFile(CLR_WARN_FOREIGN, "C:\\cfg\\pantone.hex");
+    // The boxes are shown on this thread, so each has been answered by now.
+    std::vector<testkit::SeenBox> seen = boxes.Boxes();
+    ASSERT_EQ(seen.size(), 3u);
+    const char* texts[] = {"This file cannot be opened:\nC:\\cfg\\quelmark.cpl",
+                           "This file cannot be created:\nC:\\cfg\\palettes\\userinks.cpl",
+                           "This file cannot be used:\nC:\\cfg\\pantone.hex"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(seen[i].caption, "Colour Management");
+        EXPECT_EQ(seen[i].text, texts[i]);
+        EXPECT_EQ(seen[i].icon, testkit::IconKind::Warning);
+        EXPECT_EQ(seen[i].owner, nullptr);
+    }
+}
+
+// The text palettes' reader shows the busy cursor of the shared library.
+TEST(WindowsFiles, TheBusyCursorIsTheSharedLibrarys) {
+    const CLRSystem* s = CLRDefaultSystem();
+    const int depth = GetBusyCursorDepth();
+    s->beginBusy();
+    EXPECT_EQ(GetBusyCursorDepth(), depth + 1);
+    s->stepBusy();
+    s->endBusy();
+    EXPECT_EQ(GetBusyCursorDepth(), depth);
 }
 
 TEST(WindowsFiles, StringsFallBackToTheirText) {

@@ -350,6 +350,95 @@ TEST(LoadPalette, AnUnreadableUserPaletteIsEmptyAndNeedsSaving) {
     EXPECT_TRUE(s.set.slots[0].needsSaving);
 }
 
+// Only the file name has an extension: a dot in a folder name, or a
+// trailing one, is none, and such a path is not read at all.
+TEST(LoadPalette, TheExtensionIsTheFileNamesOwn) {
+    struct Case {
+        const char* path;
+        const char* text;  // the file's text; null: a ".cpl" palette of 12 colours
+        CLRLoadResult result;
+        int count;
+    } cases[] = {
+        {"C:\\my.pal\\plain", nullptr, CLR_LOAD_NOT_READ, 0},
+        {"C:\\my.cpl\\plain", nullptr, CLR_LOAD_NOT_READ, 0},
+        {"C:\\old.pal/plain", nullptr, CLR_LOAD_NOT_READ, 0},
+        {"C:plain", nullptr, CLR_LOAD_NOT_READ, 0},
+        {"C:\\p\\plain.", nullptr, CLR_LOAD_NOT_READ, 0},
+        {"C:\\my.cpl\\sky.PAL", "\"Sky\" 1 2 3 4\n", CLR_LOAD_READ, 1},
+        {"C:\\my.cpl/sky.Ipl", "U 1 2 3 4 100\n", CLR_LOAD_READ, 1},
+        {"C:\\my.pal\\user.cpl", nullptr, CLR_LOAD_READ, 12},
+        {"C:\\my.pal\\user.other", nullptr, CLR_LOAD_READ, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        FakeSystem sys;
+        // The files without an extension hold a good palette too, so that
+        // reading one by mistake shows.
+        if (c.text)
+            sys.Put(c.path, std::string(c.text));
+        else
+            sys.Put(c.path, clrbooks::UserPaletteFile());
+        Set s;
+        EXPECT_EQ(CLRLoadPaletteResult(&s.set, CLR_KIND_USER, c.path), c.result);
+        EXPECT_EQ(CLRLoadPalette(&s.set, CLR_KIND_USER, c.path), c.result == CLR_LOAD_READ);
+        EXPECT_EQ(s.set.slots[0].count, c.count);
+        EXPECT_THAT(sys.warnings, IsEmpty());
+    }
+}
+
+// The text palettes are read under the busy cursor, stepped every 25 lines;
+// a file that cannot be read is warned of once the cursor is back. A ".cpl"
+// palette is one read, without the cursor.
+TEST(LoadPalette, TextPalettesAreReadUnderTheBusyCursor) {
+    std::string pal, ipl;
+    for (int i = 0; i < 60; ++i) {
+        pal += "\"c\" 1 2 3 4\n";
+        ipl += "U 1 2 3 4 100\n";
+    }
+    const std::pair<const char*, std::string> files[] = {{"C:\\p\\long.pal", pal}, {"C:\\p\\long.ipl", ipl}};
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.first);
+        FakeSystem sys;
+        sys.Put(file.first, file.second);
+        Set s;
+        ASSERT_TRUE(CLRLoadPalette(&s.set, CLR_KIND_USER, file.first));
+        EXPECT_EQ(s.set.slots[0].count, 60);
+        EXPECT_THAT(sys.cursor, ElementsAre("begin", "read", "step", "step", "end"));
+        sys.cursor.clear();
+        std::string gone = std::string("C:\\p\\gone") + strrchr(file.first, '.');
+        EXPECT_FALSE(CLRLoadPalette(&s.set, CLR_KIND_USER, gone.c_str()));
+        EXPECT_THAT(sys.cursor, ElementsAre("begin", "read", "end"));
+        EXPECT_THAT(sys.warnings, ElementsAre("1:" + gone));
+        EXPECT_TRUE(s.set.slots[0].needsSaving);
+    }
+    FakeSystem sys;
+    sys.Put("C:\\p\\user.cpl", clrbooks::UserPaletteFile());
+    Set s;
+    ASSERT_TRUE(CLRLoadPalette(&s.set, CLR_KIND_USER, "C:\\p\\user.cpl"));
+    EXPECT_THAT(sys.cursor, IsEmpty());
+}
+
+// Memory that runs out while a user palette loads is told apart from a file
+// that cannot be read, and shown with the fatal box.
+TEST(LoadPalette, MemoryThatRunsOutIsNoUnreadableFile) {
+    const char* paths[] = {"C:\\p\\user.cpl", "C:\\p\\sky.pal", "C:\\p\\sky.ipl", "C:\\p\\gone.cpl",
+                           "C:\\p\\gone.pal"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        FakeSystem sys;
+        sys.Put("C:\\p\\user.cpl", clrbooks::UserPaletteFile());
+        sys.Put("C:\\p\\sky.pal", std::string("\"Sky\" 1 2 3 4\n"));
+        sys.Put("C:\\p\\sky.ipl", std::string("U 1 2 3 4 100\n"));
+        Set s;
+        MemHandleFailAfter(0);
+        CLRLoadResult result = CLRLoadPaletteResult(&s.set, CLR_KIND_USER, path);
+        MemHandleFailAfter(-1);
+        EXPECT_EQ(result, CLR_LOAD_NO_MEMORY);
+        EXPECT_THAT(sys.fatals, ElementsAre(1000));
+        EXPECT_EQ(sys.palettePaths.count(s.set.iniPath), 0u) << "nothing read, nothing written back";
+    }
+}
+
 // --- user inks ---
 
 TEST(UserInks, AMissingFileIsCreatedWithTheFiveDefaultInks) {

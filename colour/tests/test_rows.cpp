@@ -272,6 +272,34 @@ TEST_F(EngineRows, MonitorRGBThroughTheThreeDimensionalTableHitsTheGridExactly) 
     EXPECT_LE(worst, 12);
 }
 
+// Building a type's lookup table answers 1 only where the table now exists
+// or the type needs none: the types of the range without a table shape
+// build nothing and answer 0, whatever their transform.
+TEST_F(EngineRows, ALookupTableIsReportedBuiltOnlyWhereOneExists) {
+    struct Case {
+        int type;
+        int result;
+        bool table;
+    } cases[] = {
+        {1, 1, true},   {4, 1, true},   {5, 1, true},   {11, 1, true},  {12, 1, true},  {7, 1, true},
+        {8, 1, true},   {14, 1, true},  {15, 1, true},  {2, 0, false},  {3, 0, false},  {9, 0, false},
+        {10, 0, false}, {16, 0, false}, {17, 0, false}, {18, 0, false}, {19, 0, false}, {20, 0, false},
+        {6, 1, false},  {21, 1, false}, {22, 1, false}, {0, 1, false},  {23, 1, false}, {44, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        CLREnsureTransform(c.type);
+        EXPECT_EQ(CLRBuildLookupTable(c.type), c.result);
+        EXPECT_EQ(CLRLookupTableOf(c.type) != nullptr, c.table);
+    }
+    // A composite printer that takes CMYK gives its types the 4-D table.
+    host.compositeProfileCMYK = 1;
+    host.profiles["PrnRGB.cc"] = host.profiles["PrnCMYK.cc"];
+    ASSERT_EQ(CLREnsureTransform(13), 1);
+    EXPECT_EQ(CLRBuildLookupTable(13), 1);
+    EXPECT_NE(CLRLookupTableOf(13), nullptr);
+}
+
 TEST_F(EngineRows, AMissingPrinterProfileOrFailedEngineFallsBackToFormulas) {
     const uint8_t bgr[4] = {0, 128, 255, 0};
     uint8_t cmyk[4];

@@ -64,6 +64,11 @@ enum TableKind { NO_TABLE, CUBE_LEVELS, ORDERED_CUBE, NEAREST_OTHER };
 // two, also for coordinates below 0.
 inline int32_t Wrap(int32_t v, int32_t n) { return v & (n - 1); }
 
+// The Bayer row of an image row y for the palette dithers, which count it
+// down as the rows go up: (-y) mod 8. It follows the pixel's own image row,
+// so a result never depends on where the tiles begin.
+inline int32_t BayerRowDown(int32_t y) { return Wrap(-y, 8); }
+
 int32_t SquaredDistance(const uint8_t* a, const uint8_t* b) {
     int32_t d0 = a[0] - b[0], d1 = a[1] - b[1], d2 = a[2] - b[2];
     return d0 * d0 + d1 * d1 + d2 * d2;
@@ -124,7 +129,9 @@ int32_t Ordered16(IMGOpContext* context, int32_t width, int32_t height, uint8_t*
     IMGRowProgress progress;
     int32_t ok = IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height));
     for (int32_t row = 0; ok && row < height; ++row) {
-        int32_t column = Wrap(imageY - row, 8);  // the matrix read transposed
+        // The matrix read transposed, its column counting down as the image
+        // rows go up.
+        int32_t column = BayerRowDown(imageY + row);
         auto index = [&](int32_t c) -> uint32_t {
             uint8_t v[3];
             pixel(src, c, v);
@@ -142,12 +149,12 @@ int32_t Ordered16(IMGOpContext* context, int32_t width, int32_t height, uint8_t*
     return ok;
 }
 
-// Nearest entry or its nearest other by the Bayer threshold, positions
-// counted from the area's first pixel.
+// Nearest entry or its nearest other by the Bayer threshold at the pixel's
+// image position.
 template <class Pixel>
 int32_t OrderedToPalette(IMGOpContext* context, IMGDitherState* state, int32_t width, int32_t height,
                          uint8_t* dst, int32_t dstStride, IMGPalette* palette, const uint8_t* src,
-                         int32_t srcStride, Pixel pixel) {
+                         int32_t srcStride, int32_t imageX, int32_t imageY, Pixel pixel) {
     if (!palette || width < 0 || height < 0) return 0;
     if (!palette->inverse && !IMGBuildInverseLookup(palette, 1)) return 0;
     int32_t bound = IMGPaletteMaxError(palette->inverse, palette->entries);
@@ -163,13 +170,13 @@ int32_t OrderedToPalette(IMGOpContext* context, IMGDitherState* state, int32_t w
     IMGRowProgress progress;
     int32_t ok = IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height));
     for (int32_t row = 0; ok && row < height; ++row) {
-        const uint8_t* bayer = IMGBayerMatrix + Wrap(row, 8) * 8;
+        const uint8_t* bayer = IMGBayerMatrix + Wrap(imageY + row, 8) * 8;
         for (int32_t c = 0; c < width; ++c) {
             uint8_t v[3];
             pixel(src, c, v);
             uint8_t k = IMGNearestPaletteIndex(palette->inverse, v[2], v[1], v[0], palette->entries);
             int32_t d = 63 * SquaredDistance(v, palette->entries[k]);
-            dst[c] = bound * bayer[Wrap(c, 8)] < d ? other[k] : k;
+            dst[c] = bound * bayer[Wrap(imageX + c, 8)] < d ? other[k] : k;
         }
         dst += dstStride;
         src += srcStride;
@@ -344,7 +351,7 @@ int32_t IMGOrderedRGBTo236(IMGOpContext* context, IMGDitherState* state, int16_t
     IMGRowProgress progress;
     int32_t ok = IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height));
     for (int32_t row = 0; ok && row < height; ++row) {
-        const uint8_t* line = table + Wrap(imageY - row, 8) * 8 * 256;
+        const uint8_t* line = table + BayerRowDown(imageY + row) * 8 * 256;
         const uint8_t* p = src;
         for (int32_t c = 0; c < width; ++c, p += 3) {
             const uint8_t* levels = line + Wrap(imageX + c, 8) * 256;
@@ -364,7 +371,7 @@ int32_t IMGOrderedGrayTo236(IMGOpContext* context, IMGDitherState*, int16_t*, in
     IMGRowProgress progress;
     int32_t ok = IMGRowProgressBegin(&progress, context, static_cast<uint32_t>(height));
     for (int32_t row = 0; ok && row < height; ++row) {
-        const uint8_t* thresholds = IMGUniformGreyThreshold + Wrap(imageY - row, 8) * 8;
+        const uint8_t* thresholds = IMGUniformGreyThreshold + BayerRowDown(imageY + row) * 8;
         for (int32_t c = 0; c < width; ++c) {
             int32_t index = IMGUniformGreyIndex[src[c]];
             if (thresholds[Wrap(imageX + c, 8)] > index) ++index;
@@ -409,16 +416,16 @@ int32_t IMGOrdered16GrayTo8(IMGOpContext* context, IMGDitherState*, int16_t*, in
 
 int32_t IMGOrderedRGBToPalette(IMGOpContext* context, IMGDitherState* state, int16_t*, int32_t width,
                                int32_t height, uint8_t* dst, int32_t dstStride, IMGPalette* dstPalette,
-                               int32_t, const uint8_t* src, int32_t srcStride, const IMGPalette*, int32_t,
-                               int32_t) {
-    return OrderedToPalette(context, state, width, height, dst, dstStride, dstPalette, src, srcStride,
-                            RgbPixel);
+                               int32_t, const uint8_t* src, int32_t srcStride, const IMGPalette*,
+                               int32_t imageX, int32_t imageY) {
+    return OrderedToPalette(context, state, width, height, dst, dstStride, dstPalette, src, srcStride, imageX,
+                            imageY, RgbPixel);
 }
 
 int32_t IMGOrderedGrayToPalette(IMGOpContext* context, IMGDitherState* state, int16_t*, int32_t width,
                                 int32_t height, uint8_t* dst, int32_t dstStride, IMGPalette* dstPalette,
-                                int32_t, const uint8_t* src, int32_t srcStride, const IMGPalette*, int32_t,
-                                int32_t) {
-    return OrderedToPalette(context, state, width, height, dst, dstStride, dstPalette, src, srcStride,
-                            GrayPixel);
+                                int32_t, const uint8_t* src, int32_t srcStride, const IMGPalette*,
+                                int32_t imageX, int32_t imageY) {
+    return OrderedToPalette(context, state, width, height, dst, dstStride, dstPalette, src, srcStride, imageX,
+                            imageY, GrayPixel);
 }

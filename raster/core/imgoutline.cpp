@@ -76,13 +76,72 @@ void OneByte(IMGOutlineState* s, int32_t) {
 
 }  // namespace
 
+// The kernels by name, each one walk of a rule.
+#define IMG_OUTLINE_KERNEL(name, ...) \
+    void name(IMGOutlineState* s, int32_t count) { __VA_ARGS__(s, count); }
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2, Row<EDGE2, false, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Masked, Row<EDGE2, true, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Ends, Row<EDGE2, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2EndsMasked, Row<EDGE2, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2Shifted, Row<EDGE2, false, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedMasked, Row<EDGE2, true, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedEnds, Row<EDGE2, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedEndsMasked, Row<EDGE2, true, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2LastByte, OneByte<EDGE2, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2LastByteMasked, OneByte<EDGE2, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedLastByte, OneByte<EDGE2, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge2ShiftedLastByteMasked, OneByte<EDGE2, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdge, Row<EDGE, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeMasked, Row<EDGE, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeShifted, Row<EDGE, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineEdgeShiftedMasked, Row<EDGE, true, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuter, Row<OUTER, false, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterMasked, Row<OUTER, true, false, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterEnds, Row<OUTER, false, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterEndsMasked, Row<OUTER, true, false, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShifted, Row<OUTER, false, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedMasked, Row<OUTER, true, true, false>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedEnds, Row<OUTER, false, true, true>)
+IMG_OUTLINE_KERNEL(IMGOutlineOuterShiftedEndsMasked, Row<OUTER, true, true, true>)
+#undef IMG_OUTLINE_KERNEL
+
+// Pairs of {OR, masked store}.
 const IMGOutlineRowOp IMGOutlineOpTable[IMG_OUTLINE_OPS] = {
-    Row<EDGE2, false, false, false>, Row<EDGE2, true, false, false>,  Row<EDGE2, false, false, true>,
-    Row<EDGE2, true, false, true>,   Row<EDGE2, false, true, false>,  Row<EDGE2, true, true, false>,
-    Row<EDGE2, false, true, true>,   Row<EDGE2, true, true, true>,    OneByte<EDGE2, false, false>,
-    OneByte<EDGE2, true, false>,     OneByte<EDGE2, false, true>,     OneByte<EDGE2, true, true>,
-    Row<EDGE, false, false, true>,   Row<EDGE, true, false, true>,    Row<EDGE, false, true, true>,
-    Row<EDGE, true, true, true>,     Row<OUTER, false, false, false>, Row<OUTER, true, false, false>,
-    Row<OUTER, false, false, true>,  Row<OUTER, true, false, true>,   Row<OUTER, false, true, false>,
-    Row<OUTER, true, true, false>,   Row<OUTER, false, true, true>,   Row<OUTER, true, true, true>,
+    // 0-1 two-row edge
+    IMGOutlineEdge2,
+    IMGOutlineEdge2Masked,
+    // 2-3 with first and last byte
+    IMGOutlineEdge2Ends,
+    IMGOutlineEdge2EndsMasked,
+    // 4-5 shifted
+    IMGOutlineEdge2Shifted,
+    IMGOutlineEdge2ShiftedMasked,
+    // 6-7 shifted, first and last byte
+    IMGOutlineEdge2ShiftedEnds,
+    IMGOutlineEdge2ShiftedEndsMasked,
+    // 8-9 two-row edge, the last byte
+    IMGOutlineEdge2LastByte,
+    IMGOutlineEdge2LastByteMasked,
+    // 10-11 shifted
+    IMGOutlineEdge2ShiftedLastByte,
+    IMGOutlineEdge2ShiftedLastByteMasked,
+    // 12-13 edge, first and last byte
+    IMGOutlineEdge,
+    IMGOutlineEdgeMasked,
+    // 14-15 shifted
+    IMGOutlineEdgeShifted,
+    IMGOutlineEdgeShiftedMasked,
+    // 16-17 outer outline
+    IMGOutlineOuter,
+    IMGOutlineOuterMasked,
+    // 18-19 with first and last byte
+    IMGOutlineOuterEnds,
+    IMGOutlineOuterEndsMasked,
+    // 20-21 shifted
+    IMGOutlineOuterShifted,
+    IMGOutlineOuterShiftedMasked,
+    // 22-23 shifted, first and last byte
+    IMGOutlineOuterShiftedEnds,
+    IMGOutlineOuterShiftedEndsMasked,
 };
+static_assert(sizeof IMGOutlineOpTable / sizeof IMGOutlineOpTable[0] == IMG_OUTLINE_OPS, "12 pairs");

@@ -49,3 +49,33 @@ enum {
 // stores result AND mask OR destination AND NOT mask. Kinds without first
 // and last byte write whole bytes.
 extern const IMGOutlineRowOp IMGOutlineOpTable[IMG_OUTLINE_OPS];
+
+// The kernels of the table, in its order. "Masked" is the masked store (the
+// others OR), "Shifted" aligns the rows by the state's shifts, "Ends" takes
+// the first- and last-byte masks, "LastByte" does the one last byte of a row.
+extern "C" {
+void IMGOutlineEdge2(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2Masked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2Ends(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2EndsMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2Shifted(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2ShiftedMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2ShiftedEnds(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2ShiftedEndsMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2LastByte(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2LastByteMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2ShiftedLastByte(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge2ShiftedLastByteMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdge(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdgeMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdgeShifted(IMGOutlineState* state, int32_t count);
+void IMGOutlineEdgeShiftedMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuter(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterEnds(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterEndsMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterShifted(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterShiftedMasked(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterShiftedEnds(IMGOutlineState* state, int32_t count);
+void IMGOutlineOuterShiftedEndsMasked(IMGOutlineState* state, int32_t count);
+}

@@ -699,7 +699,7 @@ TEST_F(ConvertKinds, NearestColourWhereNoDitherFits) {
 }
 
 // The IRGB index: channels to 0..64, the intensity, and
-// the Bayer cell of matrix row (x) mod 8 and column (area y - row) mod 8.
+// the Bayer cell of matrix row x mod 8 and column (-y) mod 8.
 int32_t Irgb(const uint8_t bgr[3], int32_t t) {
     int32_t q[3], m = 0;
     for (int c = 0; c < 3; ++c) q[c] = (bgr[c] + 2) / 4, m = q[c] > m ? q[c] : m;
@@ -733,8 +733,6 @@ TEST_F(ConvertKinds, IrgbDither) {
     for (const Case& c : cases) {
         SCOPED_TRACE("source " + std::to_string(c.sourceType) + " into " + std::to_string(c.bits) +
                      " bits, kind " + std::to_string(c.kind));
-        // One tile row on both sides: the matrix column counts down from
-        // the area's first row.
         Shape ss = {c.sourceType, c.sourceType == IMG_TYPE_RGB24 ? 24 : 8, 300, 120};
         Pair p(ss, {IMG_TYPE_PALETTE, c.bits, 310, 130}, nullptr, c.palette);
         const int32_t x = 3, y = 7, sx = 2, sy = 6, w = 290, h = 100;
@@ -743,7 +741,7 @@ TEST_F(ConvertKinds, IrgbDither) {
             for (int32_t i = 0; i < w; ++i) {
                 uint8_t bgr[3];
                 Pivot(p.s, sx + i, sy + j, bgr);
-                int32_t t = kBayer[(x + i) % 8][((y - j) % 8 + 8) % 8];
+                int32_t t = kBayer[(x + i) % 8][(8 - (y + j) % 8) % 8];
                 want.SetSmall(x + i, y + j, Irgb(bgr, t));
             }
         }
@@ -770,7 +768,7 @@ TEST_F(ConvertKinds, OrderedCubeAndGreyRamp) {
             for (int32_t i = 0; i < w; ++i) {
                 uint8_t bgr[3];
                 Pivot(p.s, sx + i, sy + j, bgr);
-                int32_t r = ((y - j) % 8 + 8) % 8, c = (x + i) % 8;
+                int32_t r = (8 - (y + j) % 8) % 8, c = (x + i) % 8;
                 int32_t index;
                 if (sourceType == IMG_TYPE_GRAY8) {
                     index = 216 + bgr[0] / 13;
@@ -789,6 +787,82 @@ TEST_F(ConvertKinds, OrderedCubeAndGreyRamp) {
         ContextPtr context = Context(IMG_CONVERT_ORDERED);
         ASSERT_EQ(1, IMGConvertImage(context.get(), p.dest.get(), x, y, p.source.get(), sx, sy, w, h));
         EXPECT_TRUE(ReadPixels(p.dest.get()) == want.bytes);
+    }
+}
+
+// The bytes in which two conversions differ.
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size()) return a.size() + b.size();
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+}
+
+// Every ordered dither takes its matrix position from the pixel's image
+// coordinates: an image converts to the same pixels whether either side is
+// one heap tile or many cache tiles, and whether it goes whole or in
+// rectangles cut at odd rows and columns.
+TEST_F(ConvertKinds, OrderedDithersDoNotDependOnHowTheImageIsStored) {
+    ImagePtr uniformImage(
+        IMGCreateImage(IMG_TYPE_PALETTE236, 1, 1, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr));
+    ImagePtr vgaImage(IMGCreateImage(IMG_TYPE_PALETTE16, 1, 1, 0, 0, IMG_STORAGE_HEAP, nullptr, nullptr));
+    ASSERT_TRUE(uniformImage && vgaImage);
+    IMGPalette* uniform = uniformImage->palette;
+    IMGPalette* vga = vgaImage->palette;
+    PalettePtr sixteen = RandomPalette(16, 5), forty = RandomPalette(40, 6), entries = RandomPalette(200, 7);
+    const int32_t rgb = IMG_TYPE_RGB24, grey = IMG_TYPE_GRAY8, pal = IMG_TYPE_PALETTE, bit = IMG_TYPE_BITMAP1;
+    struct Case {
+        const char* name;
+        int32_t sourceType, sourceBits;
+        IMGPalette* sourcePalette;
+        int32_t destType, destBits;
+        IMGPalette* destPalette;
+        int32_t kind;
+    } cases[] = {
+        {"RGB24 into the 236 colours, ordered cube", rgb, 24, nullptr, pal, 8, uniform, 3},
+        {"GRAY8 into the 236 colours, grey ramp", grey, 8, nullptr, pal, 8, uniform, 3},
+        {"RGB24 into VGA, IRGB", rgb, 24, nullptr, pal, 4, vga, 3},
+        {"GRAY8 into VGA, IRGB", grey, 8, nullptr, pal, 4, vga, 3},
+        {"RGB24 into 4 bits, kind 6", rgb, 24, nullptr, pal, 4, sixteen.get(), 6},
+        {"RGB24 into 8 bits, kind 6", rgb, 24, nullptr, pal, 8, forty.get(), 6},
+        {"GRAY8 into 8 bits, kind 6", grey, 8, nullptr, pal, 8, forty.get(), 6},
+        {"RGB24 into a palette, nearest other", rgb, 24, nullptr, pal, 8, forty.get(), 3},
+        {"GRAY8 into a palette, nearest other", grey, 8, nullptr, pal, 8, forty.get(), 3},
+        {"RGB24 into 1 bit, Bayer", rgb, 24, nullptr, bit, 1, nullptr, 3},
+        {"GRAY8 into 1 bit, 8x8 screen", grey, 8, nullptr, bit, 1, nullptr, 4},
+        {"PALETTE into 1 bit, 16x16 screen", pal, 8, entries.get(), bit, 1, nullptr, 5},
+        {"RGB24 into 1 bit, kind 6", rgb, 24, nullptr, bit, 1, nullptr, 6},
+    };
+    const int32_t width = 400, height = 330;
+    const int32_t cutsX[] = {0, 37, 211, width}, cutsY[] = {0, 13, 170, height};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Shape ss = {c.sourceType, c.sourceBits, width, height}, ds = {c.destType, c.destBits, width, height};
+        const std::vector<uint8_t> pixels = imgtest::RandomPixels(ss, 21),
+                                   start = imgtest::RandomPixels(ds, 22);
+        auto convert = [&](int32_t sourceStorage, int32_t destStorage, bool pieces) {
+            ImagePtr source = MakeImage(ss, c.sourcePalette, sourceStorage, &pixels);
+            ImagePtr dest = MakeImage(ds, c.destPalette, destStorage, &start);
+            EXPECT_TRUE(source && dest);
+            if (!source || !dest) return std::vector<uint8_t>();
+            ContextPtr context = Context(c.kind);
+            for (int32_t i = 0; i < (pieces ? 3 : 1); ++i)
+                for (int32_t j = 0; j < (pieces ? 3 : 1); ++j) {
+                    int32_t x = pieces ? cutsX[i] : 0, y = pieces ? cutsY[j] : 0;
+                    int32_t w = pieces ? cutsX[i + 1] - x : width, h = pieces ? cutsY[j + 1] - y : height;
+                    EXPECT_EQ(1, IMGConvertImage(context.get(), dest.get(), x, y, source.get(), x, y, w, h));
+                }
+            return ReadPixels(dest.get());
+        };
+        const std::vector<uint8_t> whole = convert(IMG_STORAGE_HEAP, IMG_STORAGE_HEAP, false);
+        ASSERT_FALSE(whole.empty());
+        EXPECT_EQ(Differing(convert(IMG_STORAGE_CACHE, IMG_STORAGE_CACHE, false), whole), 0u)
+            << "cache to cache";
+        EXPECT_EQ(Differing(convert(IMG_STORAGE_HEAP, IMG_STORAGE_CACHE, false), whole), 0u)
+            << "heap to cache";
+        EXPECT_EQ(Differing(convert(IMG_STORAGE_CACHE, IMG_STORAGE_HEAP, false), whole), 0u)
+            << "cache to heap";
+        EXPECT_EQ(Differing(convert(IMG_STORAGE_HEAP, IMG_STORAGE_HEAP, true), whole), 0u) << "in pieces";
     }
 }
 

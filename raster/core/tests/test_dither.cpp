@@ -302,11 +302,12 @@ TEST(OrderedBits, WithoutAMatrixStateNothingIsWritten) {
 // The 236 colours
 // ---------------------------------------------------------------------------
 
-TEST(Ordered236, CubeAndGreyRampCountTheBayerRowDownBelowImageRowZero) {
+// The Bayer row of image row y is (-y) mod 8: it counts down as the rows go
+// up, from the pixel's own image row wherever the area starts.
+TEST(Ordered236, CubeAndGreyRampCountTheBayerRowDownFromTheImageRow) {
     PalettePtr uniform(IMGCreatePalette(IMG_PALETTE_KIND_UNIFORM, 0));
     StatePtr state(IMGCreateDither(3, uniform.get(), 1));
     std::vector<int> bayer = ditherref::Bayer();
-    // imageY - row runs below 0 from row 3 on.
     struct Place {
         int imageX, imageY;
     };
@@ -321,7 +322,7 @@ TEST(Ordered236, CubeAndGreyRampCountTheBayerRowDownBelowImageRowZero) {
                                      uniform.get(), 0, src.data(), srcStride, nullptr, at.imageX, at.imageY),
                   1);
         auto level = [&](int v, int row, int x) {
-            int b = bayer[ditherref::Mod(at.imageY - row, 8) * 8 + ditherref::Mod(at.imageX + x, 8)];
+            int b = bayer[ditherref::Mod(-(at.imageY + row), 8) * 8 + ditherref::Mod(at.imageX + x, 8)];
             int q = v / 51, f = v - 51 * q;
             return 63 * f > 51 * b && q < 5 ? q + 1 : q;
         };
@@ -338,7 +339,7 @@ TEST(Ordered236, CubeAndGreyRampCountTheBayerRowDownBelowImageRowZero) {
             1);
         EXPECT_TRUE(g.Holds([&](int row, int x) {
             int index = 216 + greys[row][x][0] / 13;
-            int b = bayer[ditherref::Mod(at.imageY - row, 8) * 8 + ditherref::Mod(at.imageX + x, 8)];
+            int b = bayer[ditherref::Mod(-(at.imageY + row), 8) * 8 + ditherref::Mod(at.imageX + x, 8)];
             return 216 + 19 * b / 63 > index ? index + 1 : index;
         }));
     }
@@ -386,7 +387,7 @@ TEST(Ordered16, IrgbIndicesAsBytesAndNibblesAtBothOffsets) {
                                   nibbleOffset, src.data(), srcStride, nullptr, imageX, imageY),
                           1);
                 EXPECT_TRUE(t.Holds([&](int row, int x) {
-                    int tv = bayer[ditherref::Mod(imageX + x, 8) * 8 + ditherref::Mod(imageY - row, 8)];
+                    int tv = bayer[ditherref::Mod(imageX + x, 8) * 8 + ditherref::Mod(-(imageY + row), 8)];
                     return ditherref::Irgb(area[row][x], tv);
                 }));
             }
@@ -411,7 +412,7 @@ TEST(Ordered16, WhiteIsFifteenAndBlackZeroEverywhere) {
 // Nearest entry or its nearest other
 // ---------------------------------------------------------------------------
 
-TEST(OrderedPalette, NearestOrItsOtherByTheBayerThresholdFromTheAreaStart) {
+TEST(OrderedPalette, NearestOrItsOtherByTheBayerThresholdAtTheImagePosition) {
     std::vector<int> bayer = ditherref::Bayer();
     struct Case {
         const char* name;
@@ -442,7 +443,7 @@ TEST(OrderedPalette, NearestOrItsOtherByTheBayerThresholdFromTheAreaStart) {
             EXPECT_TRUE(t.Holds([&](int row, int x) {
                 int k = ditherref::Nearest(palette->entries, palette->count, area[row][x]);
                 int d = 63 * ditherref::SquaredDistance(area[row][x], palette->entries[k]);
-                return bound * bayer[(row % 8) * 8 + x % 8] < d ? other[k] : k;
+                return bound * bayer[((91 + row) % 8) * 8 + (77 + x) % 8] < d ? other[k] : k;
             }));
         }
 }

@@ -1,6 +1,6 @@
 // The outline kernels against a pixel-by-pixel model of their rules: every
-// table entry over random rows, shifts, masks and lengths, and the figures
-// of a single pixel and of uniform areas.
+// table entry, by its kernel's name, over random rows, shifts, masks and
+// lengths, and the figures of a single pixel and of uniform areas.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,13 +14,22 @@ enum Rule { EDGE2, EDGE, OUTER };
 struct Kind {
     Rule rule;
     bool shift, ends, oneByte;
+    IMGOutlineRowOp ored, masked;  // the kernels of the pair by name
 };
 // The table's entries by pair (entry 2k ORs, 2k + 1 stores under the masks).
 const Kind kinds[IMG_OUTLINE_PAIRS] = {
-    {EDGE2, false, false, false}, {EDGE2, false, true, false}, {EDGE2, true, false, false},
-    {EDGE2, true, true, false},   {EDGE2, false, true, true},  {EDGE2, true, true, true},
-    {EDGE, false, true, false},   {EDGE, true, true, false},   {OUTER, false, false, false},
-    {OUTER, false, true, false},  {OUTER, true, false, false}, {OUTER, true, true, false},
+    {EDGE2, false, false, false, IMGOutlineEdge2, IMGOutlineEdge2Masked},
+    {EDGE2, false, true, false, IMGOutlineEdge2Ends, IMGOutlineEdge2EndsMasked},
+    {EDGE2, true, false, false, IMGOutlineEdge2Shifted, IMGOutlineEdge2ShiftedMasked},
+    {EDGE2, true, true, false, IMGOutlineEdge2ShiftedEnds, IMGOutlineEdge2ShiftedEndsMasked},
+    {EDGE2, false, true, true, IMGOutlineEdge2LastByte, IMGOutlineEdge2LastByteMasked},
+    {EDGE2, true, true, true, IMGOutlineEdge2ShiftedLastByte, IMGOutlineEdge2ShiftedLastByteMasked},
+    {EDGE, false, true, false, IMGOutlineEdge, IMGOutlineEdgeMasked},
+    {EDGE, true, true, false, IMGOutlineEdgeShifted, IMGOutlineEdgeShiftedMasked},
+    {OUTER, false, false, false, IMGOutlineOuter, IMGOutlineOuterMasked},
+    {OUTER, false, true, false, IMGOutlineOuterEnds, IMGOutlineOuterEndsMasked},
+    {OUTER, true, false, false, IMGOutlineOuterShifted, IMGOutlineOuterShiftedMasked},
+    {OUTER, true, true, false, IMGOutlineOuterShiftedEnds, IMGOutlineOuterShiftedEndsMasked},
 };
 
 // Pixel i of a source row starting at bit `shift`, clear outside the row
@@ -37,6 +46,8 @@ TEST(Outline, EveryKernelFollowsItsRule) {
     for (int entry = 0; entry < IMG_OUTLINE_OPS; ++entry) {
         const Kind& k = kinds[entry / 2];
         bool masked = entry % 2;
+        // Each entry is the kernel its name says, and follows that name's rule.
+        ASSERT_EQ(IMGOutlineOpTable[entry], masked ? k.masked : k.ored) << "entry " << entry;
         for (int round = 0; round < 300; ++round) {
             int count = k.oneByte ? 1 : 1 + random() % 6;
             int shift = k.shift ? 1 + random() % 7 : 0;
