@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "shared/codepage.h"
 #include "shared/loadstr.h"
 #include "shared/ownermenu.h"
 #include "shared/resource.h"
@@ -19,8 +20,8 @@ namespace {
 bool StripMarkedLine(const char* caption, const char* mark, CString* title) {
     const char* brk = strrchr(caption, '\n');
     if (!brk || !mark || _stricmp(brk + 1, mark) != 0) return false;
-    size_t n = (size_t)(brk - caption);
-    if (n > 253) n = 253;
+    // At most 253 bytes, never half a character.
+    const size_t n = CodePageFit(caption, (size_t)(brk - caption), 253);
     *title = CString(caption, (int)n);
     return true;
 }
