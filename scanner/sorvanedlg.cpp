@@ -243,7 +243,38 @@ void CSorvaneDlg::FillSettingsList() {
     m_settingsList.ResetContent();
     const CStringArray& names = GetScannerSettingList();
     for (int i = 0; i < names.GetSize(); ++i) m_settingsList.AddString(names[i]);
+    FitSettingsListExtent();
     SelectExact(m_settingsList, GetCurrentSettingName());
+}
+
+void CSorvaneDlg::ReplaceSettingEntry(const CString& name) {
+    int i = FindExact(m_settingsList, name);
+    if (i >= 0) {
+        m_settingsList.DeleteString(i);
+        m_settingsList.InsertString(i, GetCurrentSettingName());
+        FitSettingsListExtent();
+    }
+    SelectExact(m_settingsList, GetCurrentSettingName());
+}
+
+void CSorvaneDlg::FitSettingsListExtent() {
+    HWND list = m_settingsList.m_hWnd;
+    if (!list) return;
+    HDC dc = ::GetDC(list);
+    HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(list, WM_GETFONT, 0, 0));
+    int widest = 0;
+    for (int i = 0; i < m_settingsList.GetCount(); ++i) {
+        CString entry;
+        m_settingsList.GetText(i, entry);
+        SIZE size = {};
+        if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
+            widest = size.cx;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    // The list draws its texts a few pixels in from the item's edges.
+    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, widest ? widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 2 : 0,
+                   0);
 }
 
 void CSorvaneDlg::FillCoverList() {
@@ -299,9 +330,10 @@ void CSorvaneDlg::SelectProfileInList() {
         return;
     m_profileList.SetCurSel(m_profileList.FindString(-1, none));
     // The setting takes the stored form of the last entry; it becomes unsaved
-    // only when that is a change, or every refresh would mark it again.
+    // only when that is a change, or every refresh would mark it again (with
+    // no current setting the store keeps nothing).
     const CString stored = LoadStr(IDS_PROFILE_NONE_STORED);
-    if (!GetCurrentSettingName().IsEmpty() && (name != stored || generic != 0)) SetColorProfile(stored, 0);
+    if (name != stored || generic != 0) SetColorProfile(stored, 0);
     UpdateEnabling();
 }
 
@@ -404,12 +436,7 @@ void CSorvaneDlg::RenameTo(const CString& newName) {
     if (newName == GetCurrentSettingName()) return;
     const CString old = GetCurrentSettingName();
     if (RenameCurrentSetting(newName)) {
-        int i = FindExact(m_settingsList, old);
-        if (i >= 0) {
-            m_settingsList.DeleteString(i);
-            m_settingsList.InsertString(i, GetCurrentSettingName());
-        }
-        SelectExact(m_settingsList, GetCurrentSettingName());
+        ReplaceSettingEntry(old);
     } else {
         FillSettingsList();
         Refresh();
@@ -526,14 +553,7 @@ void CSorvaneDlg::OnCopy() {
     dialog.m_oldName = original;
     if (dialog.DoModal() == IDOK) {
         // OK keeps the copy, under the new name when one was given.
-        if (dialog.m_newName != copy && RenameCurrentSetting(dialog.m_newName)) {
-            int i = FindExact(m_settingsList, copy);
-            if (i >= 0) {
-                m_settingsList.DeleteString(i);
-                m_settingsList.InsertString(i, GetCurrentSettingName());
-            }
-            SelectExact(m_settingsList, GetCurrentSettingName());
-        }
+        if (dialog.m_newName != copy && RenameCurrentSetting(dialog.m_newName)) ReplaceSettingEntry(copy);
     } else {
         DeleteSettingByName(copy);
     }

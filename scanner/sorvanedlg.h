@@ -64,6 +64,10 @@ protected:
     void SelectCurrentScanner();
     void FillTypeList();
     void FillSettingsList();
+    // The entry of the name becomes the current setting's name, selected.
+    void ReplaceSettingEntry(const CString& name);
+    // The list scrolls sideways as far as its widest name needs.
+    void FitSettingsListExtent();
     void FillCoverList();
     void FillProfileList();
     void AddCatalogueProfiles();

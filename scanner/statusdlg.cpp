@@ -1,5 +1,6 @@
 #include "scanner/statusdlg.h"
 #include "scanner/resource.h"
+#include "shared/codepage.h"
 #include "shared/loadstr.h"
 #include <commctrl.h>
 #include <string>
@@ -10,13 +11,13 @@ BEGIN_MESSAGE_MAP(CStatusDialog, CDialog)
 END_MESSAGE_MAP()
 
 namespace {
-// The lines hold at most this many characters.
-const int kLineChars = 255;
+// The status line holds at most 256 characters; the percent line is made in
+// 256 bytes, so it holds 255. Both are cut between characters.
+const size_t kStatusChars = 256;
+const size_t kPercentChars = 255;
 
-CString Limited(const CString& text) {
-    std::string s = text.GetString();
-    if (s.size() > (size_t)kLineChars) s.resize(kLineChars);
-    return CString(s.c_str());
+CString Limited(const CString& text, size_t limit) {
+    return CString(text.GetString(), (int)CodePageFit(text.GetString(), text.GetLength(), limit));
 }
 }  // namespace
 
@@ -28,15 +29,14 @@ BOOL CStatusDialog::Create() { return CDialog::Create(IDD_STATUS, m_owner); }
 void CStatusDialog::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_STATUS_ANIMATION, m_animation);
     if (!pDX->m_bSaveAndValidate) {
-        ::SetDlgItemTextA(m_hWnd, IDC_STATUS_TEXT, Limited(m_status));
-        ::SetDlgItemTextA(m_hWnd, IDC_STATUS_PERCENT, Limited(m_percent));
+        ::SetDlgItemTextA(m_hWnd, IDC_STATUS_TEXT, Limited(m_status, kStatusChars));
+        ::SetDlgItemTextA(m_hWnd, IDC_STATUS_PERCENT, Limited(m_percent, kPercentChars));
     }
 }
 
 void CStatusDialog::SetPercent(int percent) {
-    std::string line = std::to_string(percent) + " " + LoadStr(IDS_STATUS_PERCENT);
-    if (line.size() > (size_t)kLineChars) line.resize(kLineChars);
-    m_percent = line.c_str();
+    const std::string line = std::to_string(percent) + " " + LoadStr(IDS_STATUS_PERCENT);
+    m_percent = Limited(line.c_str(), kPercentChars);
     if (!m_hWnd) return;
     UpdateData(FALSE);
     PumpOwnMessages();
@@ -54,9 +54,8 @@ BOOL CStatusDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     HWND clip = m_animation.m_hWnd;
     if (clip) {
-        ::SetWindowLongA(
-            clip, GWL_STYLE,
-            (::GetWindowLongA(clip, GWL_STYLE) & ~0xFFFFL) | WS_CHILD | WS_VISIBLE | ACS_TRANSPARENT);
+        // Exactly these styles, whatever the template gave it.
+        ::SetWindowLongA(clip, GWL_STYLE, WS_CHILD | WS_VISIBLE | ACS_TRANSPARENT);
         // The clip is the program module's own.
         ::SendMessageA(clip, ACM_OPENA, (WPARAM)GetProgramInstance(), (LPARAM)MAKEINTRESOURCEA(IDA_SCANNING));
         m_animation.Play(0, (UINT)-1, 0xFFFF);

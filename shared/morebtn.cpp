@@ -140,6 +140,10 @@ LRESULT CALLBACK MoreBtnWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
         case WM_KILLFOCUS:
             InvalidateRect(wnd, nullptr, TRUE);
             return 0;
+        case WM_ENABLE:
+            // The face shows the state: embossed arrows while disabled.
+            InvalidateRect(wnd, nullptr, FALSE);
+            return 0;
         case WM_PAINT:
             MoreBtn_OnPaint(wnd);
             return 0;

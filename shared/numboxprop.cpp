@@ -42,10 +42,10 @@ void WNumboxPropDlg::ShowLimits(int unit) {
 
 BOOL WNumboxPropDlg::OnInitDialog() {
     WProdDialog::OnInitDialog();
+    // "<label> <properties>", or the word alone for a box without a label.
     CString label;
-    m_box->GetLabelText(label);
-    std::string caption = label.GetString();
-    caption += " ";
+    std::string caption;
+    if (m_box->GetLabelText(label) && !label.IsEmpty()) caption = std::string(label.GetString()) + " ";
     caption += LoadStr(IDS_NUMBOX_PROPERTIES);
     SetWindowText(caption.c_str());
     valueEdit_.SetOwner(m_box);
@@ -78,7 +78,7 @@ void WNumboxPropDlg::OnOK() {
     double v = ReadValue();
     m_box->SetValue(v, -1);
     m_box->NotifyParent(NBN_CHANGED);
-    EndDialog(IDOK);
+    WProdDialog::OnOK();
 }
 
 LRESULT WNumboxPropDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/codepage.h"
 #include "shared/gdikit.h"
 #include "shared/loadstr.h"
 #include "shared/resource.h"
@@ -34,8 +35,13 @@ bool FindItem(ULONG_PTR data, Item& item) {
     item.info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STATE;
     if (!GetMenuItemInfoA(item.menu, item.position, TRUE, &item.info)) return false;
     item.text[0] = '\0';
-    if (!(item.info.fType & (MFT_BITMAP | MFT_SEPARATOR)))
-        GetMenuStringA(item.menu, item.position, item.text, sizeof item.text, MF_BYPOSITION);
+    if (!(item.info.fType & (MFT_BITMAP | MFT_SEPARATOR))) {
+        // Read into more room than is kept, then cut between characters: the
+        // system's own cut to a buffer may end in half a character.
+        char whole[4 * sizeof item.text] = "";
+        GetMenuStringA(item.menu, item.position, whole, sizeof whole, MF_BYPOSITION);
+        CodePageCopyCut(item.text, sizeof item.text, whole);
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "shared/codepage.h"
 #include "shared/loadstr.h"
 #include "shared/ownermenu.h"
 #include "shared/resource.h"
@@ -19,8 +20,8 @@ namespace {
 bool StripMarkedLine(const char* caption, const char* mark, CString* title) {
     const char* brk = strrchr(caption, '\n');
     if (!brk || !mark || _stricmp(brk + 1, mark) != 0) return false;
-    size_t n = (size_t)(brk - caption);
-    if (n > 253) n = 253;
+    // At most 253 bytes, never half a character.
+    const size_t n = CodePageFit(caption, (size_t)(brk - caption), 253);
     *title = CString(caption, (int)n);
     return true;
 }
@@ -134,15 +135,8 @@ void WRollup::OnDestroyRollup() {
     }
 }
 
-LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WRollup::DialogProcedure(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_NCCREATE: {
-            // After the default handling, which sets the caption the new
-            // one replaces.
-            LRESULT made = WDialog::WindowProc(message, wParam, lParam);
-            if (!made || !OnNcCreateRollup(reinterpret_cast<CREATESTRUCTA*>(lParam))) return FALSE;
-            return made;
-        }
         case WM_MEASUREITEM: {
             MEASUREITEMSTRUCT* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
             if (mi && mi->CtlType == ODT_MENU) return MeasureOwnerDrawItem(m_hWnd, mi);
@@ -162,12 +156,21 @@ LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case ROLLUP_MSG_RELEASE:
             m_hold = FALSE;
             return 0;
-        case WM_DESTROY:
-            if (!m_callback) OnDestroyRollup();
-            break;
+    }
+    return WDialog::WindowProc(message, wParam, lParam);
+}
+
+LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        // After the default handling, which sets the caption the new one
+        // replaces.
+        LRESULT made = WDialog::WindowProc(message, wParam, lParam);
+        if (!made || !OnNcCreateRollup(reinterpret_cast<CREATESTRUCTA*>(lParam))) return FALSE;
+        return made;
     }
     if (!m_callback) {
-        LRESULT r = WDialog::WindowProc(message, wParam, lParam);
+        if (message == WM_DESTROY) OnDestroyRollup();
+        LRESULT r = DialogProcedure(message, wParam, lParam);
         if (message == WM_INITDIALOG && !m_keepsFocus) PostMessage(WM_LBUTTONUP);
         return r;
     }
@@ -181,6 +184,7 @@ LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (!m_keepsFocus) PostMessage(WM_LBUTTONUP);
         return cb == ROLLUP_CB_UNHANDLED ? r : cb;
     }
+    // The callback sees every message first.
     LRESULT cb = m_callback(wnd, message, wParam, lParam);
     if (message == WM_DESTROY) {
         OnDestroyRollup();
@@ -189,7 +193,7 @@ LRESULT WRollup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     if (cb != ROLLUP_CB_UNHANDLED) return cb;
     if (!::IsWindow(wnd)) return 0;
-    return WDialog::WindowProc(message, wParam, lParam);
+    return DialogProcedure(message, wParam, lParam);
 }
 
 void WRollup::Serialize(CArchive& ar) {

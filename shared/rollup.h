@@ -60,6 +60,10 @@ private:
     BOOL OnNcCreateRollup(CREATESTRUCTA* create);
     void OnCloseCommand();
     void OnDestroyRollup();
+    // The roll-up's own messages (hold, release, menu items, the left
+    // button's release), then WDialog's procedure; with a callback only what
+    // the callback left.
+    LRESULT DialogProcedure(UINT message, WPARAM wParam, LPARAM lParam);
 
     WGroup* m_group = nullptr;
 };

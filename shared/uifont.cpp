@@ -190,7 +190,11 @@ HBRUSH CreateHalftoneBrush(COLORREF even, COLORREF odd) {
 int GetLookFlags() {
     CWinApp* app = AfxGetApp();
     if (!app || !app->m_pMainWnd || !app->m_pMainWnd->m_hWnd) return 0;
-    return static_cast<int>(SendMessageA(app->m_pMainWnd->m_hWnd, WM_GETLOOKFLAGS, 0, 0));
+    HWND main = app->m_pMainWnd->m_hWnd;
+    // Only the application's own thread has its thread object; any other
+    // thread gets 0 instead of sending the question across threads.
+    if (GetWindowThreadProcessId(main, nullptr) != GetCurrentThreadId()) return 0;
+    return static_cast<int>(SendMessageA(main, WM_GETLOOKFLAGS, 0, 0));
 }
 
 void DeleteSysBrushes() {

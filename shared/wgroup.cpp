@@ -49,6 +49,13 @@ private:
     int& depth_;
 };
 
+// Blocks the thread, without spinning on the clock, until the system's tick
+// count moves on.
+void WaitForNextTick() {
+    const DWORD tick = ::GetTickCount();
+    while (::GetTickCount() == tick) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, 0);
+}
+
 }  // namespace
 
 // --- Caption objects ---------------------------------------------------------
@@ -434,9 +441,7 @@ void WGroup::AnimateHeight(int target) {
         for (int h : AnimationHeights(r.bottom - r.top, target)) {
             ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
-            // One move per tick of the system clock.
-            const DWORD tick = ::GetTickCount();
-            while (::GetTickCount() == tick) ::Sleep(0);
+            WaitForNextTick();  // one move per tick of the system clock
         }
     }
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, width, target, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -460,6 +465,8 @@ BOOL WGroup::OnCommand(WPARAM wParam, LPARAM lParam) {
             case ID_GROUP_CLOSE: {
                 const BOOL open = m_open, rolledUp = m_rolledUp;
                 if (m_hWnd) SendMessage(WM_CLOSE);
+                // A roll-up that refused leaves the window open, and so its flags.
+                if (m_hWnd) return TRUE;
                 m_open = !open;
                 m_rolledUp = !rolledUp;
                 return TRUE;
@@ -848,9 +855,10 @@ void WGroup::PaintFrame() {
     // The buttons' right edge: that of the hit test's caption band.
     const int r = m.sizingFrame ? W - m.cxFrame : W, bw = m.buttonWidth;
     CString title;
-    if (m_rollups.size() >= 2 && m_active) {
+    if (m_rollups.size() >= 2) {
+        // Before any roll-up was chosen the first one stands for the active.
         if (!(m_treeMode && !m_rolledUp)) title = m_name + LoadStr(IDS_GROUP_TITLE_SEPARATOR);
-        title += m_active->GetTitle();
+        title += (m_active ? m_active : m_rollups.front())->GetTitle();
     } else if (m_rollups.size() == 1) {
         title = m_rollups.front()->GetTitle();
     }
@@ -866,7 +874,7 @@ void WGroup::PaintFrame() {
     auto blit = [&](HBITMAP bmp, int x, int srcX) {
         if (!bmp) return;
         HGDIOBJ old = ::SelectObject(mem, bmp);
-        ::BitBlt(dc, x, g_caption.rect.top + 4, bw, g_caption.buttonHeight, mem, srcX, 0, SRCCOPY);
+        ::BitBlt(dc, x, band.top + 4, bw, g_caption.buttonHeight, mem, srcX, 0, SRCCOPY);
         ::SelectObject(mem, old);
     };
     blit(g_caption.pin, r - 3 * bw - 9, m_pinned ? bw : 0);
@@ -1152,9 +1160,17 @@ LRESULT WGroup::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                     result = WDialog::WindowProc(message, wParam, lParam);
                 }
                 break;
-            case WM_CONTEXTMENU:
-                OnContextMenuAt(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));
+            case WM_CONTEXTMENU: {
+                CPoint at((short)LOWORD(lParam), (short)HIWORD(lParam));
+                if (at.x == -1 && at.y == -1) {
+                    // From the keyboard: at the foot of the caption, at its left.
+                    POINT corner{0, 0};
+                    ::ClientToScreen(m_hWnd, &corner);
+                    at = CPoint(corner.x, corner.y);
+                }
+                OnContextMenuAt(at);
                 break;
+            }
             case WM_MOUSEMOVE:
                 if (m_captured)
                     OnMouseMoveCaptured(CPoint((short)LOWORD(lParam), (short)HIWORD(lParam)));

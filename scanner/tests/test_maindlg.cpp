@@ -11,6 +11,7 @@
 #include "shared/numbox.h"
 #include "shared/sharedcfg.h"
 #include <gmock/gmock.h>
+#include <commctrl.h>
 #include <algorithm>
 #include <cstdlib>
 
@@ -227,6 +228,55 @@ TEST_F(MainDialog, ListsTheSettingsAndFillsEveryControlFromTheSelectedOne) {
     });
     // The last clean setting shown is remembered.
     EXPECT_EQ(Key(SectionLines(File(), "Protocols"), "CurrSetting"), "Film") << ReadTextFile(File());
+}
+
+// The width of a text in a control's own font.
+int TextWidth(HWND control, const std::string& text) {
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(control, WM_GETFONT, 0, 0));
+    SIZE size = {};
+    GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+TEST_F(MainDialog, TheListsShowTheirEntriesWholeAndTheSettingsListScrollsToItsLongestName) {
+    // A name as a scanner test makes them, wider than the list.
+    const std::string made = "Demo Duplex Feeder 1200 (Document Feeder) (2)";
+    std::string file = kFile;
+    file.replace(file.find("[Office copy]"), std::string("[Office copy]").size(), "[" + made + "]");
+    LoadFile(file);
+    Run([&](HWND main) {
+        for (int id : {IDC_MAIN_TYPE, IDC_MAIN_COVER, IDC_MAIN_PROFILE}) {
+            HWND combo = GetDlgItem(main, id);
+            COMBOBOXINFO info = {sizeof info};
+            ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+            for (const std::string& entry : ListEntries(main, id))
+                EXPECT_LE(TextWidth(combo, entry), info.rcItem.right - info.rcItem.left)
+                    << "\"" << entry << "\" fits the field of list " << id;
+        }
+        HWND list = GetDlgItem(main, IDC_MAIN_SETTINGS);
+        EXPECT_TRUE(GetWindowLongA(list, GWL_STYLE) & WS_HSCROLL);
+        RECT client;
+        GetClientRect(list, &client);
+        ASSERT_GT(TextWidth(list, made), client.right) << "the name is wider than the list";
+        EXPECT_GE((int)SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), TextWidth(list, made))
+            << "the list scrolls as far as the name needs";
+
+        // A longer name given in place widens the extent with it.
+        const std::string longer = made + " for the letters of the office";
+        Choose(main, IDC_MAIN_SETTINGS, made);
+        SendMessageA(list, LB_SETCURSEL, (WPARAM)-1, 0);
+        SetWindowTextA(list, longer.c_str());
+        SendMessageA(main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_SETTINGS, LBN_KILLFOCUS), (LPARAM)list);
+        ASSERT_EQ(Selected(main, IDC_MAIN_SETTINGS), longer);
+        EXPECT_GE((int)SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), TextWidth(list, longer));
+        Click(main, IDC_MAIN_SAVE);
+        // Back to short names: no sideways scrolling left over.
+        Choose(main, IDC_MAIN_SCANNER, "Beta");
+        EXPECT_LE((int)SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), client.right);
+    });
 }
 
 TEST_F(MainDialog, WithoutAProtocolOnlyTheListsOfProtocolsAndProfilesAndNameButtonsStayEnabled) {
@@ -578,6 +628,11 @@ TEST_F(MainDialog, TheStatusDialogShowsItsLinesAndCancelLeavesItOpenWithoutItsBu
     EXPECT_EQ(ControlText(window, IDC_STATUS_TEXT), Str(IDS_STATUS_CANCELLED));
     theApp.SetStatus(50, "Later");
     EXPECT_EQ(ControlText(window, IDC_STATUS_TEXT), "Later") << "later updates overwrite the line";
+    theApp.SetStatus(60, std::string(300, 's').c_str());
+    EXPECT_EQ(ControlText(window, IDC_STATUS_TEXT), std::string(256, 's')) << "the line holds 256 characters";
+    EXPECT_EQ(GetWindowLongA(GetDlgItem(window, IDC_STATUS_ANIMATION), GWL_STYLE),
+              WS_CHILD | WS_VISIBLE | ACS_TRANSPARENT)
+        << "the clip has exactly these styles";
     theApp.CloseStatusDialog();
     EXPECT_FALSE(IsWindow(window));
     EXPECT_EQ(theApp.GetStatusDialog(), nullptr);

@@ -4,6 +4,7 @@
 #include "scanner/resource.h"
 #include "scanner/tests/resource.h"
 #include "shared/resource.h"
+#include "tools/testkit/dlgtexts.h"
 #include "tools/testkit/testkit.h"
 #include <commctrl.h>
 #include <string>
@@ -88,5 +89,21 @@ TEST(ResourceLibrary, TextsFitTheBuffersTheyAreReadInto) {
     ASSERT_TRUE(m);
     EXPECT_LE(Str(m, IDS_CFG_CAPTION).size(), 29u) << "the missing-INI caption is read into 30 characters";
     EXPECT_LE(Str(m, IDS_CFG_INI_MISSING).size(), 254u) << "and its format into 255";
+    FreeLibrary(m);
+}
+
+// Every template of the resource library at the dialogs' own font: each text
+// whole in its control, each mnemonic once in its dialog.
+TEST(ResourceLibrary, EveryDialogShowsItsTextsWholeAndEachMnemonicOnce) {
+    HMODULE m = LoadLibraryExA((ProgramDir() + "sorvres.dll").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(m);
+    EXPECT_THAT(testkit::CheckDialogTexts(m), ::testing::IsEmpty());
+    FreeLibrary(m);
+}
+
+TEST(ProgramModule, TheWizardsDialogsShowTheirTextsWholeAndEachMnemonicOnce) {
+    HMODULE m = LoadLibraryExA((ProgramDir() + "dupwizard.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(m);
+    EXPECT_THAT(testkit::CheckDialogTexts(m), ::testing::IsEmpty());
     FreeLibrary(m);
 }

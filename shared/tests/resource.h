@@ -69,5 +69,8 @@ HALVO_RESOURCE_FORMAT(IDS_TEST_FORMAT, "sducf")
 #define IDD_TEST_ROLLUP_A 610
 #define IDD_TEST_ROLLUP_B 611
 #define IDD_TEST_ROLLUP_C 612
+// A roll-up whose marked title runs past the 253 bytes kept: 252 letters and
+// a double-byte character (U+8868) across the cut.
+#define IDD_TEST_ROLLUP_LONG 613
 #define IDC_TEST_ROLLUP_BUTTON 1120
 #define IDC_TEST_ROLLUP_EDIT 1121

@@ -225,6 +225,23 @@ TEST_F(DialTest, TypedAnglesShowClampedAtOnceAndSnappedWhenTheTimerFires) {
     EXPECT_EQ(r_->value, 0) << "Home in the field goes to the dial";
 }
 
+TEST_F(DialTest, AClickOnTheFaceWhileTheFieldHasTheFocusReportsTheFieldAndTheRelease) {
+    Make(DIAL_EDIT_RIGHT, 110, 64);
+    SetFocus(r_->edit);
+    host_.Take();
+    // Straight above the client's centre, which angles are measured from,
+    // and inside the face.
+    const int cx = 110 / 2, cy = 64 / 2;
+    RECT face = DialFaceRect(wnd_);
+    ASSERT_TRUE(PtInRect(&face, POINT{cx, cy - 20}));
+    SendMessageA(wnd_, WM_LBUTTONDOWN, MK_LBUTTON, Point(cx, cy - 20));
+    EXPECT_EQ(GetFocus(), r_->edit) << "the focus passes through the dial back to its field";
+    SendMessageA(wnd_, WM_LBUTTONUP, 0, Point(cx, cy - 20));
+    EXPECT_THAT(host_.Take(), testing::ElementsAre(Command(), Changed(90), Command()))
+        << "the field's end of typing at the press, the angle, and the release";
+    EXPECT_EQ(EditText(), "90");
+}
+
 // The face as the kit paints it, for the left half of the dial, where the
 // needle of angle 0 does not reach.
 int LeftHalfDifferences(HWND dial, GdiKit kit, UINT face) {

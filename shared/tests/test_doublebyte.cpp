@@ -10,10 +10,15 @@
 
 #include "shared/codepage.h"
 #include "shared/loadstr.h"
+#include "shared/ownermenu.h"
+#include "shared/rollup.h"
+#include "shared/rollupcmd.h"
 #include "shared/sharedcfg.h"
 #include "shared/utils.h"
 #include "shared/winutils.h"
+#include "shared/tests/canvas.h"
 #include "shared/tests/guarded_path.h"
+#include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 
 namespace {
@@ -184,6 +189,43 @@ TEST_F(DoubleByte, TheCodePageModuleSeesTheDoubleByteSystem) {
     char out[6];
     EXPECT_EQ(CodePageCopyCut(out, sizeof out, path.c_str()), 5) << "the cut keeps the whole character";
     EXPECT_EQ(CodePageCopyCut(out, 5, path.c_str()), 3) << "and never splits it";
+}
+
+// The texts that the library keeps in buffers of its own: an owner-drawn
+// menu item's 79 bytes and a marked roll-up title's 253.
+TEST_F(DoubleByte, AMenuItemsTextIsCutBetweenCharacters) {
+    const std::string kept(78, 'x');
+    HMENU menu = CreatePopupMenu();
+    AppendMenuA(menu, MF_STRING, 100, (kept + kHyo).c_str());  // the character ends at byte 80
+    AppendMenuA(menu, MF_STRING, 101, kept.c_str());
+    ASSERT_EQ(RegisterOwnerDrawMenu(9, menu), 1);
+    HWND window = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    UINT widths[2] = {};
+    for (int position : {0, 1}) {
+        MEASUREITEMSTRUCT mis = {};
+        mis.CtlType = ODT_MENU;
+        mis.itemData = OwnerDrawItemData(9, position);
+        EXPECT_GT(MeasureOwnerDrawItem(window, &mis), 0);
+        widths[position] = mis.itemWidth;
+    }
+    EXPECT_EQ(widths[0], widths[1]) << "the item keeps its 78 letters and drops the whole character";
+    RegisterOwnerDrawMenu(9, nullptr);
+    DestroyWindow(window);
+    DestroyMenu(menu);
+}
+
+LRESULT TemplatesOfTheTestProgram(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message != ROLLUP_CB_GETRESOURCE) return ROLLUP_CB_UNHANDLED;
+    *reinterpret_cast<HINSTANCE*>(lParam) = GetModuleHandleA(nullptr);
+    return 0;
+}
+
+TEST_F(DoubleByte, AMarkedRollupTitleIsCutBetweenCharacters) {
+    drawtest::ResourceModule sorvres("sorvres.dll");  // the marking text
+    ASSERT_TRUE(sorvres.get());
+    WRollup rollup(1, IDD_TEST_ROLLUP_LONG, 40001, TemplatesOfTheTestProgram);
+    EXPECT_EQ(std::string(rollup.GetTitle().GetString()), std::string(252, 'x'))
+        << "the title keeps its 252 letters and drops the character across byte 253";
 }
 
 }  // namespace

@@ -175,6 +175,34 @@ TEST_F(MoreBtnTest, FacesPaintAsTheKitPaintsThemForTheirFlags) {
     EnableWindow(btn_, TRUE);
 }
 
+// What the button's window shows once its pending paints are done, with no
+// repaint asked for by the test.
+void Shown(HWND control, Canvas& canvas) {
+    UpdateWindow(control);
+    HDC dc = GetDC(control);
+    BitBlt(canvas.dc(), 0, 0, canvas.width(), canvas.height(), dc, 0, 0, SRCCOPY);
+    ReleaseDC(control, dc);
+}
+
+TEST_F(MoreBtnTest, ChangingTheEnabledStateRepaintsTheFace) {
+    SetStyle(MOREBTN_RIGHT);
+    SetFocus(host_.wnd());
+    Canvas painted(40, 24);
+    Host::Snap(btn_, painted);
+    for (BOOL enabled : {FALSE, TRUE}) {
+        EnableWindow(btn_, enabled);
+        Canvas seen(40, 24), expected(40, 24);
+        Shown(btn_, seen);
+        DrawButtonFace(expected.dc(), RECT{0, 0, 40, 24},
+                       GDIKIT_ARROW_RIGHT | (enabled ? 0 : GDIKIT_DISABLED));
+        int differing = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 40; ++x) differing += seen.At(x, y) != expected.At(x, y);
+        EXPECT_EQ(differing, 0) << (enabled ? "enabled again: a black arrow"
+                                            : "disabled: the arrow embossed");
+    }
+}
+
 TEST_F(MoreBtnTest, ATextFaceWritesItsTextAndTheFocusRectangleSitsInsideTheFrame) {
     SetWindowTextA(btn_, "More");
     SetStyle(MOREBTN_TEXT | MOREBTN_DOWN);

@@ -528,7 +528,8 @@ TEST_F(Numbox, ThePropertiesDialogOfAScaledAndOfAPlainNumberBox) {
     ASSERT_TRUE(tall_->Init(nullptr, 0, 0, 0, 0, nullptr));
     tall_->SetRange(0, 50, 7, nullptr, UNIT_NUMBER, 0, 0, -1);
     std::string unit = "?";
-    RunProperties(tall_, sorvres_.get(), " Properties", [&](HWND dlg) {
+    // Without a label the caption is the word alone, no blank before it.
+    RunProperties(tall_, sorvres_.get(), "Properties", [&](HWND dlg) {
         unit = testkit::ControlText(dlg, IDC_NUMBOX_PROP_VALUE_UNIT);
         maximum = testkit::ControlText(dlg, IDC_NUMBOX_PROP_MAXIMUM);
         testkit::ClickButton(dlg, IDCANCEL);

@@ -6,10 +6,12 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "shared/ctxhelp.h"
 #include "shared/loadstr.h"
+#include "shared/ownermenu.h"
 #include "shared/resource.h"
 #include "shared/rollup.h"
 #include "shared/rollupcmd.h"
@@ -37,7 +39,16 @@ POINT PlaceInParent(HWND child) {
 int g_refuse = 0;
 int g_queries = 0;
 LPARAM g_initParam = 0;
+// The roll-up's own messages as the callback saw them; with g_claim the
+// callback answers them itself.
+std::vector<UINT> g_seen;
+bool g_claim = false;
 LRESULT TestCallback(HWND, UINT message, WPARAM, LPARAM lParam) {
+    if (message == ROLLUP_MSG_HOLD || message == ROLLUP_MSG_RELEASE || message == WM_MEASUREITEM ||
+        message == WM_DRAWITEM || message == WM_LBUTTONUP) {
+        g_seen.push_back(message);
+        if (g_claim) return 0;
+    }
     if (message == WM_INITDIALOG) {
         g_initParam = lParam;
         return ROLLUP_CB_UNHANDLED;
@@ -82,6 +93,8 @@ protected:
         ASSERT_NE(0u, RegisterRollupClasses());
         g_refuse = 0;
         g_queries = 0;
+        g_seen.clear();
+        g_claim = false;
         g_help.clear();
         oldHelp_ = SetHelpRequestSender(RecordHelp);
         frame_ = CWnd::FromHandle(host_.wnd());
@@ -217,6 +230,9 @@ TEST_F(Rollups, RollingUpIsRefusedByTheActiveRollup) {
     EXPECT_TRUE(a->m_hWnd);
     g->SendMessage(WM_CLOSE);
     EXPECT_TRUE(g->m_hWnd) << "closing is refused too";
+    g->SendMessage(WM_COMMAND, ID_GROUP_CLOSE);
+    EXPECT_TRUE(g->m_hWnd);
+    EXPECT_TRUE(g->m_open && !g->m_rolledUp) << "a refused close command leaves the group open and unrolled";
     g_refuse = 0;
     g->SendMessage(WM_CLOSE);
     EXPECT_FALSE(g->m_hWnd);
@@ -928,6 +944,44 @@ TEST_F(Rollups, ARollupsMarkedTitleAndMessages) {
     EXPECT_FALSE(IsWindowVisible(b->m_hWnd));
 }
 
+TEST_F(Rollups, TheCallbackSeesTheRollupsOwnMessagesBeforeTheRollup) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    ASSERT_TRUE(testkit::Settle(a->m_hWnd));
+    MEASUREITEMSTRUCT mis{};
+    mis.CtlType = ODT_MENU;
+    mis.itemData = OwnerDrawItemData(OWNERDRAW_MENU_SLOTS, 0);  // names no menu: -1 from the library
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_MENU;
+    dis.itemData = mis.itemData;
+    auto sendAll = [&] {
+        std::vector<LRESULT> results;
+        results.push_back(a->SendMessage(ROLLUP_MSG_HOLD));
+        results.push_back(a->SendMessage(WM_MEASUREITEM, 0, (LPARAM)&mis));
+        results.push_back(a->SendMessage(WM_DRAWITEM, 0, (LPARAM)&dis));
+        results.push_back(a->SendMessage(WM_LBUTTONUP));
+        return results;
+    };
+    g_seen.clear();
+    g_claim = true;
+    EXPECT_THAT(sendAll(), testing::ElementsAre(0, 0, 0, 0)) << "the callback's answers";
+    EXPECT_FALSE(a->m_hold) << "a hold the callback took never reaches the roll-up";
+    a->m_hold = TRUE;
+    a->SendMessage(ROLLUP_MSG_RELEASE);
+    EXPECT_TRUE(a->m_hold);
+    EXPECT_THAT(g_seen, testing::ElementsAre(ROLLUP_MSG_HOLD, WM_MEASUREITEM, WM_DRAWITEM, WM_LBUTTONUP,
+                                             ROLLUP_MSG_RELEASE));
+    g_claim = false;
+    a->m_hold = FALSE;
+    std::vector<LRESULT> left = sendAll();
+    EXPECT_TRUE(a->m_hold) << "what the callback leaves, the roll-up handles";
+    EXPECT_EQ(-1, left[1]) << "the menu items go to the owner-drawn menus";
+    EXPECT_EQ(-1, left[2]);
+    a->SendMessage(ROLLUP_MSG_RELEASE);
+    EXPECT_FALSE(a->m_hold);
+}
+
 // --- The group's own frame and menu -----------------------------------------------
 
 // The ids of a menu's items, 0 for separators; checked items with a '*'.
@@ -987,13 +1041,50 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
     EXPECT_FALSE(Has(items(two), ID_GROUP_DOCK)) << "a docked group cannot dock again";
 }
 
+LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
+
+// The screen rectangle of the group's context menu for a WM_CONTEXTMENU at
+// the point; a second thread closes the menu with Escape once it is up.
+RECT ContextMenuRect(WGroup* g, POINT at) {
+    RECT shown{};
+    std::thread closer([&] {
+        HWND menu = nullptr;
+        testkit::WaitUntil(
+            [&] {
+                for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
+                    if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
+                return menu != nullptr;
+            },
+            10000);
+        if (!menu) return;
+        GetWindowRect(menu, &shown);
+        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
+    closer.join();
+    return shown;
+}
+
+TEST_F(Rollups, TheContextMenuOpensAtThePointOrFromTheKeyboardBelowTheCaption) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    SetWindowPos(g->m_hWnd, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r = ContextMenuRect(g, POINT{500, 450});
+    EXPECT_EQ(500, r.left) << "at the mouse point";
+    EXPECT_EQ(450, r.top);
+    POINT corner{0, 0};
+    ClientToScreen(g->m_hWnd, &corner);
+    r = ContextMenuRect(g, POINT{-1, -1});
+    EXPECT_EQ(corner.x, r.left) << "from the keyboard: at the foot of the caption, at its left";
+    EXPECT_EQ(corner.y, r.top);
+}
+
 // A screen point in the group's caption, at x pixels from the window's right.
 POINT CaptionPoint(WGroup* g, int fromRight) {
     RECT w = WindowRectOf(g->m_hWnd);
     return POINT{w.right - fromRight, w.top + 10};
 }
-
-LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
 
 TEST_F(Rollups, TheFrameAnswersTheHitTestAndItsButtonsActOnRelease) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
@@ -1056,6 +1147,66 @@ TEST_F(Rollups, TheCaptionShowsWhetherTheGroupIsActive) {
         EXPECT_EQ(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION), seen)
             << (active ? "active" : "inactive");
     }
+}
+
+// The pixels of a group's frame, read from its window DC after painting.
+class FramePixels {
+public:
+    explicit FramePixels(HWND wnd) : wnd_(wnd), dc_(GetWindowDC(wnd)) {}
+    ~FramePixels() { ReleaseDC(wnd_, dc_); }
+    FramePixels(const FramePixels&) = delete;
+    FramePixels& operator=(const FramePixels&) = delete;
+    COLORREF At(int x, int y) const { return GetPixel(dc_, x, y); }
+
+private:
+    HWND wnd_;
+    HDC dc_;
+};
+
+TEST_F(Rollups, AGroupOfRollupsNoneOfThemChosenShowsTheFirstOnesTitle) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* g = NewGroup("Tools", 1, {a, b});
+    g->SetActive(nullptr);  // as a group loaded without its active roll-up
+    ASSERT_TRUE(g->m_rolledUp);
+    ASSERT_TRUE(WGroup::CreateWindowFor(g, FALSE));
+    ASSERT_EQ(nullptr, g->Active());
+    SetWindowPos(g->m_hWnd, HWND_TOPMOST, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(testkit::PaintNow(g->m_hWnd));
+    g->SendMessage(WM_NCACTIVATE, FALSE);
+    // The title's place: from the caption bar's left to the pin button.
+    const int bar = GetSystemMetrics(SM_CXBORDER) + 1 + 1 + GetSystemMetrics(SM_CXBORDER);
+    const int right = Width(WindowRectOf(g->m_hWnd)) - 3 * WGroup::ButtonWidth() - 10;
+    const COLORREF background = GetSysColor(COLOR_INACTIVECAPTION);
+    int drawn = 0;
+    {
+        FramePixels frame(g->m_hWnd);
+        for (int y = bar; y < WGroup::CaptionHeight(); ++y)
+            for (int x = bar + 2; x < right; ++x) drawn += frame.At(x, y) != background;
+    }
+    EXPECT_GT(drawn, 0) << "a title is written";
+    EXPECT_EQ(nullptr, g->Active()) << "painting chooses nothing";
+}
+
+TEST_F(Rollups, TheCaptionButtonsSitFourPixelsBelowTheTopOfTheCaption) {
+    WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
+    WGroup* g = NewGroup("Tools", 1, {a});
+    Show(g, a);
+    ASSERT_FALSE(GetWindowLongA(g->m_hWnd, GWL_STYLE) & WS_THICKFRAME) << "a fixed-size group";
+    SetWindowPos(g->m_hWnd, HWND_TOPMOST, 600, 600, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(testkit::PaintNow(g->m_hWnd));
+    const int w = WGroup::ButtonWidth();
+    // The close picture's first black pixels are in its third row, from its
+    // third column on; the caption starts inside the border and one pixel.
+    const int x = Width(WindowRectOf(g->m_hWnd)) - w - 4 + 2;
+    const int captionTop = GetSystemMetrics(SM_CYBORDER) + 1;
+    int first = -1;
+    {
+        FramePixels frame(g->m_hWnd);
+        for (int y = 0; y < WGroup::CaptionHeight() + captionTop && first < 0; ++y)
+            if (frame.At(x, y) == RGB(0, 0, 0)) first = y;
+    }
+    EXPECT_EQ(captionTop + 4 + 2, first);
 }
 
 TEST_F(Rollups, TheMinimumSizeLeavesRoomForTheButtons) {

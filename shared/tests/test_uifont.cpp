@@ -168,9 +168,29 @@ TEST(GrayText, AvoidsTheBackgroundColour) {
     EXPECT_EQ(GetGrayTextColor(mid), system == mid ? RGB(0, 0, 0) : system);
 }
 
+int g_questions = 0;
 LRESULT CALLBACK AnswersFlat(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    if (m == WM_GETLOOKFLAGS) return wp == 0 && lp == 0 ? LOOK_FLAT : 77;
+    if (m == WM_GETLOOKFLAGS) {
+        ++g_questions;
+        return wp == 0 && lp == 0 ? LOOK_FLAT : 77;
+    }
     return DefWindowProcA(w, m, wp, lp);
+}
+
+// GetLookFlags on a thread of its own, while this one keeps taking the
+// messages sent to its windows.
+DWORD WINAPI AskLookFlags(void* flags) {
+    *static_cast<int*>(flags) = GetLookFlags();
+    return 0;
+}
+int LookFlagsOfAnotherThread() {
+    int flags = -1;
+    HANDLE thread = CreateThread(nullptr, 0, AskLookFlags, &flags, 0, nullptr);
+    MSG msg;
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1)
+        PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE);
+    CloseHandle(thread);
+    return flags;
 }
 
 TEST(LookFlags, AreTheMainWindowsAnswer) {
@@ -189,6 +209,9 @@ TEST(LookFlags, AreTheMainWindowsAnswer) {
     silent.m_hWnd = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     app.m_pMainWnd = &flat;
     EXPECT_EQ(GetLookFlags(), LOOK_FLAT);
+    g_questions = 0;
+    EXPECT_EQ(LookFlagsOfAnotherThread(), 0) << "a thread without the application's thread object";
+    EXPECT_EQ(g_questions, 0) << "the question is not sent across threads";
     app.m_pMainWnd = &silent;
     EXPECT_EQ(GetLookFlags(), 0) << "a main window that does not answer";
     app.m_pMainWnd = nullptr;

@@ -117,11 +117,23 @@ public:
     }
     // Nothing (0), an ordinal (0xFFFF and a number) or a text.
     bool TextOrOrdinal() {
+        unsigned ordinal;
+        std::wstring text;
+        return TextOrOrdinal(&ordinal, &text);
+    }
+    // The same, read: an ordinal (0 for nothing) or a text.
+    bool TextOrOrdinal(unsigned* ordinal, std::wstring* text) {
         unsigned first;
+        *ordinal = 0;
+        text->clear();
         if (!Word(&first)) return false;
         if (first == 0) return true;
-        if (first == 0xFFFF) return Skip(2);
-        return Text();
+        if (first == 0xFFFF) return Word(ordinal);
+        for (unsigned c = first; c;) {
+            text->push_back(static_cast<wchar_t>(c));
+            if (!Word(&c)) return false;
+        }
+        return true;
     }
 
 private:
@@ -399,9 +411,9 @@ std::string ModuleResourceText(HMODULE module, unsigned id) {
     return p ? std::string(p, SizeofResource(module, r)) : std::string();
 }
 
-bool DialogTemplateControls(const void* data, size_t size, std::vector<unsigned>* ids) {
+bool DialogTemplateItems(const void* data, size_t size, std::vector<DialogTemplateItem>* items) {
     Reader in(data, size);
-    ids->clear();
+    items->clear();
     unsigned version, signature;
     if (!in.Word(&version) || !in.Word(&signature)) return false;
     bool extended = version == 1 && signature == 0xFFFF;
@@ -422,19 +434,29 @@ bool DialogTemplateControls(const void* data, size_t size, std::vector<unsigned>
         if (!in.Text()) return false;               // typeface
     }
     for (unsigned i = 0; i < count; ++i) {
-        unsigned id;
+        DialogTemplateItem item;
         if (!in.Align4()) return false;
         if (extended) {
             // help id, extended style, style, x, y, cx, cy, id
-            if (!in.Skip(12) || !in.Skip(8) || !in.Dword(&id)) return false;
+            if (!in.Skip(12) || !in.Skip(8) || !in.Dword(&item.id)) return false;
         } else {
             // style, extended style, x, y, cx, cy, id
-            if (!in.Skip(8) || !in.Skip(8) || !in.Word(&id)) return false;
+            if (!in.Skip(8) || !in.Skip(8) || !in.Word(&item.id)) return false;
         }
         unsigned extra;
-        if (!in.TextOrOrdinal() || !in.TextOrOrdinal() || !in.Word(&extra) || !in.Skip(extra)) return false;
-        ids->push_back(id);
+        if (!in.TextOrOrdinal(&item.classOrdinal, &item.className) || !in.TextOrOrdinal() ||
+            !in.Word(&extra) || !in.Skip(extra))
+            return false;
+        items->push_back(item);
     }
+    return true;
+}
+
+bool DialogTemplateControls(const void* data, size_t size, std::vector<unsigned>* ids) {
+    std::vector<DialogTemplateItem> items;
+    ids->clear();
+    if (!DialogTemplateItems(data, size, &items)) return false;
+    for (const DialogTemplateItem& item : items) ids->push_back(item.id);
     return true;
 }
 

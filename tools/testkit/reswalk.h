@@ -73,4 +73,15 @@ std::string ModuleResourceText(HMODULE module, unsigned id);
 // bytes; false when the template does not fit in them or is not one.
 bool DialogTemplateControls(const void* data, size_t size, std::vector<unsigned>* ids);
 
+// One control of a dialog template: its id and its window class, either an
+// ordinal of the system's classes (0x80 "Button" to 0x85 "ComboBox") or a
+// name (classOrdinal 0).
+struct DialogTemplateItem {
+    unsigned id = 0;
+    unsigned classOrdinal = 0;
+    std::wstring className;
+};
+// The controls of a dialog template, as DialogTemplateControls reads it.
+bool DialogTemplateItems(const void* data, size_t size, std::vector<DialogTemplateItem>* items);
+
 }  // namespace testkit

@@ -20,3 +20,13 @@
 #define IDS_KIT_FORMAT 4102   // a count of pages of a file
 HALVO_RESOURCE_FORMAT(IDS_KIT_FORMAT, "sd")
 #define IDS_KIT_WIDE 4130  // in another block of the string table
+
+// A template whose texts the dialog-text check must fault: a label, a check
+// box and a button too narrow for their texts, two controls of one mnemonic,
+// and a control of a class the process does not know.
+#define IDD_KIT_TEXTS 440
+#define IDC_KIT_CUT_LABEL 4010
+#define IDC_KIT_WHOLE_LABEL 4011
+#define IDC_KIT_LONG_BOX 4012
+#define IDC_KIT_STRANGE 4013
+#define IDC_KIT_NO_PREFIX 4014
