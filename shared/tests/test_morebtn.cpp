@@ -194,7 +194,7 @@ TEST_F(MoreBtnTest, ChangingTheEnabledStateRepaintsTheFace) {
         Canvas seen(40, 24), expected(40, 24);
         Shown(btn_, seen);
         DrawButtonFace(expected.dc(), RECT{0, 0, 40, 24},
-                       GDIKIT_ARROW_RIGHT | (enabled ? 0 : GDIKIT_DISABLED));
+                       GDIKIT_ARROW_RIGHT | (enabled ? 0 : int{GDIKIT_DISABLED}));
         int differing = 0;
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 40; ++x) differing += seen.At(x, y) != expected.At(x, y);
