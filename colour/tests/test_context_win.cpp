@@ -120,7 +120,9 @@ TEST(ColourContexts, AnOpenThatFailsAnywhereLeavesNothingBehind) {
                 EXPECT_EQ(user.count, 12) << n;
                 CLRPaletteSlot* inks = nullptr;
                 EXPECT_TRUE(CLRGetUserInks(&inks)) << n;
-                if (inks) EXPECT_EQ(inks->count, 7) << n;
+                if (inks) {
+                    EXPECT_EQ(inks->count, 7) << n;
+                }
                 CLRCloseColorContext(ctx);
                 continue;
             }
