@@ -80,13 +80,16 @@ Curve Curve::Parametric(int type, const double* params) {
 }
 
 double Curve::Eval(double x) const {
-    x = Clamp01(x);
     switch (kind_) {
         case kIdentity:
             return x;
         case kGamma:
-            return std::pow(x, gamma_);
+            // As the function it stands for: a gamma of 1 passes every value,
+            // others give 0 below zero.
+            return x >= 0 ? std::pow(x, gamma_) : (gamma_ == 1.0 ? x : 0.0);
         case kTable: {
+            // A table holds values over 0..1 only: its domain clips.
+            x = Clamp01(x);
             const double pos = x * (table_.size() - 1);
             size_t i = static_cast<size_t>(pos);
             if (i >= table_.size() - 1) return table_.back();
@@ -94,12 +97,15 @@ double Curve::Eval(double x) const {
             return table_[i] + f * (table_[i + 1] - table_[i]);
         }
         case kParametric: {
+            // The function over the whole line, unclipped: values that an
+            // earlier element carried out of 0..1 (a matrix with offsets)
+            // reach the next element as the function makes them.
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             double y = 0;
             auto powp = [](double base, double exp) { return base > 0 ? std::pow(base, exp) : 0.0; };
             switch (type_) {
                 case 0:
-                    y = powp(x, g);
+                    y = x >= 0 ? std::pow(x, g) : (g == 1.0 ? x : 0.0);
                     break;
                 case 1:
                     y = (a != 0 && x >= -b / a) ? powp(a * x + b, g) : 0;
@@ -114,7 +120,7 @@ double Curve::Eval(double x) const {
                     y = x >= d ? powp(a * x + b, g) + e : c * x + f;
                     break;
             }
-            return std::isfinite(y) ? Clamp01(y) : 0.0;
+            return std::isfinite(y) ? y : 0.0;
         }
     }
     return x;

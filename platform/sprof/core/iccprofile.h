@@ -55,7 +55,9 @@ struct TagEntry {
     uint32_t size;
 };
 
-// A one-dimensional tone curve over 0..1.
+// A one-dimensional tone curve. A table holds values over 0..1 and clips
+// what lies outside; the identity, a gamma and the parametric functions
+// are evaluated as their formulas over the whole line.
 class Curve {
 public:
     enum Kind { kIdentity, kGamma, kTable, kParametric };

@@ -65,22 +65,29 @@ private:
     bool inverse_;
 };
 
-// out = M in + offset, 3 x 3. The matrix of a lookup-table tag gives its
-// next element values inside 0..1 (clip): whether or not curves follow, a
-// negative offset cannot carry a colour below zero.
+// out = M in + offset, 3 x 3, unclipped: what the matrix of a table gives
+// goes on to the next element as it is (the element that holds values
+// over 0..1 only, a table, clips at its own input).
 class MatrixStage : public Stage {
 public:
-    MatrixStage(const double* m, bool clip) : Stage(3, 3), clip_(clip) { std::copy(m, m + 12, m_); }
+    explicit MatrixStage(const double* m) : Stage(3, 3) { std::copy(m, m + 12, m_); }
     void Eval(const double* in, double* out) const override {
-        for (int i = 0; i < 3; ++i) {
-            const double v = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
-            out[i] = clip_ ? Clamp01(v) : v;
-        }
+        for (int i = 0; i < 3; ++i)
+            out[i] = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
     }
 
 private:
     double m_[12];
-    bool clip_;
+};
+
+// Device values where one link hands them to the next (a middle link's
+// output and input): a device's encoding holds 0..1.
+class ClipStage : public Stage {
+public:
+    explicit ClipStage(int channels) : Stage(channels, channels) {}
+    void Eval(const double* in, double* out) const override {
+        for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
+    }
 };
 
 class ScaleStage : public Stage {
@@ -291,7 +298,7 @@ void AppendLut(Transform* t, const LutModel& lut, bool toPcs, uint32_t pcs) {
         if (lut.hasClut) t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), labInput));
     };
     auto matrix = [&] {
-        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix, true));
+        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix));
     };
     const bool legacyLab = lut.type == LutModel::kLut16 && pcs == kSpaceLab;
     switch (lut.type) {
@@ -385,7 +392,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, false));
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = p.colorants()[i] * kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayInStage>(p.grayTrc(), h.pcs == kSpaceLab));
@@ -417,7 +424,7 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<LabToXyzStage>());
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = inverse[i] / kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, true));
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayOutStage>(p.grayTrc(), h.pcs == kSpaceLab));
@@ -581,6 +588,7 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     }
     auto t = std::make_unique<Transform>(a.inSpace(), b.outSpace());
     t->AppendAll(a);
+    if (!IsPcs(a.outSpace())) t->Append(std::make_shared<ClipStage>(a.outputs()));
     if (a.outSpace() == kSpaceXYZ && b.inSpace() == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
     if (a.outSpace() == kSpaceLab && b.inSpace() == kSpaceXYZ) t->Append(std::make_shared<LabToXyzStage>());
     t->AppendAll(b);

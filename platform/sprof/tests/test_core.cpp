@@ -13,6 +13,7 @@
 
 #include "platform/sprof/core/iccprofile.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tools/iccwrite.h"
 
 using namespace sprof;
 
@@ -274,16 +275,6 @@ void CheckAgainstOracle(const OracleRow& row) {
             for (double& v : din) v *= 100.0;
         std::vector<double> ref(3 * n);
         cmsDoTransform(oracle.h, din.data(), ref.data(), static_cast<cmsUInt32Number>(n));
-        // The oracle runs unbounded in floating point; a colour whose
-        // connection value lies outside what the encoding holds (negative
-        // XYZ from a matrix) is clipped on the way by this engine, so only
-        // representable colours are compared.
-        LcmsProfile xyzProfile(cmsCreateXYZProfile());
-        LcmsTransform toXyz(olp.h, LcmsDouble(space), xyzProfile.h, TYPE_XYZ_DBL, oracleIntent);
-        ASSERT_TRUE(toXyz.h);
-        std::vector<double> xyz(3 * n);
-        cmsDoTransform(toXyz.h, din.data(), xyz.data(), static_cast<cmsUInt32Number>(n));
-        size_t compared = 0;
         std::vector<uint8_t> out(3 * n * (row.sixteen ? 2 : 1));
         ASSERT_TRUE(Evaluate(*chain, Interleaved(in.data(), channels, row.sixteen, static_cast<uint32_t>(n)),
                              Interleaved(out.data(), 3, row.sixteen, static_cast<uint32_t>(n)), &error))
@@ -291,17 +282,15 @@ void CheckAgainstOracle(const OracleRow& row) {
         double worst = 0;
         Lab worstOurs{}, worstRef{};
         size_t worstAt = 0;
+        // The oracle runs unbounded in floating point, as the engine does
+        // inside a transform; both meet in what the encoding holds (a
+        // matrix's negative XYZ comes out at the edge of L*a*b*).
         for (size_t i = 0; i < n; ++i) {
-            if (*std::min_element(&xyz[3 * i], &xyz[3 * i + 3]) < 0 ||
-                *std::max_element(&xyz[3 * i], &xyz[3 * i + 3]) > 65535.0 / 32768.0)
-                continue;
-            ++compared;
             const Lab ours = row.sixteen ? LabOf16(out, i) : LabOf8(&out[3 * i]);
             const Lab expected = Encodable({ref[3 * i], ref[3 * i + 1], ref[3 * i + 2]});
             const double e = DeltaE(ours, expected);
             if (e > worst) worst = e, worstOurs = ours, worstRef = expected, worstAt = i;
         }
-        EXPECT_GE(compared, n / 2) << "most colours are representable";
         std::string at;
         for (int c = 0; c < channels; ++c) at += std::to_string(din[worstAt * channels + c]) + " ";
         EXPECT_LE(worst, limit) << "worst at " << at << ": ours " << worstOurs.L << " " << worstOurs.a << " "
@@ -476,18 +465,19 @@ TEST(SprofValues, ALutAtoBWithMatrixOffsetsGivesTheValueWorkedOutFromItsTag) {
     }
 }
 
-TEST(SprofValues, ALutAtoBMatrixClipsWhatItGivesOnToZero) {
+TEST(SprofValues, ALutAtoBMatrixHandsNegativeValuesOnUnclipped) {
     // For (0.1, 0.1, 0.1) Upper_Right.icc's A2B0 matrix gives (-0.015853,
-    // 0.056645, -0.106801): X and Z are clipped to 0 before the
-    // connection space, so L*a*b* comes from XYZ (0, 0.113288, 0) and its
-    // b* from Z = 0, not from a negative Z.
+    // 0.056645, -0.106801): the identity B curves pass X and Z below zero
+    // on to the connection space, so b* comes from the negative Z (and lies
+    // beyond what the encoding holds), not from a Z clipped to 0, which
+    // would give b* = 200 (fy - 4/29), about 69.
     auto p = Load("Upper_Right.icc");
     ASSERT_TRUE(p);
     const Lab lab = ToLab(*p, kPerceptual, {0.1, 0.1, 0.1});
     const double fy = std::cbrt(0.056645 * 65535.0 / 32768.0);
     EXPECT_NEAR(lab.L, 116 * fy - 16, 0.001);
-    EXPECT_NEAR(lab.b, 200 * (fy - 4.0 / 29.0), 0.001);
-    EXPECT_NEAR(lab.a, -128, 0.001) << "a* of X = 0 lies below what the encoding holds";
+    EXPECT_NEAR(lab.b, 127, 0.001);
+    EXPECT_NEAR(lab.a, -128, 0.001);
 }
 
 TEST(SprofValues, IntentsChooseTheirOwnTablesAndFallBackToTheFirst) {
@@ -503,6 +493,151 @@ TEST(SprofValues, IntentsChooseTheirOwnTablesAndFallBackToTheFirst) {
     const Lab absolute = ToLab(*swop, kAbsolute, {0, 0, 0, 0});
     EXPECT_GT(DeltaE(absolute, relative), 1) << "absolute colorimetry keeps the paper's own white";
     EXPECT_NEAR(relative.L, 100, 0.5) << "relative colorimetry maps paper to white";
+}
+
+// ---- values carried unclipped between elements ---------------------------
+
+namespace {
+
+namespace w = sprof::write;
+
+const double kD50White[3] = {0.9642, 1.0, 0.8249};
+
+std::unique_ptr<Profile> ParseBytes(const w::Bytes& bytes) {
+    std::string error;
+    auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+
+// A version 4 display's output table over L*a*b* whose matrix spreads a*
+// and b* to twice their width around the middle and whose M curves take
+// them back (0.5 x + 0.25, a parametric function of type 4 whose line
+// holds from -1), so that the table sees every a* and b* while the matrix
+// gives values beyond 0..1 for |a*|, |b*| above 64. The table
+// then makes red a*, green its complement and blue b*: the RGB of a
+// colour is (a* + 128, 127 - a*, b* + 128) in 8 bits.
+w::Bytes SpreadLabOutputProfile() {
+    w::Lut lut;
+    lut.b = {w::Curve(), w::Curve(), w::Curve()};
+    lut.matrix = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, -0.5, -0.5};
+    const w::Bytes back = w::Parametric(4, {1, 0.5, 0.25, 0, -1, 0, 0});
+    lut.m = {w::Curve(), back, back};
+    lut.grid = {2, 2, 2};
+    for (int l = 0; l < 2; ++l)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) lut.values.insert(lut.values.end(), {double(a), 1.0 - a, double(b)});
+    lut.a = {w::Curve(), w::Curve(), w::Curve()};
+    w::Header h;
+    h.deviceClass = Sig("mntr");
+    h.colourSpace = kSpaceRGB;
+    h.pcs = kSpaceLab;
+    return w::Profile(h, {{Sig("desc"), w::Text("Spread L*a*b* table")},
+                          {Sig("wtpt"), w::Xyz(kD50White[0], kD50White[1], kD50White[2])},
+                          {Sig("B2A0"), w::LutBtoA(lut)}});
+}
+
+}  // namespace
+
+TEST(SprofUnclipped, OutOfGamutLabThroughAVersion4TableKeepsItsHue) {
+    auto p = ParseBytes(SpreadLabOutputProfile());
+    ASSERT_TRUE(p);
+    std::string error;
+    auto link = BuildLink(*p, kPerceptual, kOutputLink, &error);
+    ASSERT_TRUE(link) << error;
+    auto chain = Join(*PcsIdentity(kSpaceLab), *link, &error);
+    ASSERT_TRUE(chain) << error;
+    // L*, a* + 128, b* + 128 in 8 bits; the first is the red of the
+    // issue's example, L* 100, a* 127, b* 63.
+    const uint8_t labs[][3] = {{255, 255, 191}, {128, 0, 0},    {128, 128, 128}, {77, 228, 28},
+                               {191, 28, 255},  {255, 64, 192}, {0, 200, 10}};
+    for (const auto& lab : labs) {
+        uint8_t in[3] = {lab[0], lab[1], lab[2]}, out[3];
+        ASSERT_TRUE(Evaluate(*chain, Interleaved(in, 3, false, 1), Interleaved(out, 3, false, 1), &error));
+        EXPECT_EQ(out[0], lab[1]) << int(lab[1]) << " " << int(lab[2]);
+        EXPECT_EQ(out[1], 255 - lab[1]) << int(lab[1]) << " " << int(lab[2]);
+        EXPECT_EQ(out[2], lab[2]) << int(lab[1]) << " " << int(lab[2]);
+    }
+}
+
+namespace {
+
+// A display of very wide primaries (those of ACES' AP0, white made D50):
+// red's a* is about 148, green's a* -377, blue's L* below zero (its Y is
+// negative), all beyond what L*a*b* encodings hold. A gamma of 1.8, either
+// as matrix and tone curves or as the same matrix written in version 4
+// tables (M curves, matrix and B curves; the inverse back).
+w::Bytes WideGamutProfile(bool asTables) {
+    const double m[9] = {0.9641, 0.0, 0.0001, 0.3481, 0.7108, -0.059, 0.0, 0.0, 0.8249};
+    w::Header h;
+    h.deviceClass = Sig("mntr");
+    h.colourSpace = kSpaceRGB;
+    h.pcs = kSpaceXYZ;
+    std::vector<w::Tag> tags = {{Sig("desc"), w::Text("Wide gamut")},
+                                {Sig("wtpt"), w::Xyz(kD50White[0], kD50White[1], kD50White[2])}};
+    if (!asTables) {
+        const w::Bytes gamma = w::Parametric(0, {1.8});
+        tags.insert(tags.end(), {{Sig("rXYZ"), w::Xyz(m[0], m[3], m[6])},
+                                 {Sig("gXYZ"), w::Xyz(m[1], m[4], m[7])},
+                                 {Sig("bXYZ"), w::Xyz(m[2], m[5], m[8])},
+                                 {Sig("rTRC"), gamma},
+                                 {Sig("gTRC"), gamma},
+                                 {Sig("bTRC"), gamma}});
+        return w::Profile(h, tags);
+    }
+    // In the tables the connection space's XYZ is on the 1.0-at-0x8000
+    // scale, so the matrix carries that factor.
+    const double unit = 32768.0 / 65535.0;
+    w::Lut a2b;
+    const w::Bytes decode = w::Parametric(0, {1.8});
+    a2b.m = {decode, decode, decode};
+    for (double v : m) a2b.matrix.push_back(v * unit);
+    a2b.matrix.insert(a2b.matrix.end(), {0, 0, 0});
+    a2b.b = {w::Curve(), w::Curve(), w::Curve()};
+    // The inverse matrix, by Cramer's rule.
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    const double inv[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
+                           (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
+                           (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
+                           (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
+                           (m[0] * m[4] - m[1] * m[3]) / det};
+    w::Lut b2a;
+    b2a.b = {w::Curve(), w::Curve(), w::Curve()};
+    for (double v : inv) b2a.matrix.push_back(v / unit);
+    b2a.matrix.insert(b2a.matrix.end(), {0, 0, 0});
+    const w::Bytes encode = w::Parametric(0, {1 / 1.8});
+    b2a.m = {encode, encode, encode};
+    tags.push_back({Sig("A2B0"), w::LutAtoB(a2b)});
+    tags.push_back({Sig("B2A0"), w::LutBtoA(b2a)});
+    return w::Profile(h, tags);
+}
+
+}  // namespace
+
+TEST(SprofUnclipped, AWideGamutRoundTripThroughLabKeepsColoursBeyondTheLabEncoding) {
+    for (bool asTables : {false, true}) {
+        SCOPED_TRACE(asTables ? "as version 4 tables" : "as matrix and tone curves");
+        auto p = ParseBytes(WideGamutProfile(asTables));
+        ASSERT_TRUE(p);
+        std::string error;
+        auto in = BuildLink(*p, kPerceptual, kInputLink, &error);
+        auto out = BuildLink(*p, kPerceptual, kOutputLink, &error);
+        ASSERT_TRUE(in && out) << error;
+        // Device to L*a*b* and back, the connection space in between.
+        auto trip = Join(*Join(*in, *PcsIdentity(kSpaceLab), &error), *out, &error);
+        ASSERT_TRUE(trip) << error;
+        const std::vector<uint16_t> colours = {0, 65535, 0,     65535, 0, 0,     0,     0,     65535,
+                                               0, 65535, 65535, 65535, 0, 65535, 30000, 65535, 1000};
+        const uint32_t n = static_cast<uint32_t>(colours.size() / 3);
+        std::vector<uint8_t> src = Pack16(colours), dst(6 * n);
+        ASSERT_TRUE(Evaluate(*trip, Interleaved(src.data(), 3, true, n), Interleaved(dst.data(), 3, true, n),
+                             &error));
+        // The tables hold the matrix and the gamma in s15Fixed16 numbers,
+        // whose rounding the gamma of 1/1.8 lifts near black.
+        const int tolerance = asTables ? 256 : 2;
+        for (size_t i = 0; i < colours.size(); ++i) EXPECT_NEAR(Get16(dst, i), colours[i], tolerance) << i;
+    }
 }
 
 // ---- gamut and simulation links -----------------------------------------
