@@ -291,25 +291,26 @@ void AppendScale(Transform* t, double factor) {
     t->Append(std::make_shared<ScaleStage>(3, f));
 }
 
-// The stages of a lookup-table tag, in the order its type runs them.
-void AppendLut(Transform* t, const LutModel& lut, bool toPcs, uint32_t pcs) {
+// The stages of a lookup-table tag from space in to space out, in the
+// order its type runs them.
+void AppendLut(Transform* t, const LutModel& lut, uint32_t in, uint32_t out) {
     auto clut = [&] {
-        const bool labInput = !toPcs && pcs == kSpaceLab;
-        if (lut.hasClut) t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), labInput));
+        if (lut.hasClut)
+            t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), in == kSpaceLab));
     };
     auto matrix = [&] {
         if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix));
     };
-    const bool legacyLab = lut.type == LutModel::kLut16 && pcs == kSpaceLab;
+    const bool legacy = lut.type == LutModel::kLut16;
     switch (lut.type) {
         case LutModel::kLut8:
         case LutModel::kLut16:
-            if (!toPcs && legacyLab) AppendScale(t, 1.0 / kLegacyLab);
-            if (!toPcs && pcs == kSpaceXYZ) matrix();
+            if (legacy && in == kSpaceLab) AppendScale(t, 1.0 / kLegacyLab);
+            if (in == kSpaceXYZ) matrix();
             AppendCurves(t, lut.a);
             clut();
             AppendCurves(t, lut.b);
-            if (toPcs && legacyLab) AppendScale(t, kLegacyLab);
+            if (legacy && out == kSpaceLab) AppendScale(t, kLegacyLab);
             break;
         case LutModel::kAtoB:
             AppendCurves(t, lut.a);
@@ -364,7 +365,7 @@ bool Invert3x3(const double* m, double* out) {
 // profiles keep the display's own white in 'wtpt' while their connection
 // values are already relative to it, so they count as D50.
 void MediaWhite(const Profile& p, double* white) {
-    const bool oldDisplay = (p.header().version >> 24) < 4 && p.header().deviceClass == Sig("mntr");
+    const bool oldDisplay = p.tagVersion() < 4 && p.header().deviceClass == Sig("mntr");
     for (int i = 0; i < 3; ++i) white[i] = oldDisplay ? kD50[i] : p.mediaWhite()[i];
 }
 
@@ -384,7 +385,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const int channels = SpaceChannels(h.colourSpace);
     bool broken;
     if (const LutModel* lut = PickLut(&Profile::a2b, Sig("A2B0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, true, h.pcs);
+        AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
         return nullptr;
@@ -400,18 +401,23 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         Fail(error, "the profile has no device-to-connection transform");
         return nullptr;
     }
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, true);
+    // Abstract profiles and device links have no medium of their own.
+    if (intent == kAbsolute && !p.isAbstract() && !p.isDeviceLink()) AppendAbsolute(t.get(), p, true);
     return t;
 }
 
 std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string* error) {
     const IccHeader& h = p.header();
+    if (p.isDeviceLink()) {
+        Fail(error, "a device link is one transform, from its data space to its output space");
+        return nullptr;
+    }
     auto t = std::make_unique<Transform>(h.pcs, h.colourSpace);
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, false);
+    if (intent == kAbsolute && !p.isAbstract()) AppendAbsolute(t.get(), p, false);
     const int channels = SpaceChannels(h.colourSpace);
     bool broken;
     if (const LutModel* lut = PickLut(&Profile::b2a, Sig("B2A0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, h.colourSpace);
     } else if (broken) {
         Fail(error, "the profile's connection-to-device table is unusable");
         return nullptr;
@@ -428,6 +434,10 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, true));
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayOutStage>(p.grayTrc(), h.pcs == kSpaceLab));
+    } else if (p.isAbstract() && h.colourSpace == h.pcs) {
+        // Abstract profiles need carry only A2B0: their effect applies
+        // wherever they stand in a chain.
+        return InputLink(p, intent, error);
     } else {
         Fail(error, "the profile has no connection-to-device transform");
         return nullptr;
@@ -439,7 +449,7 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.pcs, kSpaceMask);
     if (const LutModel* lut = p.gamut()) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, kSpaceMask);
         return t;
     }
     if (p.FindTag(Sig("gamt"))) {
@@ -572,6 +582,10 @@ std::unique_ptr<Transform> BuildLink(const Profile& profile, int intent, LinkKin
             return GamutLink(profile, error);
         case kSimulationLink: {
             // What the device makes of a colour: out to the device and back.
+            if (profile.isAbstract()) {
+                Fail(error, "an abstract profile has no device to simulate");
+                return nullptr;
+            }
             auto out = OutputLink(profile, intent, error);
             auto in = out ? InputLink(profile, intent, error) : nullptr;
             return in ? Join(*out, *in, error) : nullptr;

@@ -13,7 +13,7 @@
 
 #include "platform/sprof/core/iccprofile.h"
 #include "platform/sprof/core/iccxform.h"
-#include "platform/sprof/tools/iccwrite.h"
+#include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
 
@@ -499,42 +499,13 @@ TEST(SprofValues, IntentsChooseTheirOwnTablesAndFallBackToTheFirst) {
 
 namespace {
 
-namespace w = sprof::write;
+using namespace sprof::testprofiles;
 
-const double kD50White[3] = {0.9642, 1.0, 0.8249};
-
-std::unique_ptr<Profile> ParseBytes(const w::Bytes& bytes) {
+std::unique_ptr<Profile> ParseBytes(const sprof::write::Bytes& bytes) {
     std::string error;
     auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
     EXPECT_TRUE(p) << error;
     return p;
-}
-
-// A version 4 display's output table over L*a*b* whose matrix spreads a*
-// and b* to twice their width around the middle and whose M curves take
-// them back (0.5 x + 0.25, a parametric function of type 4 whose line
-// holds from -1), so that the table sees every a* and b* while the matrix
-// gives values beyond 0..1 for |a*|, |b*| above 64. The table
-// then makes red a*, green its complement and blue b*: the RGB of a
-// colour is (a* + 128, 127 - a*, b* + 128) in 8 bits.
-w::Bytes SpreadLabOutputProfile() {
-    w::Lut lut;
-    lut.b = {w::Curve(), w::Curve(), w::Curve()};
-    lut.matrix = {1, 0, 0, 0, 2, 0, 0, 0, 2, 0, -0.5, -0.5};
-    const w::Bytes back = w::Parametric(4, {1, 0.5, 0.25, 0, -1, 0, 0});
-    lut.m = {w::Curve(), back, back};
-    lut.grid = {2, 2, 2};
-    for (int l = 0; l < 2; ++l)
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b) lut.values.insert(lut.values.end(), {double(a), 1.0 - a, double(b)});
-    lut.a = {w::Curve(), w::Curve(), w::Curve()};
-    w::Header h;
-    h.deviceClass = Sig("mntr");
-    h.colourSpace = kSpaceRGB;
-    h.pcs = kSpaceLab;
-    return w::Profile(h, {{Sig("desc"), w::Text("Spread L*a*b* table")},
-                          {Sig("wtpt"), w::Xyz(kD50White[0], kD50White[1], kD50White[2])},
-                          {Sig("B2A0"), w::LutBtoA(lut)}});
 }
 
 }  // namespace
@@ -559,61 +530,6 @@ TEST(SprofUnclipped, OutOfGamutLabThroughAVersion4TableKeepsItsHue) {
         EXPECT_EQ(out[2], lab[2]) << int(lab[1]) << " " << int(lab[2]);
     }
 }
-
-namespace {
-
-// A display of very wide primaries (those of ACES' AP0, white made D50):
-// red's a* is about 148, green's a* -377, blue's L* below zero (its Y is
-// negative), all beyond what L*a*b* encodings hold. A gamma of 1.8, either
-// as matrix and tone curves or as the same matrix written in version 4
-// tables (M curves, matrix and B curves; the inverse back).
-w::Bytes WideGamutProfile(bool asTables) {
-    const double m[9] = {0.9641, 0.0, 0.0001, 0.3481, 0.7108, -0.059, 0.0, 0.0, 0.8249};
-    w::Header h;
-    h.deviceClass = Sig("mntr");
-    h.colourSpace = kSpaceRGB;
-    h.pcs = kSpaceXYZ;
-    std::vector<w::Tag> tags = {{Sig("desc"), w::Text("Wide gamut")},
-                                {Sig("wtpt"), w::Xyz(kD50White[0], kD50White[1], kD50White[2])}};
-    if (!asTables) {
-        const w::Bytes gamma = w::Parametric(0, {1.8});
-        tags.insert(tags.end(), {{Sig("rXYZ"), w::Xyz(m[0], m[3], m[6])},
-                                 {Sig("gXYZ"), w::Xyz(m[1], m[4], m[7])},
-                                 {Sig("bXYZ"), w::Xyz(m[2], m[5], m[8])},
-                                 {Sig("rTRC"), gamma},
-                                 {Sig("gTRC"), gamma},
-                                 {Sig("bTRC"), gamma}});
-        return w::Profile(h, tags);
-    }
-    // In the tables the connection space's XYZ is on the 1.0-at-0x8000
-    // scale, so the matrix carries that factor.
-    const double unit = 32768.0 / 65535.0;
-    w::Lut a2b;
-    const w::Bytes decode = w::Parametric(0, {1.8});
-    a2b.m = {decode, decode, decode};
-    for (double v : m) a2b.matrix.push_back(v * unit);
-    a2b.matrix.insert(a2b.matrix.end(), {0, 0, 0});
-    a2b.b = {w::Curve(), w::Curve(), w::Curve()};
-    // The inverse matrix, by Cramer's rule.
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    const double inv[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-                           (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-                           (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-                           (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-                           (m[0] * m[4] - m[1] * m[3]) / det};
-    w::Lut b2a;
-    b2a.b = {w::Curve(), w::Curve(), w::Curve()};
-    for (double v : inv) b2a.matrix.push_back(v / unit);
-    b2a.matrix.insert(b2a.matrix.end(), {0, 0, 0});
-    const w::Bytes encode = w::Parametric(0, {1 / 1.8});
-    b2a.m = {encode, encode, encode};
-    tags.push_back({Sig("A2B0"), w::LutAtoB(a2b)});
-    tags.push_back({Sig("B2A0"), w::LutBtoA(b2a)});
-    return w::Profile(h, tags);
-}
-
-}  // namespace
 
 TEST(SprofUnclipped, AWideGamutRoundTripThroughLabKeepsColoursBeyondTheLabEncoding) {
     for (bool asTables : {false, true}) {
@@ -1017,4 +933,137 @@ TEST(SprofHostile, ATagWithTheWrongTypeIsPassedOverAndABrokenTableRefusesItsLink
     std::string error;
     EXPECT_FALSE(BuildLink(*p, kPerceptual, kInputLink, &error));
     EXPECT_FALSE(BuildLink(*p, kRelative, kOutputLink, &error));
+}
+
+// ---- profile kinds read by their tags -----------------------------------
+
+namespace {
+// L*a*b* in 16 bits through a transform from and to L*a*b*.
+std::vector<Lab> LabThrough(const Transform& t, const std::vector<Lab>& colours) {
+    std::vector<uint16_t> in;
+    for (const Lab& c : colours)
+        in.insert(in.end(),
+                  {static_cast<uint16_t>(c.L * 655.35 + 0.5), static_cast<uint16_t>((c.a + 128) * 257 + 0.5),
+                   static_cast<uint16_t>((c.b + 128) * 257 + 0.5)});
+    const uint32_t n = static_cast<uint32_t>(colours.size());
+    std::vector<uint8_t> src = Pack16(in), dst(6 * n);
+    std::string error;
+    EXPECT_TRUE(Evaluate(t, Interleaved(src.data(), 3, true, n), Interleaved(dst.data(), 3, true, n), &error))
+        << error;
+    std::vector<Lab> out;
+    for (uint32_t i = 0; i < n; ++i) out.push_back(LabOf16(dst, i));
+    return out;
+}
+}  // namespace
+
+TEST(SprofKinds, VersionFieldsZeroAndFiveAreReadByTheirTags) {
+    auto v4 = ParseBytes(MatrixDisplay(0x04300000));
+    ASSERT_TRUE(v4);
+    for (uint32_t version : {0x05000000u, 0x00000000u}) {
+        SCOPED_TRACE(version);
+        auto p = ParseBytes(MatrixDisplay(version));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->tagVersion(), 4) << "parametric curves and multi-localised texts are of version 4";
+        std::string desc;
+        EXPECT_TRUE(p->Text(Sig("desc"), &desc));
+        EXPECT_EQ(desc, "Matrix display");
+        // Absolute colorimetry keeps a version 4 display's own white, which
+        // a version 2 display's would not: the result tells how it was read.
+        for (int intent : {kRelative, kAbsolute})
+            for (auto rgb : {std::initializer_list<double>{1, 1, 1}, {0.8, 0.2, 0.1}}) {
+                const Lab ours = ToLab(*p, intent, rgb), want = ToLab(*v4, intent, rgb);
+                EXPECT_NEAR(DeltaE(ours, want), 0, 1e-9) << intent;
+            }
+    }
+    auto old = ParseBytes(MatrixDisplay(0x00000000, true));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->tagVersion(), 2) << "a gamma curve and a text description are of version 2";
+    EXPECT_LT(ToLab(*v4, kAbsolute, {1, 1, 1}).b, -10) << "a version 4 display keeps its own (D65) white";
+    EXPECT_NEAR(ToLab(*old, kAbsolute, {1, 1, 1}).b, 0, 0.05) << "read as version 2, its white counts as D50";
+    // Other versions are still refused, saying why.
+    for (uint32_t version : {0x01000000u, 0x06000000u}) {
+        auto bytes = MatrixDisplay(version);
+        std::string error;
+        EXPECT_FALSE(Profile::Parse(bytes.data(), bytes.size(), &error)) << version;
+        EXPECT_EQ(error, "an unknown profile version");
+    }
+}
+
+TEST(SprofKinds, AnAbstractLabProfileWithA2B0OnlyIsOneLinkBothWays) {
+    const std::vector<Lab> colours = {{50, 0, 0}, {100, 127, 63}, {20, -128, 127}, {75, 40, -90}, {0, 0, 0}};
+    for (bool halve : {false, true}) {
+        SCOPED_TRACE(halve ? "halving chroma" : "identity");
+        auto p = ParseBytes(AbstractLab(halve));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isAbstract());
+        std::string error;
+        for (LinkKind kind : {kInputLink, kOutputLink}) {
+            auto link = BuildLink(*p, kPerceptual, kind, &error);
+            ASSERT_TRUE(link) << kind << ": " << error;
+            EXPECT_EQ(link->inSpace(), kSpaceLab);
+            EXPECT_EQ(link->outSpace(), kSpaceLab);
+            const std::vector<Lab> got = LabThrough(*link, colours);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const double f = halve ? 0.5 : 1.0;
+                EXPECT_NEAR(got[i].L, colours[i].L, 0.002) << i;
+                EXPECT_NEAR(got[i].a, colours[i].a * f + (halve ? 0.002 : 0), 0.006) << i;
+                EXPECT_NEAR(got[i].b, colours[i].b * f + (halve ? 0.002 : 0), 0.006) << i;
+            }
+        }
+        EXPECT_FALSE(BuildLink(*p, kPerceptual, kSimulationLink, &error));
+        EXPECT_EQ(error, "an abstract profile has no device to simulate");
+    }
+    // An abstract profile between two displays: the identity changes nothing.
+    auto srgb = Load("sRGB2014.icc");
+    auto abst = ParseBytes(AbstractLab());
+    ASSERT_TRUE(srgb && abst);
+    std::string error;
+    auto chain = Join(*Join(*BuildLink(*srgb, kRelative, kInputLink, &error),
+                            *BuildLink(*abst, kRelative, kInputLink, &error), &error),
+                      *BuildLink(*srgb, kRelative, kOutputLink, &error), &error);
+    ASSERT_TRUE(chain) << error;
+    const double rgb[3] = {0.9, 0.3, 0.05};
+    double back[3];
+    chain->Eval(rgb, back);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], rgb[c], 1e-4);
+    // Its data space must be a connection space.
+    const auto rgbAbstract = AbstractLab(false, Sig("RGB "));
+    EXPECT_FALSE(Profile::Parse(rgbAbstract.data(), rgbAbstract.size(), &error));
+    EXPECT_EQ(error, "an abstract profile whose data space is not a connection space");
+}
+
+TEST(SprofKinds, ADeviceLinkIsATransformOfItsOwnFromItsDataSpaceToItsOutputSpace) {
+    auto p = ParseBytes(RgbToCmykLink());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isDeviceLink());
+    std::string error;
+    for (int intent = kPerceptual; intent <= kAbsolute; ++intent) {
+        auto link = BuildLink(*p, intent, kInputLink, &error);
+        ASSERT_TRUE(link) << error;
+        EXPECT_EQ(link->inSpace(), kSpaceRGB);
+        EXPECT_EQ(link->outSpace(), kSpaceCMYK);
+        const uint8_t rgb[] = {255, 255, 255, 0, 0, 0, 255, 0, 0, 51, 204, 102};
+        const uint8_t cmyk[] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 255, 255, 0, 204, 51, 153, 51};
+        uint8_t out[16];
+        ASSERT_TRUE(Evaluate(*link, Interleaved(const_cast<uint8_t*>(rgb), 3, false, 4),
+                             Interleaved(out, 4, false, 4), &error))
+            << error;
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(out[i], cmyk[i], 1) << intent << " " << i;
+    }
+    // The link's CMYK goes on into a CMYK profile like any other CMYK.
+    auto swop = Load("US_Web_Coated_SWOP_CMYK.icc");
+    ASSERT_TRUE(swop);
+    auto proof = Join(*BuildLink(*p, kPerceptual, kInputLink, &error),
+                      *BuildLink(*swop, kRelative, kInputLink, &error), &error);
+    ASSERT_TRUE(proof) << error;
+    EXPECT_EQ(proof->outSpace(), kSpaceLab);
+    for (LinkKind kind : {kOutputLink, kGamutLink, kSimulationLink}) {
+        EXPECT_FALSE(BuildLink(*p, kPerceptual, kind, &error)) << kind;
+        EXPECT_FALSE(error.empty());
+    }
+    // Its output space must be one the engine knows.
+    auto bytes = RgbToCmykLink();
+    bytes[20] = 'Q';
+    EXPECT_FALSE(Profile::Parse(bytes.data(), bytes.size(), &error));
+    EXPECT_EQ(error, "an unknown output colour space");
 }
