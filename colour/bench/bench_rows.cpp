@@ -76,7 +76,8 @@ std::unique_ptr<sprof::Transform> Chain(Road road) {
         case kToAdobe:
             return sprof::Join(*in, *sprof::BuildLink(*mon, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
         case kToP3:
-            return sprof::Join(*in, *sprof::BuildLink(*p3mon, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
+            return sprof::Join(*in, *sprof::BuildLink(*p3mon, sprof::kPerceptual, sprof::kOutputLink, &e),
+                               &e);
         case kToMonitor: {
             auto a =
                 sprof::Join(*in, *sprof::BuildLink(*cmyk, sprof::kPerceptual, sprof::kOutputLink, &e), &e);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sprof/core/iccdirect.h"
+
 namespace sprof {
 
 namespace {
@@ -375,7 +377,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.colourSpace, h.pcs);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken;
+    bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::a2b, Sig("A2B0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, true, h.pcs);
     } else if (broken) {
@@ -387,13 +389,17 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         for (int i = 0; i < 9; ++i) m[i] = p.colorants()[i] * kXyzToUnit;
         t->Append(std::make_shared<MatrixStage>(m, false));
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
+        shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayInStage>(p.grayTrc(), h.pcs == kSpaceLab));
     } else {
         Fail(error, "the profile has no device-to-connection transform");
         return nullptr;
     }
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, true);
+    if (intent == kAbsolute)
+        AppendAbsolute(t.get(), p, true);
+    else if (shaper)
+        t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
     return t;
 }
 
@@ -402,7 +408,7 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
     auto t = std::make_unique<Transform>(h.pcs, h.colourSpace);
     if (intent == kAbsolute) AppendAbsolute(t.get(), p, false);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken;
+    bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::b2a, Sig("B2A0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, false, h.pcs);
     } else if (broken) {
@@ -419,12 +425,16 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         for (int i = 0; i < 9; ++i) m[i] = inverse[i] / kXyzToUnit;
         t->Append(std::make_shared<MatrixStage>(m, false));
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, true));
+        shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayOutStage>(p.grayTrc(), h.pcs == kSpaceLab));
     } else {
         Fail(error, "the profile has no connection-to-device transform");
         return nullptr;
     }
+    // The absolute scaling comes first, so the ends only stand for the
+    // other intents.
+    if (shaper && intent != kAbsolute) t->SetDirectEnds(PcsEnd(h.pcs), ShaperEnd(p));
     return t;
 }
 
@@ -479,10 +489,20 @@ Transform::Transform(uint32_t inSpace, uint32_t outSpace)
 
 Transform::~Transform() = default;
 
-void Transform::Append(std::shared_ptr<const Stage> stage) { stages_.push_back(std::move(stage)); }
+void Transform::Append(std::shared_ptr<const Stage> stage) {
+    SetDirectEnds(nullptr, nullptr);
+    stages_.push_back(std::move(stage));
+}
 
 void Transform::AppendAll(const Transform& other) {
+    SetDirectEnds(nullptr, nullptr);
     for (const auto& s : other.stages_) stages_.push_back(s);
+}
+
+void Transform::SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail) {
+    directHead_ = std::move(head);
+    directTail_ = std::move(tail);
+    direct_ = directHead_ && directTail_ ? MakeDirectPath(*directHead_, *directTail_) : nullptr;
 }
 
 void Transform::Eval(const double* in, double* out) const {
@@ -584,11 +604,20 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     if (a.outSpace() == kSpaceXYZ && b.inSpace() == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
     if (a.outSpace() == kSpaceLab && b.inSpace() == kSpaceXYZ) t->Append(std::make_shared<LabToXyzStage>());
     t->AppendAll(b);
+    // Chains that meet in the connection space keep their outer ends (the
+    // conversion between the two connection spaces is exact both ways).
+    const auto& meetA = a.directTail();
+    const auto& meetB = b.directHead();
+    if (meetA && meetB && meetA->kind != DirectEnd::kShaper && meetB->kind != DirectEnd::kShaper)
+        t->SetDirectEnds(a.directHead(), b.directTail());
     return t;
 }
 
 std::unique_ptr<Transform> PcsIdentity(uint32_t space) {
-    return IsPcs(space) ? std::make_unique<Transform>(space, space) : nullptr;
+    if (!IsPcs(space)) return nullptr;
+    auto t = std::make_unique<Transform>(space, space);
+    t->SetDirectEnds(PcsEnd(space), PcsEnd(space));
+    return t;
 }
 
 // ---- evaluation ---------------------------------------------------------
@@ -742,6 +771,8 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
             in.channel[c] = copies[c].data() + (reinterpret_cast<uintptr_t>(in.channel[c]) - lo);
         }
     }
+    if (const DirectPath* direct = t.direct())
+        if (EvaluateDirect(*direct, in, out)) return true;
     const int ni = t.inputs(), no = t.outputs();
     const bool in16 = in.sampleType == kSample16, out16 = out.sampleType == kSample16;
     const Grid8* grid = in16 ? nullptr : t.grid8();

@@ -136,7 +136,8 @@ void Ours(benchmark::State& state, const Road& road) {
 
 void Lcms(benchmark::State& state, const Road& road) {
     LcmsEnds ends = LcmsOpen(road);
-    cmsHTRANSFORM t = cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM t =
+        cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
     if (!t) return state.SkipWithError("Little CMS made no transform");
     std::vector<uint8_t> dst(kPixels * Channels(road.to));
     const uint8_t* src = Image(Channels(road.from)).data();
