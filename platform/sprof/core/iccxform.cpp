@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sprof/core/iccdirect.h"
+#include "platform/sprof/core/iccgrid.h"
 
 namespace sprof {
 
@@ -463,18 +464,6 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
 
 // ---- transforms ---------------------------------------------------------
 
-// Every table of 8-bit input: nodes per axis, 16-bit values, and per input
-// byte the node below it (as an offset into the values) and the fraction
-// towards the next, out of 65536.
-struct Grid8 {
-    int inputs = 0;
-    int outputs = 0;
-    std::vector<uint16_t> values;
-    uint32_t offset[4][256];
-    uint32_t frac[4][256];
-    uint32_t step[4];
-};
-
 namespace {
 // Whether interpolating the grid of 3 inputs and `cells` cells an axis
 // gives the transform within one 8-bit step in the middle of every cell.
@@ -776,6 +765,7 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
     const int ni = t.inputs(), no = t.outputs();
     const bool in16 = in.sampleType == kSample16, out16 = out.sampleType == kSample16;
     const Grid8* grid = in16 ? nullptr : t.grid8();
+    if (grid && !out16 && EvaluateGrid8(*grid, in, out)) return true;
     for (uint32_t y = 0; y < in.rows; ++y) {
         const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
         const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;
