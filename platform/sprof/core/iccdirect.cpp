@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/sprof/core/iccgrid.h"
 #include "platform/sprof/core/iccxform.h"
 
 namespace sprof {
@@ -15,6 +17,7 @@ namespace sprof {
 namespace {
 
 constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
+constexpr double kXyzToUnit = 32768.0 / 65535.0;  // X of 1.0 is 0x8000
 
 bool Invert(const double* m, double* out) {
     const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
@@ -219,7 +222,7 @@ inline Three LabFOf(Three t) {
 
 class DirectPath {
 public:
-    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper };
+    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper, kSampledToLab };
 
     static std::shared_ptr<DirectPath> Make(const DirectEnd& head, const DirectEnd& tail) {
         auto p = std::make_shared<DirectPath>();
@@ -260,6 +263,25 @@ public:
             }
             return p->Quantise(tail) ? p : nullptr;
         }
+        if (head.kind == DirectEnd::kSampled && head.stages->inputs() == 4 &&
+            (tail.kind == DirectEnd::kShaper ||
+             (tail.kind == DirectEnd::kLab && head.stages->outSpace() == kSpaceLab))) {
+            p->sampled_ = head.stages;
+            p->labGrid_ = head.stages->outSpace() == kSpaceLab;
+            if (tail.kind == DirectEnd::kLab) {
+                p->kind_ = kSampledToLab;
+                return p;
+            }
+            // The inverse colorants over the grid's X, Y, Z in their
+            // encoding, or over L*a*b*'s X, Y, Z scaled by the white.
+            p->kind_ = kSampledToShaper;
+            if (!Invert(tail.colorants, inverse)) return nullptr;
+            double m[9];
+            for (int i = 0; i < 9; ++i)
+                m[i] = p->labGrid_ ? inverse[i] * kD50[i % 3] : inverse[i] / kXyzToUnit;
+            p->SetMatrix(m);
+            return p->Quantise(tail) ? p : nullptr;
+        }
         return nullptr;
     }
 
@@ -285,6 +307,27 @@ public:
                     const float fy = lin[s[0]];
                     const Three f = LabFInverse(Three(fy + lin[256 + s[1]], fy, fy - lin[512 + s[2]]));
                     Device(m.Apply(f), d);
+                });
+            case kSampledToShaper:
+                return Rows<4>(in, out,
+                               [this, &m, &g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
+                                   uint32_t v[3];
+                                   Grid8Pixel3(g, s, v);
+                                   const Three u = Three(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                                         static_cast<float>(v[2])) *
+                                                   Three(1.0f / 65535.0f);
+                                   if (!labGrid_) return Device(m.Apply(u), d);
+                                   // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
+                                   const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
+                                   const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
+                                                 fy - (255.0f * u[2] - 128.0f) / 200.0f);
+                                   Device(m.Apply(LabFInverse(f)), d);
+                               });
+            case kSampledToLab:
+                return Rows<4>(in, out, [&g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
+                    uint32_t v[3];
+                    Grid8Pixel3(g, s, v);
+                    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((v[c] * 255u + 32767u) / 65535u);
                 });
         }
     }
@@ -334,20 +377,19 @@ private:
 
     // Walks every pixel: pixel(lin, samples in, samples out) with the three
     // samples gathered from and scattered to the channels.
-    template <typename Pixel>
+    template <int Inputs = 3, typename Pixel>
     void Rows(const PixelBuffer& in, const PixelBuffer& out, Pixel pixel) const {
         const float* lin = &lin_[0][0];
         for (uint32_t y = 0; y < in.rows; ++y) {
-            const uint8_t* s[3];
+            const uint8_t* s[Inputs];
             uint8_t* d[3];
-            for (int c = 0; c < 3; ++c) {
-                s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
-                d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
-            }
+            for (int c = 0; c < Inputs; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
+            for (int c = 0; c < 3; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
             const intptr_t si = in.pixelStride, di = out.pixelStride;
             for (uint32_t x = 0; x < in.width; ++x) {
                 const intptr_t a = static_cast<intptr_t>(x) * si, b = static_cast<intptr_t>(x) * di;
-                const uint8_t samples[3] = {s[0][a], s[1][a], s[2][a]};
+                uint8_t samples[Inputs];
+                for (int c = 0; c < Inputs; ++c) samples[c] = s[c][a];
                 uint8_t result[3];
                 pixel(lin, samples, result);
                 d[0][b] = result[0];
@@ -357,7 +399,18 @@ private:
         }
     }
 
+    // The grid of a sampled input, made at first use.
+    const Grid8& Sampled() const {
+        std::lock_guard<std::mutex> hold(gridLock_);
+        if (!grid_) grid_ = SampleGrid8(*sampled_, true);
+        return *grid_;
+    }
+
     Kind kind_ = kShaperToShaper;
+    std::shared_ptr<const Transform> sampled_;
+    bool labGrid_ = false;
+    mutable std::mutex gridLock_;
+    mutable std::unique_ptr<Grid8> grid_;
     float m_[9] = {};
     float lin_[3][256] = {};
     Quantiser q_[3];
@@ -369,6 +422,15 @@ std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
     e->kind = DirectEnd::kShaper;
     e->curves = {p.trc(0), p.trc(1), p.trc(2)};
     std::copy(p.colorants(), p.colorants() + 9, e->colorants);
+    return e;
+}
+
+std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
+    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
+    stages->AppendAll(link);
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = DirectEnd::kSampled;
+    e->stages = std::move(stages);
     return e;
 }
 

@@ -62,6 +62,7 @@ public:
         for (int i = 0; i < inputs; ++i)
             out[i] = inverse_ ? curves_[i].Inverse(in[i]) : curves_[i].Eval(in[i]);
     }
+    bool PerChannel() const override { return true; }
 
 private:
     std::vector<Curve> curves_;
@@ -401,6 +402,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         AppendAbsolute(t.get(), p, true);
     else if (shaper)
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
+    if (channels == 4) t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
 }
 
@@ -513,46 +515,13 @@ const Grid8* Transform::grid8() const {
     // edges of the gamut, where clipping bends the transform too sharply
     // for a grid; they are computed exactly.
     if ((inputs_ != 1 && inputs_ != 3) || IsPcs(inSpace_)) return nullptr;
-    auto g = std::make_unique<Grid8>();
-    g->inputs = inputs_;
-    g->outputs = outputs_;
-    // One input: a node per byte. Three: 33 nodes an axis; four: 17.
-    const int nodes = inputs_ == 1 ? 256 : (inputs_ == 3 ? 33 : 17);
-    size_t total = 1;
-    for (int i = 0; i < inputs_; ++i) total *= nodes;
-    g->values.resize(total * outputs_);
-    uint32_t step = outputs_;
-    for (int d = inputs_ - 1; d >= 0; --d) {
-        g->step[d] = step;
-        for (int v = 0; v < 256; ++v) {
-            // Node and fraction in 16.16 fixed point; the last byte lands on
-            // the last node as the far end of the last cell.
-            const uint32_t pos =
-                static_cast<uint32_t>((static_cast<uint64_t>(v) * (nodes - 1) * 65536 + 127) / 255);
-            uint32_t node = pos >> 16, frac = pos & 0xFFFF;
-            if (node >= static_cast<uint32_t>(nodes - 1) && nodes > 1) node = nodes - 2, frac = 65536;
-            g->offset[d][v] = node * step;
-            g->frac[d][v] = frac;
-        }
-        step *= nodes;
-    }
-    double in[4], out[kMaxStageChannels];
-    for (size_t n = 0; n < total; ++n) {
-        size_t rest = n;
-        for (int d = inputs_ - 1; d >= 0; --d) {
-            in[d] = static_cast<double>(rest % nodes) / (nodes - 1);
-            rest /= nodes;
-        }
-        Eval(in, out);
-        for (int k = 0; k < outputs_; ++k)
-            g->values[n * outputs_ + k] = static_cast<uint16_t>(out[k] * 65535.0 + 0.5);
-    }
+    auto g = SampleGrid8(*this);
     // A transform to a connection space that bends sharply inside a cell
     // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
     // is not held by the grid and is computed exactly. Device results are
     // not checked: separations may turn sharply (black generation) while
     // the colour they make stays close.
-    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, nodes - 1)) {
+    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, Grid8Nodes(inputs_) - 1)) {
         gridRefused_ = true;
         return nullptr;
     }

@@ -25,6 +25,9 @@ public:
     Stage(int in, int out) : inputs(in), outputs(out) {}
     virtual ~Stage() = default;
     virtual void Eval(const double* in, double* out) const = 0;
+    // Whether each output depends on its own input alone (curves), so that
+    // a grid may be laid over the stage's results instead of its inputs.
+    virtual bool PerChannel() const { return false; }
     const int inputs;
     const int outputs;
 };
@@ -47,6 +50,7 @@ public:
     int outputs() const { return outputs_; }
 
     void Append(std::shared_ptr<const Stage> stage);
+    const std::vector<std::shared_ptr<const Stage>>& stages() const { return stages_; }
     void AppendAll(const Transform& other);
     // One colour through every stage, values 0..1 in and out (clamped).
     void Eval(const double* in, double* out) const;

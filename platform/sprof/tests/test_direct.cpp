@@ -35,38 +35,40 @@ std::unique_ptr<Transform> Chain(const std::string& from, const std::string& to,
     return in && out ? Join(*in, *out, &error) : nullptr;
 }
 
-PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width) {
+PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width, int channels = 3) {
     PixelBuffer b;
     b.sampleType = sixteen ? kSample16 : kSample8;
     b.width = width;
     b.rows = 1;
-    b.channels = 3;
-    b.pixelStride = sixteen ? 6 : 3;
+    b.channels = channels;
+    b.pixelStride = channels * (sixteen ? 2 : 1);
     b.rowStride = b.pixelStride * static_cast<int32_t>(width);
-    for (int c = 0; c < 3; ++c) b.channel[c] = data + c * (sixteen ? 2 : 1);
+    for (int c = 0; c < channels; ++c) b.channel[c] = data + c * (sixteen ? 2 : 1);
     return b;
 }
 
-// Every fourth level and the three at each end, on every channel.
-std::vector<uint8_t> DenseLattice() {
-    std::vector<int> levels = {1, 2, 3, 253, 254};
-    for (int v = 0; v < 256; v += 4) levels.push_back(v);
-    levels.push_back(255);
+// Every fourth level (every twelfth of four channels) and the levels next
+// to each end, on every channel.
+std::vector<uint8_t> DenseLattice(int channels) {
+    std::vector<int> levels = {1, 2, 3, 253, 254, 255};
+    for (int v = 0; v < 255; v += channels == 4 ? 12 : 4) levels.push_back(v);
     std::vector<uint8_t> samples;
-    for (int a : levels)
-        for (int b : levels)
-            for (int c : levels) samples.insert(samples.end(), {uint8_t(a), uint8_t(b), uint8_t(c)});
+    size_t total = 1;
+    for (int c = 0; c < channels; ++c) total *= levels.size();
+    for (size_t n = 0; n < total; ++n)
+        for (size_t c = 0, rest = n; c < static_cast<size_t>(channels); ++c, rest /= levels.size())
+            samples.push_back(static_cast<uint8_t>(levels[rest % levels.size()]));
     return samples;
 }
 
 // The stages' 8-bit results for 8-bit samples.
 std::vector<uint8_t> ThroughStages(const Transform& t, const std::vector<uint8_t>& samples) {
-    std::vector<uint8_t> wide(samples.size() * 2), out(samples.size());
+    const uint32_t pixels = static_cast<uint32_t>(samples.size() / t.inputs());
+    std::vector<uint8_t> wide(samples.size() * 2), out(size_t{pixels} * t.outputs());
     for (size_t i = 0; i < samples.size(); ++i) wide[2 * i] = wide[2 * i + 1] = samples[i];  // b x 257
-    const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);
     std::string error;
-    EXPECT_TRUE(
-        Evaluate(t, Interleaved(wide.data(), true, pixels), Interleaved(out.data(), false, pixels), &error))
+    EXPECT_TRUE(Evaluate(t, Interleaved(wide.data(), true, pixels, t.inputs()),
+                         Interleaved(out.data(), false, pixels, t.outputs()), &error))
         << error;
     return out;
 }
@@ -96,7 +98,9 @@ std::vector<Ends> DirectEndsList() {
         for (const char* b : kDisplays) list.push_back({a, b});
         list.push_back({a, ""});
         list.push_back({"", a});
+        list.push_back({"US_Web_Coated_SWOP_CMYK.icc", a});
     }
+    list.push_back({"US_Web_Coated_SWOP_CMYK.icc", ""});
     return list;
 }
 
@@ -105,20 +109,22 @@ class DirectPathTest : public testing::TestWithParam<Ends> {};
 TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
-    ASSERT_TRUE(t->direct()) << "a chain of matrix displays and L*a*b* must take the direct path";
-    std::vector<uint8_t> samples = DenseLattice(), direct(samples.size());
+    ASSERT_TRUE(t->direct()) << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
+    const int ni = t->inputs(), no = t->outputs();
+    std::vector<uint8_t> samples = DenseLattice(ni);
+    const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
     const std::vector<uint8_t> stages = ThroughStages(*t, samples);
-    const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);
+    std::vector<uint8_t> direct(stages.size());
     std::string error;
-    ASSERT_TRUE(Evaluate(*t, Interleaved(samples.data(), false, pixels),
-                         Interleaved(direct.data(), false, pixels), &error));
+    ASSERT_TRUE(Evaluate(*t, Interleaved(samples.data(), false, pixels, ni),
+                         Interleaved(direct.data(), false, pixels, no), &error));
     int worst = 0;
     size_t at = 0;
-    for (size_t i = 0; i < samples.size(); ++i)
+    for (size_t i = 0; i < direct.size(); ++i)
         if (std::abs(direct[i] - stages[i]) > worst) worst = std::abs(direct[i] - stages[i]), at = i;
-    const size_t p = at / 3 * 3;
-    EXPECT_LE(worst, 1) << "input " << int(samples[p]) << " " << int(samples[p + 1]) << " "
-                        << int(samples[p + 2]) << " channel " << at % 3 << ": direct " << int(direct[at])
+    std::string input;
+    for (int c = 0; c < ni; ++c) input += " " + std::to_string(samples[at / no * ni + c]);
+    EXPECT_LE(worst, 1) << "input" << input << ", channel " << at % no << ": direct " << int(direct[at])
                         << ", stages " << int(stages[at]);
 }
 
