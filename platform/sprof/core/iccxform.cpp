@@ -69,22 +69,29 @@ private:
     bool inverse_;
 };
 
-// out = M in + offset, 3 x 3. The matrix of a lookup-table tag gives its
-// next element values inside 0..1 (clip): whether or not curves follow, a
-// negative offset cannot carry a colour below zero.
+// out = M in + offset, 3 x 3, unclipped: what the matrix of a table gives
+// goes on to the next element as it is (the element that holds values
+// over 0..1 only, a table, clips at its own input).
 class MatrixStage : public Stage {
 public:
-    MatrixStage(const double* m, bool clip) : Stage(3, 3), clip_(clip) { std::copy(m, m + 12, m_); }
+    explicit MatrixStage(const double* m) : Stage(3, 3) { std::copy(m, m + 12, m_); }
     void Eval(const double* in, double* out) const override {
-        for (int i = 0; i < 3; ++i) {
-            const double v = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
-            out[i] = clip_ ? Clamp01(v) : v;
-        }
+        for (int i = 0; i < 3; ++i)
+            out[i] = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
     }
 
 private:
     double m_[12];
-    bool clip_;
+};
+
+// Device values where one link hands them to the next (a middle link's
+// output and input): a device's encoding holds 0..1.
+class ClipStage : public Stage {
+public:
+    explicit ClipStage(int channels) : Stage(channels, channels) {}
+    void Eval(const double* in, double* out) const override {
+        for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
+    }
 };
 
 class ScaleStage : public Stage {
@@ -288,25 +295,26 @@ void AppendScale(Transform* t, double factor) {
     t->Append(std::make_shared<ScaleStage>(3, f));
 }
 
-// The stages of a lookup-table tag, in the order its type runs them.
-void AppendLut(Transform* t, const LutModel& lut, bool toPcs, uint32_t pcs) {
+// The stages of a lookup-table tag from space in to space out, in the
+// order its type runs them.
+void AppendLut(Transform* t, const LutModel& lut, uint32_t in, uint32_t out) {
     auto clut = [&] {
-        const bool labInput = !toPcs && pcs == kSpaceLab;
-        if (lut.hasClut) t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), labInput));
+        if (lut.hasClut)
+            t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), in == kSpaceLab));
     };
     auto matrix = [&] {
-        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix, true));
+        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix));
     };
-    const bool legacyLab = lut.type == LutModel::kLut16 && pcs == kSpaceLab;
+    const bool legacy = lut.type == LutModel::kLut16;
     switch (lut.type) {
         case LutModel::kLut8:
         case LutModel::kLut16:
-            if (!toPcs && legacyLab) AppendScale(t, 1.0 / kLegacyLab);
-            if (!toPcs && pcs == kSpaceXYZ) matrix();
+            if (legacy && in == kSpaceLab) AppendScale(t, 1.0 / kLegacyLab);
+            if (in == kSpaceXYZ) matrix();
             AppendCurves(t, lut.a);
             clut();
             AppendCurves(t, lut.b);
-            if (toPcs && legacyLab) AppendScale(t, kLegacyLab);
+            if (legacy && out == kSpaceLab) AppendScale(t, kLegacyLab);
             break;
         case LutModel::kAtoB:
             AppendCurves(t, lut.a);
@@ -361,7 +369,7 @@ bool Invert3x3(const double* m, double* out) {
 // profiles keep the display's own white in 'wtpt' while their connection
 // values are already relative to it, so they count as D50.
 void MediaWhite(const Profile& p, double* white) {
-    const bool oldDisplay = (p.header().version >> 24) < 4 && p.header().deviceClass == Sig("mntr");
+    const bool oldDisplay = p.tagVersion() < 4 && p.header().deviceClass == Sig("mntr");
     for (int i = 0; i < 3; ++i) white[i] = oldDisplay ? kD50[i] : p.mediaWhite()[i];
 }
 
@@ -381,7 +389,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const int channels = SpaceChannels(h.colourSpace);
     bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::a2b, Sig("A2B0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, true, h.pcs);
+        AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
         return nullptr;
@@ -389,7 +397,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, false));
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = p.colorants()[i] * kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
         shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
@@ -398,7 +406,8 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         Fail(error, "the profile has no device-to-connection transform");
         return nullptr;
     }
-    if (intent == kAbsolute)
+    // Abstract profiles and device links have no medium of their own.
+    if (intent == kAbsolute && !p.isAbstract() && !p.isDeviceLink())
         AppendAbsolute(t.get(), p, true);
     else if (shaper)
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
@@ -408,12 +417,16 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
 
 std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string* error) {
     const IccHeader& h = p.header();
+    if (p.isDeviceLink()) {
+        Fail(error, "a device link is one transform, from its data space to its output space");
+        return nullptr;
+    }
     auto t = std::make_unique<Transform>(h.pcs, h.colourSpace);
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, false);
+    if (intent == kAbsolute && !p.isAbstract()) AppendAbsolute(t.get(), p, false);
     const int channels = SpaceChannels(h.colourSpace);
     bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::b2a, Sig("B2A0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, h.colourSpace);
     } else if (broken) {
         Fail(error, "the profile's connection-to-device table is unusable");
         return nullptr;
@@ -426,11 +439,15 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<LabToXyzStage>());
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = inverse[i] / kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, true));
         shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayOutStage>(p.grayTrc(), h.pcs == kSpaceLab));
+    } else if (p.isAbstract() && h.colourSpace == h.pcs) {
+        // Abstract profiles need carry only A2B0: their effect applies
+        // wherever they stand in a chain.
+        return InputLink(p, intent, error);
     } else {
         Fail(error, "the profile has no connection-to-device transform");
         return nullptr;
@@ -445,7 +462,7 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.pcs, kSpaceMask);
     if (const LutModel* lut = p.gamut()) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, kSpaceMask);
         return t;
     }
     if (p.FindTag(Sig("gamt"))) {
@@ -543,6 +560,10 @@ std::unique_ptr<Transform> BuildLink(const Profile& profile, int intent, LinkKin
             return GamutLink(profile, error);
         case kSimulationLink: {
             // What the device makes of a colour: out to the device and back.
+            if (profile.isAbstract()) {
+                Fail(error, "an abstract profile has no device to simulate");
+                return nullptr;
+            }
             auto out = OutputLink(profile, intent, error);
             auto in = out ? InputLink(profile, intent, error) : nullptr;
             return in ? Join(*out, *in, error) : nullptr;
@@ -559,6 +580,7 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     }
     auto t = std::make_unique<Transform>(a.inSpace(), b.outSpace());
     t->AppendAll(a);
+    if (!IsPcs(a.outSpace())) t->Append(std::make_shared<ClipStage>(a.outputs()));
     if (a.outSpace() == kSpaceXYZ && b.inSpace() == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
     if (a.outSpace() == kSpaceLab && b.inSpace() == kSpaceXYZ) t->Append(std::make_shared<LabToXyzStage>());
     t->AppendAll(b);

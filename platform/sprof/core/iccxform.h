@@ -2,10 +2,14 @@
 // from links, precomputed transforms, and their evaluation over buffers of
 // 8- and 16-bit samples addressed by channel pointers and strides.
 //
-// Between stages values are doubles in 0..1: device values as they are, the
-// connection spaces in their 16-bit encodings scaled to 0..1 (L* 0..100 and
-// a*, b* -128..127 over 0..1; X, Y, Z with 1.0 at 32768/65535), so that
-// buffers and stages meet without further scaling.
+// Between stages values are doubles on the scale of the 16-bit encodings,
+// 0..1 for what the encodings hold: device values as they are, the
+// connection spaces scaled (L* 0..100 and a*, b* -128..127 over 0..1; X, Y,
+// Z with 1.0 at 32768/65535), so that buffers and stages meet without
+// further scaling. Inside a transform values are not clipped to 0..1: an
+// element clips only where its own encoding ends (a table's input, a
+// curve table's domain), device values are clipped where one link hands
+// them to the next, and a transform's result where it is written.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +56,8 @@ public:
     void Append(std::shared_ptr<const Stage> stage);
     const std::vector<std::shared_ptr<const Stage>>& stages() const { return stages_; }
     void AppendAll(const Transform& other);
-    // One colour through every stage, values 0..1 in and out (clamped).
+    // One colour through every stage, values 0..1 in and out (clamped at
+    // both ends only).
     void Eval(const double* in, double* out) const;
     // The sampled table of 8-bit input, made on first use.
     const Grid8* grid8() const;
