@@ -1,7 +1,10 @@
-// The direct path of 8-bit samples (iccdirect.h) against the stages it
-// stands for. The stages' own results come from the same transform fed
-// 16-bit samples of the same values (b x 257), which the direct path leaves
-// to the stages, evaluated exactly in doubles.
+// The engine's fast paths for 8-bit samples against the general
+// evaluation. The direct path (iccdirect.h) against the stages it stands
+// for: their own results come from the same transform fed 16-bit samples
+// of the same values (b x 257), which the direct path leaves to the stages,
+// evaluated exactly in doubles. The sampled table's 8-bit row loop
+// (iccgrid.h) against the table's general evaluation, which 16-bit results
+// still take.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -226,6 +229,39 @@ TEST(DirectPath, KeepsWhiteAndBlack) {
         ASSERT_TRUE(Evaluate(*t, Interleaved(in, false, 1), Interleaved(out, false, 1), &error));
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(out[k], c.out[k], 1) << c.from << " to " << c.to << ", channel " << k;
+    }
+}
+
+// The row loop gives exactly the general evaluation's 16-bit results
+// narrowed, for every table it takes: three and four results, display,
+// printer and L*a*b* ends.
+TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
+    const Ends chains[] = {
+        {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"},
+        {"Lexmark_X110.icc", "sRGB2014.icc"},
+        {"Lexmark_X110.icc", ""},
+        {"Upper_Right.icc", "AdobeRGB.icc"},
+        {"Upper_Right.icc", "US_Web_Coated_SWOP_CMYK.icc"},
+    };
+    for (const Ends& c : chains) {
+        const auto t = Chain(c.from, c.to);
+        ASSERT_TRUE(t);
+        ASSERT_FALSE(t->direct()) << c.from << " to " << c.to << " must take the table";
+        const int no = t->outputs();
+        std::vector<uint8_t> samples = DenseLattice(3);
+        const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);
+        std::vector<uint8_t> narrow(size_t{pixels} * no), wide(narrow.size() * 2);
+        std::string error;
+        ASSERT_TRUE(Evaluate(*t, Interleaved(samples.data(), false, pixels),
+                             Interleaved(narrow.data(), false, pixels, no), &error));
+        ASSERT_TRUE(Evaluate(*t, Interleaved(samples.data(), false, pixels),
+                             Interleaved(wide.data(), true, pixels, no), &error));
+        size_t differ = 0;
+        for (size_t i = 0; i < narrow.size(); ++i) {
+            const uint32_t v16 = wide[2 * i] | wide[2 * i + 1] << 8;
+            differ += narrow[i] != static_cast<uint8_t>((v16 * 255 + 32767) / 65535);
+        }
+        EXPECT_EQ(differ, 0u) << c.from << " to " << c.to;
     }
 }
 
