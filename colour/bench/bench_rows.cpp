@@ -74,10 +74,11 @@ std::unique_ptr<sprof::Transform> Chain(Road road) {
         case kToCmyk:
             return sprof::Join(*in, *sprof::BuildLink(*cmyk, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
         case kToAdobe:
-            return sprof::Join(*in, *sprof::BuildLink(*mon, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
-        case kToP3:
-            return sprof::Join(*in, *sprof::BuildLink(*p3mon, sprof::kPerceptual, sprof::kOutputLink, &e),
+        case kToP3: {
+            const sprof::Profile& display = road == kToAdobe ? *mon : *p3mon;
+            return sprof::Join(*in, *sprof::BuildLink(display, sprof::kPerceptual, sprof::kOutputLink, &e),
                                &e);
+        }
         case kToMonitor: {
             auto a =
                 sprof::Join(*in, *sprof::BuildLink(*cmyk, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
@@ -176,10 +177,9 @@ void Lcms(benchmark::State& state, Road road) {
             t = cmsCreateTransform(srgb, TYPE_BGR_8, swop, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
             break;
         case kToAdobe:
-            t = cmsCreateTransform(srgb, TYPE_BGR_8, adobe, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
-            break;
         case kToP3:
-            t = cmsCreateTransform(srgb, TYPE_BGR_8, p3, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
+            t = cmsCreateTransform(srgb, TYPE_BGR_8, road == kToAdobe ? adobe : p3, TYPE_BGR_8,
+                                   INTENT_PERCEPTUAL, 0);
             break;
         case kToMonitor: {
             // Profiles in the middle of a chain are named twice, as output

@@ -11,6 +11,7 @@
 
 #include "platform/sprof/core/iccgrid.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
 
@@ -18,28 +19,6 @@ namespace {
 
 constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
 constexpr double kXyzToUnit = 32768.0 / 65535.0;  // X of 1.0 is 0x8000
-
-bool Invert(const double* m, double* out) {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-    return true;
-}
-
-void Multiply(const double* a, const double* b, double* out) {
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
-}
 
 // Linear light to an 8-bit device level through a rising curve's inverse,
 // without inverting it: level k starts where the curve's inverse, rounded
@@ -229,9 +208,9 @@ public:
         double inverse[9];
         if (head.kind == DirectEnd::kShaper && tail.kind == DirectEnd::kShaper) {
             p->kind_ = kShaperToShaper;
-            if (!Invert(tail.colorants, inverse)) return nullptr;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
             double m[9];
-            Multiply(inverse, head.colorants, m);
+            Multiply3x3(inverse, head.colorants, m);
             p->SetMatrix(m);
             return p->Linearise(head) && p->Quantise(tail) ? p : nullptr;
         }
@@ -252,7 +231,7 @@ public:
         if (head.kind == DirectEnd::kLab && tail.kind == DirectEnd::kShaper) {
             // The inverse colorants over X, Y, Z scaled by the white.
             p->kind_ = kLabToShaper;
-            if (!Invert(tail.colorants, inverse)) return nullptr;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
             double m[9];
             for (int i = 0; i < 9; ++i) m[i] = inverse[i] * kD50[i % 3];
             p->SetMatrix(m);
@@ -275,7 +254,7 @@ public:
             // The inverse colorants over the grid's X, Y, Z in their
             // encoding, or over L*a*b*'s X, Y, Z scaled by the white.
             p->kind_ = kSampledToShaper;
-            if (!Invert(tail.colorants, inverse)) return nullptr;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
             double m[9];
             for (int i = 0; i < 9; ++i)
                 m[i] = p->labGrid_ ? inverse[i] * kD50[i % 3] : inverse[i] / kXyzToUnit;

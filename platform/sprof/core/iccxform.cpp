@@ -6,6 +6,7 @@
 
 #include "platform/sprof/core/iccdirect.h"
 #include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
 
@@ -347,22 +348,6 @@ const LutModel* PickLut(const LutModel* (Profile::*get)(int) const, uint32_t fir
         }
     }
     return nullptr;
-}
-
-bool Invert3x3(const double* m, double* out) {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-    return true;
 }
 
 // The media white that absolute colorimetry scales by. Version 2 display
