@@ -9,6 +9,8 @@
 #include <math.h>
 #include <stdint.h>
 
+#include "platform/sprof/core/matrix3.h"
+
 namespace cielab {
 
 // Columns: the XYZ of red, green and blue.
@@ -25,14 +27,8 @@ inline void LabToSrgb(const uint8_t* lab, uint8_t* bgr) {
     const double fy = (lab[0] * 100.0 / 255 + 16) / 116;
     const double xyz[3] = {LabFInverse(fy + (lab[1] - 128) / 500.0) * kD50[0], LabFInverse(fy),
                            LabFInverse(fy - (lab[2] - 128) / 200.0) * kD50[2]};
-    const double* m = kSrgbD50;
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    const double inv[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-                           (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-                           (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-                           (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-                           (m[0] * m[4] - m[1] * m[3]) / det};
+    double inv[9];
+    sprof::Invert3x3(kSrgbD50, inv);
     for (int c = 0; c < 3; ++c) {
         const double linear = inv[3 * c] * xyz[0] + inv[3 * c + 1] * xyz[1] + inv[3 * c + 2] * xyz[2];
         bgr[2 - c] = Byte(255 * Encode(linear < 0 ? 0 : linear > 1 ? 1 : linear));

@@ -2,6 +2,7 @@
 //   labccgen FILE
 // A file already there is kept.
 #include "colour/tools/labccgen.h"
+#include "colour/tools/newfile.h"
 
 #include <stdio.h>
 
@@ -10,16 +11,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: labccgen FILE\n");
         return 2;
     }
-    if (FILE* existing = fopen(argv[1], "rb")) {
-        fclose(existing);
-        return 0;
-    }
     const std::vector<uint8_t> bytes = labccgen::LabIdentityProfile();
-    FILE* f = fopen(argv[1], "wb");
-    if (!f) {
-        fprintf(stderr, "labccgen: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    const bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok ? 0 : 1;
+    return WriteNewFile("labccgen", argv[1], bytes.data(), bytes.size()) ? 0 : 1;
 }
