@@ -10,6 +10,8 @@
 #include "colour/tests/cielab.h"
 #include "colour/tests/corehost.h"
 #include "colour/tests/fakesystem.h"
+#include "platform/sprof/core/bytes.h"
+#include "platform/sprof/tools/iccwrite.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -439,10 +441,11 @@ TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
     }
 }
 
-// The L*a*b* types run through the standard profile "Lab.CC", the
-// project's Lab identity: L*a*b* to the working sRGB and back give what
-// the definitions of CIE L*a*b* and sRGB give, within 8-bit rounding, and
-// nothing like the library's formulas.
+// The L*a*b* types run through the standard profile "Lab.CC": the
+// project's Lab identity, and one as most tools write it (abstract, A2B0
+// only). L*a*b* to the working sRGB and back give what the definitions of
+// CIE L*a*b* and sRGB give, within 8-bit rounding, and nothing like the
+// library's formulas.
 TEST_F(EngineRows, TheLabTypesThroughLabCCGiveTheColoursOfTheirDefinitions) {
     std::vector<uint8_t> lab = Random(3 * 64, 47);
     // White, black, a mid grey and the primaries of sRGB in L*a*b*.
@@ -450,23 +453,41 @@ TEST_F(EngineRows, TheLabTypesThroughLabCCGiveTheColoursOfTheirDefinitions) {
                                 {138, 209, 198}, {224, 49, 209}, {75, 196, 16}};
     for (const auto& k : known) lab.insert(lab.begin(), k, k + 3);
     const int n = static_cast<int>(lab.size() / 3);
-    std::vector<uint8_t> bgr(static_cast<size_t>(3 * n)), back(static_cast<size_t>(3 * n));
-    ASSERT_NE(CLRTransformLABToRGBEx(nullptr, bgr.data(), 3 * n, lab.data(), 3 * n, n, 1), 0);
-    ASSERT_NE(CLRTransformRGBToLABEx(nullptr, back.data(), 3 * n, bgr.data(), 3 * n, n, 1), 0);
-    int farFromFormula = 0;
-    for (int i = 0; i < n; ++i) {
-        uint8_t want[3], plain[3], wantLab[3];
-        cielab::LabToSrgb(&lab[3 * i], want);
-        CLRFormulaLABToRGB(&lab[3 * i], plain);
-        cielab::SrgbToLab(&bgr[3 * i], wantLab);
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_NEAR(bgr[3 * i + c], want[c], 1) << "L*a*b* to RGB, pixel " << i << " channel " << c;
-            EXPECT_NEAR(back[3 * i + c], wantLab[c], 1) << "RGB to L*a*b*, pixel " << i << " channel " << c;
-            farFromFormula += std::abs(plain[c] - want[c]) > 8;
+    for (bool a2bOnly : {false, true}) {
+        SCOPED_TRACE(a2bOnly ? "A2B0 only" : "labccgen's");
+        if (a2bOnly) {
+            // A fresh library state, so that the chains are built again.
+            CLRFreeModeTable(table);
+            namespace w = sprof::write;
+            w::Lut identity;
+            identity.b = {w::Curve(), w::Curve(), w::Curve()};
+            w::Header h;
+            h.deviceClass = sprof::Sig("abst");
+            h.colourSpace = h.pcs = sprof::Sig("Lab ");
+            host.profiles["Lab.CC"] = w::Profile(h, {{sprof::Sig("desc"), w::Text("Lab identity")},
+                                                     {sprof::Sig("A2B0"), w::LutAtoB(identity)}});
+            host.loads.clear();
+            table = CLRCreateModeTable();
         }
+        std::vector<uint8_t> bgr(static_cast<size_t>(3 * n)), back(static_cast<size_t>(3 * n));
+        ASSERT_NE(CLRTransformLABToRGBEx(nullptr, bgr.data(), 3 * n, lab.data(), 3 * n, n, 1), 0);
+        ASSERT_NE(CLRTransformRGBToLABEx(nullptr, back.data(), 3 * n, bgr.data(), 3 * n, n, 1), 0);
+        int farFromFormula = 0;
+        for (int i = 0; i < n; ++i) {
+            uint8_t want[3], plain[3], wantLab[3];
+            cielab::LabToSrgb(&lab[3 * i], want);
+            CLRFormulaLABToRGB(&lab[3 * i], plain);
+            cielab::SrgbToLab(&bgr[3 * i], wantLab);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(bgr[3 * i + c], want[c], 1) << "L*a*b* to RGB, pixel " << i << " channel " << c;
+                EXPECT_NEAR(back[3 * i + c], wantLab[c], 1)
+                    << "RGB to L*a*b*, pixel " << i << " channel " << c;
+                farFromFormula += std::abs(plain[c] - want[c]) > 8;
+            }
+        }
+        EXPECT_GT(farFromFormula, n) << "the formulas are far from the definitions";
+        EXPECT_EQ(host.loads.front(), "Lab.CC");
     }
-    EXPECT_GT(farFromFormula, n) << "the formulas are far from the definitions";
-    EXPECT_EQ(host.loads.front(), "Lab.CC");
 }
 
 // Greys from CMYK take the formula while GrayConvertsToCMYK_K is on (black
