@@ -13,6 +13,51 @@ struct Lut4Index {
 };
 const Lut4Index kLut4Index;
 
+// Per input byte of the 3-D tables and axis (red, green, blue), for
+// entries of 3 or 4 bytes: the byte offset of the byte's grid index along
+// the axis, shifted up by 4, and in the low 4 bits its fraction towards the
+// next index, (v & 7) + (v == 255). One read gives both.
+struct Lut3Steps {
+    uint32_t step[2][3][256];
+    Lut3Steps() {
+        for (int n = 0; n < 2; ++n)
+            for (int v = 0; v < 256; ++v) {
+                const uint32_t bytes = n ? 4 : 3, frac = (v & 7) + (v == 255), index = v >> 3;
+                step[n][0][v] = (index * CLR_LUT3_POINTS * CLR_LUT3_POINTS * bytes) << 4 | frac;
+                step[n][1][v] = (index * CLR_LUT3_POINTS * bytes) << 4 | frac;
+                step[n][2][v] = (index * bytes) << 4 | frac;
+            }
+    }
+};
+const Lut3Steps kLut3Steps;
+
+// One pixel of the 3-D table's diagonal interpolation: output i moves from
+// the base entry towards its diagonal neighbour by input i's fraction.
+// ((8 - f) a + f b) >> 3 is a + ((f (b - a)) >> 3), since 8 a is a multiple
+// of 8; a fourth output moves by about the mean of the three fractions.
+template <int N>
+inline void Lut3Pixel(const uint8_t* table, const uint8_t* s, uint8_t* d) {
+    const uint32_t(&k)[3][256] = kLut3Steps.step[N - 3];
+    const uint32_t red = k[0][s[2]], green = k[1][s[1]], blue = k[2][s[0]];
+    const uint8_t* base = table + (red >> 4) + (green >> 4) + (blue >> 4);
+    const uint8_t* next = base + ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * N;
+    const int fb = blue & 15, fg = green & 15, fr = red & 15;
+    const int f[4] = {fb, fg, fr, (fb + fg + fr) * 11 >> 5};
+    int out[N];
+    for (int i = 0; i < N; ++i) out[i] = base[i] + ((f[i] * (next[i] - base[i])) >> 3);
+    for (int i = 0; i < N; ++i) d[i] = static_cast<uint8_t>(out[i]);
+}
+
+template <int N>
+void Lut3Rows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,
+              const uint8_t* table) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
+        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
+        for (int x = 0; x < width; ++x, s += 3, d += N) Lut3Pixel<N>(table, s, d);
+    }
+}
+
 }  // namespace
 
 int CLRLut3GridValue(int index) { return index >= 32 ? 255 : index * 8; }
@@ -43,50 +88,15 @@ void CLRFillLut4Inputs(uint8_t* cmyk) {
 
 void CLRApplyLookupTable3D(uint8_t* dst, const uint8_t* src, int width, int rows, int stride,
                            const uint8_t* table) {
-    // The diagonal neighbour of entry (r, g, b) is (r + 1, g + 1, b + 1).
-    const int diagonal = ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * 3;
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * stride;
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * stride;
-        for (int x = 0; x < width; ++x, s += 3, d += 3) {
-            const unsigned b = s[0], g = s[1], r = s[2];
-            const uint8_t* base =
-                table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * 3;
-            const uint8_t* next = base + diagonal;
-            const unsigned fb = (b & 7) + (b == 255), fg = (g & 7) + (g == 255), fr = (r & 7) + (r == 255);
-            d[0] = static_cast<uint8_t>(((8 - fb) * base[0] + fb * next[0]) >> 3);
-            d[1] = static_cast<uint8_t>(((8 - fg) * base[1] + fg * next[1]) >> 3);
-            d[2] = static_cast<uint8_t>(((8 - fr) * base[2] + fr * next[2]) >> 3);
-        }
-    }
+    Lut3Rows<3>(dst, stride, src, stride, width, rows, table);
 }
 
 void CLRApplyLookupTable3DN(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,
                             int rows, const uint8_t* table, int outChannels) {
-    if (outChannels == 3 && dstStride == srcStride) {
-        CLRApplyLookupTable3D(dst, src, width, rows, srcStride, table);
-        return;
-    }
-    const int n = outChannels == 4 ? 4 : 3;
-    const int diagonal = ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * n;
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        for (int x = 0; x < width; ++x, s += 3, d += n) {
-            const unsigned b = s[0], g = s[1], r = s[2];
-            const uint8_t* base =
-                table + (((r >> 3) * CLR_LUT3_POINTS + (g >> 3)) * CLR_LUT3_POINTS + (b >> 3)) * n;
-            const uint8_t* next = base + diagonal;
-            const unsigned fb = (b & 7) + (b == 255), fg = (g & 7) + (g == 255), fr = (r & 7) + (r == 255);
-            d[0] = static_cast<uint8_t>(((8 - fb) * base[0] + fb * next[0]) >> 3);
-            d[1] = static_cast<uint8_t>(((8 - fg) * base[1] + fg * next[1]) >> 3);
-            d[2] = static_cast<uint8_t>(((8 - fr) * base[2] + fr * next[2]) >> 3);
-            if (n == 4) {
-                const unsigned fk = (fb + fg + fr) * 11 >> 5;  // the mean, near enough
-                d[3] = static_cast<uint8_t>(((8 - fk) * base[3] + fk * next[3]) >> 3);
-            }
-        }
-    }
+    if (outChannels == 4)
+        Lut3Rows<4>(dst, dstStride, src, srcStride, width, rows, table);
+    else
+        Lut3Rows<3>(dst, dstStride, src, srcStride, width, rows, table);
 }
 
 void CLRApplyLookupTable4D(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width,

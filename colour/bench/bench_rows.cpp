@@ -1,9 +1,10 @@
-// Row transforms of a megapixel (1024 rows of 1024 pixels, 8-bit) through
+// Row transforms of 4 megapixels (2048 rows of 2048 pixels, 8-bit) through
 // the engine core, through the library's lookup tables sampled from the same
 // engine transform, and through Little CMS on the same profiles, in one run:
-// sRGB to Lab, sRGB to the SWOP CMYK lookup-table profile, sRGB through the
-// CMYK profile to the monitor (the 3-D table's own road) and CMYK to sRGB
-// (the 4-D table's). Items are pixels. Each table's largest difference from
+// sRGB to Lab, sRGB to the SWOP CMYK lookup-table profile, sRGB to AdobeRGB
+// and to Display P3 (working space to monitor, the 3-D table's own road),
+// sRGB through the CMYK profile to the monitor and CMYK to sRGB (the 4-D
+// table's). Items are pixels. Each table's largest difference from
 // the engine is printed once before the runs.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t kSide = 1024;
+constexpr uint32_t kSide = 2048;
 constexpr uint32_t kPixels = kSide * kSide;
 
 std::vector<uint8_t> Fixture(const char* name) {
@@ -53,23 +54,31 @@ sprof::PixelBuffer Rows(uint8_t* data, int channels, bool bgr, uint32_t width = 
     return b;
 }
 
-enum Road { kToLab, kToCmyk, kToMonitor, kCmykToRgb };
-const int kIn[] = {3, 3, 3, 4}, kOut[] = {3, 4, 3, 3};
+enum Road { kToLab, kToCmyk, kToAdobe, kToP3, kToMonitor, kCmykToRgb };
+const int kIn[] = {3, 3, 3, 3, 3, 4}, kOut[] = {3, 4, 3, 3, 3, 3};
 
 std::unique_ptr<sprof::Transform> Chain(Road road) {
     static const std::vector<uint8_t> srgb = Fixture("sRGB2014.icc"),
                                       swop = Fixture("US_Web_Coated_SWOP_CMYK.icc"),
-                                      p3 = Fixture("AdobeRGB.icc");
+                                      adobe = Fixture("AdobeRGB.icc"),
+                                      p3 = Fixture("Display_P3_parametric.icc");
     std::string e;
     auto rgb = sprof::Profile::Parse(srgb.data(), srgb.size(), &e);
     auto cmyk = sprof::Profile::Parse(swop.data(), swop.size(), &e);
-    auto mon = sprof::Profile::Parse(p3.data(), p3.size(), &e);
+    auto mon = sprof::Profile::Parse(adobe.data(), adobe.size(), &e);
+    auto p3mon = sprof::Profile::Parse(p3.data(), p3.size(), &e);
     auto in = sprof::BuildLink(*rgb, sprof::kPerceptual, sprof::kInputLink, &e);
     switch (road) {
         case kToLab:
             return sprof::Join(*in, *sprof::PcsIdentity(sprof::kSpaceLab), &e);
         case kToCmyk:
             return sprof::Join(*in, *sprof::BuildLink(*cmyk, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
+        case kToAdobe:
+        case kToP3: {
+            const sprof::Profile& display = road == kToAdobe ? *mon : *p3mon;
+            return sprof::Join(*in, *sprof::BuildLink(display, sprof::kPerceptual, sprof::kOutputLink, &e),
+                               &e);
+        }
         case kToMonitor: {
             auto a =
                 sprof::Join(*in, *sprof::BuildLink(*cmyk, sprof::kPerceptual, sprof::kOutputLink, &e), &e);
@@ -94,7 +103,7 @@ int Sample(void* data, const uint8_t* in, int inChannels, uint8_t* out, int coun
                            Rows(out, s->outChannels, rgbOut, count, 1), &e);
 }
 
-bool RgbOut(Road road) { return road == kToMonitor || road == kCmykToRgb; }
+bool RgbOut(Road road) { return road != kToLab && road != kToCmyk; }
 
 void ApplyTable(Road road, const uint8_t* table, const uint8_t* src, uint8_t* dst) {
     if (road == kCmykToRgb)
@@ -153,11 +162,11 @@ void Table(benchmark::State& state, Road road) {
 
 void Lcms(benchmark::State& state, Road road) {
     const auto srgbBytes = Fixture("sRGB2014.icc"), swopBytes = Fixture("US_Web_Coated_SWOP_CMYK.icc"),
-               p3Bytes = Fixture("AdobeRGB.icc");
+               adobeBytes = Fixture("AdobeRGB.icc"), p3Bytes = Fixture("Display_P3_parametric.icc");
     auto open = [](const std::vector<uint8_t>& b) {
         return cmsOpenProfileFromMem(b.data(), static_cast<cmsUInt32Number>(b.size()));
     };
-    cmsHPROFILE srgb = open(srgbBytes), swop = open(swopBytes), p3 = open(p3Bytes),
+    cmsHPROFILE srgb = open(srgbBytes), swop = open(swopBytes), adobe = open(adobeBytes), p3 = open(p3Bytes),
                 lab = cmsCreateLab4Profile(nullptr);
     cmsHTRANSFORM t = nullptr;
     switch (road) {
@@ -167,10 +176,15 @@ void Lcms(benchmark::State& state, Road road) {
         case kToCmyk:
             t = cmsCreateTransform(srgb, TYPE_BGR_8, swop, TYPE_CMYK_8, INTENT_PERCEPTUAL, 0);
             break;
+        case kToAdobe:
+        case kToP3:
+            t = cmsCreateTransform(srgb, TYPE_BGR_8, road == kToAdobe ? adobe : p3, TYPE_BGR_8,
+                                   INTENT_PERCEPTUAL, 0);
+            break;
         case kToMonitor: {
             // Profiles in the middle of a chain are named twice, as output
             // and then as input.
-            cmsHPROFILE chain[4] = {srgb, swop, swop, p3};
+            cmsHPROFILE chain[4] = {srgb, swop, swop, adobe};
             t = cmsCreateMultiprofileTransform(chain, 4, TYPE_BGR_8, TYPE_BGR_8, INTENT_PERCEPTUAL, 0);
             break;
         }
@@ -190,7 +204,7 @@ void Lcms(benchmark::State& state, Road road) {
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
     cmsDeleteTransform(t);
-    for (cmsHPROFILE p : {srgb, swop, p3, lab}) cmsCloseProfile(p);
+    for (cmsHPROFILE p : {srgb, swop, adobe, p3, lab}) cmsCloseProfile(p);
 }
 
 #define ROAD(name, road)                                                       \
@@ -203,6 +217,8 @@ void Lcms(benchmark::State& state, Road road) {
 
 ROAD(RGB_to_Lab, kToLab)
 ROAD(RGB_to_SWOP_CMYK, kToCmyk)
+ROAD(RGB_to_AdobeRGB, kToAdobe)
+ROAD(RGB_to_DisplayP3, kToP3)
 ROAD(RGB_via_CMYK_to_monitor, kToMonitor)
 ROAD(SWOP_CMYK_to_RGB, kCmykToRgb)
 

@@ -80,13 +80,16 @@ Curve Curve::Parametric(int type, const double* params) {
 }
 
 double Curve::Eval(double x) const {
-    x = Clamp01(x);
     switch (kind_) {
         case kIdentity:
             return x;
         case kGamma:
-            return std::pow(x, gamma_);
+            // As the function it stands for: a gamma of 1 passes every value,
+            // others give 0 below zero.
+            return x >= 0 ? std::pow(x, gamma_) : (gamma_ == 1.0 ? x : 0.0);
         case kTable: {
+            // A table holds values over 0..1 only: its domain clips.
+            x = Clamp01(x);
             const double pos = x * (table_.size() - 1);
             size_t i = static_cast<size_t>(pos);
             if (i >= table_.size() - 1) return table_.back();
@@ -94,12 +97,15 @@ double Curve::Eval(double x) const {
             return table_[i] + f * (table_[i + 1] - table_[i]);
         }
         case kParametric: {
+            // The function over the whole line, unclipped: values that an
+            // earlier element carried out of 0..1 (a matrix with offsets)
+            // reach the next element as the function makes them.
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             double y = 0;
             auto powp = [](double base, double exp) { return base > 0 ? std::pow(base, exp) : 0.0; };
             switch (type_) {
                 case 0:
-                    y = powp(x, g);
+                    y = x >= 0 ? std::pow(x, g) : (g == 1.0 ? x : 0.0);
                     break;
                 case 1:
                     y = (a != 0 && x >= -b / a) ? powp(a * x + b, g) : 0;
@@ -114,7 +120,7 @@ double Curve::Eval(double x) const {
                     y = x >= d ? powp(a * x + b, g) + e : c * x + f;
                     break;
             }
-            return std::isfinite(y) ? Clamp01(y) : 0.0;
+            return std::isfinite(y) ? y : 0.0;
         }
     }
     return x;
@@ -495,19 +501,30 @@ std::unique_ptr<Profile> Profile::Parse(const uint8_t* data, size_t size, std::s
     std::copy(p->bytes_.begin() + 84, p->bytes_.begin() + 100, h.id);
 
     if (magic != Sig("acsp")) return Fail(error, "no profile signature"), nullptr;
+    // Versions 2 to 4 as they say; 0 and 5 are read by their tags (writers
+    // that put 5, or nothing, over ordinary version 2 and 4 tags).
     const uint32_t major = h.version >> 24;
-    if (major < 2 || major > 4) return Fail(error, "an unknown profile version"), nullptr;
+    if (major == 1 || major > 5) return Fail(error, "an unknown profile version"), nullptr;
     switch (h.deviceClass) {
         case Sig("scnr"):
         case Sig("mntr"):
         case Sig("prtr"):
         case Sig("spac"):
+        case Sig("abst"):
+        case Sig("link"):
             break;
         default:
             return Fail(error, "a device class the engine does not transform"), nullptr;
     }
     if (SpaceChannels(h.colourSpace) == 0) return Fail(error, "an unknown data colour space"), nullptr;
-    if (!IsPcs(h.pcs)) return Fail(error, "an unknown connection space"), nullptr;
+    if (h.deviceClass == Sig("link")) {
+        // A device link's second space is its output's, any known one.
+        if (SpaceChannels(h.pcs) == 0) return Fail(error, "an unknown output colour space"), nullptr;
+    } else if (!IsPcs(h.pcs)) {
+        return Fail(error, "an unknown connection space"), nullptr;
+    } else if (h.deviceClass == Sig("abst") && !IsPcs(h.colourSpace)) {
+        return Fail(error, "an abstract profile whose data space is not a connection space"), nullptr;
+    }
 
     uint32_t count;
     v.Be32(kHeaderSize, &count);
@@ -524,7 +541,21 @@ std::unique_ptr<Profile> Profile::Parse(const uint8_t* data, size_t size, std::s
         p->tags_.push_back(t);
     }
     if (!p->ParseModels(error)) return nullptr;
+    p->tagVersion_ = major >= 2 && major <= 4 ? static_cast<int>(major) : p->VersionOfTags();
     return p;
+}
+
+int Profile::VersionOfTags() const {
+    // A tag of a type that version 4 brought in makes it a version 4
+    // profile; otherwise its tags are those of version 2.
+    for (const TagEntry& t : tags_) {
+        ByteView tag;
+        uint32_t type;
+        if (!TagBytes(t.signature, &tag) || !tag.Be32(0, &type)) continue;
+        for (uint32_t v4 : {Sig("mluc"), Sig("para"), Sig("mAB "), Sig("mBA ")})
+            if (type == v4) return 4;
+    }
+    return 2;
 }
 
 const TagEntry* Profile::FindTag(uint32_t signature) const {
@@ -593,6 +624,7 @@ bool Profile::ParseModels(std::string* error) {
     // spaces, is left out: the profile still gives its header and texts,
     // and the links that would need the table fail (see BuildLink).
     const int channels = SpaceChannels(header_.colourSpace);
+    const int pcsChannels = SpaceChannels(header_.pcs);
     auto lut = [&](uint32_t sig, uint32_t modern, int in, int out, std::unique_ptr<LutModel>* slot) {
         if (!typed(sig, {Sig("mft1"), Sig("mft2"), modern}, &tag)) return;
         auto model = std::make_unique<LutModel>();
@@ -600,8 +632,8 @@ bool Profile::ParseModels(std::string* error) {
             *slot = std::move(model);
     };
     for (int i = 0; i < 3; ++i) {
-        lut(Sig("A2B0") + i, Sig("mAB "), channels, 3, &a2b_[i]);
-        lut(Sig("B2A0") + i, Sig("mBA "), 3, channels, &b2a_[i]);
+        lut(Sig("A2B0") + i, Sig("mAB "), channels, pcsChannels, &a2b_[i]);
+        lut(Sig("B2A0") + i, Sig("mBA "), pcsChannels, channels, &b2a_[i]);
     }
     lut(Sig("gamt"), Sig("mBA "), 3, 1, &gamut_);
     return true;

@@ -55,7 +55,9 @@ struct TagEntry {
     uint32_t size;
 };
 
-// A one-dimensional tone curve over 0..1.
+// A one-dimensional tone curve. A table holds values over 0..1 and clips
+// what lies outside; the identity, a gamma and the parametric functions
+// are evaluated as their formulas over the whole line.
 class Curve {
 public:
     enum Kind { kIdentity, kGamma, kTable, kParametric };
@@ -111,6 +113,12 @@ public:
     static std::unique_ptr<Profile> Parse(const uint8_t* data, size_t size, std::string* error);
 
     const IccHeader& header() const { return header_; }
+    // The version the profile is read as: the header's major version 2 to
+    // 4, else (0 or 5) 4 when a tag is of a type version 4 brought in, 2
+    // when not.
+    int tagVersion() const { return tagVersion_; }
+    bool isDeviceLink() const { return header_.deviceClass == Sig("link"); }
+    bool isAbstract() const { return header_.deviceClass == Sig("abst"); }
     const std::vector<TagEntry>& tags() const { return tags_; }
     const TagEntry* FindTag(uint32_t signature) const;
     // The tag's bytes as stored (a view into the profile's own copy).
@@ -127,7 +135,9 @@ public:
     // Column c holds the XYZ of colorant c.
     const double (&colorants() const)[9] { return colorants_; }
     const double (&mediaWhite() const)[3] { return mediaWhite_; }
-    // A2B0..2 (device to PCS), B2A0..2 (PCS to device), gamt; null when absent.
+    // A2B0..2 (device to PCS), B2A0..2 (PCS to device), gamt; null when
+    // absent. A device link's A2B0 runs from its data space to its output
+    // space (the header's connection field).
     const LutModel* a2b(int intent) const { return a2b_[intent].get(); }
     const LutModel* b2a(int intent) const { return b2a_[intent].get(); }
     const LutModel* gamut() const { return gamut_.get(); }
@@ -135,9 +145,11 @@ public:
 private:
     Profile() = default;
     bool ParseModels(std::string* error);
+    int VersionOfTags() const;
 
     std::vector<uint8_t> bytes_;
     IccHeader header_;
+    int tagVersion_ = 2;
     std::vector<TagEntry> tags_;
     std::unique_ptr<Curve> trc_[3];
     std::unique_ptr<Curve> grayTrc_;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sprof/core/iccdirect.h"
+#include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/matrix3.h"
+
 namespace sprof {
 
 namespace {
@@ -59,28 +63,36 @@ public:
         for (int i = 0; i < inputs; ++i)
             out[i] = inverse_ ? curves_[i].Inverse(in[i]) : curves_[i].Eval(in[i]);
     }
+    bool PerChannel() const override { return true; }
 
 private:
     std::vector<Curve> curves_;
     bool inverse_;
 };
 
-// out = M in + offset, 3 x 3. The matrix of a lookup-table tag gives its
-// next element values inside 0..1 (clip): whether or not curves follow, a
-// negative offset cannot carry a colour below zero.
+// out = M in + offset, 3 x 3, unclipped: what the matrix of a table gives
+// goes on to the next element as it is (the element that holds values
+// over 0..1 only, a table, clips at its own input).
 class MatrixStage : public Stage {
 public:
-    MatrixStage(const double* m, bool clip) : Stage(3, 3), clip_(clip) { std::copy(m, m + 12, m_); }
+    explicit MatrixStage(const double* m) : Stage(3, 3) { std::copy(m, m + 12, m_); }
     void Eval(const double* in, double* out) const override {
-        for (int i = 0; i < 3; ++i) {
-            const double v = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
-            out[i] = clip_ ? Clamp01(v) : v;
-        }
+        for (int i = 0; i < 3; ++i)
+            out[i] = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
     }
 
 private:
     double m_[12];
-    bool clip_;
+};
+
+// Device values where one link hands them to the next (a middle link's
+// output and input): a device's encoding holds 0..1.
+class ClipStage : public Stage {
+public:
+    explicit ClipStage(int channels) : Stage(channels, channels) {}
+    void Eval(const double* in, double* out) const override {
+        for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
+    }
 };
 
 class ScaleStage : public Stage {
@@ -284,25 +296,26 @@ void AppendScale(Transform* t, double factor) {
     t->Append(std::make_shared<ScaleStage>(3, f));
 }
 
-// The stages of a lookup-table tag, in the order its type runs them.
-void AppendLut(Transform* t, const LutModel& lut, bool toPcs, uint32_t pcs) {
+// The stages of a lookup-table tag from space in to space out, in the
+// order its type runs them.
+void AppendLut(Transform* t, const LutModel& lut, uint32_t in, uint32_t out) {
     auto clut = [&] {
-        const bool labInput = !toPcs && pcs == kSpaceLab;
-        if (lut.hasClut) t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), labInput));
+        if (lut.hasClut)
+            t->Append(std::make_shared<ClutStage>(std::make_shared<Clut>(lut.clut), in == kSpaceLab));
     };
     auto matrix = [&] {
-        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix, true));
+        if (lut.hasMatrix) t->Append(std::make_shared<MatrixStage>(lut.matrix));
     };
-    const bool legacyLab = lut.type == LutModel::kLut16 && pcs == kSpaceLab;
+    const bool legacy = lut.type == LutModel::kLut16;
     switch (lut.type) {
         case LutModel::kLut8:
         case LutModel::kLut16:
-            if (!toPcs && legacyLab) AppendScale(t, 1.0 / kLegacyLab);
-            if (!toPcs && pcs == kSpaceXYZ) matrix();
+            if (legacy && in == kSpaceLab) AppendScale(t, 1.0 / kLegacyLab);
+            if (in == kSpaceXYZ) matrix();
             AppendCurves(t, lut.a);
             clut();
             AppendCurves(t, lut.b);
-            if (toPcs && legacyLab) AppendScale(t, kLegacyLab);
+            if (legacy && out == kSpaceLab) AppendScale(t, kLegacyLab);
             break;
         case LutModel::kAtoB:
             AppendCurves(t, lut.a);
@@ -337,27 +350,11 @@ const LutModel* PickLut(const LutModel* (Profile::*get)(int) const, uint32_t fir
     return nullptr;
 }
 
-bool Invert3x3(const double* m, double* out) {
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    out[0] = (m[4] * m[8] - m[5] * m[7]) / det;
-    out[1] = (m[2] * m[7] - m[1] * m[8]) / det;
-    out[2] = (m[1] * m[5] - m[2] * m[4]) / det;
-    out[3] = (m[5] * m[6] - m[3] * m[8]) / det;
-    out[4] = (m[0] * m[8] - m[2] * m[6]) / det;
-    out[5] = (m[2] * m[3] - m[0] * m[5]) / det;
-    out[6] = (m[3] * m[7] - m[4] * m[6]) / det;
-    out[7] = (m[1] * m[6] - m[0] * m[7]) / det;
-    out[8] = (m[0] * m[4] - m[1] * m[3]) / det;
-    return true;
-}
-
 // The media white that absolute colorimetry scales by. Version 2 display
 // profiles keep the display's own white in 'wtpt' while their connection
 // values are already relative to it, so they count as D50.
 void MediaWhite(const Profile& p, double* white) {
-    const bool oldDisplay = (p.header().version >> 24) < 4 && p.header().deviceClass == Sig("mntr");
+    const bool oldDisplay = p.tagVersion() < 4 && p.header().deviceClass == Sig("mntr");
     for (int i = 0; i < 3; ++i) white[i] = oldDisplay ? kD50[i] : p.mediaWhite()[i];
 }
 
@@ -375,9 +372,9 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.colourSpace, h.pcs);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken;
+    bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::a2b, Sig("A2B0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, true, h.pcs);
+        AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
         return nullptr;
@@ -385,26 +382,36 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, false));
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = p.colorants()[i] * kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
+        shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayInStage>(p.grayTrc(), h.pcs == kSpaceLab));
     } else {
         Fail(error, "the profile has no device-to-connection transform");
         return nullptr;
     }
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, true);
+    // Abstract profiles and device links have no medium of their own.
+    if (intent == kAbsolute && !p.isAbstract() && !p.isDeviceLink())
+        AppendAbsolute(t.get(), p, true);
+    else if (shaper)
+        t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
+    if (channels == 4) t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
 }
 
 std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string* error) {
     const IccHeader& h = p.header();
+    if (p.isDeviceLink()) {
+        Fail(error, "a device link is one transform, from its data space to its output space");
+        return nullptr;
+    }
     auto t = std::make_unique<Transform>(h.pcs, h.colourSpace);
-    if (intent == kAbsolute) AppendAbsolute(t.get(), p, false);
+    if (intent == kAbsolute && !p.isAbstract()) AppendAbsolute(t.get(), p, false);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken;
+    bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::b2a, Sig("B2A0"), p, intent, &broken)) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, h.colourSpace);
     } else if (broken) {
         Fail(error, "the profile's connection-to-device table is unusable");
         return nullptr;
@@ -417,14 +424,22 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         if (h.pcs == kSpaceLab) t->Append(std::make_shared<LabToXyzStage>());
         double m[12] = {};
         for (int i = 0; i < 9; ++i) m[i] = inverse[i] / kXyzToUnit;
-        t->Append(std::make_shared<MatrixStage>(m, false));
+        t->Append(std::make_shared<MatrixStage>(m));
         t->Append(std::make_shared<CurvesStage>(std::vector<Curve>{p.trc(0), p.trc(1), p.trc(2)}, true));
+        shaper = true;
     } else if (channels == 1 && p.hasGrayTrc()) {
         t->Append(std::make_shared<GrayOutStage>(p.grayTrc(), h.pcs == kSpaceLab));
+    } else if (p.isAbstract() && h.colourSpace == h.pcs) {
+        // Abstract profiles need carry only A2B0: their effect applies
+        // wherever they stand in a chain.
+        return InputLink(p, intent, error);
     } else {
         Fail(error, "the profile has no connection-to-device transform");
         return nullptr;
     }
+    // The absolute scaling comes first, so the ends only stand for the
+    // other intents.
+    if (shaper && intent != kAbsolute) t->SetDirectEnds(PcsEnd(h.pcs), ShaperEnd(p));
     return t;
 }
 
@@ -432,7 +447,7 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.pcs, kSpaceMask);
     if (const LutModel* lut = p.gamut()) {
-        AppendLut(t.get(), *lut, false, h.pcs);
+        AppendLut(t.get(), *lut, h.pcs, kSpaceMask);
         return t;
     }
     if (p.FindTag(Sig("gamt"))) {
@@ -453,18 +468,6 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
 
 // ---- transforms ---------------------------------------------------------
 
-// Every table of 8-bit input: nodes per axis, 16-bit values, and per input
-// byte the node below it (as an offset into the values) and the fraction
-// towards the next, out of 65536.
-struct Grid8 {
-    int inputs = 0;
-    int outputs = 0;
-    std::vector<uint16_t> values;
-    uint32_t offset[4][256];
-    uint32_t frac[4][256];
-    uint32_t step[4];
-};
-
 namespace {
 // Whether interpolating the grid of 3 inputs and `cells` cells an axis
 // gives the transform within one 8-bit step in the middle of every cell.
@@ -479,10 +482,20 @@ Transform::Transform(uint32_t inSpace, uint32_t outSpace)
 
 Transform::~Transform() = default;
 
-void Transform::Append(std::shared_ptr<const Stage> stage) { stages_.push_back(std::move(stage)); }
+void Transform::Append(std::shared_ptr<const Stage> stage) {
+    SetDirectEnds(nullptr, nullptr);
+    stages_.push_back(std::move(stage));
+}
 
 void Transform::AppendAll(const Transform& other) {
+    SetDirectEnds(nullptr, nullptr);
     for (const auto& s : other.stages_) stages_.push_back(s);
+}
+
+void Transform::SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail) {
+    directHead_ = std::move(head);
+    directTail_ = std::move(tail);
+    direct_ = directHead_ && directTail_ ? MakeDirectPath(*directHead_, *directTail_) : nullptr;
 }
 
 void Transform::Eval(const double* in, double* out) const {
@@ -504,46 +517,13 @@ const Grid8* Transform::grid8() const {
     // edges of the gamut, where clipping bends the transform too sharply
     // for a grid; they are computed exactly.
     if ((inputs_ != 1 && inputs_ != 3) || IsPcs(inSpace_)) return nullptr;
-    auto g = std::make_unique<Grid8>();
-    g->inputs = inputs_;
-    g->outputs = outputs_;
-    // One input: a node per byte. Three: 33 nodes an axis; four: 17.
-    const int nodes = inputs_ == 1 ? 256 : (inputs_ == 3 ? 33 : 17);
-    size_t total = 1;
-    for (int i = 0; i < inputs_; ++i) total *= nodes;
-    g->values.resize(total * outputs_);
-    uint32_t step = outputs_;
-    for (int d = inputs_ - 1; d >= 0; --d) {
-        g->step[d] = step;
-        for (int v = 0; v < 256; ++v) {
-            // Node and fraction in 16.16 fixed point; the last byte lands on
-            // the last node as the far end of the last cell.
-            const uint32_t pos =
-                static_cast<uint32_t>((static_cast<uint64_t>(v) * (nodes - 1) * 65536 + 127) / 255);
-            uint32_t node = pos >> 16, frac = pos & 0xFFFF;
-            if (node >= static_cast<uint32_t>(nodes - 1) && nodes > 1) node = nodes - 2, frac = 65536;
-            g->offset[d][v] = node * step;
-            g->frac[d][v] = frac;
-        }
-        step *= nodes;
-    }
-    double in[4], out[kMaxStageChannels];
-    for (size_t n = 0; n < total; ++n) {
-        size_t rest = n;
-        for (int d = inputs_ - 1; d >= 0; --d) {
-            in[d] = static_cast<double>(rest % nodes) / (nodes - 1);
-            rest /= nodes;
-        }
-        Eval(in, out);
-        for (int k = 0; k < outputs_; ++k)
-            g->values[n * outputs_ + k] = static_cast<uint16_t>(out[k] * 65535.0 + 0.5);
-    }
+    auto g = SampleGrid8(*this);
     // A transform to a connection space that bends sharply inside a cell
     // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
     // is not held by the grid and is computed exactly. Device results are
     // not checked: separations may turn sharply (black generation) while
     // the colour they make stays close.
-    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, nodes - 1)) {
+    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, Grid8Nodes(inputs_) - 1)) {
         gridRefused_ = true;
         return nullptr;
     }
@@ -565,6 +545,10 @@ std::unique_ptr<Transform> BuildLink(const Profile& profile, int intent, LinkKin
             return GamutLink(profile, error);
         case kSimulationLink: {
             // What the device makes of a colour: out to the device and back.
+            if (profile.isAbstract()) {
+                Fail(error, "an abstract profile has no device to simulate");
+                return nullptr;
+            }
             auto out = OutputLink(profile, intent, error);
             auto in = out ? InputLink(profile, intent, error) : nullptr;
             return in ? Join(*out, *in, error) : nullptr;
@@ -581,14 +565,24 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     }
     auto t = std::make_unique<Transform>(a.inSpace(), b.outSpace());
     t->AppendAll(a);
+    if (!IsPcs(a.outSpace())) t->Append(std::make_shared<ClipStage>(a.outputs()));
     if (a.outSpace() == kSpaceXYZ && b.inSpace() == kSpaceLab) t->Append(std::make_shared<XyzToLabStage>());
     if (a.outSpace() == kSpaceLab && b.inSpace() == kSpaceXYZ) t->Append(std::make_shared<LabToXyzStage>());
     t->AppendAll(b);
+    // Chains that meet in the connection space keep their outer ends (the
+    // conversion between the two connection spaces is exact both ways).
+    const auto& meetA = a.directTail();
+    const auto& meetB = b.directHead();
+    if (meetA && meetB && meetA->kind != DirectEnd::kShaper && meetB->kind != DirectEnd::kShaper)
+        t->SetDirectEnds(a.directHead(), b.directTail());
     return t;
 }
 
 std::unique_ptr<Transform> PcsIdentity(uint32_t space) {
-    return IsPcs(space) ? std::make_unique<Transform>(space, space) : nullptr;
+    if (!IsPcs(space)) return nullptr;
+    auto t = std::make_unique<Transform>(space, space);
+    t->SetDirectEnds(PcsEnd(space), PcsEnd(space));
+    return t;
 }
 
 // ---- evaluation ---------------------------------------------------------
@@ -742,9 +736,12 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
             in.channel[c] = copies[c].data() + (reinterpret_cast<uintptr_t>(in.channel[c]) - lo);
         }
     }
+    if (const DirectPath* direct = t.direct())
+        if (EvaluateDirect(*direct, in, out)) return true;
     const int ni = t.inputs(), no = t.outputs();
     const bool in16 = in.sampleType == kSample16, out16 = out.sampleType == kSample16;
     const Grid8* grid = in16 ? nullptr : t.grid8();
+    if (grid && !out16 && EvaluateGrid8(*grid, in, out)) return true;
     for (uint32_t y = 0; y < in.rows; ++y) {
         const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
         const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;

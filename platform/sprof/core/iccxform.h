@@ -2,10 +2,14 @@
 // from links, precomputed transforms, and their evaluation over buffers of
 // 8- and 16-bit samples addressed by channel pointers and strides.
 //
-// Between stages values are doubles in 0..1: device values as they are, the
-// connection spaces in their 16-bit encodings scaled to 0..1 (L* 0..100 and
-// a*, b* -128..127 over 0..1; X, Y, Z with 1.0 at 32768/65535), so that
-// buffers and stages meet without further scaling.
+// Between stages values are doubles on the scale of the 16-bit encodings,
+// 0..1 for what the encodings hold: device values as they are, the
+// connection spaces scaled (L* 0..100 and a*, b* -128..127 over 0..1; X, Y,
+// Z with 1.0 at 32768/65535), so that buffers and stages meet without
+// further scaling. Inside a transform values are not clipped to 0..1: an
+// element clips only where its own encoding ends (a table's input, a
+// curve table's domain), device values are clipped where one link hands
+// them to the next, and a transform's result where it is written.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,9 @@ public:
     Stage(int in, int out) : inputs(in), outputs(out) {}
     virtual ~Stage() = default;
     virtual void Eval(const double* in, double* out) const = 0;
+    // Whether each output depends on its own input alone (curves), so that
+    // a grid may be laid over the stage's results instead of its inputs.
+    virtual bool PerChannel() const { return false; }
     const int inputs;
     const int outputs;
 };
@@ -33,6 +40,8 @@ enum Intent { kPerceptual = 0, kRelative = 1, kSaturation = 2, kAbsolute = 3 };
 enum LinkKind { kInputLink = 1, kOutputLink = 2, kGamutLink = 3, kSimulationLink = 4 };
 
 struct Grid8;
+struct DirectEnd;
+class DirectPath;
 
 class Transform {
 public:
@@ -45,11 +54,20 @@ public:
     int outputs() const { return outputs_; }
 
     void Append(std::shared_ptr<const Stage> stage);
+    const std::vector<std::shared_ptr<const Stage>>& stages() const { return stages_; }
     void AppendAll(const Transform& other);
-    // One colour through every stage, values 0..1 in and out (clamped).
+    // One colour through every stage, values 0..1 in and out (clamped at
+    // both ends only).
     void Eval(const double* in, double* out) const;
     // The sampled table of 8-bit input, made on first use.
     const Grid8* grid8() const;
+    // The ends a direct path can take (iccdirect.h), set by the links once
+    // their stages are in and kept by Join; appending any stage forgets
+    // them. The path exists when the two ends make one.
+    void SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail);
+    const std::shared_ptr<const DirectEnd>& directHead() const { return directHead_; }
+    const std::shared_ptr<const DirectEnd>& directTail() const { return directTail_; }
+    const DirectPath* direct() const { return direct_.get(); }
 
 private:
     uint32_t inSpace_, outSpace_;
@@ -58,6 +76,8 @@ private:
     mutable std::mutex gridLock_;
     mutable std::unique_ptr<Grid8> grid_;
     mutable bool gridRefused_ = false;
+    std::shared_ptr<const DirectEnd> directHead_, directTail_;
+    std::shared_ptr<const DirectPath> direct_;
 };
 
 // The link of one profile for an intent, null with a sentence when the

@@ -1,104 +1,202 @@
-// The engine beside Little CMS on the same profiles and buffers: a
-// megapixel (1024 rows of 1024 pixels) of 8-bit RGB to 8-bit Lab and to
-// 8-bit CMYK through a lookup-table printer profile. Each run converts the
-// whole image in one call; items are pixels.
+// The engine beside Little CMS on the same profiles and buffers, in one run:
+// 4 megapixels (2048 rows of 2048 pixels) of 8-bit samples from one
+// profile's device space (or 8-bit L*a*b*) to another's, perceptual intent,
+// over matrix-shaper and lookup-table profiles. Each run converts the whole
+// image in one call; items are pixels. The First_ rows measure a
+// transform's first use: making it from profiles already read, plus its
+// first row of 2048 pixels (the engine samples its grid there).
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/sprof/core/iccxform.h"
 
 namespace {
 
-constexpr uint32_t kSide = 1024;
+constexpr uint32_t kSide = 2048;
+constexpr size_t kPixels = size_t{kSide} * kSide;
 
-std::vector<uint8_t> Fixture(const char* name) {
-    std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+// One road: the profiles at its two ends, null for 8-bit L*a*b*.
+struct Road {
+    const char* name;
+    const char* from;
+    const char* to;
+};
+const Road kRoads[] = {
+    {"sRGB_to_AdobeRGB", "sRGB2014.icc", "AdobeRGB.icc"},
+    {"sRGB_to_DisplayP3", "sRGB2014.icc", "Display_P3_parametric.icc"},
+    {"LexmarkLUT_to_sRGB", "Lexmark_X110.icc", "sRGB2014.icc"},
+    {"UpperRightLUT_to_AdobeRGB", "Upper_Right.icc", "AdobeRGB.icc"},
+    {"sRGB_to_Lab", "sRGB2014.icc", nullptr},
+    {"LexmarkLUT_to_Lab", "Lexmark_X110.icc", nullptr},
+    {"Lab_to_sRGB", nullptr, "sRGB2014.icc"},
+    {"Lab_to_AdobeRGB", nullptr, "AdobeRGB.icc"},
+    {"Lab_to_SWOP_CMYK", nullptr, "US_Web_Coated_SWOP_CMYK.icc"},
+    {"sRGB_to_SWOP_CMYK", "sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"},
+    {"SWOP_CMYK_to_sRGB", "US_Web_Coated_SWOP_CMYK.icc", "sRGB2014.icc"},
+    {"SWOP_CMYK_to_DisplayP3", "US_Web_Coated_SWOP_CMYK.icc", "Display_P3_parametric.icc"},
+};
+
+const std::vector<uint8_t>& Fixture(const char* name) {
+    static std::map<std::string, std::vector<uint8_t>> files;
+    std::vector<uint8_t>& bytes = files[name];
+    if (bytes.empty()) {
+        std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
+    return bytes;
 }
 
-const std::vector<uint8_t>& Image() {
-    static const std::vector<uint8_t> image = [] {
-        std::vector<uint8_t> v(kSide * kSide * 3);
+const sprof::Profile& Parsed(const char* name) {
+    static std::map<std::string, std::unique_ptr<sprof::Profile>> profiles;
+    auto& p = profiles[name];
+    if (!p) {
+        std::string error;
+        p = sprof::Profile::Parse(Fixture(name).data(), Fixture(name).size(), &error);
+    }
+    return *p;
+}
+
+int Channels(const char* profile) {
+    return profile ? sprof::SpaceChannels(Parsed(profile).header().colourSpace) : 3;
+}
+
+const std::vector<uint8_t>& Image(int channels) {
+    static std::vector<uint8_t> images[5];
+    std::vector<uint8_t>& v = images[channels];
+    if (v.empty()) {
+        v.resize(kPixels * channels);
         std::mt19937 rng(1);
         for (auto& b : v) b = static_cast<uint8_t>(rng());
-        return v;
-    }();
-    return image;
+    }
+    return v;
 }
 
-sprof::PixelBuffer Rows(uint8_t* data, int channels) {
+sprof::PixelBuffer Rows(const uint8_t* data, int channels, uint32_t rows) {
     sprof::PixelBuffer b;
     b.sampleType = sprof::kSample8;
     b.width = kSide;
-    b.rows = kSide;
+    b.rows = rows;
     b.pixelStride = channels;
-    b.rowStride = channels * kSide;
+    b.rowStride = channels * static_cast<int32_t>(kSide);
     b.channels = channels;
-    for (int c = 0; c < channels; ++c) b.channel[c] = data + c;
+    for (int c = 0; c < channels; ++c) b.channel[c] = const_cast<uint8_t*>(data) + c;
     return b;
 }
 
-std::unique_ptr<sprof::Transform> OurChain(bool cmyk) {
-    const auto srgb = Fixture("sRGB2014.icc");
-    const auto swop = Fixture("US_Web_Coated_SWOP_CMYK.icc");
-    std::string error;
-    auto in = sprof::Profile::Parse(srgb.data(), srgb.size(), &error);
-    auto link = sprof::BuildLink(*in, sprof::kPerceptual, sprof::kInputLink, &error);
-    if (!cmyk) return sprof::Join(*link, *sprof::PcsIdentity(sprof::kSpaceLab), &error);
-    auto out = sprof::Profile::Parse(swop.data(), swop.size(), &error);
-    return sprof::Join(*link, *sprof::BuildLink(*out, sprof::kPerceptual, sprof::kOutputLink, &error),
-                       &error);
+std::unique_ptr<sprof::Transform> OurChain(const Road& road) {
+    std::string e;
+    auto in = road.from ? sprof::BuildLink(Parsed(road.from), sprof::kPerceptual, sprof::kInputLink, &e)
+                        : sprof::PcsIdentity(sprof::kSpaceLab);
+    auto out = road.to ? sprof::BuildLink(Parsed(road.to), sprof::kPerceptual, sprof::kOutputLink, &e)
+                       : sprof::PcsIdentity(sprof::kSpaceLab);
+    return in && out ? sprof::Join(*in, *out, &e) : nullptr;
 }
 
-void Ours(benchmark::State& state, bool cmyk) {
-    auto t = OurChain(cmyk);
-    std::vector<uint8_t> src = Image(), dst(kSide * kSide * (cmyk ? 4 : 3));
-    std::string error;
-    // The first call samples the table; the runs measure conversions.
-    sprof::Evaluate(*t, Rows(src.data(), 3), Rows(dst.data(), cmyk ? 4 : 3), &error);
+struct LcmsEnds {
+    cmsHPROFILE from, to;
+    cmsUInt32Number fromType, toType;
+};
+
+cmsUInt32Number LcmsType(const char* profile) {
+    const int n = Channels(profile);
+    if (!profile) return TYPE_Lab_8;
+    return n == 4 ? TYPE_CMYK_8 : TYPE_RGB_8;
+}
+
+LcmsEnds LcmsOpen(const Road& road) {
+    auto open = [](const char* name) {
+        if (!name) return cmsCreateLab4Profile(nullptr);
+        const auto& b = Fixture(name);
+        return cmsOpenProfileFromMem(b.data(), static_cast<cmsUInt32Number>(b.size()));
+    };
+    return {open(road.from), open(road.to), LcmsType(road.from), LcmsType(road.to)};
+}
+
+void Ours(benchmark::State& state, const Road& road) {
+    auto t = OurChain(road);
+    if (!t) return state.SkipWithError("the engine made no transform");
+    const int ni = Channels(road.from), no = Channels(road.to);
+    std::vector<uint8_t> dst(kPixels * no);
+    std::string e;
+    const auto in = Rows(Image(ni).data(), ni, kSide), out = Rows(dst.data(), no, kSide);
+    sprof::Evaluate(*t, in, out, &e);  // set-up is measured by the First_ rows
     for (auto _ : state) {
-        sprof::Evaluate(*t, Rows(src.data(), 3), Rows(dst.data(), cmyk ? 4 : 3), &error);
+        sprof::Evaluate(*t, in, out, &e);
         benchmark::DoNotOptimize(dst.data());
     }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetItemsProcessed(state.iterations() * kPixels);
 }
 
-void Lcms(benchmark::State& state, bool cmyk) {
-    const auto srgbBytes = Fixture("sRGB2014.icc");
-    const auto swopBytes = Fixture("US_Web_Coated_SWOP_CMYK.icc");
-    cmsHPROFILE srgb =
-        cmsOpenProfileFromMem(srgbBytes.data(), static_cast<cmsUInt32Number>(srgbBytes.size()));
-    cmsHPROFILE out =
-        cmyk ? cmsOpenProfileFromMem(swopBytes.data(), static_cast<cmsUInt32Number>(swopBytes.size()))
-             : cmsCreateLab4Profile(nullptr);
+void Lcms(benchmark::State& state, const Road& road) {
+    LcmsEnds ends = LcmsOpen(road);
     cmsHTRANSFORM t =
-        cmsCreateTransform(srgb, TYPE_RGB_8, out, cmyk ? TYPE_CMYK_8 : TYPE_Lab_8, INTENT_PERCEPTUAL, 0);
-    std::vector<uint8_t> src = Image(), dst(kSide * kSide * (cmyk ? 4 : 3));
+        cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
+    if (!t) return state.SkipWithError("Little CMS made no transform");
+    std::vector<uint8_t> dst(kPixels * Channels(road.to));
+    const uint8_t* src = Image(Channels(road.from)).data();
     for (auto _ : state) {
-        cmsDoTransform(t, src.data(), dst.data(), kSide * kSide);
+        cmsDoTransform(t, src, dst.data(), static_cast<cmsUInt32Number>(kPixels));
         benchmark::DoNotOptimize(dst.data());
     }
-    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetItemsProcessed(state.iterations() * kPixels);
     cmsDeleteTransform(t);
-    cmsCloseProfile(out);
-    cmsCloseProfile(srgb);
+    cmsCloseProfile(ends.from);
+    cmsCloseProfile(ends.to);
 }
 
-void BM_Sprof_sRGB_to_Lab(benchmark::State& s) { Ours(s, false); }
-void BM_Lcms2_sRGB_to_Lab(benchmark::State& s) { Lcms(s, false); }
-void BM_Sprof_sRGB_to_SWOP_CMYK(benchmark::State& s) { Ours(s, true); }
-void BM_Lcms2_sRGB_to_SWOP_CMYK(benchmark::State& s) { Lcms(s, true); }
+void OursFirst(benchmark::State& state, const Road& road) {
+    const int ni = Channels(road.from), no = Channels(road.to);
+    std::vector<uint8_t> dst(size_t{kSide} * no);
+    std::string e;
+    const auto in = Rows(Image(ni).data(), ni, 1), out = Rows(dst.data(), no, 1);
+    for (auto _ : state) {
+        auto t = OurChain(road);
+        if (!t) return state.SkipWithError("the engine made no transform");
+        sprof::Evaluate(*t, in, out, &e);
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
 
-BENCHMARK(BM_Sprof_sRGB_to_Lab)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lcms2_sRGB_to_Lab)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Sprof_sRGB_to_SWOP_CMYK)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lcms2_sRGB_to_SWOP_CMYK)->Unit(benchmark::kMillisecond);
+void LcmsFirst(benchmark::State& state, const Road& road) {
+    LcmsEnds ends = LcmsOpen(road);
+    std::vector<uint8_t> dst(size_t{kSide} * Channels(road.to));
+    const uint8_t* src = Image(Channels(road.from)).data();
+    for (auto _ : state) {
+        cmsHTRANSFORM t =
+            cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
+        if (!t) return state.SkipWithError("Little CMS made no transform");
+        cmsDoTransform(t, src, dst.data(), kSide);
+        benchmark::DoNotOptimize(dst.data());
+        cmsDeleteTransform(t);
+    }
+    cmsCloseProfile(ends.from);
+    cmsCloseProfile(ends.to);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const Road& road : kRoads) {
+        benchmark::RegisterBenchmark((std::string("Sprof_") + road.name).c_str(), Ours, road)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("Lcms2_") + road.name).c_str(), Lcms, road)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const Road& road : kRoads) {
+        benchmark::RegisterBenchmark((std::string("First_Sprof_") + road.name).c_str(), OursFirst, road)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("First_Lcms2_") + road.name).c_str(), LcmsFirst, road)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

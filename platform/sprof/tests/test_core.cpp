@@ -13,6 +13,7 @@
 
 #include "platform/sprof/core/iccprofile.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
 
@@ -274,16 +275,6 @@ void CheckAgainstOracle(const OracleRow& row) {
             for (double& v : din) v *= 100.0;
         std::vector<double> ref(3 * n);
         cmsDoTransform(oracle.h, din.data(), ref.data(), static_cast<cmsUInt32Number>(n));
-        // The oracle runs unbounded in floating point; a colour whose
-        // connection value lies outside what the encoding holds (negative
-        // XYZ from a matrix) is clipped on the way by this engine, so only
-        // representable colours are compared.
-        LcmsProfile xyzProfile(cmsCreateXYZProfile());
-        LcmsTransform toXyz(olp.h, LcmsDouble(space), xyzProfile.h, TYPE_XYZ_DBL, oracleIntent);
-        ASSERT_TRUE(toXyz.h);
-        std::vector<double> xyz(3 * n);
-        cmsDoTransform(toXyz.h, din.data(), xyz.data(), static_cast<cmsUInt32Number>(n));
-        size_t compared = 0;
         std::vector<uint8_t> out(3 * n * (row.sixteen ? 2 : 1));
         ASSERT_TRUE(Evaluate(*chain, Interleaved(in.data(), channels, row.sixteen, static_cast<uint32_t>(n)),
                              Interleaved(out.data(), 3, row.sixteen, static_cast<uint32_t>(n)), &error))
@@ -291,17 +282,15 @@ void CheckAgainstOracle(const OracleRow& row) {
         double worst = 0;
         Lab worstOurs{}, worstRef{};
         size_t worstAt = 0;
+        // The oracle runs unbounded in floating point, as the engine does
+        // inside a transform; both meet in what the encoding holds (a
+        // matrix's negative XYZ comes out at the edge of L*a*b*).
         for (size_t i = 0; i < n; ++i) {
-            if (*std::min_element(&xyz[3 * i], &xyz[3 * i + 3]) < 0 ||
-                *std::max_element(&xyz[3 * i], &xyz[3 * i + 3]) > 65535.0 / 32768.0)
-                continue;
-            ++compared;
             const Lab ours = row.sixteen ? LabOf16(out, i) : LabOf8(&out[3 * i]);
             const Lab expected = Encodable({ref[3 * i], ref[3 * i + 1], ref[3 * i + 2]});
             const double e = DeltaE(ours, expected);
             if (e > worst) worst = e, worstOurs = ours, worstRef = expected, worstAt = i;
         }
-        EXPECT_GE(compared, n / 2) << "most colours are representable";
         std::string at;
         for (int c = 0; c < channels; ++c) at += std::to_string(din[worstAt * channels + c]) + " ";
         EXPECT_LE(worst, limit) << "worst at " << at << ": ours " << worstOurs.L << " " << worstOurs.a << " "
@@ -476,18 +465,19 @@ TEST(SprofValues, ALutAtoBWithMatrixOffsetsGivesTheValueWorkedOutFromItsTag) {
     }
 }
 
-TEST(SprofValues, ALutAtoBMatrixClipsWhatItGivesOnToZero) {
+TEST(SprofValues, ALutAtoBMatrixHandsNegativeValuesOnUnclipped) {
     // For (0.1, 0.1, 0.1) Upper_Right.icc's A2B0 matrix gives (-0.015853,
-    // 0.056645, -0.106801): X and Z are clipped to 0 before the
-    // connection space, so L*a*b* comes from XYZ (0, 0.113288, 0) and its
-    // b* from Z = 0, not from a negative Z.
+    // 0.056645, -0.106801): the identity B curves pass X and Z below zero
+    // on to the connection space, so b* comes from the negative Z (and lies
+    // beyond what the encoding holds), not from a Z clipped to 0, which
+    // would give b* = 200 (fy - 4/29), about 69.
     auto p = Load("Upper_Right.icc");
     ASSERT_TRUE(p);
     const Lab lab = ToLab(*p, kPerceptual, {0.1, 0.1, 0.1});
     const double fy = std::cbrt(0.056645 * 65535.0 / 32768.0);
     EXPECT_NEAR(lab.L, 116 * fy - 16, 0.001);
-    EXPECT_NEAR(lab.b, 200 * (fy - 4.0 / 29.0), 0.001);
-    EXPECT_NEAR(lab.a, -128, 0.001) << "a* of X = 0 lies below what the encoding holds";
+    EXPECT_NEAR(lab.b, 127, 0.001);
+    EXPECT_NEAR(lab.a, -128, 0.001);
 }
 
 TEST(SprofValues, IntentsChooseTheirOwnTablesAndFallBackToTheFirst) {
@@ -503,6 +493,93 @@ TEST(SprofValues, IntentsChooseTheirOwnTablesAndFallBackToTheFirst) {
     const Lab absolute = ToLab(*swop, kAbsolute, {0, 0, 0, 0});
     EXPECT_GT(DeltaE(absolute, relative), 1) << "absolute colorimetry keeps the paper's own white";
     EXPECT_NEAR(relative.L, 100, 0.5) << "relative colorimetry maps paper to white";
+}
+
+// ---- values carried unclipped between elements ---------------------------
+
+namespace {
+
+using namespace sprof::testprofiles;
+
+std::unique_ptr<Profile> ParseBytes(const sprof::write::Bytes& bytes) {
+    std::string error;
+    auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
+    EXPECT_TRUE(p) << error;
+    return p;
+}
+
+}  // namespace
+
+TEST(SprofUnclipped, OutOfGamutLabThroughAVersion4TableKeepsItsHue) {
+    auto p = ParseBytes(SpreadLabOutputProfile());
+    ASSERT_TRUE(p);
+    std::string error;
+    auto link = BuildLink(*p, kPerceptual, kOutputLink, &error);
+    ASSERT_TRUE(link) << error;
+    auto chain = Join(*PcsIdentity(kSpaceLab), *link, &error);
+    ASSERT_TRUE(chain) << error;
+    // L*, a* + 128, b* + 128 in 8 bits; the first is the red of the
+    // issue's example, L* 100, a* 127, b* 63.
+    const uint8_t labs[][3] = {{255, 255, 191}, {128, 0, 0},    {128, 128, 128}, {77, 228, 28},
+                               {191, 28, 255},  {255, 64, 192}, {0, 200, 10}};
+    for (const auto& lab : labs) {
+        uint8_t in[3] = {lab[0], lab[1], lab[2]}, out[3];
+        ASSERT_TRUE(Evaluate(*chain, Interleaved(in, 3, false, 1), Interleaved(out, 3, false, 1), &error));
+        EXPECT_EQ(out[0], lab[1]) << int(lab[1]) << " " << int(lab[2]);
+        EXPECT_EQ(out[1], 255 - lab[1]) << int(lab[1]) << " " << int(lab[2]);
+        EXPECT_EQ(out[2], lab[2]) << int(lab[1]) << " " << int(lab[2]);
+    }
+    // And as the oracle evaluates the same tag over the whole L*a*b* range,
+    // colorimetrically (its perceptual transforms of version 4 profiles
+    // move black, which the tag does not say).
+    const auto bytes = SpreadLabOutputProfile();
+    LcmsProfile lp(bytes);
+    LcmsProfile labProfile(cmsCreateLab4Profile(nullptr));
+    LcmsTransform oracle(labProfile.h, TYPE_Lab_16, lp.h, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC);
+    ASSERT_TRUE(oracle.h);
+    auto relative = Join(*PcsIdentity(kSpaceLab), *BuildLink(*p, kRelative, kOutputLink, &error), &error);
+    ASSERT_TRUE(relative) << error;
+    std::vector<uint16_t> grid;
+    for (int L = 0; L <= 100; L += 10)
+        for (int a = -128; a <= 127; a += 15)
+            for (int b = -128; b <= 127; b += 15)
+                grid.insert(grid.end(),
+                            {static_cast<uint16_t>(L * 655.35 + 0.5), static_cast<uint16_t>((a + 128) * 257),
+                             static_cast<uint16_t>((b + 128) * 257)});
+    const uint32_t n = static_cast<uint32_t>(grid.size() / 3);
+    std::vector<uint16_t> ref(3 * n);
+    cmsDoTransform(oracle.h, grid.data(), ref.data(), n);
+    std::vector<uint8_t> in = Pack16(grid), out(6 * n);
+    ASSERT_TRUE(
+        Evaluate(*relative, Interleaved(in.data(), 3, true, n), Interleaved(out.data(), 3, true, n), &error));
+    int worst = 0;
+    for (size_t i = 0; i < 3 * n; ++i) worst = std::max(worst, std::abs(Get16(out, i) - ref[i]));
+    EXPECT_LE(worst, 2) << "out of 65535";
+}
+
+TEST(SprofUnclipped, AWideGamutRoundTripThroughLabKeepsColoursBeyondTheLabEncoding) {
+    for (bool asTables : {false, true}) {
+        SCOPED_TRACE(asTables ? "as version 4 tables" : "as matrix and tone curves");
+        auto p = ParseBytes(WideGamutProfile(asTables));
+        ASSERT_TRUE(p);
+        std::string error;
+        auto in = BuildLink(*p, kPerceptual, kInputLink, &error);
+        auto out = BuildLink(*p, kPerceptual, kOutputLink, &error);
+        ASSERT_TRUE(in && out) << error;
+        // Device to L*a*b* and back, the connection space in between.
+        auto trip = Join(*Join(*in, *PcsIdentity(kSpaceLab), &error), *out, &error);
+        ASSERT_TRUE(trip) << error;
+        const std::vector<uint16_t> colours = {0, 65535, 0,     65535, 0, 0,     0,     0,     65535,
+                                               0, 65535, 65535, 65535, 0, 65535, 30000, 65535, 1000};
+        const uint32_t n = static_cast<uint32_t>(colours.size() / 3);
+        std::vector<uint8_t> src = Pack16(colours), dst(6 * n);
+        ASSERT_TRUE(Evaluate(*trip, Interleaved(src.data(), 3, true, n), Interleaved(dst.data(), 3, true, n),
+                             &error));
+        // The tables hold the matrix and the gamma in s15Fixed16 numbers,
+        // whose rounding the gamma of 1/1.8 lifts near black.
+        const int tolerance = asTables ? 256 : 2;
+        for (size_t i = 0; i < colours.size(); ++i) EXPECT_NEAR(Get16(dst, i), colours[i], tolerance) << i;
+    }
 }
 
 // ---- gamut and simulation links -----------------------------------------
@@ -882,4 +959,137 @@ TEST(SprofHostile, ATagWithTheWrongTypeIsPassedOverAndABrokenTableRefusesItsLink
     std::string error;
     EXPECT_FALSE(BuildLink(*p, kPerceptual, kInputLink, &error));
     EXPECT_FALSE(BuildLink(*p, kRelative, kOutputLink, &error));
+}
+
+// ---- profile kinds read by their tags -----------------------------------
+
+namespace {
+// L*a*b* in 16 bits through a transform from and to L*a*b*.
+std::vector<Lab> LabThrough(const Transform& t, const std::vector<Lab>& colours) {
+    std::vector<uint16_t> in;
+    for (const Lab& c : colours)
+        in.insert(in.end(),
+                  {static_cast<uint16_t>(c.L * 655.35 + 0.5), static_cast<uint16_t>((c.a + 128) * 257 + 0.5),
+                   static_cast<uint16_t>((c.b + 128) * 257 + 0.5)});
+    const uint32_t n = static_cast<uint32_t>(colours.size());
+    std::vector<uint8_t> src = Pack16(in), dst(6 * n);
+    std::string error;
+    EXPECT_TRUE(Evaluate(t, Interleaved(src.data(), 3, true, n), Interleaved(dst.data(), 3, true, n), &error))
+        << error;
+    std::vector<Lab> out;
+    for (uint32_t i = 0; i < n; ++i) out.push_back(LabOf16(dst, i));
+    return out;
+}
+}  // namespace
+
+TEST(SprofKinds, VersionFieldsZeroAndFiveAreReadByTheirTags) {
+    auto v4 = ParseBytes(MatrixDisplay(0x04300000));
+    ASSERT_TRUE(v4);
+    for (uint32_t version : {0x05000000u, 0x00000000u}) {
+        SCOPED_TRACE(version);
+        auto p = ParseBytes(MatrixDisplay(version));
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->tagVersion(), 4) << "parametric curves and multi-localised texts are of version 4";
+        std::string desc;
+        EXPECT_TRUE(p->Text(Sig("desc"), &desc));
+        EXPECT_EQ(desc, "Matrix display");
+        // Absolute colorimetry keeps a version 4 display's own white, which
+        // a version 2 display's would not: the result tells how it was read.
+        for (int intent : {kRelative, kAbsolute})
+            for (auto rgb : {std::initializer_list<double>{1, 1, 1}, {0.8, 0.2, 0.1}}) {
+                const Lab ours = ToLab(*p, intent, rgb), want = ToLab(*v4, intent, rgb);
+                EXPECT_NEAR(DeltaE(ours, want), 0, 1e-9) << intent;
+            }
+    }
+    auto old = ParseBytes(MatrixDisplay(0x00000000, true));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->tagVersion(), 2) << "a gamma curve and a text description are of version 2";
+    EXPECT_LT(ToLab(*v4, kAbsolute, {1, 1, 1}).b, -10) << "a version 4 display keeps its own (D65) white";
+    EXPECT_NEAR(ToLab(*old, kAbsolute, {1, 1, 1}).b, 0, 0.05) << "read as version 2, its white counts as D50";
+    // Other versions are still refused, saying why.
+    for (uint32_t version : {0x01000000u, 0x06000000u}) {
+        auto bytes = MatrixDisplay(version);
+        std::string error;
+        EXPECT_FALSE(Profile::Parse(bytes.data(), bytes.size(), &error)) << version;
+        EXPECT_EQ(error, "an unknown profile version");
+    }
+}
+
+TEST(SprofKinds, AnAbstractLabProfileWithA2B0OnlyIsOneLinkBothWays) {
+    const std::vector<Lab> colours = {{50, 0, 0}, {100, 127, 63}, {20, -128, 127}, {75, 40, -90}, {0, 0, 0}};
+    for (bool halve : {false, true}) {
+        SCOPED_TRACE(halve ? "halving chroma" : "identity");
+        auto p = ParseBytes(AbstractLab(halve));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->isAbstract());
+        std::string error;
+        for (LinkKind kind : {kInputLink, kOutputLink}) {
+            auto link = BuildLink(*p, kPerceptual, kind, &error);
+            ASSERT_TRUE(link) << kind << ": " << error;
+            EXPECT_EQ(link->inSpace(), kSpaceLab);
+            EXPECT_EQ(link->outSpace(), kSpaceLab);
+            const std::vector<Lab> got = LabThrough(*link, colours);
+            for (size_t i = 0; i < colours.size(); ++i) {
+                const double f = halve ? 0.5 : 1.0;
+                EXPECT_NEAR(got[i].L, colours[i].L, 0.002) << i;
+                EXPECT_NEAR(got[i].a, colours[i].a * f + (halve ? 0.002 : 0), 0.006) << i;
+                EXPECT_NEAR(got[i].b, colours[i].b * f + (halve ? 0.002 : 0), 0.006) << i;
+            }
+        }
+        EXPECT_FALSE(BuildLink(*p, kPerceptual, kSimulationLink, &error));
+        EXPECT_EQ(error, "an abstract profile has no device to simulate");
+    }
+    // An abstract profile between two displays: the identity changes nothing.
+    auto srgb = Load("sRGB2014.icc");
+    auto abst = ParseBytes(AbstractLab());
+    ASSERT_TRUE(srgb && abst);
+    std::string error;
+    auto chain = Join(*Join(*BuildLink(*srgb, kRelative, kInputLink, &error),
+                            *BuildLink(*abst, kRelative, kInputLink, &error), &error),
+                      *BuildLink(*srgb, kRelative, kOutputLink, &error), &error);
+    ASSERT_TRUE(chain) << error;
+    const double rgb[3] = {0.9, 0.3, 0.05};
+    double back[3];
+    chain->Eval(rgb, back);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], rgb[c], 1e-4);
+    // Its data space must be a connection space.
+    const auto rgbAbstract = AbstractLab(false, Sig("RGB "));
+    EXPECT_FALSE(Profile::Parse(rgbAbstract.data(), rgbAbstract.size(), &error));
+    EXPECT_EQ(error, "an abstract profile whose data space is not a connection space");
+}
+
+TEST(SprofKinds, ADeviceLinkIsATransformOfItsOwnFromItsDataSpaceToItsOutputSpace) {
+    auto p = ParseBytes(RgbToCmykLink());
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isDeviceLink());
+    std::string error;
+    for (int intent = kPerceptual; intent <= kAbsolute; ++intent) {
+        auto link = BuildLink(*p, intent, kInputLink, &error);
+        ASSERT_TRUE(link) << error;
+        EXPECT_EQ(link->inSpace(), kSpaceRGB);
+        EXPECT_EQ(link->outSpace(), kSpaceCMYK);
+        const uint8_t rgb[] = {255, 255, 255, 0, 0, 0, 255, 0, 0, 51, 204, 102};
+        const uint8_t cmyk[] = {0, 0, 0, 0, 255, 255, 255, 255, 0, 255, 255, 0, 204, 51, 153, 51};
+        uint8_t out[16];
+        ASSERT_TRUE(Evaluate(*link, Interleaved(const_cast<uint8_t*>(rgb), 3, false, 4),
+                             Interleaved(out, 4, false, 4), &error))
+            << error;
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(out[i], cmyk[i], 1) << intent << " " << i;
+    }
+    // The link's CMYK goes on into a CMYK profile like any other CMYK.
+    auto swop = Load("US_Web_Coated_SWOP_CMYK.icc");
+    ASSERT_TRUE(swop);
+    auto proof = Join(*BuildLink(*p, kPerceptual, kInputLink, &error),
+                      *BuildLink(*swop, kRelative, kInputLink, &error), &error);
+    ASSERT_TRUE(proof) << error;
+    EXPECT_EQ(proof->outSpace(), kSpaceLab);
+    for (LinkKind kind : {kOutputLink, kGamutLink, kSimulationLink}) {
+        EXPECT_FALSE(BuildLink(*p, kPerceptual, kind, &error)) << kind;
+        EXPECT_FALSE(error.empty());
+    }
+    // Its output space must be one the engine knows.
+    auto bytes = RgbToCmykLink();
+    bytes[20] = 'Q';
+    EXPECT_FALSE(Profile::Parse(bytes.data(), bytes.size(), &error));
+    EXPECT_EQ(error, "an unknown output colour space");
 }

@@ -1,0 +1,433 @@
+#include "platform/sprof/core/iccdirect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/core/matrix3.h"
+
+namespace sprof {
+
+namespace {
+
+constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
+constexpr double kXyzToUnit = 32768.0 / 65535.0;  // X of 1.0 is 0x8000
+
+// Linear light to an 8-bit device level through a rising curve's inverse,
+// without inverting it: level k starts where the curve's inverse, rounded
+// to 16 bits and narrowed, first reaches k, that is at the linear value
+// curve((257 k - 128.5) / 65535). Buckets of the float's exponent and top
+// eight mantissa bits (each under 0.4 % wide, from 2^-24 to 1) give the
+// level at the bucket's start; a curve whose inverse is steep enough to
+// cross two levels inside one bucket is refused, so one comparison with
+// the next threshold finishes the count.
+class Quantiser {
+public:
+    static constexpr uint32_t kLowest = 0x33800000;  // 2^-24
+    static constexpr int kShift = 15;
+    static constexpr int kBuckets = ((0x3F800000 - kLowest) >> kShift) + 1;
+    static constexpr float kLowestValue = 1.0f / (1 << 24);
+
+    bool Make(const Curve& c) {
+        if (!(c.Eval(1.0) > c.Eval(0.0))) return false;
+        for (int k = 1; k < 256; ++k) {
+            threshold_[k] = static_cast<float>(c.Eval((257.0 * k - 128.5) / 65535.0));
+            if (k > 1 && threshold_[k] < threshold_[k - 1]) return false;
+        }
+        if (threshold_[1] <= kLowestValue) return false;
+        threshold_[0] = -1.0f;
+        threshold_[256] = 2.0f;  // above every clamped value
+        int level = 0;
+        for (int i = 0; i < kBuckets; ++i) {
+            const float lo = i == 0 ? 0.0f : FromBits(kLowest + (static_cast<uint32_t>(i) << kShift));
+            while (level < 255 && lo >= threshold_[level + 1]) ++level;
+            start_[i] = static_cast<uint8_t>(level);
+            if (i + 1 < kBuckets) {
+                const float hi = FromBits(kLowest + (static_cast<uint32_t>(i + 1) << kShift));
+                if (level < 254 && threshold_[level + 2] < hi) return false;
+            }
+        }
+        return true;
+    }
+
+    // The level of v, clamped to 2^-24..1 by the caller (values below
+    // 2^-24 count as 2^-24, under which no threshold lies: checked when
+    // made), and its bits.
+    uint8_t Level(uint32_t bits, float v) const {
+        const unsigned level = start_[(bits - kLowest) >> kShift];
+        return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
+    }
+
+private:
+    static float FromBits(uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+
+    float threshold_[257];
+    uint8_t start_[kBuckets];
+};
+
+// f(t) of CIE L*a*b* (cube root above (6/29)^3, a line below it) from a
+// table over 0..2 with linear interpolation; the curve bends so gently
+// there that the table is within 2e-5 of it. The paths that use it keep
+// t inside the table (checked when made).
+class LabF {
+public:
+    static constexpr int kSteps = 4096;
+    static constexpr float kTop = 2.0f;
+
+    LabF() {
+        constexpr double e = 216.0 / 24389.0;
+        for (int i = 0; i <= kSteps + 1; ++i) {
+            const double t = kTop * i / kSteps;
+            f_[i] = static_cast<float>(t > e ? std::cbrt(t) : t * (841.0 / 108.0) + 4.0 / 29.0);
+        }
+    }
+    const float* table() const { return f_; }
+
+private:
+    float f_[kSteps + 2];
+};
+const LabF kLabF;
+
+// Three channels in the lanes of one vector where the target has them
+// (SSE2), else in three floats; every operation is branch-free, since the
+// colours of an image fall on either side of a clamp or a knee at random.
+#if defined(__SSE2__)
+class Three {
+public:
+    explicit Three(float all) : v_(_mm_set1_ps(all)) {}
+    Three(float a, float b, float c) : v_(_mm_set_ps(0.0f, c, b, a)) {}
+    float operator[](int i) const {
+        alignas(16) float f[4];
+        _mm_store_ps(f, v_);
+        return f[i];
+    }
+    template <int i>
+    Three Broadcast() const {
+        return Three(_mm_shuffle_ps(v_, v_, _MM_SHUFFLE(i, i, i, i)));
+    }
+    void Bits(uint32_t* out) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castps_si128(v_));
+    }
+    // Truncated towards zero.
+    void Ints(int32_t* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v_)); }
+    friend Three operator+(Three a, Three b) { return Three(_mm_add_ps(a.v_, b.v_)); }
+    friend Three operator-(Three a, Three b) { return Three(_mm_sub_ps(a.v_, b.v_)); }
+    friend Three operator*(Three a, Three b) { return Three(_mm_mul_ps(a.v_, b.v_)); }
+    // Min(1, x) and Max(floor, x) give the constant for a NaN x.
+    friend Three Min(Three limit, Three x) { return Three(_mm_min_ps(x.v_, limit.v_)); }
+    friend Three Max(Three limit, Three x) { return Three(_mm_max_ps(x.v_, limit.v_)); }
+    // a where x > knee, else b.
+    friend Three Above(Three x, Three knee, Three a, Three b) {
+        const __m128 m = _mm_cmpgt_ps(x.v_, knee.v_);
+        return Three(_mm_or_ps(_mm_and_ps(m, a.v_), _mm_andnot_ps(m, b.v_)));
+    }
+
+private:
+    explicit Three(__m128 v) : v_(v) {}
+    __m128 v_;
+};
+#else
+class Three {
+public:
+    explicit Three(float all) : v_{all, all, all} {}
+    Three(float a, float b, float c) : v_{a, b, c} {}
+    float operator[](int i) const { return v_[i]; }
+    template <int i>
+    Three Broadcast() const {
+        return Three(v_[i]);
+    }
+    void Bits(uint32_t* out) const { std::memcpy(out, v_, sizeof v_); }
+    void Ints(int32_t* out) const {
+        for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(v_[i]);
+    }
+    friend Three operator+(Three a, Three b) {
+        return Three(a.v_[0] + b.v_[0], a.v_[1] + b.v_[1], a.v_[2] + b.v_[2]);
+    }
+    friend Three operator-(Three a, Three b) {
+        return Three(a.v_[0] - b.v_[0], a.v_[1] - b.v_[1], a.v_[2] - b.v_[2]);
+    }
+    friend Three operator*(Three a, Three b) {
+        return Three(a.v_[0] * b.v_[0], a.v_[1] * b.v_[1], a.v_[2] * b.v_[2]);
+    }
+    friend Three Min(Three limit, Three x) {
+        return Three(std::min(limit.v_[0], x.v_[0]), std::min(limit.v_[1], x.v_[1]),
+                     std::min(limit.v_[2], x.v_[2]));
+    }
+    friend Three Max(Three limit, Three x) {
+        return Three(std::max(limit.v_[0], x.v_[0]), std::max(limit.v_[1], x.v_[1]),
+                     std::max(limit.v_[2], x.v_[2]));
+    }
+    friend Three Above(Three x, Three knee, Three a, Three b) {
+        return Three(x.v_[0] > knee.v_[0] ? a.v_[0] : b.v_[0], x.v_[1] > knee.v_[1] ? a.v_[1] : b.v_[1],
+                     x.v_[2] > knee.v_[2] ? a.v_[2] : b.v_[2]);
+    }
+
+private:
+    float v_[3];
+};
+#endif
+
+// The inverse of f(t): the cube above 6/29, the line below.
+inline Three LabFInverse(Three f) {
+    const Three line = Three(static_cast<float>(108.0 / 841.0)) * (f - Three(4.0f / 29.0f));
+    return Above(f, Three(6.0f / 29.0f), f * f * f, line);
+}
+
+// f(t) of three values below 2 from the table; below 0 the line goes on.
+inline Three LabFOf(Three t) {
+    const Three pos =
+        Min(Three(static_cast<float>(LabF::kSteps)), Max(Three(0.0f), t)) * Three(LabF::kSteps / LabF::kTop);
+    int32_t i[4];
+    pos.Ints(i);
+    const float* f = kLabF.table();
+    const Three lo(f[i[0]], f[i[1]], f[i[2]]), hi(f[i[0] + 1], f[i[1] + 1], f[i[2] + 1]);
+    const Three at(static_cast<float>(i[0]), static_cast<float>(i[1]), static_cast<float>(i[2]));
+    const Three below = Min(Three(0.0f), t) * Three(static_cast<float>(841.0 / 108.0));
+    return lo + (pos - at) * (hi - lo) + below;
+}
+
+}  // namespace
+
+class DirectPath {
+public:
+    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper, kSampledToLab };
+
+    static std::shared_ptr<DirectPath> Make(const DirectEnd& head, const DirectEnd& tail) {
+        auto p = std::make_shared<DirectPath>();
+        double inverse[9];
+        if (head.kind == DirectEnd::kShaper && tail.kind == DirectEnd::kShaper) {
+            p->kind_ = kShaperToShaper;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
+            double m[9];
+            Multiply3x3(inverse, head.colorants, m);
+            p->SetMatrix(m);
+            return p->Linearise(head) && p->Quantise(tail) ? p : nullptr;
+        }
+        if (head.kind == DirectEnd::kShaper && tail.kind == DirectEnd::kLab) {
+            // XYZ relative to the D50 white, ready for f(t).
+            p->kind_ = kShaperToLab;
+            double m[9];
+            for (int i = 0; i < 9; ++i) m[i] = head.colorants[i] / kD50[i / 3];
+            // Linear values lie in 0..1, so t stays below the table's top
+            // while the positive colorants of no row sum to 2.
+            for (int r = 0; r < 3; ++r)
+                if (std::max(m[3 * r], 0.0) + std::max(m[3 * r + 1], 0.0) + std::max(m[3 * r + 2], 0.0) >=
+                    LabF::kTop)
+                    return nullptr;
+            p->SetMatrix(m);
+            return p->Linearise(head) ? p : nullptr;
+        }
+        if (head.kind == DirectEnd::kLab && tail.kind == DirectEnd::kShaper) {
+            // The inverse colorants over X, Y, Z scaled by the white.
+            p->kind_ = kLabToShaper;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
+            double m[9];
+            for (int i = 0; i < 9; ++i) m[i] = inverse[i] * kD50[i % 3];
+            p->SetMatrix(m);
+            for (int v = 0; v < 256; ++v) {
+                p->lin_[0][v] = static_cast<float>((v * 100.0 / 255.0 + 16.0) / 116.0);  // f(Y)
+                p->lin_[1][v] = static_cast<float>((v - 128.0) / 500.0);
+                p->lin_[2][v] = static_cast<float>((v - 128.0) / 200.0);
+            }
+            return p->Quantise(tail) ? p : nullptr;
+        }
+        if (head.kind == DirectEnd::kSampled && head.stages->inputs() == 4 &&
+            (tail.kind == DirectEnd::kShaper ||
+             (tail.kind == DirectEnd::kLab && head.stages->outSpace() == kSpaceLab))) {
+            p->sampled_ = head.stages;
+            p->labGrid_ = head.stages->outSpace() == kSpaceLab;
+            if (tail.kind == DirectEnd::kLab) {
+                p->kind_ = kSampledToLab;
+                return p;
+            }
+            // The inverse colorants over the grid's X, Y, Z in their
+            // encoding, or over L*a*b*'s X, Y, Z scaled by the white.
+            p->kind_ = kSampledToShaper;
+            if (!Invert3x3(tail.colorants, inverse)) return nullptr;
+            double m[9];
+            for (int i = 0; i < 9; ++i)
+                m[i] = p->labGrid_ ? inverse[i] * kD50[i % 3] : inverse[i] / kXyzToUnit;
+            p->SetMatrix(m);
+            return p->Quantise(tail) ? p : nullptr;
+        }
+        return nullptr;
+    }
+
+    void Run(const PixelBuffer& in, const PixelBuffer& out) const {
+        const Matrix m(m_);
+        switch (kind_) {
+            case kShaperToShaper:
+                return Rows(in, out, [this, &m](const float* lin, const uint8_t* s, uint8_t* d) {
+                    Device(m.Apply(Three(lin[s[0]], lin[256 + s[1]], lin[512 + s[2]])), d);
+                });
+            case kShaperToLab:
+                return Rows(in, out, [&m](const float* lin, const uint8_t* s, uint8_t* d) {
+                    const Three f = LabFOf(m.Apply(Three(lin[s[0]], lin[256 + s[1]], lin[512 + s[2]])));
+                    // L* (116 fy - 16) / 100, a* (500 (fx - fy) + 128) / 255,
+                    // b* (200 (fy - fz) + 128) / 255 in their encodings.
+                    const Three differences = Three(f[1], f[0] - f[1], f[1] - f[2]);
+                    Narrow(differences * Three(1.16f, 500.0f / 255.0f, 200.0f / 255.0f) +
+                               Three(-0.16f, 128.0f / 255.0f, 128.0f / 255.0f),
+                           d);
+                });
+            case kLabToShaper:
+                return Rows(in, out, [this, &m](const float* lin, const uint8_t* s, uint8_t* d) {
+                    const float fy = lin[s[0]];
+                    const Three f = LabFInverse(Three(fy + lin[256 + s[1]], fy, fy - lin[512 + s[2]]));
+                    Device(m.Apply(f), d);
+                });
+            case kSampledToShaper:
+                return Rows<4>(in, out,
+                               [this, &m, &g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
+                                   uint32_t v[3];
+                                   Grid8Pixel3(g, s, v);
+                                   const Three u = Three(static_cast<float>(v[0]), static_cast<float>(v[1]),
+                                                         static_cast<float>(v[2])) *
+                                                   Three(1.0f / 65535.0f);
+                                   if (!labGrid_) return Device(m.Apply(u), d);
+                                   // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
+                                   const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
+                                   const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
+                                                 fy - (255.0f * u[2] - 128.0f) / 200.0f);
+                                   Device(m.Apply(LabFInverse(f)), d);
+                               });
+            case kSampledToLab:
+                return Rows<4>(in, out, [&g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
+                    uint32_t v[3];
+                    Grid8Pixel3(g, s, v);
+                    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((v[c] * 255u + 32767u) / 65535u);
+                });
+        }
+    }
+
+private:
+    void SetMatrix(const double* m) {
+        for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
+    }
+    bool Linearise(const DirectEnd& e) {
+        for (int c = 0; c < 3; ++c)
+            for (int v = 0; v < 256; ++v) lin_[c][v] = static_cast<float>(e.curves[c].Eval(v / 255.0));
+        return true;
+    }
+    bool Quantise(const DirectEnd& e) {
+        for (int c = 0; c < 3; ++c)
+            if (!q_[c].Make(e.curves[c])) return false;
+        return true;
+    }
+    // The matrix by value, its columns as vectors, so that the compiler
+    // keeps it in registers across the byte stores (which may alias
+    // anything).
+    struct Matrix {
+        Three column[3];
+        explicit Matrix(const float* m)
+            : column{Three(m[0], m[3], m[6]), Three(m[1], m[4], m[7]), Three(m[2], m[5], m[8])} {}
+        Three Apply(Three v) const {
+            return column[0] * v.Broadcast<0>() + column[1] * v.Broadcast<1>() + column[2] * v.Broadcast<2>();
+        }
+    };
+
+    // The 16-bit results that the stages give, narrowed as the evaluation
+    // narrows them: v16 = round(x 65535), then (v16 255 + 32767) / 65535.
+    static void Narrow(Three unit, uint8_t* d) {
+        int32_t v16[4];
+        (Min(Three(1.0f), Max(Three(0.0f), unit)) * Three(65535.0f) + Three(0.5f)).Ints(v16);
+        for (int c = 0; c < 3; ++c)
+            d[c] = static_cast<uint8_t>((static_cast<uint32_t>(v16[c]) * 255u + 32767u) / 65535u);
+    }
+
+    // Levels of the three device channels.
+    void Device(Three v, uint8_t* d) const {
+        const Three clamped = Min(Three(1.0f), Max(Three(Quantiser::kLowestValue), v));
+        uint32_t bits[4];
+        clamped.Bits(bits);
+        for (int c = 0; c < 3; ++c) d[c] = q_[c].Level(bits[c], clamped[c]);
+    }
+
+    // Walks every pixel: pixel(lin, samples in, samples out) with the three
+    // samples gathered from and scattered to the channels.
+    template <int Inputs = 3, typename Pixel>
+    void Rows(const PixelBuffer& in, const PixelBuffer& out, Pixel pixel) const {
+        const float* lin = &lin_[0][0];
+        for (uint32_t y = 0; y < in.rows; ++y) {
+            const uint8_t* s[Inputs];
+            uint8_t* d[3];
+            for (int c = 0; c < Inputs; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
+            for (int c = 0; c < 3; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
+            const intptr_t si = in.pixelStride, di = out.pixelStride;
+            for (uint32_t x = 0; x < in.width; ++x) {
+                const intptr_t a = static_cast<intptr_t>(x) * si, b = static_cast<intptr_t>(x) * di;
+                uint8_t samples[Inputs];
+                for (int c = 0; c < Inputs; ++c) samples[c] = s[c][a];
+                uint8_t result[3];
+                pixel(lin, samples, result);
+                d[0][b] = result[0];
+                d[1][b] = result[1];
+                d[2][b] = result[2];
+            }
+        }
+    }
+
+    // The grid of a sampled input, made at first use.
+    const Grid8& Sampled() const {
+        std::lock_guard<std::mutex> hold(gridLock_);
+        if (!grid_) grid_ = SampleGrid8(*sampled_, true);
+        return *grid_;
+    }
+
+    Kind kind_ = kShaperToShaper;
+    std::shared_ptr<const Transform> sampled_;
+    bool labGrid_ = false;
+    mutable std::mutex gridLock_;
+    mutable std::unique_ptr<Grid8> grid_;
+    float m_[9] = {};
+    float lin_[3][256] = {};
+    Quantiser q_[3];
+};
+
+std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
+    if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = DirectEnd::kShaper;
+    e->curves = {p.trc(0), p.trc(1), p.trc(2)};
+    std::copy(p.colorants(), p.colorants() + 9, e->colorants);
+    return e;
+}
+
+std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
+    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
+    stages->AppendAll(link);
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = DirectEnd::kSampled;
+    e->stages = std::move(stages);
+    return e;
+}
+
+std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space) {
+    if (!IsPcs(space)) return nullptr;
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = space == kSpaceLab ? DirectEnd::kLab : DirectEnd::kXyz;
+    return e;
+}
+
+std::shared_ptr<const DirectPath> MakeDirectPath(const DirectEnd& head, const DirectEnd& tail) {
+    return DirectPath::Make(head, tail);
+}
+
+bool EvaluateDirect(const DirectPath& path, const PixelBuffer& in, const PixelBuffer& out) {
+    if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+    path.Run(in, out);
+    return true;
+}
+
+}  // namespace sprof

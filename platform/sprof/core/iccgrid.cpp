@@ -1,0 +1,147 @@
+#include "platform/sprof/core/iccgrid.h"
+
+#include "platform/sprof/core/iccxform.h"
+
+#include <algorithm>
+
+namespace sprof {
+
+namespace {
+
+// The axes of the largest and the smallest of three fractions f0, f1, f2 by
+// the code (f0 < f1) | (f1 < f2) << 1 | (f0 < f2) << 2. Codes 3 and 4 cannot
+// occur. Equal fractions may go either way: the weight between two corners
+// of equal fractions is 0.
+struct Order {
+    uint8_t largest, smallest;
+};
+constexpr Order kOrder[8] = {{0, 2}, {1, 2}, {0, 1}, {0, 2}, {0, 2}, {1, 0}, {2, 1}, {2, 0}};
+
+inline uint8_t Narrow(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
+
+// Tetrahedral interpolation over the axes first..first+2 of the table, as
+// the general evaluation does it: weights that are differences of the
+// sorted fractions, adding up to 65536, the corners from the base towards
+// the far one along the axes in the order of their fractions; without
+// branches, since the fractions of an image's pixels come in every order.
+template <int N>
+inline void Tetra(const Grid8& g, const uint16_t* base, const uint8_t* in, int first, uint32_t* out) {
+    const uint32_t f[3] = {g.frac[first][in[0]], g.frac[first + 1][in[1]], g.frac[first + 2][in[2]]};
+    const uint32_t* step = g.step + first;
+    const Order o = kOrder[(f[0] < f[1]) | (f[1] < f[2]) << 1 | (f[0] < f[2]) << 2];
+    const uint32_t hi = f[o.largest], lo = f[o.smallest], mid = f[0] + f[1] + f[2] - hi - lo;
+    const uint16_t* far = base + step[0] + step[1] + step[2];
+    const uint16_t* c1 = base + step[o.largest];
+    const uint16_t* c2 = far - step[o.smallest];
+    const uint32_t w0 = 65536 - hi, w1 = hi - mid, w2 = mid - lo, w3 = lo;
+    for (int k = 0; k < N; ++k) out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * far[k] + 32768) >> 16;
+}
+
+template <int N>
+inline void Pixel(const Grid8& g, uint8_t a, uint8_t b, uint8_t c, uint8_t* out) {
+    const uint8_t in[3] = {a, b, c};
+    uint32_t v[N];
+    Tetra<N>(g, g.values.data() + g.offset[0][a] + g.offset[1][b] + g.offset[2][c], in, 0, v);
+    for (int k = 0; k < N; ++k) out[k] = Narrow(v[k]);
+}
+
+template <int N>
+void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
+    for (uint32_t y = 0; y < in.rows; ++y) {
+        const uint8_t* s[3];
+        uint8_t* d[N];
+        for (int c = 0; c < 3; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
+        for (int c = 0; c < N; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
+        const intptr_t si = in.pixelStride, di = out.pixelStride;
+        for (uint32_t x = 0; x < in.width; ++x) {
+            const intptr_t at = static_cast<intptr_t>(x) * si, to = static_cast<intptr_t>(x) * di;
+            uint8_t result[N];
+            Pixel<N>(g, s[0][at], s[1][at], s[2][at], result);
+            for (int c = 0; c < N; ++c) d[c][to] = result[c];
+        }
+    }
+}
+
+}  // namespace
+
+int Grid8Nodes(int inputs) { return inputs == 1 ? 256 : (inputs == 3 ? 33 : 17); }
+
+std::unique_ptr<Grid8> SampleGrid8(const Transform& whole, bool throughCurves) {
+    const auto& stages = whole.stages();
+    const Stage* curves =
+        throughCurves && !stages.empty() && stages[0]->PerChannel() ? stages[0].get() : nullptr;
+    Transform after(whole.inSpace(), whole.outSpace());
+    if (curves)
+        for (size_t i = 1; i < stages.size(); ++i) after.Append(stages[i]);
+    const Transform& t = curves ? after : whole;
+    auto g = std::make_unique<Grid8>();
+    const int inputs = t.inputs(), outputs = t.outputs(), nodes = Grid8Nodes(inputs);
+    g->inputs = inputs;
+    g->outputs = outputs;
+    size_t total = 1;
+    for (int i = 0; i < inputs; ++i) total *= nodes;
+    g->values.resize(total * outputs);
+    uint32_t step = outputs;
+    for (int d = inputs - 1; d >= 0; --d) {
+        g->step[d] = step;
+        for (int v = 0; v < 256; ++v) {
+            // Node and fraction in 16.16 fixed point; the last byte lands on
+            // the last node as the far end of the last cell.
+            uint32_t pos;
+            if (curves) {
+                double x[kMaxStageChannels], y[kMaxStageChannels];
+                std::fill(x, x + inputs, v / 255.0);
+                curves->Eval(x, y);
+                const double at = y[d] < 0 ? 0 : (y[d] > 1 ? 1 : y[d]);
+                pos = static_cast<uint32_t>(at * (nodes - 1) * 65536 + 0.5);
+            } else {
+                pos = static_cast<uint32_t>((static_cast<uint64_t>(v) * (nodes - 1) * 65536 + 127) / 255);
+            }
+            uint32_t node = pos >> 16, frac = pos & 0xFFFF;
+            if (node >= static_cast<uint32_t>(nodes - 1) && nodes > 1) node = nodes - 2, frac = 65536;
+            g->offset[d][v] = node * step;
+            g->frac[d][v] = frac;
+        }
+        step *= nodes;
+    }
+    double in[4], out[kMaxStageChannels];
+    for (size_t n = 0; n < total; ++n) {
+        size_t rest = n;
+        for (int d = inputs - 1; d >= 0; --d) {
+            in[d] = static_cast<double>(rest % nodes) / (nodes - 1);
+            rest /= nodes;
+        }
+        t.Eval(in, out);
+        for (int k = 0; k < outputs; ++k)
+            g->values[n * outputs + k] = static_cast<uint16_t>(out[k] * 65535.0 + 0.5);
+    }
+    return g;
+}
+
+void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
+    const uint16_t* base = g.values.data() + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]];
+    if (g.inputs == 3) return Tetra<3>(g, base, in, 0, out);
+    // Four inputs: the first between two three-dimensional slices.
+    base += g.offset[3][in[3]];
+    const uint32_t f = g.frac[0][in[0]];
+    uint32_t lo[3], hi[3];
+    Tetra<3>(g, base, in + 1, 1, lo);
+    Tetra<3>(g, base + g.step[0], in + 1, 1, hi);
+    for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
+}
+
+bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
+    if (g.inputs != 3 || in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+    switch (g.outputs) {
+        case 3:
+            Rows<3>(g, in, out);
+            return true;
+        case 4:
+            Rows<4>(g, in, out);
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace sprof

@@ -1,0 +1,46 @@
+// The sampled table through which the engine converts 8-bit device input,
+// and its row loop for 8-bit results.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace sprof {
+
+struct PixelBuffer;
+class Transform;
+
+// Every table of 8-bit input: nodes per axis, 16-bit values, and per input
+// byte the node below it (as an offset into the values) and the fraction
+// towards the next, out of 65536.
+struct Grid8 {
+    int inputs = 0;
+    int outputs = 0;
+    std::vector<uint16_t> values;
+    uint32_t offset[4][256];
+    uint32_t frac[4][256];
+    uint32_t step[4];
+};
+
+// Nodes an axis of the table of a transform of that many inputs: one per
+// byte for one input, 33 for three, 17 for four.
+int Grid8Nodes(int inputs);
+// The transform sampled at every node, its results in 16 bits. With
+// throughCurves, a transform that begins with curves gets its nodes laid
+// over the curves' results: each input byte goes through the curves
+// exactly, and only what follows them is sampled, so that the grid's nodes
+// fall on those of a lookup table behind the curves.
+std::unique_ptr<Grid8> SampleGrid8(const Transform& t, bool throughCurves = false);
+
+// One pixel of 8-bit samples through a table of three or four inputs and
+// three outputs: the 16-bit results of the general evaluation.
+void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out);
+
+// Converts 8-bit rows to 8-bit rows through a table of three inputs and
+// three or four outputs, with the arithmetic of the general evaluation
+// (the same 16-bit results, narrowed alike); false for other tables and
+// samples, which the general evaluation takes.
+bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out);
+
+}  // namespace sprof
