@@ -24,7 +24,11 @@ void S15F16(Bytes* b, double v) {
 unsigned U16(double v) {
     return static_cast<unsigned>(std::lround(std::min(1.0, std::max(0.0, v)) * 65535.0));
 }
-void Sig(Bytes* b, const char* s) { b->insert(b->end(), s, s + 4); }
+// Byte by byte: gcc 12 takes a four-byte insert at the end of a vector that
+// may be empty for an overflow (a false -Wstringop-overflow).
+void Sig(Bytes* b, const char* s) {
+    for (int i = 0; i < 4; ++i) b->push_back(static_cast<uint8_t>(s[i]));
+}
 void Pad4(Bytes* b) {
     while (b->size() % 4) b->push_back(0);
 }
