@@ -20,6 +20,7 @@
 
 #include "raster/core/imgblock.h"
 #include "raster/core/imgcodec.h"
+#include "raster/core/imgtables.h"
 
 namespace {
 
@@ -250,6 +251,7 @@ void Register() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    IMGInitEngineTables();  // the processor's feature bits, as the engine has them
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
