@@ -85,4 +85,30 @@ void WideFillBytewise(int op, uint8_t* dst, const uint8_t* pattern48, int32_t by
     }
 }
 
+void WideFillStore(uint8_t* dst, const uint8_t* pixel, int size, int32_t bytes) {
+    // Byte i of the span is pixel[i mod size]; 48 bytes hold whole periods
+    // of both sizes, and the pattern from the head's end on is the same
+    // bytes turned by the head.
+    int32_t head = static_cast<int32_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15);
+    if (head > bytes) head = bytes;
+    for (int32_t i = 0; i < head; ++i) dst[i] = pixel[i % size];
+    uint8_t turned[48];
+    for (int i = 0; i < 48; ++i) turned[i] = pixel[(head + i) % size];
+    __m128i p0 = Load(turned), p1 = Load(turned + 16), p2 = Load(turned + 32);
+    uint8_t* p = dst + head;
+    int32_t left = bytes - head;
+    for (; left >= 96; left -= 96, p += 96) {
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), p0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 16), p1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 32), p2);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 48), p0);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 64), p1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + 80), p2);
+    }
+    int32_t at = 0;
+    for (; left - at >= 16; at += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p + at), Load(turned + at % 48));
+    for (; at < left; ++at) p[at] = turned[at % 48];
+}
+
 }  // namespace imgfill
