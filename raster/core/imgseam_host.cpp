@@ -87,15 +87,15 @@ IMGSwapFile::~IMGSwapFile() {
     delete impl_;
 }
 
+namespace {
+
 // Positioned transfers straight to the file (no stream buffer to copy
 // through or flush on every seek), repeated until all bytes moved; a
 // transfer that moves nothing (end of file on a read) fails.
-bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
-    if (IMGFileFaultRequested(IMG_FILE_WRITE)) return false;
-    const char* p = static_cast<const char*>(data);
-    off_t at = offset;
+template <typename Byte, typename Move>
+bool TransferAll(int fd, Byte* p, uint32_t bytes, off_t at, Move move) {
     while (bytes > 0) {
-        ssize_t n = pwrite(impl_->fd, p, bytes, at);
+        ssize_t n = move(fd, p, bytes, at);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         p += n;
@@ -105,19 +105,16 @@ bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
     return true;
 }
 
+}  // namespace
+
+bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
+    if (IMGFileFaultRequested(IMG_FILE_WRITE)) return false;
+    return TransferAll(impl_->fd, static_cast<const char*>(data), bytes, offset, pwrite);
+}
+
 bool IMGSwapFile::Read(uint32_t offset, void* data, uint32_t bytes) {
     if (IMGFileFaultRequested(IMG_FILE_READ)) return false;
-    char* p = static_cast<char*>(data);
-    off_t at = offset;
-    while (bytes > 0) {
-        ssize_t n = pread(impl_->fd, p, bytes, at);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        at += n;
-        bytes -= static_cast<uint32_t>(n);
-    }
-    return true;
+    return TransferAll(impl_->fd, static_cast<char*>(data), bytes, offset, pread);
 }
 
 const char* IMGSwapFile::Path() const { return impl_->path.c_str(); }
