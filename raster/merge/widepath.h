@@ -53,28 +53,15 @@ inline void WideTail(Table T, uint8_t* dst, const uint8_t* src, const uint8_t* w
 template <class M, int N, class Weight>
 inline bool WideMerge(WideSection wide, int32_t count, uint8_t* dst, const uint8_t* src,
                       const IMGBlendWeights* weights) {
+    if (count <= 0 || !WideWanted(count * N)) return false;
+    Table T = IMGMultiplyTable;
     if constexpr (Weight::kPlain || std::is_same<Weight, WeightOpacity>::value) {
-        // One weight for every byte, each byte by itself: the bytes after the
-        // last whole block are the end of the span's last 16 bytes, merged as
-        // a block of copies of them taken before the span is written, and
-        // stored after it over the same results.
-        if (count <= 0 || !WideWanted(count * N)) return false;
         int w = 255;
         if constexpr (!Weight::kPlain) w = weights->opacity;
         int32_t bytes = count * N, whole = bytes & ~15;
-        uint8_t d[16], s[16];
-        if (whole < bytes) {
-            memcpy(d, dst + bytes - 16, 16);
-            memcpy(s, src + bytes - 16, 16);
-            wide(d, s, nullptr, w, 16);
-        }
         wide(dst, src, nullptr, w, whole);
-        if (whole < bytes) memcpy(dst + bytes - 16, d, 16);
-        return true;
-    }
-    if (count <= 0 || !WideWanted(count * N)) return false;
-    Table T = IMGMultiplyTable;
-    if constexpr (N == 1 && std::is_same<Weight, WeightRow>::value) {
+        WideTail<M, Weight::kPlain>(T, dst, src, nullptr, w, whole, bytes);
+    } else if constexpr (N == 1 && std::is_same<Weight, WeightRow>::value) {
         int32_t whole = count & ~15;
         wide(dst, src, weights->row1, 0, whole);
         WideTail<M, false>(T, dst, src, weights->row1, 0, whole, count);
