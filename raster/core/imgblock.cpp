@@ -219,7 +219,9 @@ IMGBlockRef* IMGDiskStore::WriteBlock(IMGBlockRef* oldBlock, uint8_t* tile, int3
     int codec = IMG_CODEC_RAW;
     int predictor = IMG_PREDICT_NONE;
     uint32_t length = blockSize;
-    if (compress_) {
+    // A tile whose cost will pass the threshold goes raw at once: the
+    // prediction would be undone before the write.
+    if (compress_ && !IMGTileStoresRaw(tile, rowBytes, type, static_cast<int32_t>(blockSize))) {
         predictor = IMG_PREDICT_PLANE;
         codec = IMGPredictTile(tile, rowBytes, type, static_cast<int32_t>(blockSize), scratch_, &predictor);
         if (codec == IMG_CODEC_SOLID) {

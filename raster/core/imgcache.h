@@ -80,6 +80,7 @@ public:
     int32_t LruCount();
     uint32_t BlockSize() const;
     const IMGMemoryStore* Memory() const { return memory_; }
+    const IMGDiskStore* Disk() const { return disk_; }
 
 private:
     IMGCacheTile* NewEntry(int32_t rowBytes, int32_t type, int32_t lock);

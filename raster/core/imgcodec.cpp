@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "raster/core/imgcodecwide.h"
 #include "raster/core/imgtables.h"
 
 uint32_t IMGCodecLowThreshold = 1310720u;
@@ -319,6 +320,74 @@ int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize,
     if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
     if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
     return IMG_CODEC_PACK;
+}
+
+namespace {
+
+// The predictor's cost of bytes from `from` to `to` - 1 against the byte
+// `back` before each: |a - b| of the unsigned bytes, or with `wrapped` the
+// table's magnitude of the difference byte.
+uint64_t DiffCost(const uint8_t* tile, int32_t from, int32_t to, int32_t back, bool wrapped) {
+    if (to <= from) return 0;
+    if (IMGCpuFeatures & IMG_CPU_SSE2) return IMGWideDiffCost(tile, from, to, back, wrapped ? 1 : 0);
+    const uint32_t* magnitude = Tables().magnitude;
+    uint64_t cost = 0;
+    for (int32_t i = from; i < to; ++i)
+        cost += wrapped ? magnitude[static_cast<uint8_t>(tile[i] - tile[i - back])]
+                        : AbsDiff(tile[i], tile[i - back]);
+    return cost;
+}
+
+// The 16-bit predictor's cost of values from `from` to `to` - 1 against the
+// value `back` before each.
+uint64_t DiffCost16(const uint8_t* tile, int32_t from, int32_t to, int32_t back) {
+    uint64_t cost = 0;
+    for (int32_t i = from; i < to; ++i)
+        cost += Magnitude16((Load16(tile + 2 * i) - Load16(tile + 2 * (i - back))) & 0xFFFFu);
+    return cost;
+}
+
+}  // namespace
+
+int IMGTileStoresRaw(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize) {
+    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) return 0;
+    bool wide;
+    int step = PixelStep(type, &wide);
+    if (step == 0 || rowBytes <= 0) return 0;
+    int32_t rows = blockSize / rowBytes;
+    if (rows == 0) return 0;
+    int32_t used = rows * rowBytes;
+    // A cost above this answers raw: the high threshold for all types, the
+    // low one too for 8-bit types.
+    uint64_t limit = IMGCodecHighThreshold;
+    if (!wide && IMGCodecLowThreshold < limit) limit = IMGCodecLowThreshold;
+    // The same terms as IMGPredictTile's, taken in stretches of a few rows
+    // from the first row on; each term reads bytes the prediction has not
+    // yet changed when it forms it, so the original tile gives them all.
+    uint64_t cost = 0;
+    const int32_t stretch = 8 * rowBytes;
+    if (!wide) {
+        int32_t span = used - rowBytes;
+        int32_t packedFrom = used;
+        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
+            packedFrom = used - (span / 16) * 16;
+        cost = DiffCost(tile, step, rowBytes, step, true);
+        for (int32_t at = rowBytes; at < used && cost <= limit; at += stretch) {
+            int32_t end = at + stretch < used ? at + stretch : used;
+            int32_t split = packedFrom < at ? at : packedFrom > end ? end : packedFrom;
+            cost += DiffCost(tile, at, split, rowBytes, true) + DiffCost(tile, split, end, rowBytes, false);
+        }
+    } else {
+        int32_t rowValues = rowBytes / 2, values = rows * rowValues;
+        cost = DiffCost16(tile, step, rowValues, step);
+        for (int32_t at = rowValues; at < values && cost <= limit; at += stretch / 2) {
+            int32_t end = at + stretch / 2 < values ? at + stretch / 2 : values;
+            cost += DiffCost16(tile, at, end, rowValues);
+        }
+    }
+    if (cost <= limit) return 0;
+    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
+    return 1;
 }
 
 int IMGUnpredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,

@@ -51,6 +51,12 @@ inline size_t IMGCodecBound(size_t length) { return length + length / 2 + 16; }
 // row are set to 0. scratch is not used (kept for callers).
 int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* scratch,
                    int* predictor);
+// Whether IMGPredictTile would answer IMG_CODEC_RAW for the tile, decided
+// from its cost without predicting and reading no further than the cost
+// needs to pass the threshold (the cost only grows). 1: the tile is left as
+// predicting and undoing it would leave it (the bytes after the last full
+// row set to 0), to be stored raw; 0: the tile is untouched.
+int IMGTileStoresRaw(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize);
 // Undoes IMGPredictTile for predictor IMG_PREDICT_PLANE; IMG_PREDICT_NONE
 // changes nothing. Returns 1.
 int IMGUnpredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* scratch,

@@ -1,7 +1,8 @@
 // The seam of the native build: a recursive std::mutex, a linked list and
-// stdio files.
+// files written and read at their offsets.
 #include "raster/core/imgseam.h"
 
+#include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -63,7 +64,7 @@ void* IMGPtrList::GetNext(Position& pos) const {
 }
 
 struct IMGSwapFile::Impl {
-    FILE* file = nullptr;
+    int fd = -1;
     std::string path;
 };
 
@@ -76,37 +77,44 @@ IMGSwapFile* IMGSwapFile::Create() {
     int fd = mkstemp(&path[0]);
     if (fd < 0) return nullptr;
     unlink(path.c_str());
-    FILE* f = fdopen(fd, "w+b");
-    if (!f) {
-        close(fd);
-        return nullptr;
-    }
     IMGSwapFile* swap = new IMGSwapFile;
-    swap->impl_ = new Impl{f, path};
+    swap->impl_ = new Impl{fd, path};
     return swap;
 }
 
 IMGSwapFile::~IMGSwapFile() {
-    if (impl_ && impl_->file) fclose(impl_->file);
+    if (impl_ && impl_->fd >= 0) close(impl_->fd);
     delete impl_;
 }
 
+namespace {
+
+// Positioned transfers straight to the file (no stream buffer to copy
+// through or flush on every seek), repeated until all bytes moved; a
+// transfer that moves nothing (end of file on a read) fails.
+template <typename Byte, typename Move>
+bool TransferAll(int fd, Byte* p, uint32_t bytes, off_t at, Move move) {
+    while (bytes > 0) {
+        ssize_t n = move(fd, p, bytes, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        at += n;
+        bytes -= static_cast<uint32_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
 bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
     if (IMGFileFaultRequested(IMG_FILE_WRITE)) return false;
-    if (fseeko(impl_->file, offset, SEEK_SET) != 0) return false;
-    bool ok = fwrite(data, 1, bytes, impl_->file) == bytes;
-    // A failed write may leave the stream's error set; later operations
-    // start afresh.
-    clearerr(impl_->file);
-    return ok;
+    return TransferAll(impl_->fd, static_cast<const char*>(data), bytes, offset, pwrite);
 }
 
 bool IMGSwapFile::Read(uint32_t offset, void* data, uint32_t bytes) {
     if (IMGFileFaultRequested(IMG_FILE_READ)) return false;
-    if (fseeko(impl_->file, offset, SEEK_SET) != 0) return false;
-    bool ok = fread(data, 1, bytes, impl_->file) == bytes;
-    clearerr(impl_->file);
-    return ok;
+    return TransferAll(impl_->fd, static_cast<char*>(data), bytes, offset, pread);
 }
 
 const char* IMGSwapFile::Path() const { return impl_->path.c_str(); }

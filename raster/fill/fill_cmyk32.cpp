@@ -16,10 +16,14 @@ IMG_FILL_PLAIN_BY_WALK(AddLessMaxInk)
 
 #define CMYK32_ROW(word, Mode) IMG_FILL_ROW(IMGFillCMYK32, word, Mode, 4)
 
-// 0 copy: the plain copy stores one word a pixel; slot 5 weighs by
-// T[T[row1 row2] opacity].
+// 0 copy: the plain copy stores one word a pixel (with SSE2 aligned 16-byte
+// stores); slot 5 weighs by T[T[row1 row2] opacity].
 void IMGFillCMYK32Copy(IMG_FILL_KERNEL_ARGS) {
-    if (count > 0) StoreCMYK32(count, dst, context->color.value.bytes);
+    if (count <= 0) return;
+    if (WideStoreWanted(count, 4))
+        WideFillStore(dst, context->color.value.bytes, 4, 4 * count);
+    else
+        StoreCMYK32(count, dst, context->color.value.bytes);
 }
 IMG_FILL_WEIGHTED(IMGFillCMYK32, Copy, Bytes4<Copy8>, 4, WeightRow2OpacityCopy)
 

@@ -13,8 +13,9 @@ using namespace imgfill;
         PackedThenScalar<Bytes3<Mode>>(packed, count, dst, context->color.value.bytes); \
     }
 
-// 0 copy: the plain copy stores 4 pixels as three words; slot 5 weighs by
-// T[T[row1 row2] opacity], as the copies of every 8-bit table do.
+// 0 copy: the plain copy stores 4 pixels as three words (which the compiler
+// widens: as fast as the aligned pattern stores of the CMYK32 copy); slot 5
+// weighs by T[T[row1 row2] opacity], as the copies of every 8-bit table do.
 void IMGFillRGB24Copy(IMG_FILL_KERNEL_ARGS) {
     if (count > 0) StoreRGB24(count, dst, context->color.value.bytes);
 }

@@ -1,6 +1,8 @@
 // The fill kernels' own wide section: the constant colour's products with the
 // weight are formed once, so each destination byte costs one multiply and the
 // division. Built with the SSE2 flags.
+#include <string.h>
+
 #include "raster/fill/fillsections.h"
 #include "raster/merge/sse2util.h"
 
@@ -83,6 +85,70 @@ void WideFillBytewise(int op, uint8_t* dst, const uint8_t* pattern48, int32_t by
             Bytewise<kFillAddInk>(dst, pattern48, bytes);
             break;
     }
+}
+
+namespace {
+inline void Put(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+}  // namespace
+
+void WideFillStore(uint8_t* dst, const uint8_t* pixel, int size, int32_t bytes) {
+    // Byte i of the span is pixel[i mod size]; 48 bytes hold whole periods
+    // of both sizes, and the pattern from the head's end on is the same
+    // bytes turned by the head.
+    int32_t head = static_cast<int32_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15);
+    if (head > bytes) head = bytes;
+    int k = 0;
+    for (int32_t i = 0; i < head; ++i) {
+        dst[i] = pixel[k];
+        if (++k == size) k = 0;
+    }
+    uint8_t turned[48];
+    __m128i p0, p1, p2;
+    if (size == 4) {
+        // One register: the pixel's word turned by the head's bytes.
+        uint32_t word;
+        memcpy(&word, pixel, 4);
+        if (k) word = (word >> (8 * k)) | (word << (32 - 8 * k));
+        p0 = p1 = p2 = _mm_set1_epi32(static_cast<int>(word));
+        Store(turned, p0);
+        Store(turned + 16, p0);
+        Store(turned + 32, p0);
+    } else {
+        for (int i = 0; i < 48; ++i) {
+            turned[i] = pixel[k];
+            if (++k == size) k = 0;
+        }
+        p0 = Load(turned);
+        p1 = Load(turned + 16);
+        p2 = Load(turned + 32);
+    }
+    uint8_t* p = dst + head;
+    int32_t left = bytes - head;
+    // 192 bytes a step, twelve stores written out (a loop of fewer per step
+    // stores at half the rate).
+    uint8_t* end = p + (left - left % 192);
+    left %= 192;
+    for (; p < end; p += 192) {
+        Put(p, p0);
+        Put(p + 16, p1);
+        Put(p + 32, p2);
+        Put(p + 48, p0);
+        Put(p + 64, p1);
+        Put(p + 80, p2);
+        Put(p + 96, p0);
+        Put(p + 112, p1);
+        Put(p + 128, p2);
+        Put(p + 144, p0);
+        Put(p + 160, p1);
+        Put(p + 176, p2);
+    }
+    // Fewer than 192 bytes are left: the pattern's registers in turn, then
+    // its bytes.
+    const __m128i blocks[3] = {p0, p1, p2};
+    int32_t at = 0;
+    int b = 0;
+    for (; left - at >= 16; at += 16, b = b == 2 ? 0 : b + 1) Put(p + at, blocks[b]);
+    for (int32_t i = 16 * b; at < left; ++at, ++i) p[at] = turned[i];
 }
 
 }  // namespace imgfill

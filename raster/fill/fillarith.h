@@ -211,6 +211,12 @@ inline void StoreBytes(int32_t count, uint8_t* dst, uint8_t v) {
     for (; i < count; ++i) dst[i] = v;
 }
 
+// The plain copies store through WideFillStore with the SSE2 bit from 64
+// bytes on; shorter spans and processors without it take the word stores.
+inline bool WideStoreWanted(int32_t count, int size) {
+    return (IMGCpuFeatures & IMG_CPU_SSE2) != 0 && count * size >= 64;
+}
+
 // Stores count pixels of 4 bytes, one 32-bit word each.
 inline void StoreCMYK32(int32_t count, uint8_t* dst, const uint8_t* colour) {
     uint32_t word = Word(colour);

@@ -3,10 +3,16 @@
 // packers and unpackers, LZW both ways, and the disk store's swap-out and
 // read-back with compression on and off, beside memcpy of a tile. Two tiles:
 // "smooth" (gentle slopes with a little noise, as photographs predict) and
-// "noise" (random bytes: the packers' and LZW's worst case). Run from a tree
-// built without the sanitizers.
+// "noise" (random bytes: the packers' and LZW's worst case). Then the
+// store's own write and read of a working set of 512 tiles (32 MB, a tile
+// to a call) beside a plain sequential write and read of a file of that size
+// in the same directory, 64 KB a call: the limit of the disk. Run from a
+// tree built without the sanitizers.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 #include <random>
@@ -14,6 +20,7 @@
 
 #include "raster/core/imgblock.h"
 #include "raster/core/imgcodec.h"
+#include "raster/core/imgtables.h"
 
 namespace {
 
@@ -142,6 +149,71 @@ void ReadBack(benchmark::State& state, bool smooth, int compress) {
     Count(state);
 }
 
+const int32_t kWorkingTiles = 512;
+
+void CountWorkingSet(benchmark::State& state) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kWorkingTiles * kBlock);
+}
+
+// Tiles of one kind, each a little different from the last.
+std::vector<Bytes> WorkingSet(bool smooth) {
+    std::vector<Bytes> tiles(kWorkingTiles, Tile(smooth));
+    for (int32_t i = 0; i < kWorkingTiles; ++i)
+        for (int32_t k = 0; k < kBlock; k += 97) tiles[i][k] = static_cast<uint8_t>(tiles[i][k] + i);
+    return tiles;
+}
+
+// The store writes every tile of the working set into its block (the tiles
+// put back as they were outside the timing: a swap-out may leave a tile
+// predicted), or reads every block back.
+void StoreWorkingSet(benchmark::State& state, bool smooth, int compress, bool read) {
+    IMGDiskStore store(kBlock, compress);
+    std::vector<Bytes> pristine = WorkingSet(smooth), tiles = pristine;
+    std::vector<IMGBlockRef*> blocks(kWorkingTiles, nullptr);
+    int solid;
+    for (int32_t i = 0; i < kWorkingTiles; ++i)
+        blocks[i] = store.WriteBlock(nullptr, tiles[i].data(), kRowBytes, IMG_TYPE_RGB24, &solid);
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kWorkingTiles; ++i) {
+            if (read ? !store.ReadBlock(blocks[i], tiles[i].data(), kRowBytes, IMG_TYPE_RGB24)
+                     : !(blocks[i] =
+                             store.WriteBlock(blocks[i], tiles[i].data(), kRowBytes, IMG_TYPE_RGB24, &solid)))
+                state.SkipWithError("the store failed");
+        }
+        state.PauseTiming();
+        tiles = pristine;
+        state.ResumeTiming();
+    }
+    CountWorkingSet(state);
+}
+
+// The same bytes through a plain file of the same directory as the swap
+// files, written or read in order, 64 KB a call.
+void PlainFile(benchmark::State& state, bool read) {
+    const char* dir = getenv("TMPDIR");
+    std::string path = std::string(dir && *dir ? dir : "/tmp") + "/plainXXXXXX";
+    int fd = mkstemp(&path[0]);
+    if (fd < 0) {
+        state.SkipWithError("no file");
+        return;
+    }
+    unlink(path.c_str());
+    std::vector<Bytes> tiles = WorkingSet(false);
+    for (int32_t i = 0; i < kWorkingTiles; ++i)
+        if (pwrite(fd, tiles[i].data(), kBlock, static_cast<off_t>(i) * kBlock) != kBlock)
+            state.SkipWithError("write failed");
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kWorkingTiles; ++i) {
+            off_t at = static_cast<off_t>(i) * kBlock;
+            ssize_t n =
+                read ? pread(fd, tiles[i].data(), kBlock, at) : pwrite(fd, tiles[i].data(), kBlock, at);
+            if (n != kBlock) state.SkipWithError("the file failed");
+        }
+    }
+    close(fd);
+    CountWorkingSet(state);
+}
+
 void Register() {
     benchmark::RegisterBenchmark("memcpy/tile", Memcpy);
     for (bool smooth : {true, false}) {
@@ -163,11 +235,23 @@ void Register() {
             benchmark::RegisterBenchmark((name("readback") + "/" + c).c_str(), ReadBack, smooth, compress);
         }
     }
+    for (bool read : {false, true}) {
+        const char* way = read ? "read" : "write";
+        benchmark::RegisterBenchmark((std::string("file/") + way).c_str(), PlainFile, read);
+        for (bool smooth : {true, false}) {
+            for (int compress : {1, 0}) {
+                std::string name = std::string("store/") + way + (smooth ? "/smooth" : "/noise") +
+                                   (compress ? "/compressed" : "/raw");
+                benchmark::RegisterBenchmark(name.c_str(), StoreWorkingSet, smooth, compress, read);
+            }
+        }
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    IMGInitEngineTables();  // the processor's feature bits, as the engine has them
     Register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -39,12 +39,15 @@ namespace {
 
 enum { SIDE = 2048 };  // 4 megapixels
 
-void StartEngine() {
+// Every image of storage kind 1 in the cache; by default 2,048 blocks of
+// 64 KB (no swapping), else `blocks` blocks with the disk store's
+// compression as given.
+void StartEngine(uint32_t blocks = 0, int32_t compress = 0) {
     IMGEngineSettings s = IMGDefaultEngineSettings();
-    s.cacheSizeLimit = 4;  // every image of storage kind 1 in the cache
-    s.pageBlocks = 16;
-    s.pageMaximum = 128;  // 2,048 blocks of 64 KB: no swapping
-    s.compress = 0;
+    s.cacheSizeLimit = 4;
+    s.pageBlocks = blocks ? 1 : 16;
+    s.pageMaximum = blocks ? blocks : 128;
+    s.compress = compress;
     IMGInitialize(&s);
 }
 
@@ -59,8 +62,9 @@ IMGPalette* ColourPalette() {
     return &palette;
 }
 
-// A cached image of random pixels.
-IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed) {
+// A cached image of random pixels, or with `smooth` of gentle slopes with a
+// little noise (as photographs predict).
+IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed, bool smooth = false) {
     IMGImage* image = type == IMG_TYPE_PALETTE
                           ? IMGCreatePalettedImage(ColourPalette(), width, height, 8, 1, 0, 0,
                                                    IMG_STORAGE_CACHE, nullptr, nullptr)
@@ -71,7 +75,10 @@ IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed
     for (IMGTile* t = IMGTileIterBegin(&it, image, &image->bounds, IMGLockTileWrite); t;
          t = IMGTileIterNext(&it)) {
         size_t bytes = static_cast<size_t>(t->rowBytes) * (t->rect.top - t->rect.bottom + 1);
-        for (size_t i = 0; i < bytes; ++i) t->data[i] = static_cast<uint8_t>(random());
+        for (size_t i = 0; i < bytes; ++i) {
+            size_t x = t->rect.left * 4 + i % t->rowBytes, y = t->rect.bottom + i / t->rowBytes;
+            t->data[i] = static_cast<uint8_t>(smooth ? x / 24 + y / 8 + random() % 5 : random());
+        }
     }
     IMGTileIterEnd(&it);
     return image;
@@ -159,6 +166,79 @@ BENCHMARK(BM_ComposeRGB24)
     ->Args({28, 255, 0})
     ->Args({28, 128, 0})
     ->Args({28, 255, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The copy the issue measures on CMYK32, 4 bytes a pixel as x8r8g8b8.
+void BM_ComposeCMYK32(benchmark::State& state) {
+    int32_t mode = static_cast<int32_t>(state.range(0));
+    int32_t opacity = static_cast<int32_t>(state.range(1));
+    Compose(
+        state, [mode](const Run& r) { return Shifted(r, mode); }, IMG_TYPE_CMYK32, IMG_TYPE_CMYK32, SIDE,
+        SIDE, opacity, 1, false);
+}
+BENCHMARK(BM_ComposeCMYK32)
+    ->ArgNames({"mode", "opacity"})
+    ->Args({0, 255})
+    ->Args({0, 128})
+    ->Unit(benchmark::kMillisecond);
+
+// memcpy of the bytes of one 4-megapixel image of 3 and of 4 bytes a pixel,
+// in one call: the bound of a plain copy, in megapixels a second.
+void BM_Memcpy(benchmark::State& state) {
+    size_t bytes = static_cast<size_t>(SIDE) * SIDE * state.range(0);
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    for (auto _ : state) {
+        memcpy(b.data(), a.data(), bytes);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(state.range(0) == 3 ? "RGB24 bytes" : "CMYK32 bytes");
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(SIDE) * SIDE / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Memcpy)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// The working set four times the memory store: the compose copy (RGB24,
+// shifted as above) and the RGB24 to CMYK32 conversion with the default
+// settings (compression on) and with compression off, beside the same in
+// memory (storage 0), on random and on smooth pixels. The blocks are a
+// quarter of the tiles of both images.
+uint32_t TilesOf(int32_t type) {
+    IMGTileGeometry g = IMGTileGeometryOf(type);
+    return static_cast<uint32_t>(((SIDE + g.width - 1) / g.width) * ((SIDE + g.height - 1) / g.height));
+}
+
+void BM_Swapped(benchmark::State& state) {
+    bool convert = state.range(0) != 0;
+    int32_t store = static_cast<int32_t>(state.range(1));  // 0 memory, 1 compressed, 2 raw
+    bool smooth = state.range(2) != 0;
+    int32_t dstType = convert ? IMG_TYPE_CMYK32 : IMG_TYPE_RGB24;
+    uint32_t tiles = TilesOf(IMG_TYPE_RGB24) + TilesOf(dstType);
+    StartEngine(store ? tiles / 4 : 2048, store == 1);
+    IMGImage* src = RandomImage(IMG_TYPE_RGB24, SIDE, SIDE, 2, smooth);
+    IMGImage* dst = RandomImage(dstType, SIDE, SIDE, 1, smooth);
+    IMGOpContext* context = IMGCreateOpContext();
+    auto call = [&]() {
+        if (convert) return IMGConvertImage(context, dst, 0, 0, src, 0, 0, SIDE, SIDE);
+        return IMGCompose(context, dst, 0, 0, SIDE - 1, SIDE - 1, nullptr, src, 1, 1, SIDE - 1, SIDE - 1,
+                          nullptr, IMG_MODE_COPY);
+    };
+    if (!src || !dst || !context || !call()) state.SkipWithError("the images or the first pass failed");
+    for (auto _ : state)
+        if (!call()) state.SkipWithError("the pass failed");
+    static const char* const stores[] = {"in memory", "4x the memory store, compressed",
+                                         "4x the memory store, raw"};
+    state.SetLabel(std::string(convert ? "RGB24 to CMYK32" : "compose copy") + ", " + stores[store] +
+                   (smooth ? ", smooth" : ", noise"));
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(SIDE) * SIDE / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    IMGDestroyOpContext(context);
+    IMGDestroyImage(dst);
+    IMGDestroyImage(src);
+    IMGShutdown();
+}
+BENCHMARK(BM_Swapped)
+    ->ArgNames({"convert", "store", "smooth"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Mode 0 between types: through the working type of the plan.

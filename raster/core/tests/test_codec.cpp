@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "raster/core/imgcodec.h"
@@ -297,6 +298,21 @@ struct Thresholds {
     uint32_t savedLow, savedHigh;
 };
 
+// The early raw decision against the predictor itself: IMGTileStoresRaw
+// says raw exactly when IMGPredictTile answers IMG_CODEC_RAW, and then
+// leaves the tile as predicting and undoing it does; otherwise it leaves
+// the tile untouched.
+void ExpectTheRawDecisionOfThePredictor(const Bytes& tile, int32_t rowBytes, int type,
+                                        const std::string& what) {
+    Bytes reference = tile;
+    int predictor = IMG_PREDICT_PLANE;
+    bool raw = IMGPredictTile(reference.data(), rowBytes, type, kBlock, nullptr, &predictor) == IMG_CODEC_RAW;
+    if (raw) IMGUnpredictTile(reference.data(), rowBytes, type, kBlock, nullptr, predictor);
+    Bytes early = tile;
+    EXPECT_EQ(raw ? 1 : 0, IMGTileStoresRaw(early.data(), rowBytes, type, kBlock)) << what;
+    EXPECT_TRUE(raw ? early == reference : early == tile) << what << ": the tile bytes";
+}
+
 TEST(Predictor, ACostAboveTheLowThresholdIsRawFor8BitTypesOnlyAndAboveTheHighOneForAll) {
     // Rows of 256 bytes, each one above the row before in every byte (every
     // value of 16-bit tiles), the first row uniform: the cost is the count of
@@ -326,6 +342,13 @@ TEST(Predictor, ACostAboveTheLowThresholdIsRawFor8BitTypesOnlyAndAboveTheHighOne
             int y = i / 256;
             tile[i] = static_cast<uint8_t>(c.type == IMG_TYPE_GRAY16 ? (i % 2 ? 0 : y) : y - 128);
         }
+        for (uint32_t bits : {0u, static_cast<uint32_t>(IMG_CPU_SSE2)}) {
+            uint32_t saved = IMGCpuFeatures;
+            IMGCpuFeatures = (saved & ~static_cast<uint32_t>(IMG_CPU_SSE2)) | bits;
+            ExpectTheRawDecisionOfThePredictor(tile, 256, c.type,
+                                               std::string(c.what) + (bits ? ", wide" : ""));
+            IMGCpuFeatures = saved;
+        }
         int predictor = IMG_PREDICT_PLANE;
         EXPECT_EQ(c.codec, IMGPredictTile(tile.data(), 256, c.type, kBlock, nullptr, &predictor)) << c.what;
     }
@@ -339,10 +362,38 @@ TEST(Predictor, ThePackedPathMeasuresTheUnsignedDistance) {
         CpuBit bit(mmx);
         Bytes tile(kBlock);
         for (int32_t i = 0; i < kBlock; ++i) tile[i] = (i / 256) % 2 ? 255 : 0;
+        ExpectTheRawDecisionOfThePredictor(tile, 256, IMG_TYPE_GRAY8,
+                                           mmx ? "rows of 0 and 255, packed" : "rows of 0 and 255");
         int predictor = IMG_PREDICT_PLANE;
         EXPECT_EQ(mmx ? IMG_CODEC_RAW : IMG_CODEC_PACK,
                   IMGPredictTile(tile.data(), 256, IMG_TYPE_GRAY8, kBlock, nullptr, &predictor))
             << (mmx ? "with" : "without") << " the packed path";
+    }
+}
+
+// Tiles from smooth to noise, in every type with a pixel step, with and
+// without the packed and the wide bits: the thresholds fall inside and
+// outside the tiles' costs.
+TEST(Predictor, TheEarlyRawDecisionIsThePredictorsOwn) {
+    std::mt19937 random(12);
+    const uint32_t bitSets[] = {0, IMG_CPU_MMX, IMG_CPU_SSE2, IMG_CPU_MMX | IMG_CPU_SSE2};
+    for (uint32_t bits : bitSets) {
+        uint32_t saved = IMGCpuFeatures;
+        IMGCpuFeatures = (saved & ~static_cast<uint32_t>(IMG_CPU_MMX | IMG_CPU_SSE2)) | bits;
+        for (const TypeCase& c : kPredictedTypes) {
+            for (int amplitude : {0, 1, 3, 8, 17, 24, 40, 64, 256}) {
+                Bytes tile = SmoothTile(c);
+                for (auto& b : tile) b = static_cast<uint8_t>(b + (amplitude ? random() % amplitude : 0));
+                ExpectTheRawDecisionOfThePredictor(tile, c.rowBytes, c.type,
+                                                   std::string(c.name) + ", noise " +
+                                                       std::to_string(amplitude) + ", bits " +
+                                                       std::to_string(bits));
+            }
+        }
+        Bytes noise = RandomTile(random);
+        for (int type : {IMG_TYPE_BITMAP1, IMG_TYPE_PALETTE, IMG_TYPE_HEXACHROME48})
+            ExpectTheRawDecisionOfThePredictor(noise, 256, type, "a type the predictor leaves alone");
+        IMGCpuFeatures = saved;
     }
 }
 

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/core/imgblock.h"
+#include "raster/core/imgcache.h"
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpixel.h"
 #include "raster/core/tests/filefaults.h"
@@ -918,4 +920,100 @@ TEST_F(ComposeTest, MasksLeftOutOfTheMergeDoNotMakeItWeighted) {
         }
     }
     EXPECT_GT(cases, 0u);
+}
+
+namespace {
+
+// Pixels whose tiles meet every road of the disk store: uniform stretches
+// (solid when evicted), gentle slopes (predicted and packed) and noise
+// (raw), in bands across the image.
+std::vector<uint8_t> BandedPixels(const Shape& s, uint32_t seed) {
+    std::vector<uint8_t> out = RandomPixels(s, seed);
+    size_t rowBytes = RowBytes(s);
+    std::mt19937 random(seed);
+    for (int32_t y = 0; y < s.height; ++y) {
+        for (size_t i = 0; i < rowBytes; ++i) {
+            size_t x = i * 8 / static_cast<size_t>(s.bits);
+            uint8_t& b = out[y * rowBytes + i];
+            if (x < static_cast<size_t>(s.width) / 3)
+                b = static_cast<uint8_t>(0x40 + i % (s.bits / 8));
+            else if (x < static_cast<size_t>(s.width) * 2 / 3)
+                b = static_cast<uint8_t>(i / 7 + y / 5 + random() % 3);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The same composes over one-tile heap images, over images in the memory
+// store and over images whose tiles swap through the disk store (a memory
+// store of a few blocks, compression on and off) give the same bytes:
+// plain and at opacity 128, through a selection mask of runs and through
+// both images' transparency, at offsets that line no tile up.
+TEST_F(ComposeTest, ImagesSwappedThroughTheDiskStoreComposeAsHeapImages) {
+    const struct {
+        uint32_t blocks;
+        int32_t compress;
+        const char* name;
+    } stores[] = {{512, 1, "memory store"}, {4, 1, "disk store, compressed"}, {4, 0, "disk store, raw"}};
+    const struct {
+        int32_t mode, opacity;
+        bool mask, transparency;
+    } cases[] = {{IMG_MODE_COPY, 255, false, false},
+                 {IMG_MODE_COPY, 128, false, false},
+                 {IMG_MODE_COPY, 255, true, false},
+                 {IMG_MODE_MULTIPLY, 255, false, true},
+                 {IMG_MODE_COPY, 128, true, true}};
+    const Area a = {7, 5, 281, 251};
+    const int32_t sx = 3, sy = 11;
+    for (const Shape& shape : {Shape{IMG_TYPE_RGB24, 24, 300, 270}, Shape{IMG_TYPE_CMYK32, 32, 300, 270},
+                               Shape{IMG_TYPE_GRAY8, 8, 300, 270}, Shape{IMG_TYPE_GRAY16, 16, 300, 270}}) {
+        const std::vector<uint8_t> start = BandedPixels(shape, 201), srcPixels = BandedPixels(shape, 202);
+        for (const auto& store : stores) {
+            IMGShutdown();
+            Start(store.blocks, store.compress);
+            for (const auto& c : cases) {
+                SCOPED_TRACE(::testing::Message()
+                             << ShapeName(shape) << ", " << store.name << ", mode " << c.mode << " opacity "
+                             << c.opacity << (c.mask ? ", mask" : "")
+                             << (c.transparency ? ", transparency" : ""));
+                ContextPtr context = Context(c.opacity);
+                std::vector<uint8_t> got[2];
+                int32_t storages[2] = {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE};
+                for (int i = 0; i < 2; ++i) {
+                    ImagePtr src = Made(shape, storages[i], srcPixels), dst = Made(shape, storages[i], start);
+                    ASSERT_TRUE(src && dst);
+                    if (c.mask)
+                        IMGAttachMask(dst.get(), MaskOf(shape.width, shape.height, [](int32_t x, int32_t y) {
+                                          return (x / 13 + y / 9) % 3 != 0;
+                                      }));
+                    if (c.transparency) {
+                        auto weight = [](int32_t x, int32_t y) {
+                            return static_cast<uint8_t>((x / 17 + y / 19) % 3 == 0 ? 0
+                                                                                   : (x * 7 + y * 3) % 256);
+                        };
+                        src->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_HEAP, weight);
+                        dst->transparency = WeightsOf(shape.width, shape.height, IMG_STORAGE_HEAP, weight);
+                    }
+                    uint32_t flags = static_cast<uint32_t>(c.mode) |
+                                     (c.transparency ? uint32_t{IMG_COMPOSE_SOURCE_TRANSPARENCY} : 0u);
+                    ASSERT_EQ(1, IMGCompose(context.get(), dst.get(), a.x, a.y, a.w, a.h, nullptr, src.get(),
+                                            sx, sy, a.w, a.h, nullptr, flags));
+                    got[i] = ReadPixels(dst.get());
+                    if (c.mask) IMGDestroyMask(IMGAttachMask(dst.get(), nullptr));
+                }
+                EXPECT_TRUE(got[0] == got[1]) << "the cached images' bytes differ from the heap images'";
+            }
+            // The swapped runs went through the store's roads: raw blocks,
+            // and with compression packed ones too.
+            const IMGDiskStore* disk = IMGTheTileCache->Disk();
+            uint64_t raw = disk->Bucket(0).bytesInUse, packed = 0;
+            for (int b = 1; b < IMG_BUCKET_COUNT; ++b) packed += disk->Bucket(b).bytesInUse;
+            if (store.blocks < 512) {
+                EXPECT_GT(raw, 0u) << store.name;
+                EXPECT_EQ(store.compress != 0, packed > 0) << store.name;
+            }
+        }
+    }
 }

@@ -6,8 +6,9 @@
 // them pixman's solid fill (SRC of a solid colour), its masked fills (OVER of
 // a solid colour through an a8 mask row, and through a solid opacity of 128)
 // and its blend operators with a solid source, each on r8g8b8 (the bytes of
-// RGB24) and on x8r8g8b8 (its fast paths, 4 bytes a pixel as CMYK32), and
-// memset as the bound of a plain fill. The rows are restored to their random
+// RGB24) and on x8r8g8b8 (its fast paths, 4 bytes a pixel as CMYK32),
+// pixman_fill (its fastest solid fill, on 32-bit pixels, one call over all
+// rows), and memset as the bound of a plain fill. The rows are restored to their random
 // bytes after every step, outside the timing. Run from a tree built without
 // the sanitizers; bench_table.py turns the JSON output into the report's
 // table.
@@ -93,6 +94,18 @@ void Pixman(benchmark::State& state, pixman_op_t op, Mask maskKind, pixman_forma
     Count(state, shape);
 }
 
+// pixman_fill over all rows of 32-bit pixels at once.
+void PixmanFill(benchmark::State& state, Shape shape) {
+    Rows& rows = RowsFor<Rows>(shape, 4);
+    for (auto _ : state) {
+        pixman_fill(reinterpret_cast<uint32_t*>(rows.dst.data()), rows.stride / 4, 32, 0, 0, rows.width,
+                    rows.rows, 0x28D2963Cu);
+        benchmark::ClobberMemory();
+        rows.Restore(state);
+    }
+    Count(state, shape);
+}
+
 void Memset(benchmark::State& state, int size, Shape shape) {
     Rows& rows = RowsFor<Rows>(shape, size);
     for (auto _ : state) {
@@ -113,6 +126,8 @@ int main(int argc, char** argv) {
         int size;
     } formats[] = {{"r8g8b8", PIXMAN_r8g8b8, 3}, {"x8r8g8b8", PIXMAN_x8r8g8b8, 4}};
     for (Shape shape : {kSpan, kImage}) {
+        benchmark::RegisterBenchmark((std::string("pixman_fill/x8r8g8b8/") + shape.name).c_str(), PixmanFill,
+                                     shape);
         for (const auto& f : formats) {
             std::string tail = std::string("/") + f.name + "/" + shape.name;
             benchmark::RegisterBenchmark(("memset" + tail).c_str(), Memset, f.size, shape);

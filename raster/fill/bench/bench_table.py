@@ -9,7 +9,7 @@ kernels, plain and with opacity 128, beside pixman's operator with a solid
 source on r8g8b8 and on x8r8g8b8, and the ratios (RGB24 against r8g8b8,
 CMYK32 against x8r8g8b8); each of ours as "before → ours", without and with
 the wide paths. Above each table the bounds: memset, pixman's solid
-fill and its masked fills. With repetitions the medians are used.
+fill, pixman_fill and its masked fills. With repetitions the medians are used.
 """
 import os
 import sys
@@ -27,6 +27,7 @@ def main():
         for name in ("memset", "pixman/SolidFill", "pixman/MaskA8", "pixman/Opacity128"):
             row = [rates.get("%s/%s/%s" % (name, f, shape)) for f in ("r8g8b8", "x8r8g8b8")]
             print("| %s | %s | %s |" % (name, cell(row[0]), cell(row[1])))
+        print("| pixman_fill | | %s |" % cell(rates.get("pixman_fill/x8r8g8b8/%s" % shape)))
         modes = []
         for name in rates:
             parts = name.split("/")
