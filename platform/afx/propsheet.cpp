@@ -101,14 +101,14 @@ const BYTE* FindTemplate(HINSTANCE module, LPCSTR name, size_t* size) {
     return t;
 }
 
-// The font of the common controls' own sheet template (1006 a property
-// sheet, 1020 a wizard), as the class library takes it.
+// The font of the common controls' own sheet template (of a property sheet
+// or of a wizard), as the class library takes it.
 DialogFont SheetFont(bool wizard) {
     DialogFont font;
     size_t size = 0;
     const BYTE* t =
         FindTemplate(::GetModuleHandleA("comctl32.dll"),
-                     MAKEINTRESOURCEA(wizard ? 1020 : 1006), &size);
+                     MAKEINTRESOURCEA(wizard ? kComctlWizardTemplate : kComctlSheetTemplate), &size);
     TemplateLayout layout;
     if (t && ReadLayout(halvo::ByteView(t, size), &layout) && layout.hasFont && !layout.font.face.empty())
         font = layout.font;
