@@ -151,8 +151,8 @@ int LoadInkBook() {
 
 int LoadHexBook();
 
-// Loaded on first use without a reference, as the ink database is.
-// An entry's fixed part and at least the end of its name lie inside the block.
+// Loaded on first use without a reference, as the ink database is. An
+// entry's fixed part and at least the end of its name lie inside the block.
 const uint8_t* HexEntry(int number) {
     if (!g_hex.block && !LoadHexBook()) return nullptr;
     const ByteView block = BlockView(g_hex.block);
