@@ -42,6 +42,29 @@ TEST(ByteView, HasTakesExactlyTheRangesInsideTheView) {
     for (const Case& c : cases) EXPECT_EQ(v.Has(c.offset, c.count), c.inside) << c.what;
 }
 
+// Every small range of every small view against the sum taken wide, and
+// the same ranges moved next to the top of size_t, where the sum wraps.
+TEST(ByteView, HasAgreesWithTheWideSumAndNeverWraps) {
+    for (size_t size = 0; size <= 6; ++size) {
+        const ByteView v(kBytes, size);
+        for (size_t offset = 0; offset <= size + 2; ++offset)
+            for (size_t count = 0; count <= size + 2; ++count) {
+                const bool inside = static_cast<unsigned long long>(offset) + count <= size;
+                EXPECT_EQ(v.Has(offset, count), inside) << count << " at " << offset << " of " << size;
+                EXPECT_FALSE(v.Has(kMax - offset, count + 1)) << "an offset near the top";
+            }
+        // Counts with which offset + count wraps around to a small number
+        // (extra), which a plain sum would take for inside.
+        for (size_t offset = 1; offset <= size + 2; ++offset)
+            for (size_t extra = 0; extra < offset && extra <= 2; ++extra) {
+                const size_t count = kMax - offset + 1 + extra;
+                EXPECT_FALSE(v.Has(offset, count)) << "a sum that wraps to " << extra << " from " << offset;
+                ByteView part;
+                EXPECT_FALSE(v.Sub(offset, count, &part));
+            }
+    }
+}
+
 TEST(ByteView, AnEmptyOrNullViewHoldsOnlyTheEmptyRangeAtZero) {
     const ByteView none;
     const ByteView null(nullptr, 100);
