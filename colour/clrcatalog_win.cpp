@@ -5,6 +5,7 @@
 #include "colour/resource.h"
 #include "platform/icccodes/icccodes.h"
 #include "shared/busycursor.h"
+#include "shared/bytes.h"
 #include "shared/loadstr.h"
 
 #include <windows.h>
@@ -23,15 +24,10 @@ namespace {
 const char kCatalogFile[] = "icmprof.cat";
 bool g_firstCallDone = false;
 
-constexpr uint32_t Sig(char a, char b, char c, char d) {
-    return (uint32_t(uint8_t(a)) << 24) | (uint32_t(uint8_t(b)) << 16) | (uint32_t(uint8_t(c)) << 8) |
-           uint8_t(d);
-}
-constexpr uint32_t kMonitor = Sig('m', 'n', 't', 'r'), kPrinter = Sig('p', 'r', 't', 'r'),
-                   kScanner = Sig('s', 'c', 'n', 'r'), kRgb = Sig('R', 'G', 'B', ' '),
-                   kCmyk = Sig('C', 'M', 'Y', 'K');
-constexpr uint32_t kTagDmnd = Sig('d', 'm', 'n', 'd'), kTagDmdd = Sig('d', 'm', 'd', 'd'),
-                   kTagDesc = Sig('d', 'e', 's', 'c');
+using halvo::FourCC;
+constexpr uint32_t kMonitor = FourCC("mntr"), kPrinter = FourCC("prtr"), kScanner = FourCC("scnr"),
+                   kRgb = FourCC("RGB "), kCmyk = FourCC("CMYK");
+constexpr uint32_t kTagDmnd = FourCC("dmnd"), kTagDmdd = FourCC("dmdd"), kTagDesc = FourCC("desc");
 
 using Records = std::vector<CLRProfileCatalogRecord>;
 

@@ -8,6 +8,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "shared/bytes.h"
+
 enum CLRColorModel {
     CLR_MODEL_NONE = 0,  // no colour: a conversion that could not be made
     CLR_MODEL_PANTONE = 1,
@@ -114,23 +116,16 @@ inline uint8_t* CLRColorBytes(CLRColor* c) { return reinterpret_cast<uint8_t*>(c
 inline const uint8_t* CLRColorBytes(const CLRColor* c) { return reinterpret_cast<const uint8_t*>(c); }
 // A little-endian 16-bit value at byte offset (6, 8 or 10).
 inline unsigned CLRGetWord(const CLRColor* c, int offset) {
-    const uint8_t* b = CLRColorBytes(c) + offset;
-    return b[0] | (b[1] << 8);
+    return halvo::ByteView(CLRColorBytes(c), sizeof *c).Le16Or(static_cast<size_t>(offset), 0);
 }
 inline void CLRSetWord(CLRColor* c, int offset, unsigned v) {
-    uint8_t* b = CLRColorBytes(c) + offset;
-    b[0] = static_cast<uint8_t>(v);
-    b[1] = static_cast<uint8_t>(v >> 8);
+    halvo::PutLe16(CLRColorBytes(c) + offset, static_cast<uint16_t>(v));
 }
 // The signed 32-bit value of the model CLR_MODEL_BW (bytes 8-11).
 inline int32_t CLRGetBW(const CLRColor* c) {
-    const uint8_t* b = c->value.bytes;
-    return static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+    return static_cast<int32_t>(halvo::ByteView(CLRColorBytes(c), sizeof *c).Le32Or(8, 0));
 }
-inline void CLRSetBW(CLRColor* c, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) c->value.bytes[i] = static_cast<uint8_t>(u >> (8 * i));
-}
+inline void CLRSetBW(CLRColor* c, int32_t v) { halvo::PutLe32(c->value.bytes, static_cast<uint32_t>(v)); }
 
 // Model, kind 5, sub-kind, tint, spare and bytes 6-7 zero: the header of
 // every record a converter or the parser builds.

@@ -2,6 +2,7 @@
 #include "colour/clrconvert.h"
 #include "colour/clrplatform.h"
 #include "colour/resource.h"
+#include "shared/bytes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -23,17 +24,9 @@ constexpr int kHexTables = (CLR_HEX_COUNT + CLR_HEX_NUMBERS) * 4;
 constexpr int kHexFixed = 6 + 9;
 constexpr int kHexFileRecord = 40;
 
-uint32_t Get32(const uint8_t* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-unsigned Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-void Put16(uint8_t* p, unsigned v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+using halvo::ByteView;
+using halvo::PutLe16;
+using halvo::PutLe32;
 
 struct Book {
     MemHandle* block = nullptr;
@@ -104,13 +97,23 @@ void SetCmyk(CLRColor* c, const uint32_t* v) {
     for (int i = 0; i < 4; ++i) c->value.bytes[i] = static_cast<uint8_t>(v[i] > 100 ? 100 : v[i]);
 }
 
-const uint8_t* InkRecord(const uint8_t* block, int number) {
-    if (!block || number < 0 || number >= CLR_INK_LIMIT) return nullptr;
-    uint32_t off = Get32(block + CLR_INK_LIMIT * 4 + number * 4);
-    return off ? block + off : nullptr;
+// The block of a book as far as it was last sized; empty for none.
+ByteView BlockView(MemHandle* h) { return h ? ByteView(MemHandleLock(h), h->size) : ByteView(); }
+
+// The record of an ink number (0: no such ink): its fixed part and at least
+// the first byte of its name field lie inside the block.
+const uint8_t* InkRecord(const ByteView& block, int number) {
+    uint32_t off = 0;
+    if (number < 0 || number >= CLR_INK_LIMIT || !block.Le32(CLR_INK_LIMIT * 4 + number * 4, &off) || !off)
+        return nullptr;
+    return block.Has(off, kInkFixed + 1) ? block.data() + off : nullptr;
 }
 
-const uint8_t* InkBlock() { return static_cast<const uint8_t*>(CLRLockInks()); }
+ByteView InkBlock() {
+    // Locking may load the book: its size is known only after.
+    const void* data = CLRLockInks();
+    return data ? ByteView(data, g_inks.block->size) : ByteView();
+}
 
 const char kBuiltInInk[] = "1 249 245 131 100";
 
@@ -148,13 +151,16 @@ int LoadInkBook() {
 
 int LoadHexBook();
 
-// Loaded on first use without a reference, as the ink database is.
+// Loaded on first use without a reference, as the ink database is. An
+// entry's fixed part and at least the end of its name lie inside the block.
 const uint8_t* HexEntry(int number) {
     if (!g_hex.block && !LoadHexBook()) return nullptr;
-    const uint8_t* block = static_cast<const uint8_t*>(MemHandleLock(g_hex.block));
-    if (!block || number < 0 || number >= CLR_HEX_NUMBERS) return nullptr;
-    uint32_t off = Get32(block + CLR_HEX_COUNT * 4 + number * 4);
-    return off ? block + off : nullptr;
+    const ByteView block = BlockView(g_hex.block);
+    uint32_t off = 0;
+    if (!block.data() || number < 0 || number >= CLR_HEX_NUMBERS ||
+        !block.Le32(CLR_HEX_COUNT * 4 + number * 4, &off) || !off)
+        return nullptr;
+    return block.Has(off, kHexFixed + 1) ? block.data() + off : nullptr;
 }
 
 int BuiltInHex(MemHandle** out) {
@@ -163,9 +169,9 @@ int BuiltInHex(MemHandle** out) {
     if (!b) return MemHandleFree(h), -1;
     memset(b, 0, h->size);
     uint8_t* e = b + kHexTables;
-    Put16(e, 1);
-    Put16(e + 2, 15);
-    Put16(e + 4, 5);
+    PutLe16(e, 1);
+    PutLe16(e + 2, 15);
+    PutLe16(e + 4, 5);
     const uint8_t values[9] = {100, 0, 0, 0, 0, 0, 233, 243, 107};
     memcpy(e + 6, values, 9);
     const char* name = CLRString(IDS_CLR_HEX_BUILTIN);
@@ -173,8 +179,8 @@ int BuiltInHex(MemHandle** out) {
     if (n > 63) n = 63;
     memcpy(e + 15, name, n);
     e[15 + n] = 0;
-    Put32(b, kHexTables);
-    Put32(b + CLR_HEX_COUNT * 4 + 1 * 4, kHexTables);
+    PutLe32(b, kHexTables);
+    PutLe32(b + CLR_HEX_COUNT * 4 + 1 * 4, kHexTables);
     *out = h;
     return 1;
 }
@@ -236,6 +242,7 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
     uint8_t* b = static_cast<uint8_t*>(MemHandleLock(h));
     if (!b) return MemHandleFree(h), -1;
     memset(b, 0, CLR_INK_BLOCK_SIZE);
+    const ByteView built(b, CLR_INK_BLOCK_SIZE);
     uint32_t used = kInkTables;
     int count = 0;
     const char* p = text;
@@ -253,7 +260,7 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
         uint32_t number = line.numbers[0];
         if (number >= CLR_INK_LIMIT) continue;
         // A number seen before keeps its first line.
-        if (Get32(b + CLR_INK_LIMIT * 4 + number * 4)) continue;
+        if (built.Le32Or(CLR_INK_LIMIT * 4 + number * 4, 0)) continue;
         CLRColor screen, process;
         const uint32_t* v = line.numbers + 1;
         if (line.form == 0) {
@@ -283,7 +290,7 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
             numeric = n <= 0xFFFF;
             if (numeric) {
                 field[0] = 255;
-                Put16(field + 1, n);
+                PutLe16(field + 1, static_cast<uint16_t>(n));
                 field[3] = 0;
                 fieldSize = 4;
             }
@@ -298,7 +305,7 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
             fieldSize = 1, field[0] = 0;
         }
         uint8_t* r = b + used;
-        Put16(r, number);
+        PutLe16(r, static_cast<uint16_t>(number));
         memcpy(r + 2, &screen, 12);
         memcpy(r + 14, &process, 12);
         if (textSize) {
@@ -307,8 +314,8 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
         } else {
             memcpy(r + kInkFixed, field, fieldSize);
         }
-        Put32(b + count * 4, used);
-        Put32(b + CLR_INK_LIMIT * 4 + number * 4, used);
+        PutLe32(b + count * 4, used);
+        PutLe32(b + CLR_INK_LIMIT * 4 + number * 4, used);
         used += kInkFixed + static_cast<uint32_t>(fieldSize);
         ++count;
     }
@@ -337,7 +344,7 @@ const void* CLRLockInks() {
     return data;
 }
 
-int CLRInkCount() { return InkBlock() ? g_inks.count : 0; }
+int CLRInkCount() { return InkBlock().data() ? g_inks.count : 0; }
 
 int CLRInkExists(int number) {
     if (number == 0) return 1;
@@ -371,18 +378,19 @@ int CLRGetInkName(int number, char* buffer, int size) {
     if (!r) return CopyName(buffer, size, UnknownName(number));
     const uint8_t* field = r + kInkFixed;
     if (field[0] == 0) return CopyName(buffer, size, Numbered(number));
-    if (field[0] == 255) return CopyName(buffer, size, Numbered(static_cast<int>(Get16(field + 1))));
+    // A numbered field is four bytes: 255, the number, 0.
+    if (field[0] == 255) return CopyName(buffer, size, Numbered(ByteView(field, 4).Le16Or(1, 0)));
     return CopyName(buffer, size, std::string("PANTONE ") + reinterpret_cast<const char*>(field) + " CV");
 }
 
 int CLRGetSpotInkColor(int position, CLRColor* colorOut) {
-    const uint8_t* b = InkBlock();
-    if (!b || position < 0 || position >= g_inks.count) return 0;
-    const uint8_t* r = b + Get32(b + position * 4);
+    const ByteView b = InkBlock();
+    if (!b.data() || position < 0 || position >= g_inks.count) return 0;
+    const uint16_t number = b.Le16Or(b.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
     memset(colorOut, 0, sizeof *colorOut);
     CLRSetConvertedHeader(colorOut, CLR_MODEL_PANTONE);
     colorOut->kind = CLR_KIND_PAN_SPOT;
-    colorOut->value.spot.number = static_cast<uint16_t>(Get16(r));
+    colorOut->value.spot.number = number;
     colorOut->value.spot.tint = 100;
     return 1;
 }
@@ -400,9 +408,9 @@ int CLRMapOldInkNumber(int oldNumber, int* numberOut) {
 CLRColor* CLRFindNearestSpotInk(CLRColor* dst, const CLRColor* rgb) {
     CLRColor target = *rgb;
     if (target.model != CLR_MODEL_RGB255) CLRConvertColor(&target, CLR_MODEL_RGB255, rgb);
-    const uint8_t* b = InkBlock();
+    const ByteView b = InkBlock();
     int best = -1, bestDistance = 0;
-    for (int n = 1; b && n < CLR_INK_LIMIT; ++n) {
+    for (int n = 1; b.data() && n < CLR_INK_LIMIT; ++n) {
         const uint8_t* r = InkRecord(b, n);
         if (!r) continue;
         CLRColor screen;
@@ -429,20 +437,24 @@ CLRColor* CLRFindNearestSpotInk(CLRColor* dst, const CLRColor* rgb) {
 
 int CLRBuildHexBlock(const uint8_t* data, size_t size, MemHandle** out) {
     *out = nullptr;
-    if (size < 4 || Get16(data) != CLR_HEX_MAGIC || Get16(data + 2) != CLR_HEX_COUNT) return 0;
+    const ByteView in(data, size);
+    uint16_t magic = 0, records = 0;
+    if (!in.Le16(0, &magic) || !in.Le16(2, &records) || magic != CLR_HEX_MAGIC || records != CLR_HEX_COUNT)
+        return 0;
     // The whole file must be there: exactly 2,023 records.
     size_t pos = 4;
     for (int i = 0; i < CLR_HEX_COUNT; ++i) {
-        if (size - pos < kHexFileRecord + 1) return 0;
-        pos += kHexFileRecord;
-        size_t n = data[pos++];
-        if (size - pos < n) return 0;
+        uint8_t n = 0;
+        if (!in.Has(pos, kHexFileRecord + 1) || !in.U8(pos + kHexFileRecord, &n)) return 0;
+        pos += kHexFileRecord + 1;
+        if (!in.Has(pos, n)) return 0;
         pos += n;
     }
     MemHandle* h = MemHandleAlloc(CLR_HEX_BLOCK_SIZE);
     uint8_t* b = static_cast<uint8_t*>(MemHandleLock(h));
     if (!b) return MemHandleFree(h), -1;
     memset(b, 0, CLR_HEX_BLOCK_SIZE);
+    const ByteView built(b, CLR_HEX_BLOCK_SIZE);
     uint32_t used = kHexTables;
     int count = 0;
     pos = 4;
@@ -450,24 +462,25 @@ int CLRBuildHexBlock(const uint8_t* data, size_t size, MemHandle** out) {
         const uint8_t* rec = data + pos;
         size_t n = rec[kHexFileRecord];
         const uint8_t* name = rec + kHexFileRecord + 1;
+        // Every record was measured above.
+        const unsigned number = in.Le16Or(pos, 0);
         pos += kHexFileRecord + 1 + n;
-        unsigned number = Get16(rec);
         // A number past the table, or one seen before, is skipped.
-        if (number >= CLR_HEX_NUMBERS || Get32(b + CLR_HEX_COUNT * 4 + number * 4)) continue;
+        if (number >= CLR_HEX_NUMBERS || built.Le32Or(CLR_HEX_COUNT * 4 + number * 4, 0)) continue;
         if (used + kHexFixed + 1 > CLR_HEX_BLOCK_SIZE) break;
         size_t room = CLR_HEX_BLOCK_SIZE - used - kHexFixed - 1;
         const uint8_t* nul = static_cast<const uint8_t*>(memchr(name, 0, n));
         if (nul) n = nul - name;
         if (n > room) n = room;
         uint8_t* e = b + used;
-        Put16(e, number);
-        Put16(e + 2, 15);
-        Put16(e + 4, 5);
+        PutLe16(e, static_cast<uint16_t>(number));
+        PutLe16(e + 2, 15);
+        PutLe16(e + 4, 5);
         for (int v = 0; v < 9; ++v) e[6 + v] = rec[4 + 4 * v];
         memcpy(e + kHexFixed, name, n);
         e[kHexFixed + n] = 0;
-        Put32(b + count * 4, used);
-        Put32(b + CLR_HEX_COUNT * 4 + number * 4, used);
+        PutLe32(b + count * 4, used);
+        PutLe32(b + CLR_HEX_COUNT * 4 + number * 4, used);
         used += kHexFixed + static_cast<uint32_t>(n) + 1;
         ++count;
     }
@@ -527,13 +540,13 @@ CLRColor* CLRHexToHexachrome(int number, int tint, CLRColor* colorOut) {
 
 int CLRGetHexColor(int position, CLRColor* colorOut) {
     if (!g_hex.block && !LoadHexBook()) return 0;
-    const uint8_t* b = static_cast<const uint8_t*>(MemHandleLock(g_hex.block));
-    if (!b || position < 0 || position >= g_hex.count) return 0;
-    const uint8_t* e = b + Get32(b + position * 4);
+    const ByteView b = BlockView(g_hex.block);
+    if (!b.data() || position < 0 || position >= g_hex.count) return 0;
+    const uint16_t number = b.Le16Or(b.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
     memset(colorOut, 0, sizeof *colorOut);
     CLRSetConvertedHeader(colorOut, CLR_MODEL_PAN_HEX);
     colorOut->kind = CLR_KIND_PAN_HEX;
-    colorOut->value.spot.number = static_cast<uint16_t>(Get16(e));
+    colorOut->value.spot.number = number;
     colorOut->value.spot.tint = 100;
     return 1;
 }

@@ -2,18 +2,13 @@
 #include "colour/clrconvert.h"
 #include "colour/clrinks.h"
 #include "colour/resource.h"
+#include "shared/bytes.h"
 
 #include <string.h>
 #include <strings.h>
 #include <string>
 
 namespace {
-
-unsigned Get16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-void Add16(std::vector<uint8_t>* f, unsigned v) {
-    f->push_back(static_cast<uint8_t>(v));
-    f->push_back(static_cast<uint8_t>(v >> 8));
-}
 
 void CopyText(char* out, size_t size, const char* text, size_t length) {
     if (length > size - 1) length = size - 1;
@@ -226,20 +221,21 @@ int CLRGrowSlot(CLRPaletteSlot* slot, int extra) {
 // --- ".cpl" files ---
 
 int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, int headerOnly) {
+    const halvo::ByteView in(data, size);
     size_t pos = 0;
-    auto has = [&](size_t n) { return pos <= size && size - pos >= n; };
-    unsigned version = has(2) ? Get16(data) : 0;
+    auto has = [&](size_t n) { return in.Has(pos, n); };
+    unsigned version = in.Le16Or(0, 0);
     pos = 2;
     unsigned count = 0;
     slot->name[0] = 0;
     if (version == CLR_CPL_NAMED && has(1)) {
-        size_t n = data[pos++];
-        size_t avail = has(n) ? n : size - pos;
+        size_t n = in.U8Or(pos++, 0);
+        size_t avail = has(n) ? n : in.size() - pos;
         CopyText(slot->name, sizeof slot->name, reinterpret_cast<const char*>(data + pos), avail);
         pos += avail;
     }
     if ((version == CLR_CPL_NAMED || version == CLR_CPL_SHORT || version == CLR_CPL_OLD) && has(2)) {
-        count = Get16(data + pos);
+        count = in.Le16Or(pos, 0);
         pos += 2;
     }
     if (count > CLR_PALETTE_LIMIT) count = CLR_PALETTE_LIMIT;
@@ -260,7 +256,7 @@ int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, 
         } else {
             if (!has(13)) break;
             memcpy(&e->color, data + pos, 12);
-            size_t m = data[pos + 12];
+            size_t m = in.U8Or(pos + 12, 0);
             pos += 13;
             if (!has(m)) break;
             CopyText(e->name, sizeof e->name, reinterpret_cast<const char*>(data + pos), m);
@@ -275,11 +271,11 @@ int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, 
 }
 
 void CLRWritePaletteHeader(std::vector<uint8_t>* file, int count, const char* name) {
-    Add16(file, CLR_CPL_NAMED);
+    halvo::AppendLe16(file, CLR_CPL_NAMED);
     size_t n = name ? strnlen(name, CLR_PALETTE_NAME - 1) : 0;
     file->push_back(static_cast<uint8_t>(n));
     file->insert(file->end(), name, name + n);
-    Add16(file, static_cast<unsigned>(count));
+    halvo::AppendLe16(file, static_cast<uint16_t>(count));
 }
 
 void CLRWritePaletteEntry(std::vector<uint8_t>* file, const CLRColor* color, const char* name) {

@@ -2,6 +2,7 @@
 // multimedia file functions.
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
+#include "shared/bytes.h"
 #include "shared/loadstr.h"
 #include "shared/sharedcfg.h"
 
@@ -279,9 +280,7 @@ int ProfileOn(int d) {
 int ComhWord(int at, int unreadable) {
     uint8_t comh[CLR_COMH_SIZE];
     if (!CLRGetSystemProfileHeader(comh)) return unreadable;
-    int32_t v;
-    memcpy(&v, comh + at, sizeof v);
-    return v;
+    return static_cast<int32_t>(halvo::ByteView(comh, sizeof comh).Le32Or(static_cast<size_t>(at), 0));
 }
 }  // namespace
 

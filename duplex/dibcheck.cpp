@@ -1,30 +1,41 @@
 #include "duplex/dibcheck.h"
 
+#include "shared/bytes.h"
+
 namespace dibfmt {
 
-uint16_t ReadLe16(const unsigned char* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+namespace {
 
-uint32_t ReadLe32(const unsigned char* p) {
-    return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
+// The header of a DIB that DibFitsIn accepted: the 40 bytes of an info
+// header or the 12 of a core header, whichever its first word names.
+halvo::ByteView Header(const unsigned char* dib) {
+    const bool info = halvo::ByteView(dib, 4).Le32Or(0, 0) == kInfoHeaderSize;
+    return halvo::ByteView(dib, info ? kInfoHeaderSize : kCoreHeaderSize);
 }
 
-bool HasInfoHeader(const unsigned char* dib) { return ReadLe32(dib) == kInfoHeaderSize; }
+}  // namespace
+
+bool HasInfoHeader(const unsigned char* dib) { return Header(dib).size() == kInfoHeaderSize; }
 
 int32_t Width(const unsigned char* dib) {
-    return HasInfoHeader(dib) ? (int32_t)ReadLe32(dib + 4) : (int32_t)ReadLe16(dib + 4);
+    const halvo::ByteView h = Header(dib);
+    return HasInfoHeader(dib) ? (int32_t)h.Le32Or(4, 0) : (int32_t)h.Le16Or(4, 0);
 }
 
 int32_t Height(const unsigned char* dib) {
-    return HasInfoHeader(dib) ? (int32_t)ReadLe32(dib + 8) : (int32_t)ReadLe16(dib + 6);
+    const halvo::ByteView h = Header(dib);
+    return HasInfoHeader(dib) ? (int32_t)h.Le32Or(8, 0) : (int32_t)h.Le16Or(6, 0);
 }
 
-unsigned BitCount(const unsigned char* dib) { return ReadLe16(dib + (HasInfoHeader(dib) ? 14 : 10)); }
+unsigned BitCount(const unsigned char* dib) { return Header(dib).Le16Or(HasInfoHeader(dib) ? 14 : 10, 0); }
 
-uint32_t Compression(const unsigned char* dib) { return HasInfoHeader(dib) ? ReadLe32(dib + 16) : kRgb; }
+uint32_t Compression(const unsigned char* dib) {
+    return HasInfoHeader(dib) ? Header(dib).Le32Or(16, 0) : kRgb;
+}
 
 uint32_t ColorCount(const unsigned char* dib) {
     if (HasInfoHeader(dib)) {
-        uint32_t used = ReadLe32(dib + 32);
+        uint32_t used = Header(dib).Le32Or(32, 0);
         if (used != 0) return used;
     }
     switch (BitCount(dib)) {
@@ -41,7 +52,7 @@ uint32_t ColorCount(const unsigned char* dib) {
 
 size_t TableOffset(const unsigned char* dib) {
     // The three masks of a bit-field picture sit between header and table.
-    return ReadLe32(dib) + (Compression(dib) == kBitFields ? 12 : 0);
+    return Header(dib).size() + (Compression(dib) == kBitFields ? 12 : 0);
 }
 
 size_t TableSize(const unsigned char* dib) { return ColorCount(dib) * (HasInfoHeader(dib) ? 4 : 3); }
@@ -68,7 +79,7 @@ bool RowsFit(const unsigned char* dib, uint64_t left) {
 // stops at that size, so a size of 0 (allowed only for unpacked pictures)
 // would leave it unbounded.
 bool CompressedFits(const unsigned char* dib, uint64_t left) {
-    uint32_t compressed = ReadLe32(dib + 20);
+    uint32_t compressed = Header(dib).Le32Or(20, 0);
     return compressed != 0 && compressed <= left;
 }
 
@@ -90,13 +101,14 @@ bool UnpackedBitCount(unsigned bits, bool infoHeader) {
 }  // namespace
 
 bool DibFitsIn(const unsigned char* dib, size_t size) {
-    if (!dib || size < 4) return false;
-    uint32_t header = ReadLe32(dib);
+    const halvo::ByteView block(dib, size);
+    uint32_t header = 0;
+    if (!block.Le32(0, &header)) return false;
     if (header != kInfoHeaderSize && header != kCoreHeaderSize) return false;
-    if (size < header) return false;
+    if (!block.Has(0, header)) return false;
     bool info = header == kInfoHeaderSize;
     // Checked before any size is made of it: a palette has at most 256 entries.
-    if (info && ReadLe32(dib + 32) > 256) return false;
+    if (info && block.Le32Or(32, 0) > 256) return false;
     uint64_t start = (uint64_t)BitsOffset(dib);
     if (start > size) return false;
     uint64_t left = size - start;

@@ -2,7 +2,7 @@
 // info header (40 bytes) or a core header (12 bytes), for bit-field pictures
 // three 32-bit masks, then the colour table, then the bits; a BMP file is
 // that after its 14-byte file header. Platform-free: every field is read
-// through the little-endian readers below, never through a struct.
+// through the bounded byte reader (shared/bytes.h), never through a struct.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +14,6 @@ constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kCoreHeaderSize = 12;
 // biCompression values the wizard knows.
 enum : uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
-
-uint16_t ReadLe16(const unsigned char* p);
-uint32_t ReadLe32(const unsigned char* p);
 
 // Fields of a DIB whose header lies in the buffer (DibFitsIn checks that);
 // a core header has no compression (kRgb) and no count of used colours.

@@ -1,4 +1,5 @@
 #include "shared/grouplayout.h"
+#include "shared/bytes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -221,31 +222,19 @@ std::string NumberedGroupName(const std::string& base, int n) {
     return base + number;
 }
 
-static void PutLe32(unsigned char* p, uint32_t v) {
-    p[0] = (unsigned char)v;
-    p[1] = (unsigned char)(v >> 8);
-    p[2] = (unsigned char)(v >> 16);
-    p[3] = (unsigned char)(v >> 24);
-}
-
-static uint32_t GetLe32(const unsigned char* p) {
-    return p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
 void EncodeRollupDragRecord(const RollupDragRecord& record, unsigned char out[ROLLUP_DRAG_RECORD_SIZE]) {
-    PutLe32(out, record.application);
-    PutLe32(out + 4, record.manager);
-    PutLe32(out + 8, record.item);
+    halvo::PutLe32(out, record.application);
+    halvo::PutLe32(out + 4, record.manager);
+    halvo::PutLe32(out + 8, record.item);
 }
 
 bool DecodeRollupDragRecord(const void* data, size_t size, RollupDragRecord* out) {
     // Global memory may come back rounded up to a larger size; the record is
     // its first twelve bytes.
-    if (!data || size < ROLLUP_DRAG_RECORD_SIZE) return false;
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    out->application = GetLe32(p);
-    out->manager = GetLe32(p + 4);
-    out->item = GetLe32(p + 8);
+    const halvo::ByteView in(data, size);
+    RollupDragRecord r;
+    if (!in.Le32(0, &r.application) || !in.Le32(4, &r.manager) || !in.Le32(8, &r.item)) return false;
+    *out = r;
     return true;
 }
 

@@ -302,7 +302,7 @@ LRESULT WPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND: {
             UINT id = LOWORD(wParam);
             CPropertyPage* active = GetActivePage();
-            if (id == IDOK || id == 12321) {
+            if (id == IDOK || id == ID_APPLY_NOW) {
                 if (active && !active->OnKillActive()) return 0;
                 SendToAllPages(this, WM_COMMAND, id, 0);
                 if (id != IDOK) return 0;

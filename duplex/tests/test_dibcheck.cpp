@@ -4,6 +4,7 @@
 // the wizard cannot draw safely are refused whatever their sizes.
 #include <gtest/gtest.h>
 #include "duplex/dibcheck.h"
+#include "shared/bytes.h"
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -131,8 +132,9 @@ TEST(DibFitsIn, FieldsAreReadLittleEndianFromTheirOffsets) {
     EXPECT_EQ(dibfmt::TableSize(core.data()), 768u) << "3 bytes an entry after a core header";
 
     const unsigned char bytes[] = {0x78, 0x56, 0x34, 0x12};
-    EXPECT_EQ(dibfmt::ReadLe32(bytes), 0x12345678u);
-    EXPECT_EQ(dibfmt::ReadLe16(bytes + 2), 0x1234u);
+    const halvo::ByteView view(bytes, sizeof bytes);
+    EXPECT_EQ(view.Le32Or(0, 0), 0x12345678u);
+    EXPECT_EQ(view.Le16Or(2, 0), 0x1234u);
 }
 
 }  // namespace

@@ -11,10 +11,17 @@
 #include <prsht.h>
 #include <vector>
 
-// The wizard's buttons, as the common controls number them.
+// The sheet's Apply button and the wizard's buttons, as the common controls
+// number them.
+#define ID_APPLY_NOW 0x3021
 #define ID_WIZBACK 0x3023
 #define ID_WIZNEXT 0x3024
 #define ID_WIZFINISH 0x3025
+
+// The common controls' own dialog templates (resources of comctl32.dll) of
+// a property sheet and of a wizard: the pages take their font from them.
+constexpr WORD kComctlSheetTemplate = 1006;
+constexpr WORD kComctlWizardTemplate = 1020;
 
 class CPropertySheet;
 

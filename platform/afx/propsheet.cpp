@@ -1,4 +1,5 @@
 #include "platform/afx/afxdlgs.h"
+#include "shared/bytes.h"
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -24,15 +25,9 @@ struct TemplateLayout {
     DialogFont font;
 };
 
-WORD ReadWord(const BYTE* t, size_t at) { return (WORD)(t[at] | (t[at + 1] << 8)); }
-DWORD ReadDword(const BYTE* t, size_t at) {
-    return t[at] | (t[at + 1] << 8) | ((DWORD)t[at + 2] << 16) | ((DWORD)t[at + 3] << 24);
-}
-
 // Past a terminated string of 16-bit characters; 0 when it runs off the end.
-size_t SkipString(const BYTE* t, size_t at, size_t size, std::wstring* text = nullptr) {
-    for (; at + 2 <= size; at += 2) {
-        WORD ch = ReadWord(t, at);
+size_t SkipString(const halvo::ByteView& t, size_t at, std::wstring* text = nullptr) {
+    for (uint16_t ch; t.Le16(at, &ch); at += 2) {
         if (ch == 0) return at + 2;
         if (text) *text += (wchar_t)ch;
     }
@@ -40,64 +35,58 @@ size_t SkipString(const BYTE* t, size_t at, size_t size, std::wstring* text = nu
 }
 
 // Past a menu or class field: nothing, an ordinal, or a string.
-size_t SkipNameOrOrdinal(const BYTE* t, size_t at, size_t size) {
-    if (at + 2 > size) return 0;
-    WORD first = ReadWord(t, at);
+size_t SkipNameOrOrdinal(const halvo::ByteView& t, size_t at) {
+    uint16_t first = 0;
+    if (!t.Le16(at, &first)) return 0;
     if (first == 0) return at + 2;
-    if (first == 0xFFFF) return at + 4 <= size ? at + 4 : 0;
-    return SkipString(t, at, size);
+    if (first == 0xFFFF) return t.Has(at, 4) ? at + 4 : 0;
+    return SkipString(t, at);
 }
 
-bool ReadLayout(const BYTE* t, size_t size, TemplateLayout* out) {
-    if (size < 18) return false;
-    out->extended = ReadWord(t, 0) == 1 && ReadWord(t, 2) == 0xFFFF;
+bool ReadLayout(const halvo::ByteView& t, TemplateLayout* out) {
+    if (!t.Has(0, 18)) return false;
+    out->extended = t.Le16Or(0, 0) == 1 && t.Le16Or(2, 0) == 0xFFFF;
     size_t at = out->extended ? 26 : 18;
-    if (size < at) return false;
+    if (!t.Has(0, at)) return false;
     out->styleAt = out->extended ? 12 : 0;
-    DWORD style = ReadDword(t, out->styleAt);
-    if (!(at = SkipNameOrOrdinal(t, at, size)) || !(at = SkipNameOrOrdinal(t, at, size)) ||
-        !(at = SkipString(t, at, size)))
+    DWORD style = t.Le32Or(out->styleAt, 0);
+    if (!(at = SkipNameOrOrdinal(t, at)) || !(at = SkipNameOrOrdinal(t, at)) || !(at = SkipString(t, at)))
         return false;
     out->fontAt = at;
     out->hasFont = (style & DS_SETFONT) != 0;
     if (out->hasFont) {
-        if (at + 2 > size) return false;
-        out->font.points = ReadWord(t, at);
+        if (!t.Le16(at, &out->font.points)) return false;
         at += 2;
         if (out->extended) {
-            if (at + 4 > size) return false;
-            out->font.weight = ReadWord(t, at);
-            out->font.italic = t[at + 2];
-            out->font.charset = t[at + 3];
+            if (!t.Has(at, 4)) return false;
+            out->font.weight = t.Le16Or(at, 0);
+            out->font.italic = t.U8Or(at + 2, 0);
+            out->font.charset = t.U8Or(at + 3, 0);
             at += 4;
         }
         out->font.face.clear();
-        if (!(at = SkipString(t, at, size, &out->font.face))) return false;
+        if (!(at = SkipString(t, at, &out->font.face))) return false;
     }
     out->itemsAt = (at + 3) & ~(size_t)3;
-    return out->itemsAt <= size;
-}
-
-void PutWord(std::vector<BYTE>& out, WORD w) {
-    out.push_back((BYTE)(w & 0xFF));
-    out.push_back((BYTE)(w >> 8));
+    return out->itemsAt <= t.size();
 }
 
 // The template with its font replaced; false when it cannot be read.
 bool WithFont(const BYTE* t, size_t size, const DialogFont& font, std::vector<BYTE>& out) {
+    const halvo::ByteView view(t, size);
     TemplateLayout layout;
-    if (!ReadLayout(t, size, &layout)) return false;
+    if (!ReadLayout(view, &layout)) return false;
     out.assign(t, t + layout.fontAt);
-    DWORD style = ReadDword(t, layout.styleAt) | DS_SETFONT;
-    for (int i = 0; i < 4; ++i) out[layout.styleAt + i] = (BYTE)(style >> (8 * i));
-    PutWord(out, font.points);
+    DWORD style = view.Le32Or(layout.styleAt, 0) | DS_SETFONT;
+    halvo::PutLe32(&out[layout.styleAt], style);
+    halvo::AppendLe16(&out, font.points);
     if (layout.extended) {
-        PutWord(out, font.weight);
+        halvo::AppendLe16(&out, font.weight);
         out.push_back(font.italic);
         out.push_back(font.charset);
     }
-    for (wchar_t ch : font.face) PutWord(out, (WORD)ch);
-    PutWord(out, 0);
+    for (wchar_t ch : font.face) halvo::AppendLe16(&out, (WORD)ch);
+    halvo::AppendLe16(&out, 0);
     // The items keep their own alignment when they start on a DWORD again.
     while (out.size() % 4) out.push_back(0);
     out.insert(out.end(), t + layout.itemsAt, t + size);
@@ -112,15 +101,17 @@ const BYTE* FindTemplate(HINSTANCE module, LPCSTR name, size_t* size) {
     return t;
 }
 
-// The font of the common controls' own sheet template (1006 a property
-// sheet, 1020 a wizard), as the class library takes it.
+// The font of the common controls' own sheet template (of a property sheet
+// or of a wizard), as the class library takes it.
 DialogFont SheetFont(bool wizard) {
     DialogFont font;
     size_t size = 0;
     const BYTE* t =
-        FindTemplate(::GetModuleHandleA("comctl32.dll"), MAKEINTRESOURCEA(wizard ? 1020 : 1006), &size);
+        FindTemplate(::GetModuleHandleA("comctl32.dll"),
+                     MAKEINTRESOURCEA(wizard ? kComctlWizardTemplate : kComctlSheetTemplate), &size);
     TemplateLayout layout;
-    if (t && ReadLayout(t, size, &layout) && layout.hasFont && !layout.font.face.empty()) font = layout.font;
+    if (t && ReadLayout(halvo::ByteView(t, size), &layout) && layout.hasFont && !layout.font.face.empty())
+        font = layout.font;
     return font;
 }
 

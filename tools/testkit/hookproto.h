@@ -21,6 +21,11 @@ constexpr const char kReplyMessage[] = "HalvoKitReply";
 constexpr const char kHookProc[] = "HalvoGetMessageHook";
 constexpr const char kLibrary[] = "halvohook.dll";
 
+// The controls of the system's message box: its icon static and its text
+// static.
+constexpr int kBoxIconId = 1088;
+constexpr int kBoxTextId = 65535;
+
 // A message box's icon; the numbers of testkit::IconKind.
 enum IconCode : LPARAM {
     kIconNone = 0,
@@ -31,11 +36,11 @@ enum IconCode : LPARAM {
     kIconUnknown
 };
 
-// The icon of a message box, told from its icon static (id 1088) by handle:
+// The icon of a message box, told from its icon static by handle:
 // the system's icons are shared handles within one process, so this works
 // only inside the box's own process.
 inline IconCode BoxIconOf(HWND box, UINT timeoutMs) {
-    HWND icon = GetDlgItem(box, 1088);
+    HWND icon = GetDlgItem(box, kBoxIconId);
     if (!icon) return kIconNone;
     DWORD_PTR shown = 0;
     if (!SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &shown))
@@ -54,8 +59,8 @@ inline IconCode BoxIconOf(HWND box, UINT timeoutMs) {
     return kIconUnknown;
 }
 
-// The system's message box: a dialog of only its icon (static 1088), its
-// text (static 65535) and buttons with the standard answer ids.
+// The system's message box: a dialog of only its icon static, its text
+// static and buttons with the standard answer ids.
 inline bool IsMessageBox(HWND h) {
     char cls[16] = "";
     GetClassNameA(h, cls, sizeof cls);
@@ -65,9 +70,9 @@ inline bool IsMessageBox(HWND h) {
         GetClassNameA(c, cls, sizeof cls);
         int id = GetDlgCtrlID(c);
         if (lstrcmpiA(cls, "Static") == 0) {
-            if (id == 65535)
+            if (id == kBoxTextId)
                 text = true;
-            else if (id != 1088)
+            else if (id != kBoxIconId)
                 return false;
         } else if (lstrcmpiA(cls, "Button") == 0) {
             if (id < IDOK || id > IDCONTINUE) return false;

@@ -1,4 +1,5 @@
 #include "tools/testkit/reswalk.h"
+#include "shared/bytes.h"
 #include "shared/resfmt.h"
 #include <cctype>
 #include <cstdlib>
@@ -84,29 +85,30 @@ bool ParseFormat(const std::string& line, std::string* name, std::string* letter
     return IsName(*name);
 }
 
-// A bounded little-endian reader over a resource's bytes.
+// A little-endian cursor over a resource's bytes, on the bounded reader.
 class Reader {
 public:
-    Reader(const void* data, size_t size)
-        : p_(static_cast<const unsigned char*>(data)), size_(data ? size : 0) {}
+    Reader(const void* data, size_t size) : bytes_(data, size) {}
     bool Word(unsigned* v) {
-        if (size_ - pos_ < 2) return false;
-        *v = p_[pos_] | (p_[pos_ + 1] << 8);
+        uint16_t w = 0;
+        if (!bytes_.Le16(pos_, &w)) return false;
+        *v = w;
         pos_ += 2;
         return true;
     }
     bool Dword(unsigned* v) {
-        unsigned lo, hi;
-        if (!Word(&lo) || !Word(&hi)) return false;
-        *v = lo | (hi << 16);
+        uint32_t d = 0;
+        if (!bytes_.Le32(pos_, &d)) return false;
+        *v = d;
+        pos_ += 4;
         return true;
     }
     bool Skip(size_t n) {
-        if (size_ - pos_ < n) return false;
+        if (!bytes_.Has(pos_, n)) return false;
         pos_ += n;
         return true;
     }
-    const unsigned char* Here() const { return p_ + pos_; }
+    const unsigned char* Here() const { return bytes_.data() + pos_; }
     // Dialog items start on a four-byte boundary of the template.
     bool Align4() { return Skip((4 - pos_ % 4) % 4); }
     // A zero-terminated UTF-16 text.
@@ -137,8 +139,7 @@ public:
     }
 
 private:
-    const unsigned char* p_;
-    size_t size_;
+    halvo::ByteView bytes_;
     size_t pos_ = 0;
 };
 

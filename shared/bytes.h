@@ -1,0 +1,117 @@
+// A bounded reader over bytes: the one reader of on-disk and in-memory
+// layouts (colour records, ink and palette files, pictures, dialog
+// templates, drag records). Every read checks its offset and length against
+// the view first and fails instead of reading past it; views of parts are
+// made only from ranges that lie wholly inside their parent. Both byte
+// orders, so that a format of either kind reads through the same checks.
+// Platform-free and header-only: the class-library layer and the picture
+// check use it without linking the library.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace halvo {
+
+class ByteView {
+public:
+    ByteView() = default;
+    // A null pointer makes an empty view whatever size says.
+    ByteView(const void* data, size_t size)
+        : data_(static_cast<const uint8_t*>(data)), size_(data ? size : 0) {}
+
+    size_t size() const { return size_; }
+    const uint8_t* data() const { return data_; }
+
+    // True when [offset, offset + count) lies inside the view; written so
+    // that no sum can wrap.
+    bool Has(size_t offset, size_t count) const { return offset <= size_ && count <= size_ - offset; }
+
+    bool Sub(size_t offset, size_t count, ByteView* out) const {
+        if (!Has(offset, count)) return false;
+        *out = ByteView(data_ + offset, count);
+        return true;
+    }
+    // The bytes from offset to the end; false when offset lies past it.
+    bool From(size_t offset, ByteView* out) const {
+        return offset <= size_ && Sub(offset, size_ - offset, out);
+    }
+
+    bool U8(size_t offset, uint8_t* v) const {
+        if (!Has(offset, 1)) return false;
+        *v = data_[offset];
+        return true;
+    }
+    bool Le16(size_t offset, uint16_t* v) const {
+        if (!Has(offset, 2)) return false;
+        *v = static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8);
+        return true;
+    }
+    bool Le32(size_t offset, uint32_t* v) const {
+        if (!Has(offset, 4)) return false;
+        *v = data_[offset] | static_cast<uint32_t>(data_[offset + 1]) << 8 |
+             static_cast<uint32_t>(data_[offset + 2]) << 16 | static_cast<uint32_t>(data_[offset + 3]) << 24;
+        return true;
+    }
+    bool Be16(size_t offset, uint16_t* v) const {
+        if (!Has(offset, 2)) return false;
+        *v = static_cast<uint16_t>(data_[offset] << 8 | data_[offset + 1]);
+        return true;
+    }
+    bool Be32(size_t offset, uint32_t* v) const {
+        if (!Has(offset, 4)) return false;
+        *v = static_cast<uint32_t>(data_[offset]) << 24 | static_cast<uint32_t>(data_[offset + 1]) << 16 |
+             static_cast<uint32_t>(data_[offset + 2]) << 8 | data_[offset + 3];
+        return true;
+    }
+    // A four-character code as it is stored: its first character in the
+    // high byte, so that it compares equal to FourCC("....") of the same
+    // characters.
+    bool Code(size_t offset, uint32_t* v) const { return Be32(offset, v); }
+
+    // The same reads for layouts whose size is fixed and checked once
+    // (a 12-byte record, a header the caller measured): the value, or
+    // fallback when it does not lie inside the view.
+    uint8_t U8Or(size_t offset, uint8_t fallback) const {
+        uint8_t v;
+        return U8(offset, &v) ? v : fallback;
+    }
+    uint16_t Le16Or(size_t offset, uint16_t fallback) const {
+        uint16_t v;
+        return Le16(offset, &v) ? v : fallback;
+    }
+    uint32_t Le32Or(size_t offset, uint32_t fallback) const {
+        uint32_t v;
+        return Le32(offset, &v) ? v : fallback;
+    }
+
+private:
+    const uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// A four-character code (an ICC signature, a tag type) as a number: the
+// first character in the high byte, the order in which the big-endian
+// formats store it.
+constexpr uint32_t FourCC(const char (&s)[5]) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(s[0])) << 24 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[1])) << 16 |
+           static_cast<uint32_t>(static_cast<uint8_t>(s[2])) << 8 | static_cast<uint8_t>(s[3]);
+}
+
+// The writers beside the reader. They write where the caller has made room:
+// p must hold the value's bytes.
+inline void PutLe16(uint8_t* p, uint16_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void PutLe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void AppendLe16(std::vector<uint8_t>* out, uint16_t v) {
+    out->push_back(static_cast<uint8_t>(v));
+    out->push_back(static_cast<uint8_t>(v >> 8));
+}
+
+}  // namespace halvo
