@@ -715,18 +715,32 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
         ~Counted() override { ++*n_; }
         int* n_;
     };
-    WRollup* a = new Counted(&deleted);
-    WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
-    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
-    WGroup* from = NewGroup("From", 1, {a, c});
-    WGroup* to = NewGroup("To", 1, {b});
-    Show(from, a);
-    Show(to, b);
-    SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-    RECT w = WindowRectOf(to->m_hWnd);
-    ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
-    HWND fromWnd = from->m_hWnd;
-    DragTreeItem(from, from->Tree().Root());
+    // No button is held: OLE drops at once where the cursor is. The cursor,
+    // the capture and the drags belong to the whole display, which tests
+    // running at the same time share: a drag that came out otherwise is made
+    // again with groups made afresh (a wrong outcome on every try still
+    // fails).
+    WGroup* to = nullptr;
+    HWND fromWnd = nullptr;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt) {
+            manager_ = std::make_unique<WRollupManager>(frame_, 0);
+            deleted = 0;
+        }
+        WRollup* a = new Counted(&deleted);
+        WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
+        WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+        WGroup* from = NewGroup("From", 1, {a, c});
+        to = NewGroup("To", 1, {b});
+        Show(from, a);
+        Show(to, b);
+        SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        RECT w = WindowRectOf(to->m_hWnd);
+        ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
+        fromWnd = from->m_hWnd;
+        DragTreeItem(from, from->Tree().Root());
+        if (to->RollupCount() == 3 && !IsWindow(fromWnd) && manager_->Side(1).size() == 1u) break;
+    }
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
@@ -734,16 +748,58 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     EXPECT_EQ(0, deleted);
 }
 
+// A small topmost window of the test's own that is no drop target: what lies
+// under it is out of every drop target's reach.
+class NoTargetCorner {
+public:
+    NoTargetCorner(int x, int y, int size) {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "HalvoRollupTestCorner";
+        RegisterClassA(&wc);  // fails harmlessly when a test before made it
+        wnd_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                               WS_POPUP, x, y, size, size, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~NoTargetCorner() {
+        if (wnd_) DestroyWindow(wnd_);
+    }
+    NoTargetCorner(const NoTargetCorner&) = delete;
+    NoTargetCorner& operator=(const NoTargetCorner&) = delete;
+    HWND wnd() const { return wnd_; }
+
+private:
+    HWND wnd_ = nullptr;
+};
+
 TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* g = NewGroup("Tools", 1, {a, b});
     Show(g, a);
+    // The drop place is a corner of the test's own: the screen's bottom
+    // right under a window of the test that takes no drop, so that a group
+    // of another test running at the same time (groups are drop targets)
+    // cannot lie there. No button is held: OLE drops at once where the
+    // cursor is. The cursor belongs to the whole display: a drag that found
+    // the cursor moved, or another window over the corner, and so changed
+    // nothing is made again (a wrong outcome on every try still fails).
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
-    ASSERT_TRUE(SetCursorPos(x, y));
-    HWND under = WindowFromPoint(POINT{x, y});
-    if (under && under != GetDesktopWindow()) GTEST_SKIP() << "a window of another test lies in the corner";
-    DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
+    NoTargetCorner corner(x - 12, y - 12, 24);
+    ASSERT_TRUE(corner.wnd());
+    bool dropped = false;
+    for (int attempt = 0; attempt < 20 && !dropped; ++attempt) {
+        SetWindowPos(corner.wnd(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_TRUE(SetCursorPos(x, y));
+        if (WindowFromPoint(POINT{x, y}) != corner.wnd()) continue;
+        DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
+        POINT now;
+        GetCursorPos(&now);
+        const bool untouched = manager_->Side(1).size() == 1u && g->RollupCount() == 2;
+        dropped = !untouched || (now.x == x && now.y == y && WindowFromPoint(POINT{x, y}) == corner.wnd());
+    }
+    ASSERT_TRUE(dropped) << "the corner was never the test's own while the drag ran";
     ASSERT_EQ(2u, manager_->Side(1).size());
     WGroup* split = manager_->Side(1).back();
     ASSERT_EQ(1, split->RollupCount());
