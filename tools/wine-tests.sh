@@ -16,8 +16,17 @@ wineserver -p
 # Start Wine's own long-lived processes now, away from ctest's pipes: a
 # process that inherited a test's output pipe would keep ctest waiting.
 wine cmd /c exit >/dev/null 2>&1 </dev/null
+# Every crash of Wine itself that the wrapper saw in this run (each one fails
+# its test; see cmake/wine-run.sh.in), counted at the end.
+export HALVO_WINE_CRASH_LOG=$build/win/wine-crashes.log
+rm -f "$HALVO_WINE_CRASH_LOG"
 ctest --test-dir "$build/win" -j"$JOBS" --output-on-failure --timeout 300 "$@"
 rc=$?
+if [ -s "$HALVO_WINE_CRASH_LOG" ]; then
+  echo "wine-tests: Wine itself crashed (segmentation fault) in $(wc -l <"$HALVO_WINE_CRASH_LOG") runs; each one failed its test:"
+  sed 's/^/   /' "$HALVO_WINE_CRASH_LOG"
+  rc=1
+fi
 # A test that was stopped may have left its printers behind.
 if [ -f "$build/win/bin/halvoprinter.exe" ]; then
   (cd "$build/win/bin" && wine halvoprinter.exe clear >/dev/null 2>&1 </dev/null)
