@@ -715,32 +715,18 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
         ~Counted() override { ++*n_; }
         int* n_;
     };
-    // No button is held: OLE drops at once where the cursor is. The cursor,
-    // the capture and the drags belong to the whole display, which tests
-    // running at the same time share: a drag that came out otherwise is made
-    // again with groups made afresh (a wrong outcome on every try still
-    // fails).
-    WGroup* to = nullptr;
-    HWND fromWnd = nullptr;
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        if (attempt) {
-            manager_ = std::make_unique<WRollupManager>(frame_, 0);
-            deleted = 0;
-        }
-        WRollup* a = new Counted(&deleted);
-        WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
-        WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
-        WGroup* from = NewGroup("From", 1, {a, c});
-        to = NewGroup("To", 1, {b});
-        Show(from, a);
-        Show(to, b);
-        SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
-        RECT w = WindowRectOf(to->m_hWnd);
-        ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
-        fromWnd = from->m_hWnd;
-        DragTreeItem(from, from->Tree().Root());
-        if (to->RollupCount() == 3 && !IsWindow(fromWnd) && manager_->Side(1).size() == 1u) break;
-    }
+    WRollup* a = new Counted(&deleted);
+    WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
+    WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
+    WGroup* from = NewGroup("From", 1, {a, c});
+    WGroup* to = NewGroup("To", 1, {b});
+    Show(from, a);
+    Show(to, b);
+    SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT w = WindowRectOf(to->m_hWnd);
+    ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
+    HWND fromWnd = from->m_hWnd;
+    DragTreeItem(from, from->Tree().Root());
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
