@@ -724,9 +724,23 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     Show(to, b);
     SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     RECT w = WindowRectOf(to->m_hWnd);
-    ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
+    const POINT at{(w.left + w.right) / 2, w.top + 8};  // over the caption of the other group
     HWND fromWnd = from->m_hWnd;
-    DragTreeItem(from, from->Tree().Root());
+    // No button is held: OLE drops at once where the cursor is. The cursor
+    // and the windows on top belong to the whole display, which tests
+    // running at the same time share: a drag that found the cursor moved,
+    // or another window over the place, and so changed nothing is made
+    // again (a wrong outcome on every try still fails).
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        DragTreeItem(from, from->Tree().Root());
+        POINT now;
+        GetCursorPos(&now);
+        const bool untouched = to->RollupCount() == 1 && IsWindow(fromWnd) && from->RollupCount() == 2;
+        const bool undisturbed =
+            now.x == at.x && now.y == at.y && GetAncestor(WindowFromPoint(at), GA_ROOT) == to->m_hWnd;
+        if (!untouched || undisturbed) break;
+    }
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
