@@ -63,6 +63,10 @@ whole_native() {
 }
 phase "whole programs, shuffled (native)" whole_native "$@" || failed
 
+# The crashes of Wine itself in both Wine runs (see tools/wine-tests.sh),
+# counted at the end.
+export HALVO_WINE_CRASH_LOG=$B/win/wine-crashes.log
+rm -f "$HALVO_WINE_CRASH_LOG"
 wine_started=1
 phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
 phase "Windows tests (Wine, Xvfb)" \
@@ -72,5 +76,9 @@ GTEST_RANDOM_SEED=$SEED phase "whole programs, shuffled (Wine)" \
 
 phase_summary
 echo "== shuffle seed of the whole-program runs: $SEED"
+if [ -s "$HALVO_WINE_CRASH_LOG" ]; then
+  echo "== Wine itself crashed: $(grep -c '^flake: ' "$HALVO_WINE_CRASH_LOG") flakes (passed, crashed at the end, passed again), $(grep -c '^failed: ' "$HALVO_WINE_CRASH_LOG") failures:"
+  sed 's/^/   /' "$HALVO_WINE_CRASH_LOG"
+fi
 [ $rc -eq 0 ] && echo "== all tests passed" || echo "== some tests FAILED"
 exit $rc
