@@ -748,29 +748,17 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     EXPECT_EQ(0, deleted);
 }
 
-// A small topmost window of the test's own that is no drop target: what lies
-// under it is out of every drop target's reach.
-class NoTargetCorner {
-public:
-    NoTargetCorner(int x, int y, int size) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "HalvoRollupTestCorner";
-        RegisterClassA(&wc);  // fails harmlessly when a test before made it
-        wnd_ = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
-                               WS_POPUP, x, y, size, size, nullptr, nullptr, wc.hInstance, nullptr);
-    }
-    ~NoTargetCorner() {
-        if (wnd_) DestroyWindow(wnd_);
-    }
-    NoTargetCorner(const NoTargetCorner&) = delete;
-    NoTargetCorner& operator=(const NoTargetCorner&) = delete;
-    HWND wnd() const { return wnd_; }
-
-private:
-    HWND wnd_ = nullptr;
-};
+// A small topmost window of the test's own that is no drop target (shown by
+// the caller): what lies under it is out of every drop target's reach.
+HWND CreateNoTargetCorner(int x, int y, int size) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "HalvoRollupTestCorner";
+    RegisterClassA(&wc);  // fails harmlessly when a test before made it
+    return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                           WS_POPUP, x, y, size, size, nullptr, nullptr, wc.hInstance, nullptr);
+}
 
 TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
@@ -785,19 +773,20 @@ TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     // the cursor moved, or another window over the corner, and so changed
     // nothing is made again (a wrong outcome on every try still fails).
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
-    NoTargetCorner corner(x - 12, y - 12, 24);
-    ASSERT_TRUE(corner.wnd());
+    std::unique_ptr<HWND__, BOOL(WINAPI*)(HWND)> corner(CreateNoTargetCorner(x - 12, y - 12, 24),
+                                                        DestroyWindow);
+    ASSERT_TRUE(corner);
     bool dropped = false;
     for (int attempt = 0; attempt < 20 && !dropped; ++attempt) {
-        SetWindowPos(corner.wnd(), HWND_TOPMOST, 0, 0, 0, 0,
+        SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         ASSERT_TRUE(SetCursorPos(x, y));
-        if (WindowFromPoint(POINT{x, y}) != corner.wnd()) continue;
+        if (WindowFromPoint(POINT{x, y}) != corner.get()) continue;
         DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
         POINT now;
         GetCursorPos(&now);
         const bool untouched = manager_->Side(1).size() == 1u && g->RollupCount() == 2;
-        dropped = !untouched || (now.x == x && now.y == y && WindowFromPoint(POINT{x, y}) == corner.wnd());
+        dropped = !untouched || (now.x == x && now.y == y && WindowFromPoint(POINT{x, y}) == corner.get());
     }
     ASSERT_TRUE(dropped) << "the corner was never the test's own while the drag ran";
     ASSERT_EQ(2u, manager_->Side(1).size());
