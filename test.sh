@@ -6,6 +6,8 @@
 #   HALVO_JOBS     parallel jobs of builds and tests (default: nproc)
 #   HALVO_FORMAT_PATHS  what the format check looks at (default: the whole
 #                  repository; for example "tools shared/fuzz")
+#   HALVO_SEED     the seed of the shuffled whole-program runs (1 to 99999;
+#                  default: a new one each run, printed at the start)
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/build.sh
@@ -26,6 +28,21 @@ trap 'exit 143' TERM
 rc=0
 failed() { rc=1; }
 
+# After the runs of single test cases (each in a process of its own), every
+# test program runs once more whole, its tests in one process in an order
+# shuffled by this seed (ctest label "whole"), so that a test that depends on
+# what another one left behind fails. HALVO_SEED=N repeats a run's order.
+SEED=${HALVO_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
+case "$SEED" in '' | *[!0-9]* | 0*)
+  echo "HALVO_SEED must be a whole number from 1 to 99999 (it is \"$SEED\")" >&2
+  exit 2 ;;
+esac
+if [ "$SEED" -gt 99999 ]; then
+  echo "HALVO_SEED must be a whole number from 1 to 99999 (it is \"$SEED\")" >&2
+  exit 2
+fi
+echo "== shuffle seed of the whole-program runs: $SEED (HALVO_SEED=$SEED ./test.sh repeats it)"
+
 phase "setup" tools/setup.sh
 # shellcheck disable=SC2086
 phase "format check" tools/format.sh ${HALVO_FORMAT_PATHS:-} || failed
@@ -34,15 +51,34 @@ phase "configure and build (native)" build_native
 phase "configure and build (fuzz)" build_fuzz
 phase "configure and build (TSan)" build_tsan
 
-phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 "$@" || failed
+phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 -LE whole "$@" || failed
 phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure "$@" || failed
-phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure "$@" || failed
+phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || failed
+# The native and TSan programs whole (see SEED above).
+whole_native() {
+  local rc=0
+  GTEST_RANDOM_SEED=$SEED ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
+  GTEST_RANDOM_SEED=$SEED ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
+  return $rc
+}
+phase "whole programs, shuffled (native)" whole_native "$@" || failed
 
+# The crashes of Wine itself in both Wine runs (see tools/wine-tests.sh),
+# counted at the end.
+export HALVO_WINE_CRASH_LOG=$B/win/wine-crashes.log
+rm -f "$HALVO_WINE_CRASH_LOG"
 wine_started=1
 phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
 phase "Windows tests (Wine, Xvfb)" \
-  xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$B" "$@" || failed
+  xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$B" -LE whole "$@" || failed
+GTEST_RANDOM_SEED=$SEED phase "whole programs, shuffled (Wine)" \
+  xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$B" -L whole "$@" || failed
 
 phase_summary
+echo "== shuffle seed of the whole-program runs: $SEED"
+if [ -s "$HALVO_WINE_CRASH_LOG" ]; then
+  echo "== Wine itself crashed: $(grep -c '^flake: ' "$HALVO_WINE_CRASH_LOG") flakes (passed, crashed at the end, passed again), $(grep -c '^failed: ' "$HALVO_WINE_CRASH_LOG") failures:"
+  sed 's/^/   /' "$HALVO_WINE_CRASH_LOG"
+fi
 [ $rc -eq 0 ] && echo "== all tests passed" || echo "== some tests FAILED"
 exit $rc

@@ -18,13 +18,34 @@ function(halvo_add_googletest)
   endforeach()
 endfunction()
 
-# halvo_add_tests(NAME name SOURCES ... LIBS ... [LOCK resource] [TIMEOUT s])
+# halvo_add_tests(NAME name SOURCES ... LIBS ... [LOCK resource] [TIMEOUT s]
+#                 [WHOLE_FILTER gtest-filter])
 # One test executable per module folder; every test case becomes a ctest test,
 # discovered when the tests run (discovery through Wine at build time would
-# slow every build).
+# slow every build). The program is also the ctest test whole.NAME (label
+# "whole"): all of its tests in one process in a shuffled order, the seed
+# from GTEST_RANDOM_SEED, so that a test that depends on what another left
+# behind in the process fails. WHOLE_FILTER leaves out of that run the tests
+# that need a process of their own (docs/house.md names them and why).
 include(GoogleTest)
+
+# halvo_wine_pass_rule(TEST...): under Wine a test passes only by gtest's own
+# word that its tests ran and passed: a program that a failing Wine server
+# ends early with exit code 0 must not count as passed, nor a filter that
+# matched no test. A non-zero exit (a failed test too), which the wrapper
+# reports, still fails. The rule of every Windows test that is not one
+# discovered test case.
+function(halvo_wine_pass_rule)
+  if(NOT WIN32)
+    return()
+  endif()
+  set_tests_properties(${ARGN} PROPERTIES
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9][0-9]* tests?\\."
+    FAIL_REGULAR_EXPRESSION "wine-run: the program ended with code")
+endfunction()
+
 function(halvo_add_tests)
-  cmake_parse_arguments(T "" "NAME;LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;LOCK;TIMEOUT;WHOLE_FILTER" "SOURCES;LIBS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -32,10 +53,8 @@ function(halvo_add_tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
   set(props TIMEOUT ${T_TIMEOUT})
   if(WIN32)
-    # Under Wine a test passes only by gtest's own word that it ran and
-    # passed: a program that a failing Wine server ends early with exit code
-    # 0 must not count as passed. A non-zero exit, which the wrapper reports,
-    # still fails.
+    # Each discovered test runs one test case: gtest must say that it ran
+    # and passed that one (see halvo_wine_pass_rule).
     list(APPEND props PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] 1 test\\."
                       FAIL_REGULAR_EXPRESSION "wine-run: the program ended with code")
   endif()
@@ -46,6 +65,19 @@ function(halvo_add_tests)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
+
+  set(whole_args --gtest_shuffle)
+  if(T_WHOLE_FILTER)
+    list(APPEND whole_args --gtest_filter=${T_WHOLE_FILTER})
+  endif()
+  add_test(NAME whole.${T_NAME} COMMAND ${T_NAME} ${whole_args})
+  # The whole program takes as long as its tests together: ten minutes at
+  # most (the longest takes well under one).
+  set_tests_properties(whole.${T_NAME} PROPERTIES LABELS whole TIMEOUT 600)
+  if(T_LOCK)
+    set_tests_properties(whole.${T_NAME} PROPERTIES RESOURCE_LOCK ${T_LOCK})
+  endif()
+  halvo_wine_pass_rule(whole.${T_NAME})
 endfunction()
 
 # halvo_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark

@@ -154,6 +154,7 @@ void HlsFromRgb(int r, int g, int b, int* hue, int* delta, int* max, int* min) {
 }  // namespace
 
 CLRConvertSettings* CLRGetConvertSettings() { return &g_settings; }
+void CLRResetConvertSettings() { g_settings = CLRConvertSettings{}; }
 
 int CLRIsPlainModel(int model) {
     switch (model) {

@@ -18,6 +18,10 @@ struct CLRConvertSettings {
     int compSimsSeps;  // the composite printer simulates the separations
 };
 CLRConvertSettings* CLRGetConvertSettings();
+// Puts every convert setting back to the value a fresh process starts with
+// (all off). For tests: the settings are one per process, and the state's
+// reset and the context's setters change them.
+void CLRResetConvertSettings();
 
 // Converts src into targetModel; dst may be src. dst when something was
 // written (model 0 for a source the target cannot be made from), null when

@@ -109,6 +109,7 @@ DROPEFFECT WGroupTreeCtrl::PrepareDrag(HTREEITEM item) {
     WDragSourceManager& drag = GetDragSourceManager();
     drag.GetDataSource().CacheGlobalData((CLIPFORMAT)format, global);
     WGroup::DroppedFlag() = FALSE;
+    m_draggingRoot = item == m_root;
     CurrentRollupDrag().Begin(record);
     drag.SetLitterCursor(::LoadCursor(nullptr, IDC_ARROW));
     // Roll-ups may be dropped outside every window, into a group of their own.
@@ -118,11 +119,13 @@ DROPEFFECT WGroupTreeCtrl::PrepareDrag(HTREEITEM item) {
 
 void WGroupTreeCtrl::FinishDrag(HTREEITEM item, int status) {
     CurrentRollupDrag().End();
+    const BOOL root = m_draggingRoot;
+    m_draggingRoot = FALSE;
     WGroup* group = m_group;
     if (!group) return;
     if (status == DRAG_STATUS_LITTERED) {
         // Only roll-up items litter.
-        if (item == m_root) return;
+        if (root) return;
         WRollup* rollup = reinterpret_cast<WRollup*>(GetItemData(item));
         POINT at;
         ::GetCursorPos(&at);
@@ -130,7 +133,7 @@ void WGroupTreeCtrl::FinishDrag(HTREEITEM item, int status) {
         group->SplitAt(at.x, at.y, rollup);
         group->SendMessage(WM_COMMAND, ID_GROUP_UNROLL);
     } else if (status == (int)DROPEFFECT_MOVE) {
-        if (item == m_root) {
+        if (root) {
             if (!WGroup::DroppedFlag()) return;
             WGroup::DroppedFlag() = FALSE;
             // This group gave its roll-ups to another one.

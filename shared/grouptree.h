@@ -40,6 +40,10 @@ protected:
 private:
     CImageList* m_images = nullptr;
     HTREEITEM m_root = nullptr;
+    // Whether the drag under way carries the root: a drop of the whole group
+    // onto another one refills this tree, so the dragged item's handle no
+    // longer names the root when the drag ends.
+    BOOL m_draggingRoot = FALSE;
     WGroup* m_group = nullptr;
     BOOL m_endingEdit = FALSE;
 };

@@ -201,9 +201,17 @@ TEST(Converters, RoundTripsThatHold) {
     }
 }
 
+// The conversions read the library's convert settings, which other tests of
+// the process change: each test starts from the settings of a fresh process.
+class ConvertColor : public ::testing::Test {
+protected:
+    void SetUp() override { CLRResetConvertSettings(); }
+    void TearDown() override { CLRResetConvertSettings(); }
+};
+
 // Every plain source model to every target: a record of the target model,
 // or nothing for the targets no colour converts to.
-TEST(ConvertColor, EveryPairOfPlainModels) {
+TEST_F(ConvertColor, EveryPairOfPlainModels) {
     FakeSystem sys;
     const int sources[] = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 17, 18, 20, 23, 24};
     const int targets[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 17, 18, 19, 20, 23, 24};
@@ -227,7 +235,7 @@ TEST(ConvertColor, EveryPairOfPlainModels) {
     }
 }
 
-TEST(ConvertColor, ASourceInTheTargetModelIsCopiedAsKindFive) {
+TEST_F(ConvertColor, ASourceInTheTargetModelIsCopiedAsKindFive) {
     CLRColor src = Rec(9, {1, 2, 3, 4}, CLR_KIND_TOYO);
     src.subKind = 4;
     src.tint = 50;
@@ -266,7 +274,7 @@ void ReferenceRgb(int hue, int S, int v, int* r, int* g, int* b) {
 
 // All 2^24 colours: to HSB and back through CLRConvertColor against the
 // formulas, and the raster kernels' hue within one degree of it.
-TEST(ConvertColor, EveryRgbColourToHsbAndBack) {
+TEST_F(ConvertColor, EveryRgbColourToHsbAndBack) {
     CLRColor rgb = Rec(5, {}), hsb, back;
     int failures = 0, hueMismatch = 0;
     for (int r = 0; r < 256; ++r)
@@ -305,10 +313,12 @@ TEST(ConvertColor, EveryRgbColourToHsbAndBack) {
 class SpotColours : public ::testing::Test {
 protected:
     void SetUp() override {
+        CLRResetConvertSettings();
         sys.Put(sys.Data("quelmark.ink"), std::string("S 10 20 40 60 80 200 100 50 \"Tenth\"\n"
                                                       "5 0 0 0\n"
                                                       "900 250 250 250\n"));
     }
+    void TearDown() override { CLRResetConvertSettings(); }
     FakeSystem sys;
 };
 

@@ -37,6 +37,19 @@ void FillDrawingContextCache() {
     for (HWND w : windows) DestroyWindow(w);
 }
 
+// Starts many threads at once and joins them. The threads library makes an
+// event for one of its own locks the first time two threads meet on it and
+// keeps it for the process (one handle, made once); the round's threads
+// (this one, the closer, the answerer) meet there only now and then, more
+// often on a busy machine.
+void MeetOnTheThreadLibrarysLocks() {
+    for (int pass = 0; pass < 4; ++pass) {
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 16; ++i) threads.emplace_back([] {});
+        for (std::thread& t : threads) t.join();
+    }
+}
+
 }  // namespace
 
 TEST_F(StoreLeaks, DialogsAndLoadSaveRoundsGiveBackWhatTheyTake) {
@@ -86,8 +99,9 @@ TEST_F(StoreLeaks, DialogsAndLoadSaveRoundsGiveBackWhatTheyTake) {
     // Windows draw through drawing contexts that the system keeps in a cache
     // which grows to the most ever in use at once, and how many that is
     // depends on when the dialogs paint: fill it first, so that what it keeps
-    // is not counted as ours.
+    // is not counted as ours. The same for the threads library's lock.
     FillDrawingContextCache();
+    MeetOnTheThreadLibrarysLocks();
     round();  // what the first round takes once: fonts, classes, caches
     const Held before = Now();
     ASSERT_GE(before.gdi, 0);

@@ -740,9 +740,23 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     Show(to, b);
     SetWindowPos(to->m_hWnd, HWND_TOPMOST, 700, 500, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     RECT w = WindowRectOf(to->m_hWnd);
-    ASSERT_TRUE(SetCursorPos((w.left + w.right) / 2, w.top + 8)) << "over the caption of the other group";
+    const POINT at{(w.left + w.right) / 2, w.top + 8};  // over the caption of the other group
     HWND fromWnd = from->m_hWnd;
-    DragTreeItem(from, from->Tree().Root());
+    // No button is held: OLE drops at once where the cursor is. The cursor
+    // and the windows on top belong to the whole display, which tests
+    // running at the same time share: a drag that found the cursor moved,
+    // or another window over the place, and so changed nothing is made
+    // again (a wrong outcome on every try still fails).
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ASSERT_TRUE(SetCursorPos(at.x, at.y));
+        DragTreeItem(from, from->Tree().Root());
+        POINT now;
+        GetCursorPos(&now);
+        const bool untouched = to->RollupCount() == 1 && IsWindow(fromWnd) && from->RollupCount() == 2;
+        const bool undisturbed =
+            now.x == at.x && now.y == at.y && GetAncestor(WindowFromPoint(at), GA_ROOT) == to->m_hWnd;
+        if (!untouched || undisturbed) break;
+    }
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
@@ -750,16 +764,47 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     EXPECT_EQ(0, deleted);
 }
 
+// A small topmost window of the test's own that is no drop target (shown by
+// the caller): what lies under it is out of every drop target's reach.
+HWND CreateNoTargetCorner(int x, int y, int size) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "HalvoRollupTestCorner";
+    RegisterClassA(&wc);  // fails harmlessly when a test before made it
+    return CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                           WS_POPUP, x, y, size, size, nullptr, nullptr, wc.hInstance, nullptr);
+}
+
 TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* g = NewGroup("Tools", 1, {a, b});
     Show(g, a);
+    // The drop place is a corner of the test's own: the screen's bottom
+    // right under a window of the test that takes no drop, so that a group
+    // of another test running at the same time (groups are drop targets)
+    // cannot lie there. No button is held: OLE drops at once where the
+    // cursor is. The cursor belongs to the whole display: a drag that found
+    // the cursor moved, or another window over the corner, and so changed
+    // nothing is made again (a wrong outcome on every try still fails).
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
-    ASSERT_TRUE(SetCursorPos(x, y));
-    HWND under = WindowFromPoint(POINT{x, y});
-    if (under && under != GetDesktopWindow()) GTEST_SKIP() << "a window of another test lies in the corner";
-    DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
+    std::unique_ptr<HWND__, BOOL(WINAPI*)(HWND)> corner(CreateNoTargetCorner(x - 12, y - 12, 24),
+                                                        DestroyWindow);
+    ASSERT_TRUE(corner);
+    bool dropped = false;
+    for (int attempt = 0; attempt < 20 && !dropped; ++attempt) {
+        SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        ASSERT_TRUE(SetCursorPos(x, y));
+        if (WindowFromPoint(POINT{x, y}) != corner.get()) continue;
+        DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
+        POINT now;
+        GetCursorPos(&now);
+        const bool untouched = manager_->Side(1).size() == 1u && g->RollupCount() == 2;
+        dropped = !untouched || (now.x == x && now.y == y && WindowFromPoint(POINT{x, y}) == corner.get());
+    }
+    ASSERT_TRUE(dropped) << "the corner was never the test's own while the drag ran";
     ASSERT_EQ(2u, manager_->Side(1).size());
     WGroup* split = manager_->Side(1).back();
     ASSERT_EQ(1, split->RollupCount());

@@ -10,7 +10,17 @@
 
 namespace {
 
-TEST(UIFont, IsTheTemplatesFontAtNormalWeightWithItsBaseUnits) {
+// The UI font is made once per process, from the template of the resources
+// in use then; the other tests of the program make it too (their windows
+// take it). Each test here starts and ends without one, as a fresh process
+// does.
+class UIFont : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteSysBrushes(); }
+    void TearDown() override { DeleteSysBrushes(); }
+};
+
+TEST_F(UIFont, IsTheTemplatesFontAtNormalWeightWithItsBaseUnits) {
     drawtest::ResourceModule sorvres("sorvres.dll");
     ASSERT_TRUE(sorvres.get());
     ASSERT_EQ(InitFontsAndBrushes(), 1);
@@ -44,7 +54,7 @@ TEST(UIFont, IsTheTemplatesFontAtNormalWeightWithItsBaseUnits) {
     EXPECT_EQ(GetUIBaseUnits(units), 0);
 }
 
-TEST(UIFont, WithoutTheTemplateIsTheStockFont) {
+TEST_F(UIFont, WithoutTheTemplateIsTheStockFont) {
     // The test program's own resources hold no template of the UI font.
     ASSERT_EQ(InitFontsAndBrushes(), 1);
     EXPECT_EQ(GetUIFont(), GetStockObject(ANSI_VAR_FONT));
@@ -55,7 +65,7 @@ TEST(UIFont, WithoutTheTemplateIsTheStockFont) {
     EXPECT_NE(GetObjectType(GetStockObject(ANSI_VAR_FONT)), 0u) << "the stock font is never deleted";
 }
 
-TEST(UIFont, SetFontOnChildrenReachesEveryDescendant) {
+TEST_F(UIFont, SetFontOnChildrenReachesEveryDescendant) {
     drawtest::ResourceModule sorvres("sorvres.dll");
     HWND top = CreateWindowA("STATIC", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     HWND child = CreateWindowA("BUTTON", "", WS_CHILD, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
