@@ -159,6 +159,7 @@ STDMETHODIMP COleDropSource::XDropSource::QueryContinueDrag(BOOL escape, DWORD k
     try {
         return owner->QueryContinueDrag(escape, keyState);
     } catch (...) {
+        AfxDeleteCaughtException();
         return DRAGDROP_S_CANCEL;
     }
 }
@@ -167,6 +168,7 @@ STDMETHODIMP COleDropSource::XDropSource::GiveFeedback(DWORD effect) {
     try {
         return owner->GiveFeedback(effect);
     } catch (...) {
+        AfxDeleteCaughtException();
         return DRAGDROP_S_USEDEFAULTCURSORS;
     }
 }
@@ -230,6 +232,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD key
     try {
         t->m_lastEffect = t->OnDragEnter(t->m_pWnd, &t->m_dataObject, keyState, t->ClientPoint(pt)) & *effect;
     } catch (...) {
+        AfxDeleteCaughtException();
         t->m_lastEffect = DROPEFFECT_NONE;
     }
     *effect = t->m_lastEffect;
@@ -245,6 +248,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DW
                 ? t->OnDragOver(t->m_pWnd, &t->m_dataObject, keyState, t->ClientPoint(pt)) & *effect
                 : DROPEFFECT_NONE;
     } catch (...) {
+        AfxDeleteCaughtException();
         t->m_lastEffect = DROPEFFECT_NONE;
     }
     *effect = t->m_lastEffect;
@@ -256,6 +260,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragLeave() {
     try {
         t->OnDragLeave(t->m_pWnd);
     } catch (...) {
+        AfxDeleteCaughtException();
     }
     t->m_dataObject.Release();
     return S_OK;
@@ -273,6 +278,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::Drop(IDataObject* data, DWORD keyState
         if (chosen && !t->OnDrop(t->m_pWnd, &t->m_dataObject, chosen, t->ClientPoint(pt)))
             chosen = DROPEFFECT_NONE;
     } catch (...) {
+        AfxDeleteCaughtException();
         chosen = DROPEFFECT_NONE;
     }
     t->m_dataObject.Release();
