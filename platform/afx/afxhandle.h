@@ -6,35 +6,66 @@
 #include <windows.h>
 #include <utility>
 
-// A global memory block, freed with GlobalFree. Take the data through a
-// CGlobalLock, or hold the block as a CLockedGlobal.
-class CGlobalMemory {
+// One owner for every kind: Traits gives the handle type, the value that
+// means "none" and the function that frees.
+template <class Traits>
+class CHandleOwner {
 public:
-    CGlobalMemory() = default;
-    // Takes the block (null: none).
-    explicit CGlobalMemory(HGLOBAL block) : m_block(block) {}
-    ~CGlobalMemory() { Reset(); }
-    CGlobalMemory(CGlobalMemory&& other) noexcept : m_block(other.Release()) {}
-    CGlobalMemory& operator=(CGlobalMemory&& other) noexcept {
+    using Handle = typename Traits::Handle;
+
+    CHandleOwner() = default;
+    // Takes h (the kind's empty value: nothing).
+    explicit CHandleOwner(Handle h) : m_handle(h) {}
+    ~CHandleOwner() { Reset(); }
+    CHandleOwner(CHandleOwner&& other) noexcept : m_handle(other.Release()) {}
+    CHandleOwner& operator=(CHandleOwner&& other) noexcept {
         Reset(other.Release());
         return *this;
     }
-    CGlobalMemory(const CGlobalMemory&) = delete;
-    CGlobalMemory& operator=(const CGlobalMemory&) = delete;
+    CHandleOwner(const CHandleOwner&) = delete;
+    CHandleOwner& operator=(const CHandleOwner&) = delete;
 
-    HGLOBAL Get() const { return m_block; }
-    explicit operator bool() const { return m_block != nullptr; }
-    // The block, no longer owned.
-    HGLOBAL Release() { return std::exchange(m_block, nullptr); }
-    // Frees the block held (unless it is the one given) and takes block.
-    void Reset(HGLOBAL block = nullptr) {
-        HGLOBAL old = std::exchange(m_block, block);
-        if (old && old != block) ::GlobalFree(old);
+    Handle Get() const { return m_handle; }
+    explicit operator bool() const { return m_handle != Traits::Empty(); }
+    // The handle, no longer owned; the owner is empty.
+    Handle Release() { return std::exchange(m_handle, Traits::Empty()); }
+    // Frees the handle held (unless it is the one given) and takes h.
+    void Reset(Handle h = Traits::Empty()) {
+        Handle old = std::exchange(m_handle, h);
+        if (old != Traits::Empty() && old != h) Traits::Free(old);
     }
 
 private:
-    HGLOBAL m_block = nullptr;
+    Handle m_handle = Traits::Empty();
 };
+
+// A global memory block, freed with GlobalFree. Take the data through a
+// CGlobalLock, or hold the block as a CLockedGlobal.
+struct CGlobalMemoryTraits {
+    using Handle = HGLOBAL;
+    static HGLOBAL Empty() { return nullptr; }
+    static void Free(HGLOBAL h) { ::GlobalFree(h); }
+};
+using CGlobalMemory = CHandleOwner<CGlobalMemoryTraits>;
+
+// Kernel handles, closed with CloseHandle. Only the kind's own empty value
+// counts as no handle: hold a handle in the owner of the kind its maker
+// gives (a CKernelHandle would close INVALID_HANDLE_VALUE, a CFileHandle a
+// null handle).
+struct CKernelHandleTraits {
+    using Handle = HANDLE;
+    // Mutexes, events, threads, processes fail with null.
+    static HANDLE Empty() { return nullptr; }
+    static void Free(HANDLE h) { ::CloseHandle(h); }
+};
+struct CFileHandleTraits {
+    using Handle = HANDLE;
+    // CreateFile fails with INVALID_HANDLE_VALUE.
+    static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
+    static void Free(HANDLE h) { ::CloseHandle(h); }
+};
+using CKernelHandle = CHandleOwner<CKernelHandleTraits>;
+using CFileHandle = CHandleOwner<CFileHandleTraits>;
 
 // A lock on a global block for the guard's life: GlobalLock when made,
 // GlobalUnlock at its end. The block belongs to someone else and must
@@ -122,49 +153,3 @@ private:
     CGlobalMemory m_block;
     CGlobalLock m_lock;
 };
-
-// Which value means "no handle": CreateFile gives INVALID_HANDLE_VALUE,
-// the other makers (mutexes, events, threads, processes) give null.
-struct CNullHandleTraits {
-    static HANDLE Empty() { return nullptr; }
-};
-struct CFileHandleTraits {
-    static HANDLE Empty() { return INVALID_HANDLE_VALUE; }
-};
-
-// A kernel handle, closed with CloseHandle. Only the kind's own empty value
-// counts as no handle: hold a handle in the owner of the kind its maker
-// gives (a CKernelHandle would close INVALID_HANDLE_VALUE, a CFileHandle a
-// null handle).
-template <class Traits>
-class CHandleOwner {
-public:
-    CHandleOwner() = default;
-    explicit CHandleOwner(HANDLE h) : m_handle(h) {}
-    ~CHandleOwner() { Reset(); }
-    CHandleOwner(CHandleOwner&& other) noexcept : m_handle(other.Release()) {}
-    CHandleOwner& operator=(CHandleOwner&& other) noexcept {
-        Reset(other.Release());
-        return *this;
-    }
-    CHandleOwner(const CHandleOwner&) = delete;
-    CHandleOwner& operator=(const CHandleOwner&) = delete;
-
-    HANDLE Get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != Traits::Empty(); }
-    // The handle, no longer owned; the owner is empty.
-    HANDLE Release() { return std::exchange(m_handle, Traits::Empty()); }
-    // Closes the handle held (unless it is the one given) and takes h.
-    void Reset(HANDLE h = Traits::Empty()) {
-        HANDLE old = std::exchange(m_handle, h);
-        if (old != Traits::Empty() && old != h) ::CloseHandle(old);
-    }
-
-private:
-    HANDLE m_handle = Traits::Empty();
-};
-
-// Mutexes, events, threads, processes: null when there is none.
-using CKernelHandle = CHandleOwner<CNullHandleTraits>;
-// Files from CreateFile: INVALID_HANDLE_VALUE when there is none.
-using CFileHandle = CHandleOwner<CFileHandleTraits>;

@@ -84,9 +84,9 @@ std::vector<BYTE> Store(ShapeArray& a) {
     return bytes;
 }
 
-// Loads bytes into a shape array; the cause of the archive exception, or -1.
-int Load(std::vector<BYTE> bytes, ShapeArray& a) {
-    CArchive ar(bytes, CArchive::load);
+// Serialises a from ar; the cause of the archive exception (deleted), or -1.
+template <class Array>
+int SerializeCause(Array& a, CArchive& ar) {
     try {
         a.Serialize(ar);
     } catch (CArchiveException* e) {
@@ -95,6 +95,12 @@ int Load(std::vector<BYTE> bytes, ShapeArray& a) {
         return cause;
     }
     return -1;
+}
+
+// Loads bytes into a shape array; the cause of the archive exception, or -1.
+int Load(std::vector<BYTE> bytes, ShapeArray& a) {
+    CArchive ar(bytes, CArchive::load);
+    return SerializeCause(a, ar);
 }
 
 std::vector<BYTE> Words(std::initializer_list<WORD> words) {
@@ -279,14 +285,7 @@ TEST_F(Archive, AnArrayRefusesAnObjectAnotherArrayOfTheArchiveLoaded) {
     first.Serialize(ar);
     ASSERT_EQ(first.GetSize(), 1);
     ShapeArray second;
-    int cause = -1;
-    try {
-        second.Serialize(ar);
-    } catch (CArchiveException* e) {
-        cause = e->m_cause;
-        e->Delete();
-    }
-    EXPECT_EQ(cause, CArchiveException::badIndex);
+    EXPECT_EQ(SerializeCause(second, ar), CArchiveException::badIndex);
     EXPECT_EQ(second.GetSize(), 0);
     ASSERT_EQ(first.GetSize(), 1);
     EXPECT_EQ(first[0]->name, "a") << "the first array's element is whole";
@@ -439,14 +438,7 @@ TEST(Arrays, ValueArraysGrowOnRequestAndRefuseIndicesOutsideThem) {
     // A count beyond the bytes fails before the array is sized for it.
     std::vector<BYTE> forged = Words({0xFFFF, 0xFFFF, 0x0FFF});
     CArchive bad(forged, CArchive::load);
-    int cause = -1;
-    try {
-        back.Serialize(bad);
-    } catch (CArchiveException* e) {
-        cause = e->m_cause;
-        e->Delete();
-    }
-    EXPECT_EQ(cause, CArchiveException::endOfFile);
+    EXPECT_EQ(SerializeCause(back, bad), CArchiveException::endOfFile);
 
     CTypedPtrArray<CPtrArray, int*> typed;
     int x = 1, y = 2;
