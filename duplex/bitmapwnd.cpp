@@ -72,10 +72,7 @@ BOOL CBitmapWnd::Create(const RECT& rect, CWnd* parent) {
     return h != nullptr && m_hWnd == h;
 }
 
-void CBitmapWnd::FreePicture() {
-    if (m_hPicture) GlobalFree(m_hPicture);
-    m_hPicture = nullptr;
-}
+void CBitmapWnd::FreePicture() { m_hPicture.Reset(); }
 
 void CBitmapWnd::DeletePalette() { m_pPalette.reset(); }
 
@@ -92,7 +89,7 @@ BOOL CBitmapWnd::SetDib(UINT id) {
 
 BOOL CBitmapWnd::LoadDib(UINT id) {
     HCURSOR old = SetCursor(LoadCursorA(nullptr, (LPCSTR)IDC_WAIT));
-    m_hPicture = DibLoadResource(id);
+    m_hPicture.Reset(DibLoadResource(id));
     SetCursor(old);
     if (!m_hPicture) return 0;
     InitDibPalette();
@@ -102,14 +99,16 @@ BOOL CBitmapWnd::LoadDib(UINT id) {
 void CBitmapWnd::InitDibPalette() {
     DeletePalette();
     if (!m_hPicture) return;
-    const void* dib = GlobalLock(m_hPicture);
+    // Unlocked before every free of the picture below.
+    CGlobalLock lock(m_hPicture.Get());
+    const void* dib = lock.Data();
     if (!dib) {
         FreePicture();
         return;
     }
     int w = DibWidth(dib), h = DibHeight(dib);
     if (w < 0 || h < 0) {
-        GlobalUnlock(m_hPicture);
+        lock.Unlock();
         FreePicture();
         AfxMessageBox("Problems", MB_OK);
         return;
@@ -118,26 +117,25 @@ void CBitmapWnd::InitDibPalette() {
     m_nHeight = h;
     m_pPalette.reset(new (std::nothrow) CPalette);
     if (!m_pPalette) {
-        GlobalUnlock(m_hPicture);
+        lock.Unlock();
         FreePicture();
         return;
     }
     // A picture without a colour table is drawn without a palette.
     if (!DibCreatePalette(dib, *m_pPalette)) DeletePalette();
-    GlobalUnlock(m_hPicture);
 }
 
 void CBitmapWnd::OnPaint() {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(m_hWnd, &ps);
     if (m_hPicture) {
-        if (const void* dib = GlobalLock(m_hPicture)) {
+        CGlobalLock lock(m_hPicture.Get());
+        if (const void* dib = lock.Data()) {
             RECT dest;
             GetClientRect(&dest);
             InflateRect(&dest, -2, -2);
             RECT source = {0, 0, m_nWidth, m_nHeight};
             DibPaint(dc, dest, dib, source, m_pPalette ? (HPALETTE)*m_pPalette : nullptr);
-            GlobalUnlock(m_hPicture);
         }
     }
     EndPaint(m_hWnd, &ps);

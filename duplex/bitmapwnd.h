@@ -3,6 +3,7 @@
 // its colour table.
 #pragma once
 #include "platform/afx/afxgdi.h"
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
 #include <memory>
 
@@ -27,7 +28,7 @@ public:
     BOOL LoadDib(UINT id);
     void InitDibPalette();
 
-    HGLOBAL GetPicture() const { return m_hPicture; }
+    HGLOBAL GetPicture() const { return m_hPicture.Get(); }
     CPalette* GetPalette() const { return m_pPalette.get(); }
     int PictureWidth() const { return m_nWidth; }
     int PictureHeight() const { return m_nHeight; }
@@ -41,7 +42,7 @@ protected:
     void FreePicture();
     void DeletePalette();
 
-    HGLOBAL m_hPicture = nullptr;
+    CGlobalMemory m_hPicture;
     std::unique_ptr<CPalette> m_pPalette;
     int m_nWidth = 1;
     int m_nHeight = 1;

@@ -1,6 +1,7 @@
 #include "duplex/dib.h"
 #include "duplex/dibcheck.h"
 #include "platform/afx/afxgdi.h"
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
 #include <cstring>
 #include <vector>
@@ -20,11 +21,10 @@ HGLOBAL DibLoadResource(UINT id) {
     const BYTE* file = data ? static_cast<const BYTE*>(LockResource(data)) : nullptr;
     const size_t header = dibfmt::kFileHeaderSize;
     if (!file || size <= header || !DibFitsIn(file + header, size - header)) return nullptr;
-    HGLOBAL dib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size - header);
+    CGlobalMemory dib(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size - header));
     if (!dib) return nullptr;
-    CopyDibBytes(GlobalLock(dib), file + header, size - header);
-    GlobalUnlock(dib);
-    return dib;
+    CopyDibBytes(CGlobalLock(dib.Get()).Data(), file + header, size - header);
+    return dib.Release();
 }
 
 int DibWidth(const void* dib) { return dibfmt::Width(Bytes(dib)); }

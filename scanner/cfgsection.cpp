@@ -1,4 +1,5 @@
 #include "scanner/cfgsection.h"
+#include "platform/afx/afxhandle.h"
 #include "shared/codepage.h"
 #include <algorithm>
 #include <cstdlib>
@@ -33,14 +34,14 @@ Span Trimmed(const char* begin, const char* end) {
 }
 
 bool ReadWholeFile(const char* path, std::string* text) {
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    CFileHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     bool ok = true;
     char buffer[65536];
     DWORD n = 0;
-    while ((ok = ReadFile(file, buffer, sizeof buffer, &n, nullptr) != 0) && n > 0) text->append(buffer, n);
-    CloseHandle(file);
+    while ((ok = ReadFile(file.Get(), buffer, sizeof buffer, &n, nullptr) != 0) && n > 0)
+        text->append(buffer, n);
     return ok;
 }
 

@@ -3,15 +3,13 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-
-CDoubleArray::~CDoubleArray() { delete[] m_data; }
+#include <utility>
 
 BOOL CDoubleArray::SetSize(int size, int growBy) {
     if (size < 0) return FALSE;
     if (growBy >= 0) m_growBy = growBy;
     if (size == 0) {
-        delete[] m_data;
-        m_data = nullptr;
+        m_data.reset();
         m_size = m_capacity = 0;
         return TRUE;
     }
@@ -25,11 +23,10 @@ BOOL CDoubleArray::SetSize(int size, int growBy) {
         long long wanted = (long long)m_capacity + grow;
         if (wanted < size) wanted = size;
         if (wanted > INT_MAX / (int)sizeof(double)) return FALSE;
-        double* block = new (std::nothrow) double[(size_t)wanted];
+        std::unique_ptr<double[]> block(new (std::nothrow) double[(size_t)wanted]);
         if (!block) return FALSE;
-        if (m_size) memcpy(block, m_data, sizeof(double) * (size_t)m_size);
-        delete[] m_data;
-        m_data = block;
+        if (m_size) memcpy(block.get(), m_data.get(), sizeof(double) * (size_t)m_size);
+        m_data = std::move(block);
         m_capacity = (int)wanted;
     }
     for (int i = m_size; i < size; ++i) m_data[i] = 0.0;
@@ -90,12 +87,10 @@ BOOL CDoubleArray::Load(const std::string& in, size_t* pos) {
         GetLE(in, &at, 8, &bits);
         memcpy(&read.m_data[i], &bits, sizeof bits);
     }
-    delete[] m_data;
-    m_data = read.m_data;
-    m_size = read.m_size;
-    m_capacity = read.m_capacity;
-    read.m_data = nullptr;
-    read.m_size = read.m_capacity = 0;
+    // The old elements go with read.
+    std::swap(m_data, read.m_data);
+    std::swap(m_size, read.m_size);
+    std::swap(m_capacity, read.m_capacity);
     *pos = at;
     return TRUE;
 }

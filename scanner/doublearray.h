@@ -6,12 +6,12 @@
 #pragma once
 #include "platform/afx/afxwin.h"
 #include <cstddef>
+#include <memory>
 #include <string>
 
 class CDoubleArray : public CObject {
 public:
     CDoubleArray() = default;
-    ~CDoubleArray() override;
     CDoubleArray(const CDoubleArray&) = delete;
     CDoubleArray& operator=(const CDoubleArray&) = delete;
 
@@ -31,7 +31,7 @@ public:
     BOOL SetAtGrow(int index, double value);
     // The new element's index, or -1 when memory cannot be had.
     int Add(double value);
-    const double* GetData() const { return m_data; }
+    const double* GetData() const { return m_data.get(); }
 
     // The archive form, appended to out.
     void Store(std::string& out) const;
@@ -40,7 +40,9 @@ public:
     BOOL Load(const std::string& in, size_t* pos);
 
 private:
-    double* m_data = nullptr;
+    // m_capacity elements, of which the first m_size are in use; null when
+    // both are 0.
+    std::unique_ptr<double[]> m_data;
     int m_size = 0;
     int m_capacity = 0;
     int m_growBy = 0;

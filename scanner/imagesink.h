@@ -2,7 +2,9 @@
 // scanned image to, block by block. The client owns it; an acquisition locks
 // it for its length.
 #pragma once
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
+#include <memory>
 
 // The buffer of the next block: the length the transfer asks for, then the
 // length and the address of the buffer the sink provides.
@@ -65,12 +67,12 @@ public:
     int rgb = 0;
     int inverted = 0;
     // Allocated and freed by the acquisition around each image.
-    BYTE* rowBuffer = nullptr;
+    std::unique_ptr<BYTE[]> rowBuffer;
     int memoryCheck = 0;
     // Free memory in bytes as the client sees it; 0 to ask the system.
     DWORD (*freeMemory)(CScanImageSink* sink) = nullptr;
     int cancelled = 0;
     // A block of the sink's, freed by the acquisition at the end of an image.
-    HGLOBAL globalBlock = nullptr;
+    CGlobalMemory globalBlock;
     DWORD globalBlockSize = 0;
 };

@@ -5,6 +5,7 @@
 #include "scanner/sorvanedlg.h"
 #include "scanner/statusdlg.h"
 #include "colour/clrcontext.h"
+#include "platform/afx/afxhandle.h"
 #include "shared/libinit.h"
 #include "shared/loadstr.h"
 #include "shared/numbox.h"
@@ -16,7 +17,8 @@
 #include <string>
 
 namespace {
-HANDLE g_mutex = nullptr;
+// Held from the start until ExitInstance.
+CKernelHandle g_mutex;
 char g_configDir[MAX_PATH_LEN];
 
 // The exit code of a start whose main dialog could not be shown.
@@ -69,12 +71,11 @@ BOOL CSorvaneApp::InitInstance() {
     AfxSetResourceHandle(resources);
 
     // One instance at a time.
-    g_mutex = CreateMutexA(nullptr, TRUE, "Sorvane8");
+    g_mutex.Reset(CreateMutexA(nullptr, TRUE, "Sorvane8"));
     if (g_mutex && GetLastError() == ERROR_ALREADY_EXISTS) {
         StartupBox(LoadStr(IDS_SORVANE_RUNNING), MB_ICONSTOP);
-        ReleaseMutex(g_mutex);
-        CloseHandle(g_mutex);
-        g_mutex = nullptr;
+        ReleaseMutex(g_mutex.Get());
+        g_mutex.Reset();
         return FALSE;
     }
 
@@ -137,9 +138,8 @@ BOOL CSorvaneApp::RunMainDialog() {
 
 int CSorvaneApp::ExitInstance() {
     if (g_mutex) {
-        ReleaseMutex(g_mutex);
-        CloseHandle(g_mutex);
-        g_mutex = nullptr;
+        ReleaseMutex(g_mutex.Get());
+        g_mutex.Reset();
     }
     EnableFlatLook(FALSE);
     int code = WHalvoWinApp::ExitInstance();

@@ -131,7 +131,8 @@ void CTWAINGlueImage::OnFileImage(const char* path) {
 }
 
 void CTWAINGlueImage::OnNativeImage(HGLOBAL dib) {
-    if (dib) GlobalFree(dib);
+    // Only memory transfers reach the sink: a native image is dropped.
+    CGlobalMemory dropped(dib);
 }
 
 void CTWAINGlueImage::OnMemoryTransferDone() {
@@ -227,8 +228,7 @@ int CTWAINGlueImage::BeginMemoryImage(TW_IMAGEMEMXFER& xfer) {
         const LONG rowBytes = (LONG)(((long long)info.ImageWidth * info.BitsPerPixel + 31) / 32 * 4);
         m_sink->rowBytes = rowBytes;
         const size_t bufferBytes = (size_t)(rowBytes - rowBytes % 1024 + 1024);
-        delete[] m_sink->rowBuffer;
-        m_sink->rowBuffer = new (std::nothrow) BYTE[bufferBytes];
+        m_sink->rowBuffer.reset(new (std::nothrow) BYTE[bufferBytes]);
         if (!m_sink->rowBuffer) return 0;
         if (m_sink->BeginImage(m_image, withPalette ? &palette : nullptr)) {
             m_memory.requested = xfer.Memory.Length;
@@ -266,14 +266,10 @@ void CTWAINGlueImage::OnStripDone(TW_IMAGEMEMXFER&) {
 void CTWAINGlueImage::FreeMemoryImage() {
     if (m_sink) {
         if (m_sink->globalBlock) {
-            GlobalFree(m_sink->globalBlock);
-            m_sink->globalBlock = nullptr;
+            m_sink->globalBlock.Reset();
             m_sink->globalBlockSize = 0;
         }
-        if (m_sink->rowBuffer) {
-            delete[] m_sink->rowBuffer;
-            m_sink->rowBuffer = nullptr;
-        }
+        m_sink->rowBuffer.reset();
         m_sink->EndImage();
     }
     m_memory = ScanMemDesc();

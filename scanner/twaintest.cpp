@@ -25,7 +25,8 @@ void CTWAINImage::OnFileImage(const char* path) {
 }
 
 void CTWAINImage::OnNativeImage(HGLOBAL dib) {
-    if (dib) GlobalFree(dib);
+    // The test scan's image is discarded.
+    CGlobalMemory discarded(dib);
 }
 
 int CTWAINImage::CanAcceptImage() {

@@ -107,6 +107,7 @@ INT_PTR CALLBACK WDialog::DlgProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM
         else
             result = dlg->OnInitDialog();
     } catch (...) {
+        AfxDeleteCaughtException();
         // A dialog that could not start ends instead of staying half made.
         ::EndDialog(hWnd, WDIALOG_INIT_FAILED);
         result = 0;

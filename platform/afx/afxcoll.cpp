@@ -57,7 +57,7 @@ void CDWordArray::Serialize(CArchive& ar) {
     }
     v_.clear();
     DWORD n = ar.ReadCount();
-    if ((size_t)n * 4 > ar.Remaining()) throw CArchiveException(CArchiveException::endOfFile);
+    if ((size_t)n * 4 > ar.Remaining()) AfxThrowArchiveException(CArchiveException::endOfFile);
     v_.resize(n);
     for (DWORD& d : v_) ar >> d;
 }

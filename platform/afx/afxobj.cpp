@@ -42,19 +42,32 @@ CRuntimeClass* CRuntimeClass::FromName(const char* name) {
 
 // ---------------------------------------------------------------------------
 
+void AfxDeleteCaughtException() {
+    try {
+        throw;
+    } catch (CException* e) {
+        e->Delete();
+    } catch (...) {
+    }
+}
+
+void AfxThrowArchiveException(int cause) { throw new CArchiveException(cause); }
+
+// ---------------------------------------------------------------------------
+
 CArchive::CArchive(std::vector<BYTE>& bytes, UINT mode) : m_bytes(bytes), m_nMode(mode) {
     m_loadArray.push_back({nullptr, nullptr, 0});
 }
 
 void CArchive::Write(const void* data, UINT n) {
-    if (IsLoading()) throw CArchiveException(CArchiveException::readOnly);
+    if (IsLoading()) AfxThrowArchiveException(CArchiveException::readOnly);
     const BYTE* p = static_cast<const BYTE*>(data);
     m_bytes.insert(m_bytes.end(), p, p + n);
 }
 
 void CArchive::Read(void* data, UINT n) {
-    if (IsStoring()) throw CArchiveException(CArchiveException::writeOnly);
-    if (n > Remaining()) throw CArchiveException(CArchiveException::endOfFile);
+    if (IsStoring()) AfxThrowArchiveException(CArchiveException::writeOnly);
+    if (n > Remaining()) AfxThrowArchiveException(CArchiveException::endOfFile);
     memcpy(data, m_bytes.data() + m_pos, n);
     m_pos += n;
 }
@@ -87,7 +100,7 @@ CArchive& CArchive::operator>>(CString& s) {
         if (w == 0xFFFF) *this >> n;
     }
     // The length is checked against what is left before anything is made of it.
-    if (n > Remaining()) throw CArchiveException(CArchiveException::endOfFile);
+    if (n > Remaining()) AfxThrowArchiveException(CArchiveException::endOfFile);
     s = CString(reinterpret_cast<const char*>(m_bytes.data() + m_pos), (int)n);
     m_pos += n;
     return *this;
@@ -120,15 +133,15 @@ void CArchive::WriteObject(const CObject* obj) {
     if (seen != m_storeMap.end()) {
         // Indices past the small tags would need the wide form, which these
         // archives never reach; refuse rather than write a wrong reference.
-        if (seen->second >= kBigObjectTag) throw CArchiveException(CArchiveException::badIndex);
+        if (seen->second >= kBigObjectTag) AfxThrowArchiveException(CArchiveException::badIndex);
         *this << (WORD)seen->second;
         return;
     }
     CRuntimeClass* cls = obj->GetRuntimeClass();
-    if (cls->m_wSchema == 0xFFFF) throw CArchiveException(CArchiveException::badClass);
+    if (cls->m_wSchema == 0xFFFF) AfxThrowArchiveException(CArchiveException::badClass);
     auto known = m_storeMap.find(cls);
     if (known != m_storeMap.end()) {
-        if (known->second >= kBigObjectTag) throw CArchiveException(CArchiveException::badIndex);
+        if (known->second >= kBigObjectTag) AfxThrowArchiveException(CArchiveException::badIndex);
         *this << (WORD)(kClassTag | known->second);
     } else {
         *this << (WORD)kNewClassTag;
@@ -146,12 +159,12 @@ CRuntimeClass* CArchive::ReadClass(WORD tag, UINT* schema) {
     if (tag == kNewClassTag) {
         WORD wSchema, n;
         *this >> wSchema >> n;
-        if (n >= 64) throw CArchiveException(CArchiveException::badClass);
-        if (n > Remaining()) throw CArchiveException(CArchiveException::endOfFile);
+        if (n >= 64) AfxThrowArchiveException(CArchiveException::badClass);
+        if (n > Remaining()) AfxThrowArchiveException(CArchiveException::endOfFile);
         std::string name(reinterpret_cast<const char*>(m_bytes.data() + m_pos), n);
         m_pos += n;
         CRuntimeClass* cls = CRuntimeClass::FromName(name.c_str());
-        if (!cls) throw CArchiveException(CArchiveException::badClass);
+        if (!cls) AfxThrowArchiveException(CArchiveException::badClass);
         *schema = wSchema;
         m_loadArray.push_back({nullptr, cls, wSchema});
         ++m_nextIndex;
@@ -159,7 +172,7 @@ CRuntimeClass* CArchive::ReadClass(WORD tag, UINT* schema) {
     }
     DWORD index = tag & ~kClassTag;
     if (index == 0 || index >= m_loadArray.size() || !m_loadArray[index].cls || m_loadArray[index].object)
-        throw CArchiveException(CArchiveException::badIndex);
+        AfxThrowArchiveException(CArchiveException::badIndex);
     *schema = m_loadArray[index].schema;
     return m_loadArray[index].cls;
 }
@@ -176,19 +189,19 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested, bool referenceAllo
         // A reference to an object loaded before in this archive.
         if (!referenceAllowed || tag == kBigObjectTag || tag >= m_loadArray.size() ||
             !m_loadArray[tag].object)
-            throw CArchiveException(CArchiveException::badIndex);
+            AfxThrowArchiveException(CArchiveException::badIndex);
         CObject* obj = m_loadArray[tag].object;
-        if (requested && !obj->IsKindOf(requested)) throw CArchiveException(CArchiveException::badClass);
+        if (requested && !obj->IsKindOf(requested)) AfxThrowArchiveException(CArchiveException::badClass);
         return obj;
     }
     UINT schema = 0;
     CRuntimeClass* cls = ReadClass(tag, &schema);
     if (!cls->m_pfnCreateObject || (requested && !cls->IsDerivedFrom(requested)))
-        throw CArchiveException(CArchiveException::badClass);
+        AfxThrowArchiveException(CArchiveException::badClass);
     if (!(cls->m_wSchema & VERSIONABLE_SCHEMA) && schema != (cls->m_wSchema & 0xFFFF))
-        throw CArchiveException(CArchiveException::badSchema);
+        AfxThrowArchiveException(CArchiveException::badSchema);
     std::unique_ptr<CObject> obj(cls->CreateObject());
-    if (!obj) throw CArchiveException(CArchiveException::badClass);
+    if (!obj) AfxThrowArchiveException(CArchiveException::badClass);
     size_t slot = m_loadArray.size();
     m_loadArray.push_back({obj.get(), cls, schema});
     ++m_nextIndex;

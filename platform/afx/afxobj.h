@@ -108,13 +108,20 @@ struct AfxClassInit {
     explicit AfxClassInit(CRuntimeClass* cls) { AfxRegisterRuntimeClass(cls); }
 };
 
-// The base of the class library's exceptions. CFileException is thrown as
-// a pointer (the catcher calls Delete), CArchiveException by value.
+// The base of the class library's exceptions. Every one of them is thrown
+// as a new object's pointer (AfxThrow...Exception); whoever catches it
+// deletes it:
+//     try { ... } catch (CFileException* e) { ...; e->Delete(); }
 class CException : public CObject {
 public:
     // Frees an exception that was thrown as a pointer.
     void Delete() { delete this; }
 };
+
+// For a catch (...) that ends whatever reaches it (a window procedure, a COM
+// method): deletes the exception being handled when it is one of the class
+// library's. Only inside a handler.
+void AfxDeleteCaughtException();
 
 // Thrown by a loading archive: the bytes end early, a record names a class
 // that is not recorded or not the class asked for, or its schema differs.
@@ -124,6 +131,9 @@ public:
     explicit CArchiveException(int cause = genericException) : m_cause(cause) {}
     int m_cause;
 };
+
+// Throws a new CArchiveException (the catcher deletes it).
+[[noreturn]] void AfxThrowArchiveException(int cause);
 
 class CArchive {
 public:
@@ -139,7 +149,7 @@ public:
     BOOL IsStoring() const { return (m_nMode & load) == 0; }
 
     void Write(const void* data, UINT n);
-    // Reads n bytes; throws CArchiveException(endOfFile) when fewer remain.
+    // Reads n bytes; throws a CArchiveException (endOfFile) when fewer remain.
     void Read(void* data, UINT n);
     // Bytes left to load.
     size_t Remaining() const { return m_bytes.size() - m_pos; }

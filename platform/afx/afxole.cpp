@@ -10,19 +10,12 @@ BOOL AfxOleInit() {
 namespace {
 HGLOBAL CopyGlobal(HGLOBAL block) {
     SIZE_T n = ::GlobalSize(block);
-    const void* src = ::GlobalLock(block);
+    CGlobalLock src(block);
     if (!src) return nullptr;
-    HGLOBAL copy = ::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1);
-    void* dst = copy ? ::GlobalLock(copy) : nullptr;
-    if (dst) {
-        memcpy(dst, src, n);
-        ::GlobalUnlock(copy);
-    } else if (copy) {
-        ::GlobalFree(copy);
-        copy = nullptr;
-    }
-    ::GlobalUnlock(block);
-    return copy;
+    CLockedGlobal copy(CGlobalMemory(::GlobalAlloc(GMEM_MOVEABLE, n ? n : 1)));
+    if (!copy.Data()) return nullptr;
+    memcpy(copy.Data(), src.Data(), n);
+    return copy.Release();
 }
 }  // namespace
 
@@ -36,18 +29,14 @@ COleDataSource::~COleDataSource() { Empty(); }
 void COleDataSource::CacheGlobalData(CLIPFORMAT format, HGLOBAL block) {
     for (Entry& e : m_entries) {
         if (e.format == format) {
-            if (e.block != block) ::GlobalFree(e.block);
-            e.block = block;
+            e.block.Reset(block);
             return;
         }
     }
-    m_entries.push_back({format, block});
+    m_entries.push_back({format, CGlobalMemory(block)});
 }
 
-void COleDataSource::Empty() {
-    for (Entry& e : m_entries) ::GlobalFree(e.block);
-    m_entries.clear();
-}
+void COleDataSource::Empty() { m_entries.clear(); }
 
 const COleDataSource::Entry* COleDataSource::Find(CLIPFORMAT format) const {
     for (const Entry& e : m_entries)
@@ -78,7 +67,7 @@ STDMETHODIMP COleDataSource::XDataObject::GetData(FORMATETC* fmt, STGMEDIUM* med
     if (!fmt || !medium) return E_INVALIDARG;
     HRESULT q = QueryGetData(fmt);
     if (q != S_OK) return q;
-    HGLOBAL copy = CopyGlobal(owner->Find(fmt->cfFormat)->block);
+    HGLOBAL copy = CopyGlobal(owner->Find(fmt->cfFormat)->block.Get());
     if (!copy) return E_OUTOFMEMORY;
     medium->tymed = TYMED_HGLOBAL;
     medium->hGlobal = copy;
@@ -170,6 +159,7 @@ STDMETHODIMP COleDropSource::XDropSource::QueryContinueDrag(BOOL escape, DWORD k
     try {
         return owner->QueryContinueDrag(escape, keyState);
     } catch (...) {
+        AfxDeleteCaughtException();
         return DRAGDROP_S_CANCEL;
     }
 }
@@ -178,6 +168,7 @@ STDMETHODIMP COleDropSource::XDropSource::GiveFeedback(DWORD effect) {
     try {
         return owner->GiveFeedback(effect);
     } catch (...) {
+        AfxDeleteCaughtException();
         return DRAGDROP_S_USEDEFAULTCURSORS;
     }
 }
@@ -241,6 +232,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragEnter(IDataObject* data, DWORD key
     try {
         t->m_lastEffect = t->OnDragEnter(t->m_pWnd, &t->m_dataObject, keyState, t->ClientPoint(pt)) & *effect;
     } catch (...) {
+        AfxDeleteCaughtException();
         t->m_lastEffect = DROPEFFECT_NONE;
     }
     *effect = t->m_lastEffect;
@@ -256,6 +248,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragOver(DWORD keyState, POINTL pt, DW
                 ? t->OnDragOver(t->m_pWnd, &t->m_dataObject, keyState, t->ClientPoint(pt)) & *effect
                 : DROPEFFECT_NONE;
     } catch (...) {
+        AfxDeleteCaughtException();
         t->m_lastEffect = DROPEFFECT_NONE;
     }
     *effect = t->m_lastEffect;
@@ -267,6 +260,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::DragLeave() {
     try {
         t->OnDragLeave(t->m_pWnd);
     } catch (...) {
+        AfxDeleteCaughtException();
     }
     t->m_dataObject.Release();
     return S_OK;
@@ -284,6 +278,7 @@ STDMETHODIMP COleDropTarget::XDropTarget::Drop(IDataObject* data, DWORD keyState
         if (chosen && !t->OnDrop(t->m_pWnd, &t->m_dataObject, chosen, t->ClientPoint(pt)))
             chosen = DROPEFFECT_NONE;
     } catch (...) {
+        AfxDeleteCaughtException();
         chosen = DROPEFFECT_NONE;
     }
     t->m_dataObject.Release();

@@ -7,6 +7,7 @@
 // only count, and the C++ owner must outlive every use (a drag runs to its
 // end inside DoDragDrop, so a data source on the stack is enough).
 #pragma once
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
 #include <ole2.h>
 #include <vector>
@@ -42,7 +43,7 @@ public:
 private:
     struct Entry {
         CLIPFORMAT format;
-        HGLOBAL block;
+        CGlobalMemory block;
     };
     std::vector<Entry> m_entries;
     const Entry* Find(CLIPFORMAT format) const;

@@ -383,6 +383,7 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
             result = pWnd->WindowProc(message, wParam, lParam);
         }
     } catch (...) {
+        AfxDeleteCaughtException();
         OutputDebugStringA("AfxWndProc: exception stopped at the window procedure\n");
         result = 0;
     }

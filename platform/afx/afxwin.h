@@ -638,9 +638,9 @@ int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
 int AfxMessageBox(UINT textId, UINT type = MB_OK, UINT helpId = (UINT)-1);
 
 // The class library's exception for a system resource that could not be had
-// (a window class, a GDI object).
-class CResourceException : public CObject {};
-[[noreturn]] inline void AfxThrowResourceException() { throw CResourceException(); }
+// (a window class, a GDI object); thrown as a pointer, like the others.
+class CResourceException : public CException {};
+[[noreturn]] inline void AfxThrowResourceException() { throw new CResourceException(); }
 
 // Replaces a malloc'd text field of the application object.
 void AfxReplaceString(const char*& field, const char* value);

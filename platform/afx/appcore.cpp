@@ -117,6 +117,7 @@ int AfxWinMain(HINSTANCE hInst, HINSTANCE hPrev, LPSTR cmdLine, int show) {
             code = app->Run();
         }
     } catch (...) {
+        AfxDeleteCaughtException();
         code = -1;
     }
     return code;

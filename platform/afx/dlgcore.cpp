@@ -30,6 +30,7 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
     try {
         return dlg->OnInitDialog();
     } catch (...) {
+        AfxDeleteCaughtException();
         OutputDebugStringA("CDialog: exception stopped at the dialog procedure\n");
         return TRUE;
     }

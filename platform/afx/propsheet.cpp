@@ -141,6 +141,7 @@ INT_PTR CALLBACK CPropertyPage::PageDlgProc(HWND hWnd, UINT message, WPARAM wPar
         if (!page->m_hWnd) page->SubclassWindow(hWnd);
         return page->OnInitDialog();
     } catch (...) {
+        AfxDeleteCaughtException();
         OutputDebugStringA("CPropertyPage: exception stopped at the dialog procedure\n");
         return TRUE;
     }
@@ -213,6 +214,7 @@ BOOL CPropertyPage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
     try {
         r = OnSheetNotify(nm->code);
     } catch (...) {
+        AfxDeleteCaughtException();
         OutputDebugStringA("CPropertyPage: exception stopped at a sheet notification\n");
         r = RefusalOf(nm->code);
     }

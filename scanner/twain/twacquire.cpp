@@ -421,12 +421,9 @@ std::string CTwainImageAcquire::NextTempFileName() {
         snprintf(name, sizeof name, "%s%d", "halvo", n);
         std::string path = dir + name + ext;
         // Made here, so that no other file of the name is ever overwritten.
-        HANDLE file =
-            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-            return path;
-        }
+        CFileHandle file(
+            CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (file) return path;
         DWORD err = GetLastError();
         if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return std::string();
     }
@@ -458,21 +455,21 @@ void CTwainImageAcquire::ResolveResolution(LONG ownX, LONG ownY, LONG* x, LONG* 
 
 void CTwainImageAcquire::SetDibResolution(HGLOBAL dib) const {
     if (!dib || GlobalSize(dib) < sizeof(BITMAPINFOHEADER)) return;
-    BITMAPINFOHEADER* h = (BITMAPINFOHEADER*)GlobalLock(dib);
+    CGlobalLock lock(dib);
+    BITMAPINFOHEADER* h = lock.As<BITMAPINFOHEADER>();
     if (!h) return;
     LONG x = 0, y = 0;
     ResolveResolution(h->biXPelsPerMeter, h->biYPelsPerMeter, &x, &y);
     h->biXPelsPerMeter = x;
     h->biYPelsPerMeter = y;
-    GlobalUnlock(dib);
 }
 
 void CTwainImageAcquire::SetFileResolution(const char* path) const {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    CFileHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return;
     BYTE head[14 + sizeof(BITMAPINFOHEADER)];
     DWORD got = 0;
-    if (ReadFile(file, head, sizeof head, &got, nullptr) && got == sizeof head && head[0] == 'B' &&
+    if (ReadFile(file.Get(), head, sizeof head, &got, nullptr) && got == sizeof head && head[0] == 'B' &&
         head[1] == 'M') {
         BITMAPINFOHEADER info;
         memcpy(&info, head + 14, sizeof info);
@@ -482,20 +479,16 @@ void CTwainImageAcquire::SetFileResolution(const char* path) const {
         if (info.biXPelsPerMeter == 0) info.biXPelsPerMeter = x;
         if (info.biYPelsPerMeter == 0) info.biYPelsPerMeter = y;
         DWORD put = 0;
-        SetFilePointer(file, 14, nullptr, FILE_BEGIN);
-        WriteFile(file, &info, sizeof info, &put, nullptr);
+        SetFilePointer(file.Get(), 14, nullptr, FILE_BEGIN);
+        WriteFile(file.Get(), &info, sizeof info, &put, nullptr);
     }
-    CloseHandle(file);
 }
 
 // ---- CSimpleImageAcquire -----------------------------------------------------------
 
 CSimpleImageAcquire::CSimpleImageAcquire() = default;
 
-CSimpleImageAcquire::~CSimpleImageAcquire() {
-    FreeMemoryImage();
-    if (m_file != INVALID_HANDLE_VALUE) CloseHandle(m_file);
-}
+CSimpleImageAcquire::~CSimpleImageAcquire() { FreeMemoryImage(); }
 
 CString CSimpleImageAcquire::GetTempDirectory() {
     char dir[256] = "";
@@ -559,9 +552,9 @@ bool CSimpleImageAcquire::BuildHeader(std::string* header) {
 }
 
 bool CSimpleImageAcquire::AllocateStrip(TW_IMAGEMEMXFER& xfer) {
-    m_strip = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_bufferSize);
+    m_strip = CLockedGlobal(CGlobalMemory(GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, m_bufferSize)));
     if (!m_strip) return false;
-    void* mem = GlobalLock(m_strip);
+    void* mem = m_strip.Data();
     if (!mem) return false;
     m_stripSize = m_bufferSize;
     xfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
@@ -573,12 +566,11 @@ bool CSimpleImageAcquire::AllocateStrip(TW_IMAGEMEMXFER& xfer) {
 bool CSimpleImageAcquire::BeginDib(TW_IMAGEMEMXFER& xfer, const std::string& header) {
     uint64_t total = (uint64_t)header.size() + m_imageBytes + 10ull * m_rowBytes;
     if (total > 0xFFFFFFF0ull) return false;
-    m_dib = AllocateImageMemory((SIZE_T)total);
+    m_dib = CLockedGlobal(CGlobalMemory(AllocateImageMemory((SIZE_T)total)));
     if (!m_dib) return false;
-    m_dibBegin = (TW_UINT8*)GlobalLock(m_dib);
+    m_dibBegin = m_dib.As<TW_UINT8>();
     if (!m_dibBegin) {
-        GlobalFree(m_dib);
-        m_dib = nullptr;
+        m_dib.Reset();
         return false;
     }
     memcpy(m_dibBegin, header.data(), header.size());
@@ -595,9 +587,9 @@ bool CSimpleImageAcquire::BeginFile(TW_IMAGEMEMXFER& xfer, const std::string& he
     m_toFile = 1;
     m_path = NextTempFileName();
     if (m_path.empty()) return false;
-    m_file = CreateFileA(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (m_file == INVALID_HANDLE_VALUE) {
+    m_file.Reset(CreateFileA(m_path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!m_file) {
         DeleteFileA(m_path.c_str());
         return false;
     }
@@ -605,19 +597,19 @@ bool CSimpleImageAcquire::BeginFile(TW_IMAGEMEMXFER& xfer, const std::string& he
     uint64_t fileSize = (uint64_t)m_bitsOffset + m_imageBytes;
     LONG high = (LONG)(fileSize >> 32);
     // The whole file must be possible before any strip comes.
-    if (SetFilePointer(m_file, (LONG)(fileSize & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+    if (SetFilePointer(m_file.Get(), (LONG)(fileSize & 0xFFFFFFFF), &high, FILE_BEGIN) ==
             INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return false;
-    if (!SetEndOfFile(m_file)) return false;
+    if (!SetEndOfFile(m_file.Get())) return false;
     BITMAPFILEHEADER fh = {};
     fh.bfType = 0x4D42;  // "BM"
     fh.bfSize = (DWORD)fileSize;
     fh.bfOffBits = m_bitsOffset;
     DWORD put = 0;
-    SetFilePointer(m_file, 0, nullptr, FILE_BEGIN);
-    if (!WriteFile(m_file, &fh, 14, &put, nullptr) || put != 14) return false;
-    if (!WriteFile(m_file, header.data(), (DWORD)header.size(), &put, nullptr) || put != header.size())
+    SetFilePointer(m_file.Get(), 0, nullptr, FILE_BEGIN);
+    if (!WriteFile(m_file.Get(), &fh, 14, &put, nullptr) || put != 14) return false;
+    if (!WriteFile(m_file.Get(), header.data(), (DWORD)header.size(), &put, nullptr) || put != header.size())
         return false;
     m_rowBuffer.assign((size_t)m_rowBytes + 10, '\0');
     m_stripLocked = VirtualLock(xfer.Memory.TheMem, m_stripSize) ? 1 : 0;
@@ -625,21 +617,15 @@ bool CSimpleImageAcquire::BeginFile(TW_IMAGEMEMXFER& xfer, const std::string& he
 }
 
 int CSimpleImageAcquire::BeginMemoryImage(TW_IMAGEMEMXFER& xfer) {
-    if (m_dib || m_file != INVALID_HANDLE_VALUE) return 1;
+    if (m_dib || m_file) return 1;
     std::string header;
     if (!BuildHeader(&header)) return 0;
     if (BeginDib(xfer, header)) return 1;
     if (m_dib) {
-        GlobalUnlock(m_dib);
-        GlobalFree(m_dib);
-        m_dib = nullptr;
+        m_dib.Reset();
         m_dibBegin = m_dibEnd = m_bits = nullptr;
     }
-    if (m_strip) {
-        GlobalUnlock(m_strip);
-        GlobalFree(m_strip);
-        m_strip = nullptr;
-    }
+    m_strip.Reset();
     if (!AllowFileFallback()) return 0;
     if (BeginFile(xfer, header)) return 1;
     return 0;
@@ -675,10 +661,11 @@ TW_UINT8* CSimpleImageAcquire::BitmapRow(uint64_t at) {
     uint64_t pos = m_bitsOffset + at;
     LONG high = (LONG)(pos >> 32);
     DWORD got = 0;
-    if (SetFilePointer(m_file, (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
+    if (SetFilePointer(m_file.Get(), (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+            INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return nullptr;
-    if (!ReadFile(m_file, row, m_rowBytes, &got, nullptr)) return nullptr;
+    if (!ReadFile(m_file.Get(), row, m_rowBytes, &got, nullptr)) return nullptr;
     // The file was sized whole; a row not yet written reads as zeros.
     if (got < m_rowBytes) memset(row + got, 0, m_rowBytes - got);
     return row;
@@ -693,29 +680,28 @@ bool CSimpleImageAcquire::StoreRow(uint64_t at, const TW_UINT8* row) {
     uint64_t pos = m_bitsOffset + at;
     LONG high = (LONG)(pos >> 32);
     DWORD put = 0;
-    return (SetFilePointer(m_file, (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) != INVALID_SET_FILE_POINTER ||
+    return (SetFilePointer(m_file.Get(), (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) !=
+                INVALID_SET_FILE_POINTER ||
             GetLastError() == NO_ERROR) &&
-           WriteFile(m_file, row, m_rowBytes, &put, nullptr) && put == m_rowBytes;
+           WriteFile(m_file.Get(), row, m_rowBytes, &put, nullptr) && put == m_rowBytes;
 }
 
 int CSimpleImageAcquire::OnMemoryStrip(TW_IMAGEMEMXFER& xfer) {
     const TW_UINT8* data = nullptr;
     uint64_t avail = 0;
-    HGLOBAL locked = nullptr;
+    // The source's own block of a handle strip, locked while it is read.
+    CGlobalLock sourceBlock;
     if (xfer.Memory.Flags & TWMF_POINTER) {
         data = (const TW_UINT8*)xfer.Memory.TheMem;
         // Only the buffer this object gave can be read.
-        avail = data == (const TW_UINT8*)GlobalLock(m_strip) ? m_stripSize : 0;
-        GlobalUnlock(m_strip);
+        avail = data == m_strip.Data() ? m_stripSize : 0;
     } else if (xfer.Memory.Flags & TWMF_HANDLE) {
-        locked = (HGLOBAL)xfer.Memory.TheMem;
-        data = (const TW_UINT8*)GlobalLock(locked);
-        avail = data ? GlobalSize(locked) : 0;
+        HGLOBAL block = (HGLOBAL)xfer.Memory.TheMem;
+        sourceBlock = CGlobalLock(block);
+        data = sourceBlock.As<const TW_UINT8>();
+        avail = data ? GlobalSize(block) : 0;
     }
-    if (!data || !avail) {
-        if (locked) GlobalUnlock(locked);
-        return 0;
-    }
+    if (!data || !avail) return 0;
     // The strip as far as it lies in the buffer and in the image: rows of
     // the image, or of its planes one after the other.
     uint32_t perRow = xfer.BytesPerRow;
@@ -743,15 +729,13 @@ int CSimpleImageAcquire::OnMemoryStrip(TW_IMAGEMEMXFER& xfer) {
             ok = StoreRow(at, (const TW_UINT8*)m_rowBuffer.data());
         }
     }
-    if (locked) GlobalUnlock(locked);
     return ok ? 1 : 0;
 }
 
 void CSimpleImageAcquire::OnMemoryTransferDone() {
     if (m_toFile) {
-        if (m_file == INVALID_HANDLE_VALUE) return;
-        CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
+        if (!m_file) return;
+        m_file.Reset();
         if (IsSourceCancelled()) {
             DeleteFileA(m_path.c_str());
         } else {
@@ -761,36 +745,23 @@ void CSimpleImageAcquire::OnMemoryTransferDone() {
         return;
     }
     if (!m_dib || IsSourceCancelled()) return;
-    GlobalUnlock(m_dib);
-    HGLOBAL dib = m_dib;
-    m_dib = nullptr;
+    HGLOBAL dib = m_dib.Release();
     m_dibBegin = m_dibEnd = m_bits = nullptr;
     SetDibResolution(dib);
     OnNativeImage(dib);
 }
 
 void CSimpleImageAcquire::FreeMemoryImage() {
-    if (m_strip) {
-        void* mem = GlobalLock(m_strip);
-        if (m_stripLocked && mem) VirtualUnlock(mem, m_stripSize);
-        GlobalUnlock(m_strip);
-        GlobalUnlock(m_strip);
-        GlobalFree(m_strip);
-        m_strip = nullptr;
-    }
+    if (m_stripLocked && m_strip.Data()) VirtualUnlock(m_strip.Data(), m_stripSize);
+    m_strip.Reset();
     m_stripLocked = 0;
     m_stripSize = 0;
     m_rowBuffer.clear();
-    if (m_dib) {
-        GlobalUnlock(m_dib);
-        GlobalFree(m_dib);
-        m_dib = nullptr;
-    }
+    m_dib.Reset();
     m_dibBegin = m_dibEnd = m_bits = nullptr;
-    if (m_file != INVALID_HANDLE_VALUE) {
+    if (m_file) {
         // A file not handed over is a partial image.
-        CloseHandle(m_file);
-        m_file = INVALID_HANDLE_VALUE;
+        m_file.Reset();
         DeleteFileA(m_path.c_str());
     }
     m_toFile = 1;

@@ -8,6 +8,7 @@
 // computed in 64 bits and bounded, zero and negative sizes are refused, and
 // every strip is clipped to the image before it is stored.
 #pragma once
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxstr.h"
 #include "scanner/twain/twcontainer.h"
 #include "scanner/twain/twdatasource.h"
@@ -198,10 +199,11 @@ private:
     bool StoreRow(uint64_t at, const TW_UINT8* row);
 
     std::string m_path;
-    HANDLE m_file = INVALID_HANDLE_VALUE;
+    CFileHandle m_file;
     std::string m_rowBuffer;
-    HGLOBAL m_dib = nullptr;
-    HGLOBAL m_strip = nullptr;
+    // Both locked from their allocation until they are freed or handed over.
+    CLockedGlobal m_dib;
+    CLockedGlobal m_strip;
     TW_UINT32 m_stripSize = 0;
     TW_UINT8* m_bits = nullptr;      // the DIB's first row of bits (its last image row)
     TW_UINT8* m_dibBegin = nullptr;  // the DIB's first byte

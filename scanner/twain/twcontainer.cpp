@@ -64,14 +64,9 @@ bool TwItemToFloat(TW_UINT16 itemType, const void* item, TW_UINT32 avail, float*
 CTwainContainer::~CTwainContainer() { Free(); }
 
 void CTwainContainer::Free() {
-    if (m_handle) {
-        if (m_data) GlobalUnlock(m_handle);
-        GlobalFree(m_handle);
-    }
-    m_handle = nullptr;
+    m_memory.Reset();
     m_data = nullptr;
     m_size = 0;
-    m_owned = 0;
 }
 
 TW_UINT16 CTwainContainer::GetItemType() const {
@@ -80,20 +75,18 @@ TW_UINT16 CTwainContainer::GetItemType() const {
 
 int CTwainContainer::Allocate(TW_UINT32 bytes) {
     Free();
-    m_handle = GlobalAlloc(GHND, bytes);
-    if (!m_handle) return 0;
-    m_owned = 1;
+    m_memory = CLockedGlobal(CGlobalMemory(GlobalAlloc(GHND, bytes)));
+    if (!m_memory) return 0;
     m_size = bytes;
-    m_data = (TW_UINT8*)GlobalLock(m_handle);
+    m_data = m_memory.As<TW_UINT8>();
     return m_data != nullptr;
 }
 
 int CTwainContainer::Attach(HGLOBAL handle) {
-    if (m_owned) Free();
-    m_handle = handle;
-    m_owned = 0;
+    Free();
     m_size = handle ? (TW_UINT32)GlobalSize(handle) : 0;
-    m_data = handle ? (TW_UINT8*)GlobalLock(handle) : nullptr;
+    m_memory = CLockedGlobal(CGlobalMemory(handle));
+    m_data = m_memory.As<TW_UINT8>();
     if (!m_data) m_size = 0;
     return m_data != nullptr;
 }
@@ -182,10 +175,12 @@ int CTwCapability::Attach(TW_CAPABILITY* cap) {
         case TWON_RANGE:
             m_container = new CTwainRange(cap->hContainer);
             break;
-        default:
-            GlobalFree(cap->hContainer);
+        default: {
+            // No container of the kind: the block goes all the same.
+            CGlobalMemory unknown(cap->hContainer);
             cap->hContainer = nullptr;
             return 0;
+        }
     }
     return 1;
 }

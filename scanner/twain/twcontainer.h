@@ -6,6 +6,7 @@
 // count and index is checked against the size of its memory block before it
 // is read, and texts are read within their item.
 #pragma once
+#include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
 #include "platform/twain/twitem.h"
 #include <vector>
@@ -24,7 +25,7 @@ public:
     // The u16 at the start of the structure; TWON_DONTCARE16 without memory.
     virtual TW_UINT16 GetItemType() const;
 
-    HGLOBAL GetHandle() const { return m_handle; }
+    HGLOBAL GetHandle() const { return m_memory.Get(); }
     TW_UINT16 GetContainerType() const { return m_conType; }
     TW_UINT32 GetSize() const { return m_size; }
     // The locked memory, or null when it could not be had.
@@ -34,7 +35,7 @@ protected:
     explicit CTwainContainer(TW_UINT16 conType) : m_conType(conType) {}
     // Zero-filled memory of this object's own.
     int Allocate(TW_UINT32 bytes);
-    // Takes over a handle (from a data source); frees an owned previous one.
+    // Takes over a handle (from a data source); frees a previous one.
     int Attach(HGLOBAL handle);
     TW_UINT8* MutableData() { return m_data; }
     // Whether bytes at offset lie inside the block.
@@ -43,8 +44,8 @@ protected:
 private:
     void Free();
 
-    HGLOBAL m_handle = nullptr;
-    int m_owned = 0;
+    // Locked for as long as the container holds it.
+    CLockedGlobal m_memory;
     TW_UINT16 m_conType;
     TW_UINT32 m_size = 0;
     TW_UINT8* m_data = nullptr;

@@ -491,8 +491,9 @@ TEST_F(Rollups, AnArchiveNamingAnotherClassIsRefused) {
         bool refused = false;
         try {
             Load(loaded, bytes);
-        } catch (CArchiveException&) {
+        } catch (CArchiveException* e) {
             refused = true;
+            e->Delete();
         }
         EXPECT_TRUE(refused) << name << " in place of a group";
         EXPECT_TRUE(loaded.Side(1).empty()) << name;
@@ -529,8 +530,9 @@ TEST_F(Rollups, AnArchiveReferringBackToALoadedObjectIsRefused) {
         bool refused = false;
         try {
             Load(loaded, bytes);
-        } catch (CArchiveException&) {
+        } catch (CArchiveException* e) {
             refused = true;
+            e->Delete();
         }
         EXPECT_TRUE(refused);
         ASSERT_EQ(1u, loaded.Side(1).size()) << "the first side loaded before the forged record";

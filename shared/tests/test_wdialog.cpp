@@ -129,7 +129,7 @@ public:
         helpAtInit = IsHelpInstalled();
         HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
         ownerEnabledAtInit = owner ? ::IsWindowEnabled(owner) : TRUE;
-        if (throwInInit) throw CResourceException();
+        if (throwInInit) AfxThrowResourceException();
         WDialog::OnInitDialog();
         if (onInit) onInit(*this);
         return TRUE;
@@ -137,7 +137,7 @@ public:
     void OnSetFont(HFONT) override {
         ++fonts;
         fontMsg = *AfxGetCurrentMessage();
-        if (throwInFont) throw CResourceException();
+        if (throwInFont) AfxThrowResourceException();
     }
     void PostNcDestroy() override { ++postNcDestroys; }
     LRESULT OnApp1(WPARAM, LPARAM) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,15 +84,23 @@ std::vector<BYTE> Store(ShapeArray& a) {
     return bytes;
 }
 
+// Serialises a from ar; the cause of the archive exception (deleted), or -1.
+template <class Array>
+int SerializeCause(Array& a, CArchive& ar) {
+    try {
+        a.Serialize(ar);
+    } catch (CArchiveException* e) {
+        int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    }
+    return -1;
+}
+
 // Loads bytes into a shape array; the cause of the archive exception, or -1.
 int Load(std::vector<BYTE> bytes, ShapeArray& a) {
     CArchive ar(bytes, CArchive::load);
-    try {
-        a.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        return e.m_cause;
-    }
-    return -1;
+    return SerializeCause(a, ar);
 }
 
 std::vector<BYTE> Words(std::initializer_list<WORD> words) {
@@ -276,13 +285,7 @@ TEST_F(Archive, AnArrayRefusesAnObjectAnotherArrayOfTheArchiveLoaded) {
     first.Serialize(ar);
     ASSERT_EQ(first.GetSize(), 1);
     ShapeArray second;
-    int cause = -1;
-    try {
-        second.Serialize(ar);
-    } catch (const CArchiveException& e) {
-        cause = e.m_cause;
-    }
-    EXPECT_EQ(cause, CArchiveException::badIndex);
+    EXPECT_EQ(SerializeCause(second, ar), CArchiveException::badIndex);
     EXPECT_EQ(second.GetSize(), 0);
     ASSERT_EQ(first.GetSize(), 1);
     EXPECT_EQ(first[0]->name, "a") << "the first array's element is whole";
@@ -330,28 +333,38 @@ TEST_F(Archive, TheExtractionOperatorOfAClassTakesOnlyThatClass) {
     try {
         in >> shape;
         ADD_FAILURE() << "a TOther record loaded as a shape";
-    } catch (const CArchiveException& e) {
-        EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::badClass);
+        e->Delete();
     }
     EXPECT_EQ(shape, nullptr);
 }
 
-TEST(Exceptions, BothKindsShareTheBaseAndAreCaughtAsTheyAreThrown) {
-    // The archive's exception is thrown by value: a handler of the base
-    // catches it by reference with its cause.
+TEST(Exceptions, EveryKindSharesTheBaseAndIsThrownAsAPointer) {
+    // The archive's exception: a handler of the base pointer catches it with
+    // its cause and frees it.
     std::vector<BYTE> none;
     CArchive ar(none, CArchive::load);
     int cause = -1;
     try {
         BYTE b;
         ar.Read(&b, 1);
-    } catch (const CException& e) {
-        const CArchiveException* archive = dynamic_cast<const CArchiveException*>(&e);
+    } catch (CException* e) {
+        const CArchiveException* archive = dynamic_cast<const CArchiveException*>(e);
         cause = archive ? archive->m_cause : -2;
+        e->Delete();
     }
     EXPECT_EQ(cause, CArchiveException::endOfFile);
-    // The file's exception is thrown as a pointer: a handler of the base
-    // pointer catches it and frees it.
+    // The resource exception the same way.
+    bool resource = false;
+    try {
+        AfxThrowResourceException();
+    } catch (CException* e) {
+        resource = dynamic_cast<CResourceException*>(e) != nullptr;
+        e->Delete();
+    }
+    EXPECT_TRUE(resource);
+    // And the file's.
     const CObject* caught = nullptr;
     try {
         CFile::Remove("C:\\no such folder here\\none.tmp");
@@ -361,6 +374,38 @@ TEST(Exceptions, BothKindsShareTheBaseAndAreCaughtAsTheyAreThrown) {
         e->Delete();
     }
     EXPECT_NE(caught, nullptr);
+}
+
+// Counts the deletions of a class-library exception.
+int g_countedDeleted = 0;
+class TCountedException : public CException {
+public:
+    ~TCountedException() override { ++g_countedDeleted; }
+};
+
+TEST(Exceptions, AHandlerOfAnythingDeletesOnlyTheClassLibrarysOwn) {
+    struct Case {
+        const char* what;
+        void (*thrower)();
+        int deleted;
+    } cases[] = {
+        {"the class library's exception", [] { throw new TCountedException; }, 1},
+        {"a standard exception", [] { throw std::runtime_error("not the layer's"); }, 0},
+        {"an int", [] { throw 7; }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_countedDeleted = 0;
+        bool caught = false;
+        try {
+            c.thrower();
+        } catch (...) {
+            AfxDeleteCaughtException();
+            caught = true;
+        }
+        EXPECT_TRUE(caught);
+        EXPECT_EQ(g_countedDeleted, c.deleted);
+    }
 }
 
 TEST(Arrays, ValueArraysGrowOnRequestAndRefuseIndicesOutsideThem) {
@@ -393,7 +438,7 @@ TEST(Arrays, ValueArraysGrowOnRequestAndRefuseIndicesOutsideThem) {
     // A count beyond the bytes fails before the array is sized for it.
     std::vector<BYTE> forged = Words({0xFFFF, 0xFFFF, 0x0FFF});
     CArchive bad(forged, CArchive::load);
-    EXPECT_THROW(back.Serialize(bad), CArchiveException);
+    EXPECT_EQ(SerializeCause(back, bad), CArchiveException::endOfFile);
 
     CTypedPtrArray<CPtrArray, int*> typed;
     int x = 1, y = 2;

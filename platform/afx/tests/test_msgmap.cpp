@@ -13,7 +13,8 @@ constexpr UINT WM_BASEONLY = WM_APP + 2;   // in the base map only
 constexpr UINT WM_NOWHERE = WM_APP + 3;    // in neither
 constexpr UINT WM_THROWSTD = WM_APP + 10;  // handlers that throw
 constexpr UINT WM_THROWINT = WM_APP + 11;
-constexpr UINT WM_SENDTO = WM_APP + 12;  // sends a throwing message to another window
+constexpr UINT WM_SENDTO = WM_APP + 12;      // sends a throwing message to another window
+constexpr UINT WM_THROWLAYER = WM_APP + 13;  // throws the class library's kind of exception
 
 class BaseWnd : public CWnd {
 public:
@@ -321,6 +322,36 @@ BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
     ON_MESSAGE(WM_SENDTO, OnSendTo)
     ON_MESSAGE(WM_SETTEXT, OnSetText)
 END_MESSAGE_MAP()
+
+// A class-library exception that counts its deletions.
+int g_layerExceptionsDeleted = 0;
+class CountedException : public CException {
+public:
+    ~CountedException() override { ++g_layerExceptionsDeleted; }
+};
+
+class LayerThrowingWnd : public CWnd {
+protected:
+    LRESULT OnThrowLayer(WPARAM, LPARAM) { throw new CountedException; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(LayerThrowingWnd, CWnd)
+    ON_MESSAGE(WM_THROWLAYER, OnThrowLayer)
+END_MESSAGE_MAP()
+
+TEST_F(AfxTest, AClassLibraryExceptionStoppedAtTheWindowProcedureIsDeleted) {
+    HWND a = MakePlainWindow();
+    LayerThrowingWnd w;
+    ASSERT_TRUE(w.SubclassWindow(a));
+    g_layerExceptionsDeleted = 0;
+    EXPECT_NO_THROW(::SendMessageA(a, WM_THROWLAYER, 0, 0));
+    EXPECT_EQ(g_layerExceptionsDeleted, 1) << "a sent message's exception is deleted where it stops";
+    ::PostMessageA(a, WM_THROWLAYER, 0, 0);
+    EXPECT_TRUE(testkit::Settle(a));
+    EXPECT_EQ(g_layerExceptionsDeleted, 2) << "and a posted one's";
+    ::DestroyWindow(a);
+}
 
 TEST_F(AfxTest, NoExceptionLeavesTheWindowProcedure) {
     HWND a = MakePlainWindow(), b = MakePlainWindow();

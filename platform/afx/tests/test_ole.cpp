@@ -78,7 +78,7 @@ public:
     void OnDragLeave(CWnd*) override { calls.push_back("leave"); }
     BOOL OnDrop(CWnd*, COleDataObject* data, DROPEFFECT, CPoint) override {
         calls.push_back("drop");
-        if (throwOnDrop) throw CResourceException();
+        if (throwOnDrop) AfxThrowResourceException();
         HGLOBAL h = data->GetGlobalData(kFormat);
         dropped = h ? Contents(h) : "";
         if (h) ::GlobalFree(h);

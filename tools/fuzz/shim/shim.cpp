@@ -532,6 +532,8 @@ UINT WINAPI GlobalFlags(HGLOBAL memory) {
     return static_cast<UINT>(it->second.locks) & GMEM_LOCKCOUNT;
 }
 
+BOOL WINAPI CloseHandle(HANDLE) { Fault("CloseHandle of a handle the shim never made"); }
+
 DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
                                       LPCSTR file) {
     Ini ini;

@@ -18,6 +18,8 @@
 //   GMEM_MOVEABLE a handle of its own; a moveable block moves on every
 //   ReAlloc. A handle that was never allocated, or was freed, ends the run
 //   with a message (a double free is a fault of the caller).
+// - No kernel objects: CloseHandle ends the run with a message (declared for
+//   the layer's handle owners, which the fuzzed modules include).
 // - Files in memory (shimctl.h adds, reads and removes them): the
 //   private-profile functions with the rules the code relies on (names
 //   case-blind and trimmed, the first of two equal sections wins, a value in
@@ -94,6 +96,7 @@ typedef DWORD REGSAM;
 typedef void* HANDLE;
 typedef HANDLE HGLOBAL;
 typedef HANDLE HLOCAL;
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 #define SHIM_HANDLE(name) \
     struct name##__ {     \
         int unused;       \
@@ -315,6 +318,9 @@ BOOL WINAPI GlobalUnlock(HGLOBAL memory);
 HGLOBAL WINAPI GlobalFree(HGLOBAL memory);
 SIZE_T WINAPI GlobalSize(HGLOBAL memory);
 UINT WINAPI GlobalFlags(HGLOBAL memory);
+
+// The shim makes no kernel objects: every handle given to it is a fault.
+BOOL WINAPI CloseHandle(HANDLE object);
 
 DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, DWORD size,
                                       LPCSTR file);
