@@ -468,12 +468,6 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
 
 // ---- transforms ---------------------------------------------------------
 
-namespace {
-// Whether interpolating the grid of 3 inputs and `cells` cells an axis
-// gives the transform within one 8-bit step in the middle of every cell.
-bool GridFollows(const Transform& t, const Grid8& g, int cells);
-}  // namespace
-
 Transform::Transform(uint32_t inSpace, uint32_t outSpace)
     : inSpace_(inSpace),
       outSpace_(outSpace),
@@ -523,7 +517,7 @@ const Grid8* Transform::grid8() const {
     // is not held by the grid and is computed exactly. Device results are
     // not checked: separations may turn sharply (black generation) while
     // the colour they make stays close.
-    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, Grid8Nodes(inputs_) - 1)) {
+    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g)) {
         gridRefused_ = true;
         return nullptr;
     }
@@ -693,27 +687,6 @@ struct GridEval {
             out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
     }
 };
-
-bool GridFollows(const Transform& t, const Grid8& g, int cells) {
-    std::vector<uint8_t> middle(cells);
-    for (int c = 0; c < cells; ++c)
-        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-    const GridEval grid{g};
-    const double oneStep = 65535.0 / 255.0;
-    for (uint8_t r : middle)
-        for (uint8_t gr : middle)
-            for (uint8_t b : middle) {
-                const uint8_t samples[3] = {r, gr, b};
-                uint32_t got[kMaxStageChannels];
-                grid(samples, got);
-                const double in[3] = {r / 255.0, gr / 255.0, b / 255.0};
-                double exact[kMaxStageChannels];
-                t.Eval(in, exact);
-                for (int k = 0; k < g.outputs; ++k)
-                    if (std::fabs(got[k] - exact[k] * 65535.0) > oneStep) return false;
-            }
-    return true;
-}
 
 }  // namespace
 
