@@ -36,7 +36,7 @@ const Lut3Steps kLut3Steps;
 // ((8 - f) a + f b) >> 3 is a + ((f (b - a)) >> 3), since 8 a is a multiple
 // of 8; a fourth output moves by about the mean of the three fractions.
 template <int N>
-inline void Lut3Pixel(const uint8_t* table, const uint8_t* s, uint8_t* d) {
+inline void Lut3Pixel(const uint8_t* __restrict table, const uint8_t* s, uint8_t* d) {
     const uint32_t(&k)[3][256] = kLut3Steps.step[N - 3];
     const uint32_t red = k[0][s[2]], green = k[1][s[1]], blue = k[2][s[0]];
     const uint8_t* base = table + (red >> 4) + (green >> 4) + (blue >> 4);
@@ -50,7 +50,7 @@ inline void Lut3Pixel(const uint8_t* table, const uint8_t* s, uint8_t* d) {
 
 template <int N>
 void Lut3Rows(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows,
-              const uint8_t* table) {
+              const uint8_t* __restrict table) {
     for (int y = 0; y < rows; ++y) {
         const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
         uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
