@@ -15,17 +15,19 @@ const Lut4Index kLut4Index;
 
 // Per input byte of the 3-D tables and axis (red, green, blue), for
 // entries of 3 or 4 bytes: the byte offset of the byte's grid index along
-// the axis, shifted up by 4, and in the low 4 bits its fraction towards the
-// next index, (v & 7) + (v == 255). One read gives both.
+// the axis, shifted up by 5, and in the low 5 bits its fraction towards the
+// next index, (v & 7) + (v == 255). One read gives both, and the three
+// axes' words add up to the entry's offset: their fractions (8 at most
+// each) stay below bit 5.
 struct Lut3Steps {
     uint32_t step[2][3][256];
     Lut3Steps() {
         for (int n = 0; n < 2; ++n)
             for (int v = 0; v < 256; ++v) {
                 const uint32_t bytes = n ? 4 : 3, frac = (v & 7) + (v == 255), index = v >> 3;
-                step[n][0][v] = (index * CLR_LUT3_POINTS * CLR_LUT3_POINTS * bytes) << 4 | frac;
-                step[n][1][v] = (index * CLR_LUT3_POINTS * bytes) << 4 | frac;
-                step[n][2][v] = (index * bytes) << 4 | frac;
+                step[n][0][v] = (index * CLR_LUT3_POINTS * CLR_LUT3_POINTS * bytes) << 5 | frac;
+                step[n][1][v] = (index * CLR_LUT3_POINTS * bytes) << 5 | frac;
+                step[n][2][v] = (index * bytes) << 5 | frac;
             }
     }
 };
@@ -39,9 +41,9 @@ template <int N>
 inline void Lut3Pixel(const uint8_t* __restrict table, const uint8_t* s, uint8_t* d) {
     const uint32_t(&k)[3][256] = kLut3Steps.step[N - 3];
     const uint32_t red = k[0][s[2]], green = k[1][s[1]], blue = k[2][s[0]];
-    const uint8_t* base = table + (red >> 4) + (green >> 4) + (blue >> 4);
+    const uint8_t* base = table + ((red + green + blue) >> 5);
     const uint8_t* next = base + ((CLR_LUT3_POINTS + 1) * CLR_LUT3_POINTS + 1) * N;
-    const int fb = blue & 15, fg = green & 15, fr = red & 15;
+    const int fb = blue & 31, fg = green & 31, fr = red & 31;
     const int f[4] = {fb, fg, fr, (fb + fg + fr) * 11 >> 5};
     int out[N];
     for (int i = 0; i < N; ++i) out[i] = base[i] + ((f[i] * (next[i] - base[i])) >> 3);
