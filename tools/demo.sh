@@ -48,6 +48,7 @@ fi
 
 # The colour directory: real device profiles (the shared ICC fixtures the
 # engine's tests use) as ".icm" files, the working RGB space "ThMon.CC", the
+# standard profile "Lab.CC" (our own Lab identity, written by labccgen), the
 # system colour profile "profiles.ccm" naming a scanner, a monitor and the two
 # printers, and the colour-profile engine with its signature texts in the
 # programs directory. Kept when there.
@@ -68,6 +69,9 @@ LIST
 for dll in Sprof32.dll ICCCODES.dll; do
   if [ -f "$B/win/bin/$dll" ] && [ ! -f "$cfg/programs/$dll" ]; then cp "$B/win/bin/$dll" "$cfg/programs/$dll"; fi
 done
+if [ -f "$B/win/bin/labccgen.exe" ]; then
+  (cd "$B/win/bin" && wine labccgen.exe "$(winepath -w "$color/Lab.CC")")
+fi
 if [ -f "$B/win/bin/sysprofgen.exe" ]; then
   (cd "$B/win/bin" && wine sysprofgen.exe "$(winepath -w "$color/profiles.ccm")" \
     "Lexmark X1100.icm" "sRGB.icm" "Sihl PhotoPaper.icm" "SWOP.icm")

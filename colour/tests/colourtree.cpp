@@ -1,5 +1,6 @@
 #include "colour/tests/colourtree.h"
 #include "colour/tools/clrbooks.h"
+#include "colour/tools/labccgen.h"
 #include "colour/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
@@ -71,6 +72,7 @@ void ColourTree::MakeStandardProfiles() {
     p.composite = "Sihl.icm";
     p.separations = "SWOP.icm";
     WriteSystemProfile(p);
+    WriteBytes("Lab.CC", labccgen::LabIdentityProfile());
 }
 
 void ColourTree::MakeBooks() {

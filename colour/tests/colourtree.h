@@ -28,7 +28,8 @@ public:
     // Copies a shared ICC fixture into the colour directory.
     void CopyFixture(const char* fixture, const std::string& as);
     // The system profile of the usual tree: the two fixture scanners, a
-    // monitor, the CMYK and the RGB printer, copied as ".icm" files.
+    // monitor, the CMYK and the RGB printer, copied as ".icm" files, and the
+    // standard profile "Lab.CC" as the demo has it.
     void MakeStandardProfiles();
     // The colour library's books, user palette and user inks in the custom
     // and data directories (the configuration directory), which a colour

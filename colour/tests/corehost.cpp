@@ -5,6 +5,7 @@
 #include <memory>
 #include <string.h>
 
+#include "colour/tools/labccgen.h"
 #include "platform/sprof/core/iccxform.h"
 
 CoreHost* CoreHost::current = nullptr;
@@ -176,6 +177,7 @@ void CoreHost::PutStandardProfiles() {
     profiles["PrnRGB.cc"] = Fixture("sRGB_LUT.icc");
     profiles["PrnCMYK.cc"] = Fixture("US_Web_Coated_SWOP_CMYK.icc");
     profiles["Scanner.cc"] = Fixture("Lexmark_X110.icc");
+    profiles["Lab.CC"] = labccgen::LabIdentityProfile();
 }
 
 bool CoreEvaluate(const CoreHost& host, const std::vector<CoreLink>& links, const SpBuffer& in,

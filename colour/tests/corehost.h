@@ -33,7 +33,8 @@ struct CoreHost {
     // The fixture of the engine's tests by file name.
     static std::vector<uint8_t> Fixture(const char* name);
     // The usual chain profiles: working sRGB, monitor Display P3, composite
-    // printer the LUT sRGB, separations the SWOP CMYK profile.
+    // printer the LUT sRGB, separations the SWOP CMYK profile, the
+    // project's own Lab identity as "Lab.CC".
     void PutStandardProfiles();
 
     static CoreHost* current;

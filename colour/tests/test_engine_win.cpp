@@ -1,8 +1,11 @@
 // The engine binding: loading "Sprof32.dll" by absolute path only, the one
 // failure box, the released half-made handle, the lock and foreign threads.
 #include "colour/clrengine.h"
+#include "colour/clrrows.h"
+#include "colour/clrxform.h"
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
+#include "colour/tests/cielab.h"
 #include "colour/tests/colourtree.h"
 #include "shared/loadstr.h"
 
@@ -164,3 +167,34 @@ TEST(EngineBinding, TheCataloguesReadinessNeedsTheSystemProfile) {
 }
 
 }  // namespace
+
+// The usual tree carries the standard profile "Lab.CC" as the demo does:
+// with the working space "ThMon.CC" beside it, the L*a*b* rows run through
+// the build's engine and give what CIE L*a*b* and sRGB define, within
+// 8-bit rounding.
+TEST(StandardProfiles, TheLabTypesRunThroughTheEngineOverTheTreesLabCC) {
+    ColourTree tree;
+    tree.MakeStandardProfiles();
+    tree.CopyFixture("sRGB2014.icc", "ThMon.CC");
+    MsgBoxWatcher boxes(GetCurrentProcessId());
+    CLRModeTable* table = CLRCreateModeTable();
+    ASSERT_TRUE(table);
+    const uint8_t lab[] = {255, 128, 128, 0,  128, 128, 128, 128, 128, 138, 209, 198,
+                           224, 49,  209, 75, 196, 16,  153, 160, 90,  60,  100, 170};
+    const int n = sizeof lab / 3;
+    uint8_t bgr[sizeof lab], back[sizeof lab];
+    ASSERT_TRUE(CLRTransformLABToRGBEx(nullptr, bgr, 3 * n, lab, 3 * n, n, 1));
+    ASSERT_TRUE(CLRTransformRGBToLABEx(nullptr, back, 3 * n, bgr, 3 * n, n, 1));
+    EXPECT_TRUE(CLREngineHandle()) << "the engine ran";
+    for (int i = 0; i < n; ++i) {
+        uint8_t want[3], wantLab[3];
+        cielab::LabToSrgb(&lab[3 * i], want);
+        cielab::SrgbToLab(&bgr[3 * i], wantLab);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(bgr[3 * i + c], want[c], 1) << "L*a*b* to RGB, pixel " << i << " channel " << c;
+            EXPECT_NEAR(back[3 * i + c], wantLab[c], 1) << "RGB to L*a*b*, pixel " << i << " channel " << c;
+        }
+    }
+    CLRFreeModeTable(table);
+    EXPECT_TRUE(boxes.Boxes().empty());
+}

@@ -7,8 +7,11 @@
 #include "colour/clrlut.h"
 #include "colour/clrrows.h"
 #include "colour/clrxform.h"
+#include "colour/tests/cielab.h"
 #include "colour/tests/corehost.h"
 #include "colour/tests/fakesystem.h"
+#include "platform/sprof/core/bytes.h"
+#include "platform/sprof/tools/iccwrite.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -376,16 +379,12 @@ struct PixelRoad {
     int (*run)(uint8_t* dst, const uint8_t* src);
     void (*formula)(const uint8_t* src, uint8_t* dst);
     int outBytes;
-    // The fixture's profiles give the engine this road's chain (the
-    // L*a*b* chains need a standard L*a*b* profile that is not there, so
-    // their transforms answer by formula).
-    bool engine;
 };
 
 const PixelRoad kPixelRoads[] = {
     {"RGB to CMYK", CLR_MODEL_RGB255, CLR_MODEL_CMYK255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformRGBToCMYK(nullptr, d, s, 1, 1); },
-     CLRFormulaRGBToCMYK, 4, true},
+     CLRFormulaRGBToCMYK, 4},
     {"L*a*b* to CMYK", CLR_MODEL_LAB255, CLR_MODEL_CMYK255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformLABToCMYK(nullptr, d, s, 1, 1); },
      [](const uint8_t* s, uint8_t* d) {
@@ -393,10 +392,10 @@ const PixelRoad kPixelRoads[] = {
          CLRFormulaLABToRGB(s, bgr);
          CLRFormulaRGBToCMYK(bgr, d);
      },
-     4, false},
+     4},
     {"CMYK to RGB", CLR_MODEL_CMYK255, CLR_MODEL_RGB255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformCMYKToRGB(nullptr, d, s, 1, 1); },
-     CLRFormulaCMYKToRGB, 3, true},
+     CLRFormulaCMYKToRGB, 3},
     {"CMYK to L*a*b*", CLR_MODEL_CMYK255, CLR_MODEL_LAB255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformCMYKToLAB(nullptr, d, s, 1, 1); },
      [](const uint8_t* s, uint8_t* d) {
@@ -404,19 +403,19 @@ const PixelRoad kPixelRoads[] = {
          CLRFormulaCMYKToRGB(s, bgr);
          CLRFormulaRGBToLAB(bgr, d);
      },
-     3, false},
+     3},
     {"RGB to L*a*b*", CLR_MODEL_RGB255, CLR_MODEL_LAB255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformToLAB(nullptr, 1, d, 4, s, 4, 1, 1); },
-     CLRFormulaRGBToLAB, 3, false},
+     CLRFormulaRGBToLAB, 3},
     {"L*a*b* to RGB", CLR_MODEL_LAB255, CLR_MODEL_RGB255,
      [](uint8_t* d, const uint8_t* s) { return CLRTransformFromLAB(nullptr, 1, d, 4, s, 4, 1, 1); },
-     CLRFormulaLABToRGB, 3, false},
+     CLRFormulaLABToRGB, 3},
 };
 
 // While the engine runs, every device-space pair of CLRConvertColor is the
-// row transform's answer for that pixel; where the engine has the road's
-// chain that is an evaluation each and, over several pixels, not the
-// formula's answer.
+// row transform's answer for that pixel: an evaluation each (the L*a*b*
+// roads through the standard profile "Lab.CC") and, over several pixels,
+// not the formula's answer.
 TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
     const std::vector<uint8_t> pixels = Random(4 * 16, 31);
     for (const PixelRoad& road : kPixelRoads) {
@@ -430,7 +429,7 @@ TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
             CLRColor out;
             const int before = host.evaluations;
             ASSERT_NE(CLRConvertColor(&out, road.to, &in), nullptr) << road.name;
-            if (road.engine) EXPECT_GT(host.evaluations, before) << road.name;
+            EXPECT_GT(host.evaluations, before) << road.name;
             EXPECT_EQ(road.to, out.model) << road.name;
             ASSERT_EQ(0, memcmp(want, out.value.bytes, static_cast<size_t>(road.outBytes)))
                 << road.name << " " << i;
@@ -438,9 +437,56 @@ TEST_F(EngineRows, ConvertColorTakesTheRowTransformsOnePixelAtATime) {
             road.formula(src, plain);
             differFromFormula += memcmp(plain, out.value.bytes, static_cast<size_t>(road.outBytes)) != 0;
         }
-        if (road.engine)
-            EXPECT_GT(differFromFormula, 0)
-                << road.name << ": the engine's chain and the formula never differ";
+        EXPECT_GT(differFromFormula, 0) << road.name << ": the engine's chain and the formula never differ";
+    }
+}
+
+// The L*a*b* types run through the standard profile "Lab.CC": the
+// project's Lab identity, and one as most tools write it (abstract, A2B0
+// only). L*a*b* to the working sRGB and back give what the definitions of
+// CIE L*a*b* and sRGB give, within 8-bit rounding, and nothing like the
+// library's formulas.
+TEST_F(EngineRows, TheLabTypesThroughLabCCGiveTheColoursOfTheirDefinitions) {
+    std::vector<uint8_t> lab = Random(3 * 64, 47);
+    // White, black, a mid grey and the primaries of sRGB in L*a*b*.
+    const uint8_t known[][3] = {{255, 128, 128}, {0, 128, 128},  {128, 128, 128},
+                                {138, 209, 198}, {224, 49, 209}, {75, 196, 16}};
+    for (const auto& k : known) lab.insert(lab.begin(), k, k + 3);
+    const int n = static_cast<int>(lab.size() / 3);
+    for (bool a2bOnly : {false, true}) {
+        SCOPED_TRACE(a2bOnly ? "A2B0 only" : "labccgen's");
+        if (a2bOnly) {
+            // A fresh library state, so that the chains are built again.
+            CLRFreeModeTable(table);
+            namespace w = sprof::write;
+            w::Lut identity;
+            identity.b = {w::Curve(), w::Curve(), w::Curve()};
+            w::Header h;
+            h.deviceClass = sprof::Sig("abst");
+            h.colourSpace = h.pcs = sprof::Sig("Lab ");
+            host.profiles["Lab.CC"] = w::Profile(h, {{sprof::Sig("desc"), w::Text("Lab identity")},
+                                                     {sprof::Sig("A2B0"), w::LutAtoB(identity)}});
+            host.loads.clear();
+            table = CLRCreateModeTable();
+        }
+        std::vector<uint8_t> bgr(static_cast<size_t>(3 * n)), back(static_cast<size_t>(3 * n));
+        ASSERT_NE(CLRTransformLABToRGBEx(nullptr, bgr.data(), 3 * n, lab.data(), 3 * n, n, 1), 0);
+        ASSERT_NE(CLRTransformRGBToLABEx(nullptr, back.data(), 3 * n, bgr.data(), 3 * n, n, 1), 0);
+        int farFromFormula = 0;
+        for (int i = 0; i < n; ++i) {
+            uint8_t want[3], plain[3], wantLab[3];
+            cielab::LabToSrgb(&lab[3 * i], want);
+            CLRFormulaLABToRGB(&lab[3 * i], plain);
+            cielab::SrgbToLab(&bgr[3 * i], wantLab);
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_NEAR(bgr[3 * i + c], want[c], 1) << "L*a*b* to RGB, pixel " << i << " channel " << c;
+                EXPECT_NEAR(back[3 * i + c], wantLab[c], 1)
+                    << "RGB to L*a*b*, pixel " << i << " channel " << c;
+                farFromFormula += std::abs(plain[c] - want[c]) > 8;
+            }
+        }
+        EXPECT_GT(farFromFormula, n) << "the formulas are far from the definitions";
+        EXPECT_EQ(host.loads.front(), "Lab.CC");
     }
 }
 

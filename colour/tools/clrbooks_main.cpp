@@ -4,23 +4,14 @@
 // "palettes/userinks.cpl" (the folder must exist). Files already there are
 // kept.
 #include "colour/tools/clrbooks.h"
+#include "colour/tools/newfile.h"
 
 #include <stdio.h>
 #include <string>
 
 namespace {
 bool Write(const std::string& path, const void* data, size_t size) {
-    if (FILE* existing = fopen(path.c_str(), "rb")) {
-        fclose(existing);
-        return true;
-    }
-    FILE* f = fopen(path.c_str(), "wb");
-    if (!f) {
-        fprintf(stderr, "clrbooks: cannot write %s\n", path.c_str());
-        return false;
-    }
-    bool ok = fwrite(data, 1, size, f) == size;
-    return fclose(f) == 0 && ok;
+    return WriteNewFile("clrbooks", path, data, size);
 }
 std::string Join(std::string dir, const char* name) {
     if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';

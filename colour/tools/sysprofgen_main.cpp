@@ -2,6 +2,7 @@
 //   sysprofgen FILE SCANNER MONITOR COMPOSITE SEPARATIONS
 // The names are relative to the colour directory; "-" marks a device
 // without a profile. A file already there is kept.
+#include "colour/tools/newfile.h"
 #include "colour/tools/sysprofgen.h"
 
 #include <stdio.h>
@@ -12,10 +13,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: sysprofgen FILE SCANNER MONITOR COMPOSITE SEPARATIONS\n");
         return 2;
     }
-    if (FILE* existing = fopen(argv[1], "rb")) {
-        fclose(existing);
-        return 0;
-    }
     sysprofgen::SystemProfile p;
     std::string* names[4] = {&p.scanner, &p.monitor, &p.composite, &p.separations};
     for (int i = 0; i < 4; ++i) {
@@ -25,12 +22,6 @@ int main(int argc, char** argv) {
             *names[i] = argv[2 + i];
         }
     }
-    std::vector<uint8_t> bytes = sysprofgen::SystemProfileFile(p);
-    FILE* f = fopen(argv[1], "wb");
-    if (!f) {
-        fprintf(stderr, "sysprofgen: cannot write %s\n", argv[1]);
-        return 1;
-    }
-    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return fclose(f) == 0 && ok ? 0 : 1;
+    const std::vector<uint8_t> bytes = sysprofgen::SystemProfileFile(p);
+    return WriteNewFile("sysprofgen", argv[1], bytes.data(), bytes.size()) ? 0 : 1;
 }

@@ -48,7 +48,10 @@ typedef struct {
     void* module;
 } SpInitPair;
 
-/* The kinds of SpXformGet. */
+/* The kinds of SpXformGet. An abstract profile gives its input and output
+ * links (the same effect, from its B2A0 when it has one); a device link
+ * only its input link, the link itself from its data space to its output
+ * space. */
 enum { SP_LINK_INPUT = 1, SP_LINK_OUTPUT = 2, SP_LINK_GAMUT = 3, SP_LINK_SIMULATION = 4 };
 /* Render modes are the rendering intents: 0 perceptual, 1 relative
  * colorimetric, 2 saturation, 3 absolute colorimetric. */
@@ -59,9 +62,9 @@ enum { SP_LINK_INPUT = 1, SP_LINK_OUTPUT = 2, SP_LINK_GAMUT = 3, SP_LINK_SIMULAT
 typedef struct {
     uint32_t size;          /*   0 bytes of the profile */
     uint32_t cmm;           /*   4 preferred engine */
-    uint32_t deviceClass;   /*   8 'scnr', 'mntr', 'prtr', 'spac' */
+    uint32_t deviceClass;   /*   8 'scnr', 'mntr', 'prtr', 'spac', 'abst', 'link' */
     uint32_t colourSpace;   /*  12 data colour space */
-    uint32_t pcs;           /*  16 connection space, 'Lab ' or 'XYZ ' */
+    uint32_t pcs;           /*  16 'Lab ' or 'XYZ '; a device link's output space */
     uint32_t version;       /*  20 as stored: major, minor and fix, 0 */
     uint16_t date[6];       /*  24 year, month, day, hours, minutes, seconds */
     uint32_t platform;      /*  36 */

@@ -529,6 +529,32 @@ TEST(SprofUnclipped, OutOfGamutLabThroughAVersion4TableKeepsItsHue) {
         EXPECT_EQ(out[1], 255 - lab[1]) << int(lab[1]) << " " << int(lab[2]);
         EXPECT_EQ(out[2], lab[2]) << int(lab[1]) << " " << int(lab[2]);
     }
+    // And as the oracle evaluates the same tag over the whole L*a*b* range,
+    // colorimetrically (its perceptual transforms of version 4 profiles
+    // move black, which the tag does not say).
+    const auto bytes = SpreadLabOutputProfile();
+    LcmsProfile lp(bytes);
+    LcmsProfile labProfile(cmsCreateLab4Profile(nullptr));
+    LcmsTransform oracle(labProfile.h, TYPE_Lab_16, lp.h, TYPE_RGB_16, INTENT_RELATIVE_COLORIMETRIC);
+    ASSERT_TRUE(oracle.h);
+    auto relative = Join(*PcsIdentity(kSpaceLab), *BuildLink(*p, kRelative, kOutputLink, &error), &error);
+    ASSERT_TRUE(relative) << error;
+    std::vector<uint16_t> grid;
+    for (int L = 0; L <= 100; L += 10)
+        for (int a = -128; a <= 127; a += 15)
+            for (int b = -128; b <= 127; b += 15)
+                grid.insert(grid.end(),
+                            {static_cast<uint16_t>(L * 655.35 + 0.5), static_cast<uint16_t>((a + 128) * 257),
+                             static_cast<uint16_t>((b + 128) * 257)});
+    const uint32_t n = static_cast<uint32_t>(grid.size() / 3);
+    std::vector<uint16_t> ref(3 * n);
+    cmsDoTransform(oracle.h, grid.data(), ref.data(), n);
+    std::vector<uint8_t> in = Pack16(grid), out(6 * n);
+    ASSERT_TRUE(
+        Evaluate(*relative, Interleaved(in.data(), 3, true, n), Interleaved(out.data(), 3, true, n), &error));
+    int worst = 0;
+    for (size_t i = 0; i < 3 * n; ++i) worst = std::max(worst, std::abs(Get16(out, i) - ref[i]));
+    EXPECT_LE(worst, 2) << "out of 65535";
 }
 
 TEST(SprofUnclipped, AWideGamutRoundTripThroughLabKeepsColoursBeyondTheLabEncoding) {

@@ -12,6 +12,7 @@
 
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/sprof.h"
+#include "platform/sprof/tests/testprofiles.h"
 
 namespace {
 
@@ -230,4 +231,68 @@ TEST_F(SprofDll, PrecomputedTransformsAndRefusals) {
     EXPECT_EQ(xformGet(p, 9, SP_LINK_INPUT, &x), SP_ERR_ARGUMENT) << "an unknown render mode";
     EXPECT_EQ(xformGet(p, 0, 5, &x), SP_ERR_ARGUMENT) << "an unknown link kind";
     freeProfile(&p);
+}
+
+// The profile kinds read by their tags, from files as the colour library
+// names them: an abstract L*a*b* profile (A2B0 only) is a link both ways, a
+// device link one transform of its own, a version 5 header over version 4
+// tags an ordinary display.
+TEST_F(SprofDll, AbstractProfilesDeviceLinksAndOtherVersionsThroughTheExports) {
+    char dir[MAX_PATH], path[MAX_PATH];
+    ASSERT_TRUE(GetTempPathA(sizeof dir, dir));
+    ASSERT_TRUE(GetTempFileNameA(dir, "spk", 0, path));
+    auto loadBytes = [&](const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        SpProfile p = nullptr;
+        EXPECT_EQ(load(engine, path, 0, &p), SP_OK);
+        return p;
+    };
+    using namespace sprof::testprofiles;
+
+    SpProfile abst = loadBytes(AbstractLab(true));
+    ASSERT_TRUE(abst);
+    SpHeader h;
+    ASSERT_EQ(header(abst, &h), SP_OK);
+    EXPECT_EQ(h.deviceClass, 0x61627374u);  // 'abst'
+    for (uint32_t kind : {SP_LINK_INPUT, SP_LINK_OUTPUT}) {
+        SpXform x = nullptr;
+        ASSERT_EQ(xformGet(abst, 0, kind, &x), SP_OK) << kind;
+        uint8_t lab[6] = {128, 228, 28, 200, 128, 128}, out[6];
+        SpBuffer in = Rows(lab, 3, 2), o = Rows(out, 3, 2);
+        ASSERT_EQ(evaluate(x, &in, &o, 0, 0), SP_OK);
+        const uint8_t halved[6] = {128, 178, 78, 200, 128, 128};
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(out[i], halved[i], 1) << kind << " " << i;
+        EXPECT_EQ(xformFree(&x), SP_OK);
+    }
+    SpXform none = nullptr;
+    EXPECT_EQ(xformGet(abst, 0, SP_LINK_SIMULATION, &none), SP_ERR_NO_LINK);
+    freeProfile(&abst);
+
+    SpProfile link = loadBytes(RgbToCmykLink());
+    ASSERT_TRUE(link);
+    SpXform x = nullptr;
+    ASSERT_EQ(xformGet(link, 1, SP_LINK_INPUT, &x), SP_OK);
+    uint8_t rgb[3] = {255, 0, 51}, cmyk[4];
+    SpBuffer in = Rows(rgb, 3, 1), o = Rows(cmyk, 4, 1);
+    ASSERT_EQ(evaluate(x, &in, &o, 0, 0), SP_OK);
+    const uint8_t want[4] = {0, 255, 204, 0};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(cmyk[i], want[i], 1) << i;
+    EXPECT_EQ(xformFree(&x), SP_OK);
+    EXPECT_EQ(xformGet(link, 1, SP_LINK_OUTPUT, &none), SP_ERR_NO_LINK);
+    freeProfile(&link);
+
+    SpProfile v5 = loadBytes(MatrixDisplay(0x05000000));
+    ASSERT_TRUE(v5);
+    ASSERT_EQ(xformGet(v5, 1, SP_LINK_INPUT, &x), SP_OK);
+    EXPECT_EQ(xformFree(&x), SP_OK);
+    freeProfile(&v5);
+
+    // A version the engine does not read stays refused.
+    const auto six = MatrixDisplay(0x06000000);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(six.data()), six.size());
+    SpProfile refused = nullptr;
+    EXPECT_EQ(load(engine, path, 0, &refused), SP_ERR_PROFILE);
+    EXPECT_FALSE(refused);
+    DeleteFileA(path);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/sprof/core/bytes.h"
+#include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
 namespace testprofiles {
@@ -81,14 +82,8 @@ Bytes WideGamutProfile(bool asTables) {
     for (double v : m) a2b.matrix.push_back(v * unit);
     a2b.matrix.insert(a2b.matrix.end(), {0, 0, 0});
     a2b.b = {write::Curve(), write::Curve(), write::Curve()};
-    // The inverse matrix, by Cramer's rule.
-    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
-                       m[2] * (m[3] * m[7] - m[4] * m[6]);
-    const double inv[9] = {(m[4] * m[8] - m[5] * m[7]) / det, (m[2] * m[7] - m[1] * m[8]) / det,
-                           (m[1] * m[5] - m[2] * m[4]) / det, (m[5] * m[6] - m[3] * m[8]) / det,
-                           (m[0] * m[8] - m[2] * m[6]) / det, (m[2] * m[3] - m[0] * m[5]) / det,
-                           (m[3] * m[7] - m[4] * m[6]) / det, (m[1] * m[6] - m[0] * m[7]) / det,
-                           (m[0] * m[4] - m[1] * m[3]) / det};
+    double inv[9];
+    Invert3x3(m, inv);
     write::Lut b2a;
     b2a.b = {write::Curve(), write::Curve(), write::Curve()};
     for (double v : inv) b2a.matrix.push_back(v / unit);
