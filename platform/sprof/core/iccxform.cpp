@@ -492,6 +492,16 @@ void Transform::SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared
     direct_ = directHead_ && directTail_ ? MakeDirectPath(*directHead_, *directTail_) : nullptr;
 }
 
+std::shared_ptr<const DirectEnd> Transform::directHead() const {
+    if (!directHead_ && stages_.empty() && inSpace_ == outSpace_) return PcsEnd(inSpace_);
+    return directHead_;
+}
+
+std::shared_ptr<const DirectEnd> Transform::directTail() const {
+    if (!directTail_ && stages_.empty() && inSpace_ == outSpace_) return PcsEnd(outSpace_);
+    return directTail_;
+}
+
 void Transform::Eval(const double* in, double* out) const {
     double a[kMaxStageChannels], b[kMaxStageChannels];
     for (int i = 0; i < inputs_; ++i) a[i] = Clamp01(in[i]);
@@ -565,8 +575,8 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     t->AppendAll(b);
     // Chains that meet in the connection space keep their outer ends (the
     // conversion between the two connection spaces is exact both ways).
-    const auto& meetA = a.directTail();
-    const auto& meetB = b.directHead();
+    const auto meetA = a.directTail();
+    const auto meetB = b.directHead();
     if (meetA && meetB && meetA->kind != DirectEnd::kShaper && meetB->kind != DirectEnd::kShaper)
         t->SetDirectEnds(a.directHead(), b.directTail());
     return t;
