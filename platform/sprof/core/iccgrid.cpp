@@ -3,6 +3,7 @@
 #include "platform/sprof/core/iccxform.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace sprof {
 
@@ -62,6 +63,52 @@ void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
     }
 }
 
+// Evaluates t at every point of a lattice whose axis d takes the values
+// axis[d] (the last axis varying fastest) and hands each result to
+// sink(point, results), until the sink says false. A first stage of curves is evaluated once per axis
+// value instead of once per point, and the rest of the stages on its
+// results, when those lie inside 0..1: there the transform's clamping of
+// its input leaves them as they are, so every point gets the same numbers
+// as through the whole transform.
+template <typename Sink>
+void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink) {
+    const int inputs = t.inputs();
+    const auto& stages = t.stages();
+    std::vector<double> at[4];
+    for (int d = 0; d < inputs; ++d) at[d] = axis[d];
+    Transform after(t.inSpace(), t.outSpace());
+    const Transform* run = &t;
+    if (!stages.empty() && stages[0]->PerChannel()) {
+        bool inside = true;
+        for (int d = 0; d < inputs; ++d)
+            for (double& v : at[d]) {
+                double x[kMaxStageChannels], y[kMaxStageChannels];
+                std::fill(x, x + inputs, v < 0 ? 0.0 : (v > 1 ? 1.0 : v));
+                stages[0]->Eval(x, y);
+                inside = inside && y[d] >= 0 && y[d] <= 1;
+                v = y[d];
+            }
+        if (inside) {
+            for (size_t i = 1; i < stages.size(); ++i) after.Append(stages[i]);
+            run = &after;
+        } else {
+            for (int d = 0; d < inputs; ++d) at[d] = axis[d];
+        }
+    }
+    size_t total = 1;
+    for (int d = 0; d < inputs; ++d) total *= at[d].size();
+    double in[4], out[kMaxStageChannels];
+    for (size_t n = 0; n < total; ++n) {
+        size_t rest = n;
+        for (int d = inputs - 1; d >= 0; --d) {
+            in[d] = at[d][rest % at[d].size()];
+            rest /= at[d].size();
+        }
+        run->Eval(in, out);
+        if (!sink(n, out)) return;
+    }
+}
+
 }  // namespace
 
 int Grid8Nodes(int inputs) { return inputs == 1 ? 256 : (inputs == 3 ? 33 : 17); }
@@ -104,17 +151,14 @@ std::unique_ptr<Grid8> SampleGrid8(const Transform& whole, bool throughCurves) {
         }
         step *= nodes;
     }
-    double in[4], out[kMaxStageChannels];
-    for (size_t n = 0; n < total; ++n) {
-        size_t rest = n;
-        for (int d = inputs - 1; d >= 0; --d) {
-            in[d] = static_cast<double>(rest % nodes) / (nodes - 1);
-            rest /= nodes;
-        }
-        t.Eval(in, out);
+    std::vector<double> axis[4];
+    for (int d = 0; d < inputs; ++d)
+        for (int i = 0; i < nodes; ++i) axis[d].push_back(static_cast<double>(i) / (nodes - 1));
+    EvalLattice(t, axis, [&](size_t n, const double* out) {
         for (int k = 0; k < outputs; ++k)
             g->values[n * outputs + k] = static_cast<uint16_t>(out[k] * 65535.0 + 0.5);
-    }
+        return true;
+    });
     return g;
 }
 
@@ -128,6 +172,27 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
     Tetra<3>(g, base, in + 1, 1, lo);
     Tetra<3>(g, base + g.step[0], in + 1, 1, hi);
     for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
+}
+
+bool GridFollows(const Transform& t, const Grid8& g) {
+    const int cells = Grid8Nodes(3) - 1;
+    std::vector<uint8_t> middle(cells);
+    std::vector<double> axis[3];
+    for (int c = 0; c < cells; ++c) {
+        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
+        for (auto& a : axis) a.push_back(middle[c] / 255.0);
+    }
+    const double oneStep = 65535.0 / 255.0;
+    bool follows = true;
+    EvalLattice(t, axis, [&](size_t n, const double* exact) {
+        const uint8_t samples[3] = {middle[n / (cells * cells)], middle[n / cells % cells],
+                                    middle[n % cells]};
+        uint32_t got[3];
+        Grid8Pixel3(g, samples, got);
+        for (int k = 0; k < 3; ++k) follows = follows && std::fabs(got[k] - exact[k] * 65535.0) <= oneStep;
+        return follows;
+    });
+    return follows;
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {

@@ -33,6 +33,10 @@ int Grid8Nodes(int inputs);
 // fall on those of a lookup table behind the curves.
 std::unique_ptr<Grid8> SampleGrid8(const Transform& t, bool throughCurves = false);
 
+// Whether interpolating the grid of three inputs gives the transform
+// within one 8-bit step in the middle of every cell.
+bool GridFollows(const Transform& t, const Grid8& g);
+
 // One pixel of 8-bit samples through a table of three or four inputs and
 // three outputs: the 16-bit results of the general evaluation.
 void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out);

@@ -468,12 +468,6 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
 
 // ---- transforms ---------------------------------------------------------
 
-namespace {
-// Whether interpolating the grid of 3 inputs and `cells` cells an axis
-// gives the transform within one 8-bit step in the middle of every cell.
-bool GridFollows(const Transform& t, const Grid8& g, int cells);
-}  // namespace
-
 Transform::Transform(uint32_t inSpace, uint32_t outSpace)
     : inSpace_(inSpace),
       outSpace_(outSpace),
@@ -496,6 +490,16 @@ void Transform::SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared
     directHead_ = std::move(head);
     directTail_ = std::move(tail);
     direct_ = directHead_ && directTail_ ? MakeDirectPath(*directHead_, *directTail_) : nullptr;
+}
+
+std::shared_ptr<const DirectEnd> Transform::directHead() const {
+    if (!directHead_ && stages_.empty() && inSpace_ == outSpace_) return PcsEnd(inSpace_);
+    return directHead_;
+}
+
+std::shared_ptr<const DirectEnd> Transform::directTail() const {
+    if (!directTail_ && stages_.empty() && inSpace_ == outSpace_) return PcsEnd(outSpace_);
+    return directTail_;
 }
 
 void Transform::Eval(const double* in, double* out) const {
@@ -523,7 +527,7 @@ const Grid8* Transform::grid8() const {
     // is not held by the grid and is computed exactly. Device results are
     // not checked: separations may turn sharply (black generation) while
     // the colour they make stays close.
-    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g, Grid8Nodes(inputs_) - 1)) {
+    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g)) {
         gridRefused_ = true;
         return nullptr;
     }
@@ -571,8 +575,8 @@ std::unique_ptr<Transform> Join(const Transform& a, const Transform& b, std::str
     t->AppendAll(b);
     // Chains that meet in the connection space keep their outer ends (the
     // conversion between the two connection spaces is exact both ways).
-    const auto& meetA = a.directTail();
-    const auto& meetB = b.directHead();
+    const auto meetA = a.directTail();
+    const auto meetB = b.directHead();
     if (meetA && meetB && meetA->kind != DirectEnd::kShaper && meetB->kind != DirectEnd::kShaper)
         t->SetDirectEnds(a.directHead(), b.directTail());
     return t;
@@ -693,27 +697,6 @@ struct GridEval {
             out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
     }
 };
-
-bool GridFollows(const Transform& t, const Grid8& g, int cells) {
-    std::vector<uint8_t> middle(cells);
-    for (int c = 0; c < cells; ++c)
-        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-    const GridEval grid{g};
-    const double oneStep = 65535.0 / 255.0;
-    for (uint8_t r : middle)
-        for (uint8_t gr : middle)
-            for (uint8_t b : middle) {
-                const uint8_t samples[3] = {r, gr, b};
-                uint32_t got[kMaxStageChannels];
-                grid(samples, got);
-                const double in[3] = {r / 255.0, gr / 255.0, b / 255.0};
-                double exact[kMaxStageChannels];
-                t.Eval(in, exact);
-                for (int k = 0; k < g.outputs; ++k)
-                    if (std::fabs(got[k] - exact[k] * 65535.0) > oneStep) return false;
-            }
-    return true;
-}
 
 }  // namespace
 

@@ -65,8 +65,10 @@ public:
     // their stages are in and kept by Join; appending any stage forgets
     // them. The path exists when the two ends make one.
     void SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail);
-    const std::shared_ptr<const DirectEnd>& directHead() const { return directHead_; }
-    const std::shared_ptr<const DirectEnd>& directTail() const { return directTail_; }
+    // A transform of no stages from a connection space to itself (the link
+    // of an abstract identity such as Lab.CC) is that space at both ends.
+    std::shared_ptr<const DirectEnd> directHead() const;
+    std::shared_ptr<const DirectEnd> directTail() const;
     const DirectPath* direct() const { return direct_.get(); }
 
 private:

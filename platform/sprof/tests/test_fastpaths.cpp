@@ -15,21 +15,31 @@
 
 #include "platform/sprof/core/iccdirect.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
 
 namespace {
 
+// A fixture, or "Lab.CC": the abstract L*a*b* identity as most tools write
+// it (A2B0 of identity curves only), or "Half.CC", an abstract profile that
+// halves a* and b*.
 std::unique_ptr<Profile> Load(const std::string& name) {
-    std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
-    const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(f), {});
+    std::vector<uint8_t> bytes;
+    if (name == "Lab.CC" || name == "Half.CC") {
+        bytes = testprofiles::AbstractLab(name == "Half.CC");
+    } else {
+        std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), {});
+    }
     std::string error;
     auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
     EXPECT_TRUE(p) << name << ": " << error;
     return p;
 }
 
-// A chain from one end to the other; an empty name is 8-bit L*a*b*.
+// A chain from one end to the other; an empty name is 8-bit L*a*b* as the
+// connection space itself.
 std::unique_ptr<Transform> Chain(const std::string& from, const std::string& to, int intent = kPerceptual) {
     std::string error;
     auto in = from.empty() ? PcsIdentity(kSpaceLab) : BuildLink(*Load(from), intent, kInputLink, &error);
@@ -84,7 +94,7 @@ struct Ends {
 std::string Name(const testing::TestParamInfo<Ends>& info) {
     auto part = [](std::string s) {
         if (s.empty()) return std::string("Lab");
-        s = s.substr(0, s.find('.'));
+        s = s.substr(0, s.find(".icc"));
         for (char& c : s)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return s;
@@ -102,6 +112,8 @@ std::vector<Ends> DirectEndsList() {
         list.push_back({a, ""});
         list.push_back({"", a});
         list.push_back({"US_Web_Coated_SWOP_CMYK.icc", a});
+        list.push_back({"Lab.CC", a});
+        list.push_back({a, "Lab.CC"});
     }
     list.push_back({"US_Web_Coated_SWOP_CMYK.icc", ""});
     return list;
@@ -148,6 +160,7 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
         {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
         {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
         {"", "", kPerceptual, "L*a*b* to itself"},
+        {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
     };
     for (const Case& c : cases) {
         const auto t = Chain(c.from, c.to, c.intent);
