@@ -241,14 +241,17 @@ void BM_PixmanComposite(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanComposite)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// Nearest and bilinear scaling, on r8g8b8 (the same bytes as RGB24) and on
+// x8r8g8b8, where pixman has its fast scaling paths.
 void BM_PixmanScale(benchmark::State& state) {
     bool up = state.range(0) != 0;
     bool bilinear = state.range(1) != 0;
+    pixman_format_code_t format = state.range(2) ? PIXMAN_x8r8g8b8 : PIXMAN_r8g8b8;
     int32_t dstSide = up ? SIDE : SIDE / 2, srcSide = up ? (SIDE + 2) / 3 : SIDE;
     state.SetLabel(std::string(up ? "3x up" : "2x down") + (bilinear ? ", bilinear" : ", nearest") +
-                   ", r8g8b8");
-    pixman_image_t* dst = PixmanImage(PIXMAN_r8g8b8, dstSide, 1);
-    pixman_image_t* src = PixmanImage(PIXMAN_r8g8b8, srcSide, 2);
+                   (state.range(2) ? ", x8r8g8b8" : ", r8g8b8"));
+    pixman_image_t* dst = PixmanImage(format, dstSide, 1);
+    pixman_image_t* src = PixmanImage(format, srcSide, 2);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide),
                                 pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide));
@@ -262,7 +265,7 @@ void BM_PixmanScale(benchmark::State& state) {
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
-BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
