@@ -59,6 +59,20 @@ void Store(const Layout& l, uint8_t* dst, int32_t dstBitOffset, int32_t i, const
     }
 }
 
+// The pixel of a solid tile: the value bytes of its colour (a 1-bit
+// image's pixel set when any value is).
+bool SolidPixelBytes(const IMGImage* image, const CLRColor* color, bool bits, uint8_t* pixel) {
+    if (!color) return false;
+    memset(pixel, 0, 8);
+    if (image->type == IMG_TYPE_HEXACHROME48) {
+        memcpy(pixel, reinterpret_cast<const uint8_t*>(color) + 6, 6);
+        return true;
+    }
+    if (!IMGColorToPixel(pixel, color)) return false;
+    if (bits) pixel[0] = pixel[0] ? 0x80 : 0;
+    return true;
+}
+
 // Pixels of one source row by column: from a row in memory whose first pixel
 // is column `first` (at a bit offset for 1-bit rows), or from the tiles of
 // an image row, each locked for reading (solid tiles stay solid) while the
@@ -90,7 +104,7 @@ public:
             if (!tile || !IMGLockTileReadSolid(tile)) return false;
             tile_ = tile;
             if (!tile->data) {
-                if (!SolidBytes(IMGTileSolidColor(tile))) return false;
+                if (!SolidPixelBytes(image_, IMGTileSolidColor(tile), l_.bits, solid_)) return false;
             } else {
                 tileRow_ = tile->data + int64_t(y_ - tile->rect.bottom) * tile->rowBytes;
             }
@@ -108,19 +122,6 @@ public:
     }
 
 private:
-    // The pixel of a solid tile: the value bytes of its colour (a 1-bit
-    // image's pixel set when any value is).
-    bool SolidBytes(const CLRColor* color) {
-        if (!color) return false;
-        memset(solid_, 0, sizeof solid_);
-        if (image_->type == IMG_TYPE_HEXACHROME48) {
-            memcpy(solid_, reinterpret_cast<const uint8_t*>(color) + 6, 6);
-            return true;
-        }
-        if (!IMGColorToPixel(solid_, color)) return false;
-        if (l_.bits) solid_[0] = solid_[0] ? 0x80 : 0;
-        return true;
-    }
     void Release() {
         if (tile_) IMGUnlockTile(tile_);
         tile_ = nullptr;
@@ -149,7 +150,7 @@ public:
         if (!image_) return 1;
         int64_t x = int64_t(column) - left_;
         if (x < 0 || x >= image_->width || y_ < 0 || y_ >= image_->height) return 0;
-        Samples s;
+        Samples s = {};
         if (!reader_.Read(int32_t(x), &s)) return -1;
         return s.v[0] != 0;
     }
@@ -412,4 +413,132 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y) {
     int32_t column = x / image->tileWidth, row = y / image->tileHeight;
     if (column >= image->tilesAcross || row >= image->tilesDown) return nullptr;
     return &image->tileRows[row][column];
+}
+
+namespace {
+
+// Pixel moves of a fixed size, so that the compiler makes each one or two
+// plain moves.
+template <int B>
+void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
+}
+
+void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count,
+            int32_t left) {
+    switch (pixelBytes) {
+        case 1:
+            return GatherPixels<1>(dst, tileRow, columns, count, left);
+        case 2:
+            return GatherPixels<2>(dst, tileRow, columns, count, left);
+        case 3:
+            return GatherPixels<3>(dst, tileRow, columns, count, left);
+        case 4:
+            return GatherPixels<4>(dst, tileRow, columns, count, left);
+        case 6:
+            return GatherPixels<6>(dst, tileRow, columns, count, left);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, tileRow + size_t(columns[i] - left) * pixelBytes,
+                       size_t(pixelBytes));
+    }
+}
+
+// count copies of one pixel.
+void Repeat(uint8_t* dst, const uint8_t* pixel, int32_t pixelBytes, int64_t count) {
+    if (count <= 0) return;
+    memcpy(dst, pixel, size_t(pixelBytes));
+    size_t done = size_t(pixelBytes), all = size_t(count) * pixelBytes;
+    while (done < all) {
+        size_t step = done < all - done ? done : all - done;
+        memcpy(dst + done, dst, step);
+        done += step;
+    }
+}
+
+// The tile holding (x, y), locked for reading with solid tiles kept solid,
+// and its solid pixel; null when it cannot be had.
+IMGTile* LockAt(IMGImage* image, int32_t x, int32_t y, uint8_t* solid) {
+    IMGTile* tile = IMGTileAt(image, x, y);
+    if (!tile || !IMGLockTileReadSolid(tile)) return nullptr;
+    if (!tile->data && !SolidPixelBytes(image, IMGTileSolidColor(tile), false, solid)) {
+        IMGUnlockTile(tile);
+        return nullptr;
+    }
+    return tile;
+}
+
+}  // namespace
+
+int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* columns, int32_t count,
+                            const int32_t* sourceRows, int32_t rows, uint8_t* out, ptrdiff_t stride) {
+    if (!image || count <= 0 || rows <= 0 || image->bitsPerPixel != pixelBytes * 8) return 0;
+    if (columns[0] < 0 || columns[count - 1] >= image->width || sourceRows[0] < 0 ||
+        sourceRows[rows - 1] >= image->height)
+        return 0;
+    const size_t rowBytes = size_t(count) * pixelBytes;
+    uint8_t solid[8];
+    for (int32_t n = 0; n < rows;) {
+        // The rows of one band of tiles, each tile of the band locked once.
+        const int32_t band = sourceRows[n] / image->tileHeight;
+        int32_t end = n + 1;
+        while (end < rows && sourceRows[end] / image->tileHeight == band) ++end;
+        for (int32_t a = 0; a < count;) {
+            const int32_t across = columns[a] / image->tileWidth;
+            int32_t b = a + 1;
+            while (b < count && columns[b] / image->tileWidth == across) ++b;
+            IMGTile* tile = LockAt(image, columns[a], sourceRows[n], solid);
+            if (!tile) return 0;
+            for (int32_t m = n; m < end; ++m) {
+                if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
+                uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
+                if (tile->data)
+                    Gather(pixelBytes, dst,
+                           tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes, columns + a,
+                           b - a, tile->rect.left);
+                else
+                    Repeat(dst, solid, pixelBytes, b - a);
+            }
+            if (!IMGUnlockTile(tile)) return 0;
+            a = b;
+        }
+        // A source row that serves several destination rows is copied.
+        for (int32_t m = n + 1; m < end; ++m)
+            if (sourceRows[m] == sourceRows[m - 1]) memcpy(out + m * stride, out + (m - 1) * stride, rowBytes);
+        n = end;
+    }
+    return 1;
+}
+
+int32_t IMGFetchBlock(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                      uint8_t* out, ptrdiff_t stride) {
+    if (!image || x1 < x0 || y1 < y0 || x0 < 0 || y0 < 0 || x1 >= image->width || y1 >= image->height ||
+        image->bitsPerPixel != pixelBytes * 8)
+        return 0;
+    uint8_t solid[8];
+    for (int32_t y = y0; y <= y1;) {
+        // One band of tiles: every tile of it locked once for its rows.
+        const int32_t top = (y / image->tileHeight + 1) * image->tileHeight - 1;
+        const int32_t last = top < y1 ? top : y1;
+        for (int32_t x = x0; x <= x1;) {
+            IMGTile* tile = LockAt(image, x, y, solid);
+            if (!tile) return 0;
+            const int32_t end = tile->rect.right < x1 ? tile->rect.right : x1;
+            const size_t bytes = size_t(end - x + 1) * pixelBytes;
+            for (int32_t r = y; r <= last; ++r) {
+                uint8_t* dst = out + ptrdiff_t(r - y0) * stride + ptrdiff_t(x - x0) * pixelBytes;
+                if (tile->data)
+                    memcpy(dst,
+                           tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                               ptrdiff_t(x - tile->rect.left) * pixelBytes,
+                           bytes);
+                else
+                    Repeat(dst, solid, pixelBytes, end - x + 1);
+            }
+            if (!IMGUnlockTile(tile)) return 0;
+            x = end + 1;
+        }
+        y = last + 1;
+    }
+    return 1;
 }

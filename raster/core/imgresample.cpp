@@ -259,6 +259,356 @@ int32_t Resample(IMGResampleState* s, int32_t y, bool masked) {
 
 }  // namespace
 
+int32_t IMGScaledRowsAhead = 1;
+
+// The rows made ahead: the source columns (nearest) or the horizontal taps
+// (averaging) of one piece, the source pixels of a block of rows, those
+// rows resampled across, and rows made for the scan rows.
+struct IMGResampleAhead {
+    int32_t left, width;  // the piece the columns and taps are for
+    int32_t* columns;     // nearest: the source column of each output pixel
+    int32_t* sourceRows;  // nearest: the source row of each row made
+    size_t sourceRowsRoom;
+    // Averaging: output i takes the taps tapStart[i] .. tapStart[i + 1] - 1,
+    // each a column (from minColumn) and its units; the sum of the units is
+    // the divisor.
+    int32_t* tapStart;
+    int32_t* tapColumn;
+    uint32_t* tapUnits;
+    int32_t minColumn, maxColumn;
+    uint64_t divisor, magic;
+    int32_t magicShift;
+    bool byMagic;
+    uint8_t* block;  // source pixels of the rows, minColumn first
+    size_t blockRoom;
+    uint8_t* across;  // the same rows resampled across
+    size_t acrossRoom;
+    uint8_t* made;  // rows made for the scan rows
+    size_t madeRoom;
+    int32_t madeFirst, madeLast, madeLeft, madeWidth;
+};
+
+namespace {
+
+enum : size_t { AHEAD_BUDGET = size_t(1) << 20 };  // bytes of source pixels a block
+
+bool Room(uint8_t** p, size_t* room, size_t bytes) {
+    if (*room >= bytes) return true;
+    free(*p);
+    *p = static_cast<uint8_t*>(malloc(bytes));
+    *room = *p ? bytes : 0;
+    return *p != nullptr;
+}
+
+void FreeAhead(IMGResampleAhead* a) {
+    if (!a) return;
+    free(a->columns);
+    free(a->sourceRows);
+    free(a->tapStart);
+    free(a->tapColumn);
+    free(a->tapUnits);
+    free(a->block);
+    free(a->across);
+    free(a->made);
+    free(a);
+}
+
+bool AheadApplies(const IMGResampleState* s) {
+    return IMGScaledRowsAhead && s->rowsAhead && !s->masked && !s->sourceToWorking.convert &&
+           (s->kind == 1 || s->kind == 2) && s->workingType != IMG_TYPE_BITMAP1 && s->source &&
+           s->source->bitsPerPixel == s->pixelBytes * 8 && s->pieceWidth > 0;
+}
+
+// The source column of each output pixel of the piece.
+bool NearestColumns(IMGResampleState* s, IMGResampleAhead* a) {
+    if (a->columns && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
+    free(a->columns);
+    a->width = -1;
+    a->columns = static_cast<int32_t*>(malloc(size_t(s->pieceWidth) * sizeof(int32_t)));
+    if (!a->columns) return false;
+    const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect);
+    const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
+    for (int32_t i = 0; i < s->pieceWidth; ++i)
+        a->columns[i] = int32_t(s->sourceRect.left + ((i0 + i + 1) * sw + dw - 1) / dw - 1);
+    a->left = s->pieceLeft;
+    a->width = s->pieceWidth;
+    return true;
+}
+
+// The taps of each output pixel of the piece: the overlapped source pixels
+// with their units (reduction, divisor SW), the two neighbours of the
+// centred interpolation (one at the edges, divisor 2 x DW), or the pixel
+// itself (equal widths).
+bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
+    if (a->tapStart && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
+    const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect), sl = s->sourceRect.left;
+    const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
+    const int32_t count = s->pieceWidth;
+    const int64_t perOutput = sw > dw ? sw / dw + 2 : 2;
+    if (perOutput > 4096) return false;
+    free(a->tapStart);
+    free(a->tapColumn);
+    free(a->tapUnits);
+    a->width = -1;
+    a->tapStart = static_cast<int32_t*>(malloc((size_t(count) + 1) * sizeof(int32_t)));
+    a->tapColumn = static_cast<int32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(int32_t)));
+    a->tapUnits = static_cast<uint32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(uint32_t)));
+    if (!a->tapStart || !a->tapColumn || !a->tapUnits) return false;
+    int32_t n = 0;
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    auto tap = [&](int64_t column, int64_t units) {
+        a->tapColumn[n] = int32_t(column);
+        a->tapUnits[n++] = uint32_t(units);
+        if (column < low) low = column;
+        if (column > high) high = column;
+    };
+    const int64_t h = 2 * dw, last = sl + sw - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        a->tapStart[i] = n;
+        const int64_t o = i0 + i;
+        if (sw > dw) {
+            const int64_t u0 = o * sw, u1 = u0 + sw;
+            for (int64_t k = u0 / dw; k <= (u1 - 1) / dw; ++k) {
+                int64_t from = u0 > k * dw ? u0 : k * dw, to = u1 < (k + 1) * dw ? u1 : (k + 1) * dw;
+                if (to > from) tap(sl + k, to - from);
+            }
+        } else if (sw == dw) {
+            tap(sl + o, 1);
+        } else {
+            const int64_t position = (2 * o + 1) * sw - dw;
+            const int64_t column = position < 0 ? sl : sl + position / h;
+            if (position < 0 || column >= last) {
+                tap(position < 0 ? sl : last, h);
+            } else {
+                const int64_t f = position % h;
+                tap(column, h - f);
+                if (f) tap(column + 1, f);
+            }
+        }
+    }
+    a->tapStart[count] = n;
+    if (low < 0 || high >= s->source->width) return false;
+    for (int32_t t = 0; t < n; ++t) a->tapColumn[t] -= int32_t(low);
+    a->minColumn = int32_t(low);
+    a->maxColumn = int32_t(high);
+    a->divisor = uint64_t(sw > dw ? sw : sw == dw ? 1 : h);
+    // Division by the divisor as a multiply and shift where the sums allow
+    // it: for x below 2^b, d <= 2^l and m = floor(2^(b + l) / d) + 1,
+    // x x m >> (b + l) is floor(x / d).
+    const uint64_t largest = (s->sampleBytes == 1 ? 255u : 65535u) * a->divisor;
+    int32_t b = 0, l = 0;
+    while (b < 63 && (uint64_t(1) << b) <= largest) ++b;
+    while ((uint64_t(1) << l) < a->divisor) ++l;
+    a->byMagic = b <= 31;
+    if (a->byMagic) {
+        a->magicShift = b + l;
+        a->magic = (uint64_t(1) << a->magicShift) / a->divisor + 1;
+    }
+    a->left = s->pieceLeft;
+    a->width = s->pieceWidth;
+    return true;
+}
+
+template <int S, int SB>
+void AcrossRow(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        uint64_t sums[S] = {};
+        for (int32_t t = a->tapStart[i]; t < a->tapStart[i + 1]; ++t) {
+            const uint8_t* p = src + size_t(a->tapColumn[t]) * (S * SB);
+            const uint64_t w = a->tapUnits[t];
+            for (int32_t k = 0; k < S; ++k)
+                sums[k] += (SB == 1 ? uint64_t(p[k]) : uint64_t(p[2 * k] | uint32_t(p[2 * k + 1]) << 8)) * w;
+        }
+        uint8_t* q = dst + size_t(i) * (S * SB);
+        for (int32_t k = 0; k < S; ++k) {
+            uint64_t v = a->byMagic ? (sums[k] * a->magic) >> a->magicShift : sums[k] / a->divisor;
+            if (SB == 1) {
+                q[k] = uint8_t(v);
+            } else {
+                q[2 * k] = uint8_t(v);
+                q[2 * k + 1] = uint8_t(v >> 8);
+            }
+        }
+    }
+}
+
+void Across(const IMGResampleState* s, const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
+    const int32_t count = s->pieceWidth;
+    if (s->sampleBytes == 2) {
+        if (s->samples == 3) return AcrossRow<3, 2>(a, src, dst, count);
+        return AcrossRow<1, 2>(a, src, dst, count);
+    }
+    switch (s->samples) {
+        case 3:
+            return AcrossRow<3, 1>(a, src, dst, count);
+        case 4:
+            return AcrossRow<4, 1>(a, src, dst, count);
+        case 6:
+            return AcrossRow<6, 1>(a, src, dst, count);
+        default:
+            return AcrossRow<1, 1>(a, src, dst, count);
+    }
+}
+
+// Values of a row across, by sample size.
+inline uint32_t ValueAt(const uint8_t* row, size_t v, int32_t sampleBytes) {
+    return sampleBytes == 1 ? row[v] : row[2 * v] | uint32_t(row[2 * v + 1]) << 8;
+}
+
+// Destination row j from its source rows resampled across (row first of
+// the block at across): the weights as the scan row gives them.
+void Down(const IMGResampleState* s, const uint8_t* across, int32_t blockFirst, int64_t j, uint8_t* out) {
+    Vertical v = RowsOf(s, j);
+    const int32_t first = v.first < 0 ? 0 : v.first,
+                  last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes, values = size_t(s->pieceWidth) * s->samples;
+    if (IMGRectHeight(s->sourceRect) == IMGRectHeight(s->destRect)) {
+        memcpy(out, across + size_t(first - blockFirst) * rowBytes, rowBytes);
+        return;
+    }
+    uint64_t p = 1;
+    int32_t shift = 0;
+    while (p < uint64_t(v.n)) p <<= 1, ++shift;
+    uint64_t weights[64];
+    const uint8_t* rows[64];
+    int32_t n = 0;
+    uint64_t given = 0;
+    for (int32_t r = first; r <= last; ++r, ++n) {
+        int64_t units = v.reducing ? ReduceUnits(s, j, r) : v.units[r - v.first];
+        uint64_t w = uint64_t(units) * p / uint64_t(v.n);
+        if (r == last) w = p - given;
+        given += w;
+        weights[n] = w;
+        rows[n] = across + size_t(r - blockFirst) * rowBytes;
+    }
+    const int32_t sb = s->sampleBytes;
+    if (n == 1) {
+        // One row of weight P: the row itself.
+        memcpy(out, rows[0], rowBytes);
+        return;
+    }
+    const bool narrow = (sb == 1 ? 255u : 65535u) * p < (uint64_t(1) << 32);
+    for (size_t x = 0; x < values; ++x) {
+        uint64_t sum;
+        if (narrow && sb == 1 && n == 2) {
+            sum = uint32_t(rows[0][x]) * uint32_t(weights[0]) + uint32_t(rows[1][x]) * uint32_t(weights[1]);
+        } else {
+            sum = 0;
+            for (int32_t r = 0; r < n; ++r) sum += ValueAt(rows[r], x, sb) * weights[r];
+        }
+        sum >>= shift;
+        if (sb == 1) {
+            out[x] = uint8_t(sum);
+        } else {
+            out[2 * x] = uint8_t(sum);
+            out[2 * x + 1] = uint8_t(sum >> 8);
+        }
+    }
+}
+
+// The source rows (clamped) of destination row j.
+void SourceRowsOf(const IMGResampleState* s, int64_t j, int32_t* first, int32_t* last) {
+    Vertical v = RowsOf(s, j);
+    *first = v.first < 0 ? 0 : v.first;
+    *last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
+}
+
+int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                     ptrdiff_t stride) {
+    if (!Taps(s, a)) return -1;
+    const size_t span = size_t(a->maxColumn - a->minColumn + 1) * s->pixelBytes;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes;
+    const int64_t bottom = s->destRect.bottom;
+    // Every row must have a source row; more than 64 rows a destination row
+    // take the scan rows' road.
+    for (int32_t y = y0; y <= y1; ++y) {
+        int32_t first, last;
+        SourceRowsOf(s, y - bottom, &first, &last);
+        if (first > last || last - first >= 64 || span * size_t(last - first + 1) > 16 * AHEAD_BUDGET) return -1;
+    }
+    for (int32_t y = y0; y <= y1;) {
+        // As many destination rows as the budget of source pixels holds.
+        int32_t r0, r1, first, last;
+        SourceRowsOf(s, y - bottom, &r0, &r1);
+        int32_t end = y;
+        while (end < y1) {
+            SourceRowsOf(s, end + 1 - bottom, &first, &last);
+            if (span * size_t(last - r0 + 1) > AHEAD_BUDGET) break;
+            r1 = last;
+            ++end;
+        }
+        const size_t rows = size_t(r1 - r0 + 1);
+        if (!Room(&a->block, &a->blockRoom, span * rows) || !Room(&a->across, &a->acrossRoom, rowBytes * rows))
+            return -1;
+        if (!IMGFetchBlock(s->source, s->pixelBytes, a->minColumn, a->maxColumn, r0, r1, a->block,
+                           ptrdiff_t(span)))
+            return 0;
+        for (size_t r = 0; r < rows; ++r) Across(s, a, a->block + r * span, a->across + r * rowBytes);
+        for (int32_t row = y; row <= end; ++row)
+            Down(s, a->across, r0, row - bottom, out + ptrdiff_t(row - y0) * stride);
+        y = end + 1;
+    }
+    return 1;
+}
+
+int32_t NearestRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                    ptrdiff_t stride) {
+    if (!NearestColumns(s, a)) return -1;
+    const int32_t count = s->pieceWidth;
+    if (a->columns[0] < 0 || a->columns[count - 1] >= s->source->width) return -1;
+    const size_t rows = size_t(y1 - y0 + 1);
+    if (a->sourceRowsRoom < rows) {
+        free(a->sourceRows);
+        a->sourceRows = static_cast<int32_t*>(malloc(rows * sizeof(int32_t)));
+        a->sourceRowsRoom = a->sourceRows ? rows : 0;
+        if (!a->sourceRows) return -1;
+    }
+    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
+    for (int32_t y = y0; y <= y1; ++y) {
+        // Row j takes the source row whose units reach past the end of its
+        // own, as the columns do.
+        const int64_t j = int64_t(y) - s->destRect.bottom;
+        int64_t r = s->sourceRect.bottom + ((j + 1) * sh + dh - 1) / dh - 1;
+        if (r < 0) r = 0;
+        if (r > s->source->height - 1) r = s->source->height - 1;
+        a->sourceRows[y - y0] = int32_t(r);
+    }
+    return IMGFetchNearestRows(s->source, s->pixelBytes, a->columns, count, a->sourceRows, int32_t(rows), out,
+                               stride);
+}
+
+// The scan row's road through rows made ahead: -1 when it is not taken.
+int32_t ScanAhead(IMGResampleState* s, int32_t y) {
+    if (!AheadApplies(s) || y < s->pieceBottom || y > s->pieceTop) return -1;
+    IMGResampleAhead* a = s->ahead;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes;
+    if (!a || a->madeLeft != s->pieceLeft || a->madeWidth != s->pieceWidth || y < a->madeFirst ||
+        y > a->madeLast) {
+        int32_t top = s->pieceTop < s->destClip.top ? s->pieceTop : s->destClip.top;
+        const int32_t most = int32_t(AHEAD_BUDGET / 4 / rowBytes) + 1;
+        if (top - y + 1 > most) top = y + most - 1;
+        if (!s->ahead) {
+            s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
+            if (!s->ahead) return -1;
+            s->ahead->width = s->ahead->madeWidth = -1;
+        }
+        a = s->ahead;
+        a->madeWidth = -1;
+        if (!Room(&a->made, &a->madeRoom, rowBytes * size_t(top - y + 1))) return -1;
+        int32_t made = IMGResampleRows(s, y, top, a->made, ptrdiff_t(rowBytes));
+        if (made != 1) return made;
+        a->madeFirst = y;
+        a->madeLast = top;
+        a->madeLeft = s->pieceLeft;
+        a->madeWidth = s->pieceWidth;
+    }
+    memcpy(s->output, a->made + size_t(y - a->madeFirst) * rowBytes, rowBytes);
+    s->nearestRow = -1;  // the output no longer holds the nearest road's row
+    return 1;
+}
+
+}  // namespace
+
 int32_t IMGResampleBegin(IMGResampleState* s) {
     const int32_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
     const int32_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect),
@@ -304,7 +654,20 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
     return ok ? 1 : 0;
 }
 
+int32_t IMGResampleRows(IMGResampleState* s, int32_t y0, int32_t y1, uint8_t* out, ptrdiff_t stride) {
+    if (!AheadApplies(s) || y0 > y1 || y0 < s->destClip.bottom || y1 > s->destClip.top) return -1;
+    if (!s->ahead) {
+        s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
+        if (!s->ahead) return -1;
+        s->ahead->width = s->ahead->madeWidth = -1;
+    }
+    return s->kind == 1 ? NearestRows(s, s->ahead, y0, y1, out, stride)
+                        : AveragedRows(s, s->ahead, y0, y1, out, stride);
+}
+
 void IMGResampleEnd(IMGResampleState* s) {
+    FreeAhead(s->ahead);
+    s->ahead = nullptr;
     free(s->output);
     free(s->outputMask);
     free(s->conversion);
@@ -318,11 +681,16 @@ void IMGResampleEnd(IMGResampleState* s) {
     s->sums = nullptr;
 }
 
-int32_t IMGScanRowResample(IMGResampleState* state, int32_t y) { return Resample(state, y, false); }
+int32_t IMGScanRowResample(IMGResampleState* state, int32_t y) {
+    int32_t made = ScanAhead(state, y);
+    return made >= 0 ? made : Resample(state, y, false);
+}
 int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) { return Resample(state, y, true); }
 
 int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     if (y < s->destClip.bottom || y > s->destClip.top) return 0;
+    const int32_t made = ScanAhead(s, y);
+    if (made >= 0) return made;
     const int64_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
     const int64_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect);
     // Row j takes the source row whose units reach past the end of its own,
