@@ -421,7 +421,8 @@ namespace {
 // plain moves.
 template <int B>
 void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left) {
-    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
+    for (int32_t i = 0; i < count; ++i)
+        memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
 }
 
 void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count,
@@ -494,8 +495,8 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
                 uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
                 if (tile->data)
                     Gather(pixelBytes, dst,
-                           tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes, columns + a,
-                           b - a, tile->rect.left);
+                           tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
+                           columns + a, b - a, tile->rect.left);
                 else
                     Repeat(dst, solid, pixelBytes, b - a);
             }
@@ -504,7 +505,8 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
         }
         // A source row that serves several destination rows is copied.
         for (int32_t m = n + 1; m < end; ++m)
-            if (sourceRows[m] == sourceRows[m - 1]) memcpy(out + m * stride, out + (m - 1) * stride, rowBytes);
+            if (sourceRows[m] == sourceRows[m - 1])
+                memcpy(out + m * stride, out + (m - 1) * stride, rowBytes);
         n = end;
     }
     return 1;

@@ -269,12 +269,13 @@ struct IMGResampleAhead {
     int32_t* columns;     // nearest: the source column of each output pixel
     int32_t* sourceRows;  // nearest: the source row of each row made
     size_t sourceRowsRoom;
-    // Averaging: output i takes the taps tapStart[i] .. tapStart[i + 1] - 1,
+    // Averaging: output i takes the taps i x taps .. (i + 1) x taps - 1,
     // each a column (from minColumn) and its units; the sum of the units is
-    // the divisor.
-    int32_t* tapStart;
+    // the divisor. pairs: two of equal units an output.
+    int32_t taps;
     int32_t* tapColumn;
     uint32_t* tapUnits;
+    bool pairs;
     int32_t minColumn, maxColumn;
     uint64_t divisor, magic;
     int32_t magicShift;
@@ -283,6 +284,10 @@ struct IMGResampleAhead {
     size_t blockRoom;
     uint8_t* across;  // the same rows resampled across
     size_t acrossRoom;
+    uint8_t* scratch;  // a row of pairs' means
+    size_t scratchRoom;
+    uint32_t* sums;  // a row's values summed down
+    size_t sumsRoom;
     uint8_t* made;  // rows made for the scan rows
     size_t madeRoom;
     int32_t madeFirst, madeLast, madeLeft, madeWidth;
@@ -304,11 +309,12 @@ void FreeAhead(IMGResampleAhead* a) {
     if (!a) return;
     free(a->columns);
     free(a->sourceRows);
-    free(a->tapStart);
     free(a->tapColumn);
     free(a->tapUnits);
     free(a->block);
     free(a->across);
+    free(a->scratch);
+    free(a->sums);
     free(a->made);
     free(a);
 }
@@ -338,33 +344,35 @@ bool NearestColumns(IMGResampleState* s, IMGResampleAhead* a) {
 // The taps of each output pixel of the piece: the overlapped source pixels
 // with their units (reduction, divisor SW), the two neighbours of the
 // centred interpolation (one at the edges, divisor 2 x DW), or the pixel
-// itself (equal widths).
+// itself (equal widths). Every output gets the same number of taps, the
+// missing ones of no units.
 bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
-    if (a->tapStart && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
+    if (a->tapColumn && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
     const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect), sl = s->sourceRect.left;
     const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
     const int32_t count = s->pieceWidth;
-    const int64_t perOutput = sw > dw ? sw / dw + 2 : 2;
-    if (perOutput > 4096) return false;
-    free(a->tapStart);
+    const int64_t perOutput = sw > dw ? (sw + dw - 1) / dw + 1 : 2;
+    if (perOutput > 64) return false;
     free(a->tapColumn);
     free(a->tapUnits);
     a->width = -1;
-    a->tapStart = static_cast<int32_t*>(malloc((size_t(count) + 1) * sizeof(int32_t)));
+    a->taps = int32_t(perOutput);
     a->tapColumn = static_cast<int32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(int32_t)));
     a->tapUnits = static_cast<uint32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(uint32_t)));
-    if (!a->tapStart || !a->tapColumn || !a->tapUnits) return false;
-    int32_t n = 0;
+    if (!a->tapColumn || !a->tapUnits) return false;
     int64_t low = INT64_MAX, high = INT64_MIN;
-    auto tap = [&](int64_t column, int64_t units) {
-        a->tapColumn[n] = int32_t(column);
-        a->tapUnits[n++] = uint32_t(units);
-        if (column < low) low = column;
-        if (column > high) high = column;
-    };
+    int32_t most = 1;
     const int64_t h = 2 * dw, last = sl + sw - 1;
     for (int32_t i = 0; i < count; ++i) {
-        a->tapStart[i] = n;
+        int32_t* column = a->tapColumn + size_t(i) * perOutput;
+        uint32_t* units = a->tapUnits + size_t(i) * perOutput;
+        int32_t n = 0;
+        auto tap = [&](int64_t c, int64_t u) {
+            column[n] = int32_t(c);
+            units[n++] = uint32_t(u);
+            if (c < low) low = c;
+            if (c > high) high = c;
+        };
         const int64_t o = i0 + i;
         if (sw > dw) {
             const int64_t u0 = o * sw, u1 = u0 + sw;
@@ -376,31 +384,46 @@ bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
             tap(sl + o, 1);
         } else {
             const int64_t position = (2 * o + 1) * sw - dw;
-            const int64_t column = position < 0 ? sl : sl + position / h;
-            if (position < 0 || column >= last) {
+            const int64_t c = position < 0 ? sl : sl + position / h;
+            if (position < 0 || c >= last) {
                 tap(position < 0 ? sl : last, h);
             } else {
                 const int64_t f = position % h;
-                tap(column, h - f);
-                if (f) tap(column + 1, f);
+                tap(c, h - f);
+                if (f) tap(c + 1, f);
             }
         }
+        if (n > most) most = n;
+        for (int32_t t = n; t < perOutput; ++t) column[t] = column[0], units[t] = 0;
     }
-    a->tapStart[count] = n;
     if (low < 0 || high >= s->source->width) return false;
-    for (int32_t t = 0; t < n; ++t) a->tapColumn[t] -= int32_t(low);
+    // Fewer taps when no output needs them all.
+    if (most < perOutput) {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t t = 0; t < most; ++t) {
+                a->tapColumn[size_t(i) * most + t] = a->tapColumn[size_t(i) * perOutput + t];
+                a->tapUnits[size_t(i) * most + t] = a->tapUnits[size_t(i) * perOutput + t];
+            }
+        a->taps = most;
+    }
+    for (size_t t = 0; t < size_t(count) * a->taps; ++t) a->tapColumn[t] -= int32_t(low);
     a->minColumn = int32_t(low);
     a->maxColumn = int32_t(high);
     a->divisor = uint64_t(sw > dw ? sw : sw == dw ? 1 : h);
+    a->pairs = sw == 2 * dw && s->sampleBytes == 1 && i0 >= 0;
     // Division by the divisor as a multiply and shift where the sums allow
     // it: for x below 2^b, d <= 2^l and m = floor(2^(b + l) / d) + 1,
-    // x x m >> (b + l) is floor(x / d).
+    // x x m >> (b + l) is floor(x / d); a power of two is a shift.
     const uint64_t largest = (s->sampleBytes == 1 ? 255u : 65535u) * a->divisor;
     int32_t b = 0, l = 0;
     while (b < 63 && (uint64_t(1) << b) <= largest) ++b;
     while ((uint64_t(1) << l) < a->divisor) ++l;
     a->byMagic = b <= 31;
-    if (a->byMagic) {
+    if ((uint64_t(1) << l) == a->divisor) {
+        a->byMagic = true;
+        a->magic = 1;
+        a->magicShift = l;
+    } else if (a->byMagic) {
         a->magicShift = b + l;
         a->magic = (uint64_t(1) << a->magicShift) / a->divisor + 1;
     }
@@ -409,19 +432,25 @@ bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
     return true;
 }
 
-template <int S, int SB>
+template <int S, int SB, int T>
 void AcrossRow(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count) {
+    const int32_t taps = T ? T : a->taps;
+    const uint64_t magic = a->magic, divisor = a->divisor;
+    const int32_t shift = a->magicShift;
+    const bool byMagic = a->byMagic;
     for (int32_t i = 0; i < count; ++i) {
+        const int32_t* column = a->tapColumn + size_t(i) * taps;
+        const uint32_t* units = a->tapUnits + size_t(i) * taps;
         uint64_t sums[S] = {};
-        for (int32_t t = a->tapStart[i]; t < a->tapStart[i + 1]; ++t) {
-            const uint8_t* p = src + size_t(a->tapColumn[t]) * (S * SB);
-            const uint64_t w = a->tapUnits[t];
+        for (int32_t t = 0; t < taps; ++t) {
+            const uint8_t* p = src + size_t(column[t]) * (S * SB);
+            const uint64_t w = units[t];
             for (int32_t k = 0; k < S; ++k)
                 sums[k] += (SB == 1 ? uint64_t(p[k]) : uint64_t(p[2 * k] | uint32_t(p[2 * k + 1]) << 8)) * w;
         }
         uint8_t* q = dst + size_t(i) * (S * SB);
         for (int32_t k = 0; k < S; ++k) {
-            uint64_t v = a->byMagic ? (sums[k] * a->magic) >> a->magicShift : sums[k] / a->divisor;
+            uint64_t v = byMagic ? (sums[k] * magic) >> shift : sums[k] / divisor;
             if (SB == 1) {
                 q[k] = uint8_t(v);
             } else {
@@ -432,21 +461,68 @@ void AcrossRow(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int3
     }
 }
 
-void Across(const IMGResampleState* s, const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
+template <int S, int SB>
+void AcrossBy(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count) {
+    switch (a->taps) {
+        case 1:
+            return AcrossRow<S, SB, 1>(a, src, dst, count);
+        case 2:
+            return AcrossRow<S, SB, 2>(a, src, dst, count);
+        case 3:
+            return AcrossRow<S, SB, 3>(a, src, dst, count);
+        default:
+            return AcrossRow<S, SB, 0>(a, src, dst, count);
+    }
+}
+
+template <int B>
+void KeepEveryOther(uint8_t* dst, const uint8_t* from, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, B);
+}
+
+// Exactly two source pixels an output, of equal units: the mean of the
+// pair, floored. Every byte with the byte one pixel on, then every other
+// pixel kept.
+void AcrossPairs(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count,
+                 int32_t pixelBytes, uint8_t* scratch) {
+    const uint8_t* from = src + size_t(a->tapColumn[0]) * pixelBytes;
+    const size_t bytes = (size_t(2) * count - 1) * pixelBytes;
+    for (size_t n = 0; n < bytes; ++n) {
+        const uint8_t x = from[n], y = from[n + pixelBytes];
+        scratch[n] = uint8_t((x & y) + ((x ^ y) >> 1));
+    }
+    switch (pixelBytes) {
+        case 1:
+            return KeepEveryOther<1>(dst, scratch, count);
+        case 3:
+            return KeepEveryOther<3>(dst, scratch, count);
+        case 4:
+            return KeepEveryOther<4>(dst, scratch, count);
+        case 6:
+            return KeepEveryOther<6>(dst, scratch, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, scratch + size_t(2 * i) * pixelBytes,
+                       size_t(pixelBytes));
+    }
+}
+
+void Across(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
     const int32_t count = s->pieceWidth;
+    if (a->pairs) return AcrossPairs(a, src, dst, count, s->pixelBytes, a->scratch);
     if (s->sampleBytes == 2) {
-        if (s->samples == 3) return AcrossRow<3, 2>(a, src, dst, count);
-        return AcrossRow<1, 2>(a, src, dst, count);
+        if (s->samples == 3) return AcrossBy<3, 2>(a, src, dst, count);
+        return AcrossBy<1, 2>(a, src, dst, count);
     }
     switch (s->samples) {
         case 3:
-            return AcrossRow<3, 1>(a, src, dst, count);
+            return AcrossBy<3, 1>(a, src, dst, count);
         case 4:
-            return AcrossRow<4, 1>(a, src, dst, count);
+            return AcrossBy<4, 1>(a, src, dst, count);
         case 6:
-            return AcrossRow<6, 1>(a, src, dst, count);
+            return AcrossBy<6, 1>(a, src, dst, count);
         default:
-            return AcrossRow<1, 1>(a, src, dst, count);
+            return AcrossBy<1, 1>(a, src, dst, count);
     }
 }
 
@@ -457,11 +533,13 @@ inline uint32_t ValueAt(const uint8_t* row, size_t v, int32_t sampleBytes) {
 
 // Destination row j from its source rows resampled across (row first of
 // the block at across): the weights as the scan row gives them.
-void Down(const IMGResampleState* s, const uint8_t* across, int32_t blockFirst, int64_t j, uint8_t* out) {
+void Down(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* across, int32_t blockFirst,
+          int64_t j, uint8_t* out) {
     Vertical v = RowsOf(s, j);
     const int32_t first = v.first < 0 ? 0 : v.first,
                   last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
-    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes, values = size_t(s->pieceWidth) * s->samples;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes,
+                 values = size_t(s->pieceWidth) * s->samples;
     if (IMGRectHeight(s->sourceRect) == IMGRectHeight(s->destRect)) {
         memcpy(out, across + size_t(first - blockFirst) * rowBytes, rowBytes);
         return;
@@ -487,15 +565,41 @@ void Down(const IMGResampleState* s, const uint8_t* across, int32_t blockFirst, 
         memcpy(out, rows[0], rowBytes);
         return;
     }
-    const bool narrow = (sb == 1 ? 255u : 65535u) * p < (uint64_t(1) << 32);
-    for (size_t x = 0; x < values; ++x) {
-        uint64_t sum;
-        if (narrow && sb == 1 && n == 2) {
-            sum = uint32_t(rows[0][x]) * uint32_t(weights[0]) + uint32_t(rows[1][x]) * uint32_t(weights[1]);
-        } else {
-            sum = 0;
-            for (int32_t r = 0; r < n; ++r) sum += ValueAt(rows[r], x, sb) * weights[r];
+    if (sb == 1 && 255 * p < (uint64_t(1) << 32)) {
+        const uint8_t *r0 = rows[0], *r1 = rows[1];
+        if (n == 2 && weights[0] == weights[1]) {
+            // Two rows of P / 2: their mean, floored.
+            for (size_t x = 0; x < values; ++x) out[x] = uint8_t((r0[x] & r1[x]) + ((r0[x] ^ r1[x]) >> 1));
+            return;
         }
+        const uint32_t w0 = uint32_t(weights[0]), w1 = uint32_t(weights[1]);
+        if (n == 2 && p <= 65536) {
+            // Below 2^24 every product and sum is exact in single
+            // precision, and so is the scaling by 2^-k: truncating gives
+            // the shifted sum, and the compiler widens the bytes in vector
+            // registers.
+            const float f0 = float(w0), f1 = float(w1), scale = 1.0f / float(p);
+            for (size_t x = 0; x < values; ++x)
+                out[x] = uint8_t(int32_t((float(r0[x]) * f0 + float(r1[x]) * f1) * scale));
+            return;
+        }
+        if (n == 2) {
+            for (size_t x = 0; x < values; ++x) out[x] = uint8_t((r0[x] * w0 + r1[x] * w1) >> shift);
+            return;
+        }
+        uint32_t* sums = a->sums;
+        for (size_t x = 0; x < values; ++x) sums[x] = r0[x] * w0 + r1[x] * w1;
+        for (int32_t r = 2; r < n; ++r) {
+            const uint8_t* row = rows[r];
+            const uint32_t w = uint32_t(weights[r]);
+            for (size_t x = 0; x < values; ++x) sums[x] += row[x] * w;
+        }
+        for (size_t x = 0; x < values; ++x) out[x] = uint8_t(sums[x] >> shift);
+        return;
+    }
+    for (size_t x = 0; x < values; ++x) {
+        uint64_t sum = 0;
+        for (int32_t r = 0; r < n; ++r) sum += ValueAt(rows[r], x, sb) * weights[r];
         sum >>= shift;
         if (sb == 1) {
             out[x] = uint8_t(sum);
@@ -524,7 +628,8 @@ int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32
     for (int32_t y = y0; y <= y1; ++y) {
         int32_t first, last;
         SourceRowsOf(s, y - bottom, &first, &last);
-        if (first > last || last - first >= 64 || span * size_t(last - first + 1) > 16 * AHEAD_BUDGET) return -1;
+        if (first > last || last - first >= 64 || span * size_t(last - first + 1) > 16 * AHEAD_BUDGET)
+            return -1;
     }
     for (int32_t y = y0; y <= y1;) {
         // As many destination rows as the budget of source pixels holds.
@@ -538,14 +643,17 @@ int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32
             ++end;
         }
         const size_t rows = size_t(r1 - r0 + 1);
-        if (!Room(&a->block, &a->blockRoom, span * rows) || !Room(&a->across, &a->acrossRoom, rowBytes * rows))
+        if (!Room(&a->block, &a->blockRoom, span * rows) ||
+            !Room(&a->across, &a->acrossRoom, rowBytes * rows) ||
+            !Room(&a->scratch, &a->scratchRoom, 2 * rowBytes) ||
+            !Room(reinterpret_cast<uint8_t**>(&a->sums), &a->sumsRoom, rowBytes * sizeof(uint32_t)))
             return -1;
         if (!IMGFetchBlock(s->source, s->pixelBytes, a->minColumn, a->maxColumn, r0, r1, a->block,
                            ptrdiff_t(span)))
             return 0;
         for (size_t r = 0; r < rows; ++r) Across(s, a, a->block + r * span, a->across + r * rowBytes);
         for (int32_t row = y; row <= end; ++row)
-            Down(s, a->across, r0, row - bottom, out + ptrdiff_t(row - y0) * stride);
+            Down(s, a, a->across, r0, row - bottom, out + ptrdiff_t(row - y0) * stride);
         y = end + 1;
     }
     return 1;
