@@ -60,10 +60,14 @@ void Store(const Layout& l, uint8_t* dst, int32_t dstBitOffset, int32_t i, const
 }
 
 // The pixel of a solid tile: the value bytes of its colour (a 1-bit
-// image's pixel set when any value is).
+// image's pixel set when any value is), or its palette index.
 bool SolidPixelBytes(const IMGImage* image, const CLRColor* color, bool bits, uint8_t* pixel) {
     if (!color) return false;
     memset(pixel, 0, 8);
+    if (color->model == CLR_MODEL_PALETTE_INDEX) {
+        pixel[0] = bits ? ((color->value.bytes[0] & 1) ? 0x80 : 0) : color->value.bytes[0];
+        return true;
+    }
     if (image->type == IMG_TYPE_HEXACHROME48) {
         memcpy(pixel, reinterpret_cast<const uint8_t*>(color) + 6, 6);
         return true;
