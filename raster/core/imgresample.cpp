@@ -65,22 +65,28 @@ bool SolidPixel(const IMGImage* image, const CLRColor* color, uint8_t* pixel) {
 }
 
 // Repeats the first pixel of row over count pixels: through the fill copy
-// kernels for RGB24 and CMYK32, byte by byte for GRAY8.
-void Replicate(int32_t workingType, uint8_t* row, int32_t count) {
+// kernels for RGB24 and CMYK32, byte by byte for the one-byte grey types.
+// The plan converts into no other working type; any other is refused
+// (false) rather than filled with its first byte.
+bool Replicate(int32_t workingType, uint8_t* row, int32_t count) {
     IMGFillKernelContext fill = {};
     switch (workingType) {
         case IMG_TYPE_RGB24:
             fill.color.model = CLR_MODEL_RGB255;
             memcpy(fill.color.value.bytes, row, 3);
             IMGFillRGB24Copy(&fill, count, row, nullptr);
-            return;
+            return true;
         case IMG_TYPE_CMYK32:
             fill.color.model = CLR_MODEL_CMYK255;
             memcpy(fill.color.value.bytes, row, 4);
             IMGFillCMYK32Copy(&fill, count, row, nullptr);
-            return;
-        default:
+            return true;
+        case IMG_TYPE_GRAY8:
+        case IMG_TYPE_MASK8:
             memset(row, row[0], size_t(count));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -744,7 +750,7 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
     s->outputMask = take(size_t(clip) + 16);
     if (s->sourceToWorking.convert) {
         s->conversionPixels = (sw > clip ? sw : clip) + 2;
-        s->conversion = take(size_t(s->conversionPixels) * 4 + 16);
+        s->conversion = take(size_t(s->conversionPixels) * (s->pixelBytes > 4 ? s->pixelBytes : 4) + 16);
     }
     if (s->kind == 2) {
         IMGBuildRamp(s->ramp, dw);
@@ -862,7 +868,7 @@ int32_t IMGFetchConvertedRow(IMGResampleState* s, int32_t y, int32_t x0, int32_t
                 uint8_t one[16];
                 s->sourceToWorking.convert(&context, 1, one, pixel);
                 memcpy(out, one, size_t(workingBytes));
-                Replicate(s->workingType, out, count);
+                ok = Replicate(s->workingType, out, count);
             }
         }
         if (!IMGUnlockTile(tile) || !ok) return 0;

@@ -265,6 +265,54 @@ TEST_F(Resample, SolidTilesConvertAsTheirPixelsWould) {
     EXPECT_EQ(IMGFetchConvertedRow(&state_, 1, 10, 9), 0) << "an empty span";
 }
 
+// A solid tile's converted pixel is repeated whole over the span in the
+// working types the plan converts into (RGB24, CMYK32, GRAY8), giving what
+// the tile's pixels would; a solid tile in another working type (RGB48
+// here, six bytes a pixel) is refused, while written tiles still convert.
+TEST_F(Resample, SolidTilesRepeatWholePixelsOrAreRefused) {
+    struct Case {
+        int32_t sourceType, workingType;
+        IMGRowConverter convert;
+        bool solidConverts;
+    };
+    const Case cases[] = {{IMG_TYPE_GRAY8, IMG_TYPE_RGB24, IMGConvertPlanTable[1][0].sourceToWorking, true},
+                          {IMG_TYPE_GRAY8, IMG_TYPE_CMYK32, IMGConvertPlanTable[1][2].sourceToWorking, true},
+                          {IMG_TYPE_RGB24, IMG_TYPE_GRAY8, IMGConvertPlanTable[0][1].sourceToWorking, true},
+                          {IMG_TYPE_RGB24, IMG_TYPE_RGB48, IMGRowConverter(&IMGRowRGB24ToRGB48), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("working type " + std::to_string(c.workingType));
+        const bool grey = c.sourceType == IMG_TYPE_GRAY8;
+        CLRColor colour = {};
+        CLRSetConvertedHeader(&colour, grey ? CLR_MODEL_GRAY255 : CLR_MODEL_RGB255);
+        colour.value.bytes[0] = 30, colour.value.bytes[1] = 60, colour.value.bytes[2] = 90;
+        const Shape shape = {c.sourceType, grey ? 8 : 24, 500, 3};
+        ImagePtr solid(imgtest::NewImage(shape, IMG_STORAGE_CACHE, &colour));
+        ImagePtr written(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
+        ASSERT_TRUE(solid && written);
+        std::vector<uint8_t> px(imgtest::RowBytes(shape) * 3);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = grey ? 30 : uint8_t(30 * (i % 3 + 1));
+        ASSERT_TRUE(imgtest::WritePixels(written.get(), px));
+        std::vector<std::vector<uint8_t>> got;
+        for (IMGImage* image : {written.get(), solid.get()}) {
+            IMGResampleEnd(&state_);
+            state_ = IMGResampleState{};
+            state_.source = image;
+            state_.sourceRect = {0, 2, 499, 0};
+            state_.destRect = state_.destClip = {0, 2, 499, 0};
+            state_.workingType = c.workingType;
+            state_.sourceToWorking = c.convert;
+            state_.kind = 1;
+            state_.pieceWidth = 500;
+            ASSERT_EQ(IMGResampleBegin(&state_), 1);
+            const int32_t converts = IMGFetchConvertedRow(&state_, 1, -5, 600);
+            ASSERT_EQ(converts, image == written.get() || c.solidConverts ? 1 : 0);
+            if (converts) got.emplace_back(state_.conversion, state_.conversion + 500 * state_.pixelBytes);
+        }
+        if (c.solidConverts) EXPECT_TRUE(got[0] == got[1]) << "the solid tile as its pixels";
+        if (c.workingType == IMG_TYPE_RGB48) EXPECT_EQ(got[0][0] | got[0][1] << 8, 30 * 257);
+    }
+}
+
 TEST_F(Resample, BeginRefusesWhatCannotBeFetched) {
     Make(IMG_TYPE_GRAY8, 10, 10, 20, 20, 2, IMG_STORAGE_HEAP);
     state_.workingType = IMG_TYPE_BITMAP1;  // nearest only
