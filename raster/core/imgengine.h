@@ -383,6 +383,15 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
 // position lies outside.
 int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* columns, int32_t count,
                             const int32_t* sourceRows, int32_t rows, uint8_t* out, ptrdiff_t stride);
+// Halving on both axes, 8-bit samples: destination row n (at out + n x
+// stride) takes, for output i, the floored mean of the floored means of
+// the pixel pairs at columns x0 + 2i, x0 + 2i + 1 of source rows
+// lowRows[n] and lowRows[n] + 1 (ascending, inside the image); each tile
+// locked once for the rows it serves. scratch holds 8 x count pixels. -1
+// when a pair would lie across two tiles, 0 when a tile cannot be locked.
+int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t count,
+                           const int32_t* lowRows, int32_t rows, uint8_t* out, ptrdiff_t stride,
+                           uint8_t* scratch);
 // The pixels of columns x0..x1 of source rows y0..y1 (inside the image),
 // row y0 at out, row y0 + n at out + n x stride; each tile locked once.
 int32_t IMGFetchBlock(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t x1, int32_t y0, int32_t y1,

@@ -429,15 +429,29 @@ void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, 
         memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
 }
 
+// Three-byte pixels as one four-byte move each, the next pixel's move
+// writing over the spare byte: not from the tile row's last column (whose
+// fourth byte may lie past the tile's memory) and not for the run's last
+// pixel (whose fourth byte is not the run's).
+void GatherThree(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left,
+                 int32_t right) {
+    int32_t wide = count - 1;
+    while (wide > 0 && columns[wide - 1] >= right) --wide;
+    for (int32_t i = 0; i < wide; ++i)
+        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 4);
+    for (int32_t i = wide; i < count; ++i)
+        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 3);
+}
+
 void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count,
-            int32_t left) {
+            int32_t left, int32_t right) {
     switch (pixelBytes) {
         case 1:
             return GatherPixels<1>(dst, tileRow, columns, count, left);
         case 2:
             return GatherPixels<2>(dst, tileRow, columns, count, left);
         case 3:
-            return GatherPixels<3>(dst, tileRow, columns, count, left);
+            return GatherThree(dst, tileRow, columns, count, left, right);
         case 4:
             return GatherPixels<4>(dst, tileRow, columns, count, left);
         case 6:
@@ -494,13 +508,21 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
             while (b < count && columns[b] / image->tileWidth == across) ++b;
             IMGTile* tile = LockAt(image, columns[a], sourceRows[n], solid);
             if (!tile) return 0;
+            const size_t first = size_t(columns[a] - tile->rect.left) * pixelBytes,
+                         last = size_t(columns[b - 1] - tile->rect.left) * pixelBytes;
             for (int32_t m = n; m < end; ++m) {
                 if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
                 uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
+                if (tile->data && m + 1 < end && sourceRows[m + 1] != sourceRows[m]) {
+                    // The next row's pixels on their way while this one moves.
+                    const uint8_t* next =
+                        tile->data + ptrdiff_t(sourceRows[m + 1] - tile->rect.bottom) * tile->rowBytes;
+                    for (size_t at = first; at <= last; at += 64) __builtin_prefetch(next + at);
+                }
                 if (tile->data)
                     Gather(pixelBytes, dst,
                            tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
-                           columns + a, b - a, tile->rect.left);
+                           columns + a, b - a, tile->rect.left, tile->rect.right);
                 else
                     Repeat(dst, solid, pixelBytes, b - a);
             }
@@ -545,6 +567,114 @@ int32_t IMGFetchBlock(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t x
             x = end + 1;
         }
         y = last + 1;
+    }
+    return 1;
+}
+
+namespace {
+
+inline uint8_t FlooredMean(uint8_t x, uint8_t y) { return uint8_t((x & y) + ((x ^ y) >> 1)); }
+
+template <int B>
+void KeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, B);
+}
+
+// count outputs from 2 x count pixels of two rows: the floored mean of the
+// floored means of each row's pair. Every byte with the byte a pixel on,
+// then every other pixel kept.
+void HalvePairs(uint8_t* dst, const uint8_t* low, const uint8_t* high, int32_t count, int32_t pixelBytes,
+                uint8_t* means) {
+    const size_t bytes = (size_t(2) * count - 1) * pixelBytes;
+    for (size_t n = 0; n < bytes; ++n)
+        means[n] =
+            FlooredMean(FlooredMean(low[n], low[n + pixelBytes]), FlooredMean(high[n], high[n + pixelBytes]));
+    switch (pixelBytes) {
+        case 1:
+            return KeepEveryOtherPixel<1>(dst, means, count);
+        case 3:
+            return KeepEveryOtherPixel<3>(dst, means, count);
+        case 4:
+            return KeepEveryOtherPixel<4>(dst, means, count);
+        case 6:
+            return KeepEveryOtherPixel<6>(dst, means, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, means + size_t(2 * i) * pixelBytes, size_t(pixelBytes));
+    }
+}
+
+}  // namespace
+
+int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t count,
+                           const int32_t* lowRows, int32_t rows, uint8_t* out, ptrdiff_t stride,
+                           uint8_t* scratch) {
+    if (!image || count <= 0 || rows <= 0 || image->bitsPerPixel != pixelBytes * 8) return 0;
+    const int32_t x1 = x0 + 2 * count - 1, th = image->tileHeight, tw = image->tileWidth;
+    if (x0 < 0 || x1 >= image->width || lowRows[0] < 0 || lowRows[rows - 1] + 1 >= image->height) return 0;
+    if (tw % 2 || x0 % 2) return -1;  // a pair would lie across two tiles
+    const size_t span = size_t(2) * count * pixelBytes;
+    uint8_t* stitch[2] = {scratch, scratch + span};  // low rows kept from the band below
+    uint8_t* solidRow = scratch + 2 * span;
+    uint8_t* means = scratch + 3 * span;
+    uint8_t solid[8];
+    // Keeps the pixels of source row r (its band's tiles locked in turn) in
+    // a stitch row.
+    auto keep = [&](int32_t r, uint8_t* into) {
+        for (int32_t c = x0; c <= x1;) {
+            IMGTile* tile = LockAt(image, c, r, solid);
+            if (!tile) return false;
+            const int32_t last = tile->rect.right < x1 ? tile->rect.right : x1;
+            uint8_t* to = into + size_t(c - x0) * pixelBytes;
+            if (tile->data)
+                memcpy(to,
+                       tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                           ptrdiff_t(c - tile->rect.left) * pixelBytes,
+                       size_t(last - c + 1) * pixelBytes);
+            else
+                Repeat(to, solid, pixelBytes, int64_t(last - c + 1));
+            if (!IMGUnlockTile(tile)) return false;
+            c = last + 1;
+        }
+        return true;
+    };
+    int32_t kept = -1;  // the row in stitch[0]
+    for (int32_t n = 0; n < rows;) {
+        // The rows whose high row lies in this band; the first may have its
+        // low row in the band below, kept in a stitch row.
+        const int32_t band = (lowRows[n] + 1) / th;
+        int32_t end = n + 1;
+        while (end < rows && (lowRows[end] + 1) / th == band) ++end;
+        const bool lowBelow = lowRows[n] / th != band;
+        const bool keepNext = end < rows && lowRows[end] / th == band;
+        // A low row whose band no group before went through.
+        if (lowBelow && kept != lowRows[n] && !keep(lowRows[n], stitch[0])) return 0;
+        for (int32_t c = x0; c <= x1;) {
+            IMGTile* tile = LockAt(image, c, band * th, solid);
+            if (!tile) return 0;
+            const int32_t last = tile->rect.right < x1 ? tile->rect.right : x1;
+            const int32_t a = (c - x0) / 2, pairs = (last - c + 1) / 2;
+            const size_t at = size_t(c - x0) * pixelBytes;
+            auto rowOf = [&](int32_t r) -> const uint8_t* {
+                if (!tile->data) return solidRow;
+                return tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                       ptrdiff_t(c - tile->rect.left) * pixelBytes;
+            };
+            if (!tile->data) Repeat(solidRow, solid, pixelBytes, int64_t(last - c + 1));
+            for (int32_t m = n; m < end; ++m) {
+                const uint8_t* low = m == n && lowBelow ? stitch[0] + at : rowOf(lowRows[m]);
+                HalvePairs(out + m * stride + ptrdiff_t(a) * pixelBytes, low, rowOf(lowRows[m] + 1), pairs,
+                           pixelBytes, means);
+            }
+            if (keepNext) memcpy(stitch[1] + at, rowOf(lowRows[end]), size_t(last - c + 1) * pixelBytes);
+            if (!IMGUnlockTile(tile)) return 0;
+            c = last + 1;
+        }
+        uint8_t* swap = stitch[0];
+        stitch[0] = stitch[1];
+        stitch[1] = swap;
+        kept = keepNext ? lowRows[end] : -1;
+        n = end;
     }
     return 1;
 }

@@ -580,6 +580,22 @@ void Down(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* across,
         }
         const uint32_t w0 = uint32_t(weights[0]), w1 = uint32_t(weights[1]);
         if (n == 2 && p <= 65536) {
+            // (a w0 + b w1) >> k with w0 + w1 = 2^k is a + floor((b - a) w1
+            // / 2^k), from the row of the larger weight; with the smaller
+            // weight below 2^(k - 1) its product with 2^(16 - k) fits a
+            // signed 16-bit lane, and the floor is the high half of the
+            // 16 x 16-bit product, which the compiler does in vector lanes.
+            const bool first = w1 <= w0;
+            const uint8_t *base = first ? r0 : r1, *other = first ? r1 : r0;
+            const int32_t scaled = int32_t((first ? w1 : w0) << (16 - shift));
+            const int16_t weight = int16_t(scaled);
+            for (size_t x = 0; x < values; ++x) {
+                const int16_t d = int16_t(int16_t(other[x]) - int16_t(base[x]));
+                out[x] = uint8_t(base[x] + int16_t((int32_t(d) * weight) >> 16));
+            }
+            return;
+        }
+        if (n == 2 && p <= 65536) {
             // Below 2^24 every product and sum is exact in single
             // precision, and so is the scaling by 2^-k: truncating gives
             // the shifted sum, and the compiler widens the bytes in vector
@@ -623,12 +639,39 @@ void SourceRowsOf(const IMGResampleState* s, int64_t j, int32_t* first, int32_t*
     *last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
 }
 
+int32_t HalvedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                   ptrdiff_t stride) {
+    const size_t rows = size_t(y1 - y0 + 1);
+    if (a->sourceRowsRoom < rows) {
+        free(a->sourceRows);
+        a->sourceRows = static_cast<int32_t*>(malloc(rows * sizeof(int32_t)));
+        a->sourceRowsRoom = a->sourceRows ? rows : 0;
+        if (!a->sourceRows) return -1;
+    }
+    for (int32_t y = y0; y <= y1; ++y) {
+        int32_t first, last;
+        SourceRowsOf(s, int64_t(y) - s->destRect.bottom, &first, &last);
+        if (last != first + 1) return -1;  // a row clamped at the image's edge
+        a->sourceRows[y - y0] = first;
+    }
+    if (!Room(&a->scratch, &a->scratchRoom, size_t(8) * s->pieceWidth * s->pixelBytes)) return -1;
+    return IMGFetchHalvedRows(s->source, s->pixelBytes, a->minColumn, s->pieceWidth, a->sourceRows,
+                              int32_t(rows), out, stride, a->scratch);
+}
+
 int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
                      ptrdiff_t stride) {
     if (!Taps(s, a)) return -1;
     const size_t span = size_t(a->maxColumn - a->minColumn + 1) * s->pixelBytes;
     const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes;
     const int64_t bottom = s->destRect.bottom;
+    if (a->pairs && IMGRectHeight(s->sourceRect) == 2 * int64_t(IMGRectHeight(s->destRect))) {
+        // Halving both ways: each row the floored mean of two rows of
+        // pairs' floored means (their weights are equal), straight from the
+        // tiles.
+        const int32_t halved = HalvedRows(s, a, y0, y1, out, stride);
+        if (halved >= 0) return halved;
+    }
     // Every row must have a source row; more than 64 rows a destination row
     // take the scan rows' road.
     for (int32_t y = y0; y <= y1; ++y) {

@@ -760,8 +760,15 @@ const AheadStorage kAheadStorages[] = {{"heap", IMG_STORAGE_HEAP, 64, false},
 enum AheadRoad { AHEAD_COPY, AHEAD_DEST_MASK, AHEAD_DEST_WEIGHTS, AHEAD_SOURCE_WEIGHTS };
 const char* const kAheadRoads[] = {"scaled copy", "destination mask", "destination transparency",
                                    "source transparency"};
-const Factor kAheadFactors[] = {{0.5, 0.5}, {0.37, 0.61}, {3, 3},     {2.9985, 3.01},
-                                {1, 0.5},   {0.5, 1},     {7.3, 0.9}, {0.06, 0.07}};
+// Factors of a source rect of 284 x 262 at its corner (halving exactly at
+// an even and an odd corner among them).
+struct AheadFactor {
+    Factor f;
+    int32_t left, bottom;
+};
+const AheadFactor kAheadFactors[] = {{{0.5, 0.5}, 8, 4}, {{0.5, 0.5}, 7, 5},     {{0.37, 0.61}, 7, 5},
+                                     {{3, 3}, 7, 5},     {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},
+                                     {{0.5, 1}, 8, 5},   {{7.3, 0.9}, 7, 5},     {{0.06, 0.07}, 7, 5}};
 
 TEST_F(ScaledTest, RowsMadeAheadMatchRowsMadeOneByOne) {
     const int32_t types[] = {IMG_TYPE_GRAY8,  IMG_TYPE_RGB24, IMG_TYPE_CMYK32,
@@ -774,9 +781,10 @@ TEST_F(ScaledTest, RowsMadeAheadMatchRowsMadeOneByOne) {
             const Shape sshape =
                 type == IMG_TYPE_PALETTE ? Shape{type, 8, 300, 280} : ShapeOf(type, 300, 280);
             const Pixels src = RandomOf(sshape, uint32_t(type * 13 + 1));
-            for (const Factor& f : kAheadFactors) {
-                const IMGRect from = RectOf(7, 5, 283, 261);
-                const int32_t dw = Scaled(283, f.x), dh = Scaled(261, f.y);
+            for (const AheadFactor& af : kAheadFactors) {
+                const Factor& f = af.f;
+                const IMGRect from = RectOf(af.left, af.bottom, 284, 262);
+                const int32_t dw = Scaled(284, f.x), dh = Scaled(262, f.y);
                 const IMGRect to = RectOf(-3 + int32_t(f.x * 40), 2 - int32_t(f.y * 30), dw, dh);
                 const Shape dshape =
                     type == IMG_TYPE_PALETTE ? Shape{type, 8, 330, 290} : ShapeOf(type, 330, 290);
