@@ -282,6 +282,10 @@ struct IMGResampleAhead {
     int32_t* tapColumn;
     uint32_t* tapUnits;
     bool pairs;
+    // blend: two taps, their units per sample.
+    bool blend, divisorPower;
+    uint16_t *weights0, *weights1;
+    float divisorFloat;
     int32_t minColumn, maxColumn;
     uint64_t divisor, magic;
     int32_t magicShift;
@@ -301,7 +305,10 @@ struct IMGResampleAhead {
 
 namespace {
 
-enum : size_t { AHEAD_BUDGET = size_t(1) << 20 };  // bytes of source pixels a block
+enum : size_t {
+    AHEAD_BUDGET = size_t(1) << 20,  // bytes of source pixels a block
+    AHEAD_SLACK = 8,                 // bytes after the block and the picked rows
+};
 
 bool Room(uint8_t** p, size_t* room, size_t bytes) {
     if (*room >= bytes) return true;
@@ -320,6 +327,8 @@ void FreeAhead(IMGResampleAhead* a) {
     free(a->block);
     free(a->across);
     free(a->scratch);
+    free(a->weights0);
+    free(a->weights1);
     free(a->sums);
     free(a->made);
     free(a);
@@ -433,9 +442,86 @@ bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
         a->magicShift = b + l;
         a->magic = (uint64_t(1) << a->magicShift) / a->divisor + 1;
     }
+    // Two taps of 8-bit samples and a divisor below 2^16: the weights per
+    // sample, for the blend in vector lanes.
+    free(a->weights0);
+    free(a->weights1);
+    a->weights0 = a->weights1 = nullptr;
+    a->blend = a->taps == 2 && s->sampleBytes == 1 && a->divisor <= 65535;
+    if (a->blend) {
+        const size_t values = size_t(count) * s->samples;
+        a->weights0 = static_cast<uint16_t*>(malloc(values * sizeof(uint16_t)));
+        a->weights1 = static_cast<uint16_t*>(malloc(values * sizeof(uint16_t)));
+        if (!a->weights0 || !a->weights1) return false;
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t k = 0; k < s->samples; ++k) {
+                a->weights0[size_t(i) * s->samples + k] = uint16_t(a->tapUnits[2 * size_t(i)]);
+                a->weights1[size_t(i) * s->samples + k] = uint16_t(a->tapUnits[2 * size_t(i) + 1]);
+            }
+        a->divisorFloat = float(a->divisor);
+        a->divisorPower = (a->divisor & (a->divisor - 1)) == 0;
+    }
     a->left = s->pieceLeft;
     a->width = s->pieceWidth;
     return true;
+}
+
+// Moves of M bytes a pixel of B bytes (M = 4 for B = 3: the spare byte
+// lands on the next pixel's place, or in the rows' slack).
+template <int B, int M = B>
+void PickPairs(const IMGResampleAhead* a, const uint8_t* src, int32_t count, uint8_t* first,
+               uint8_t* second) {
+    for (int32_t i = 0; i < count; ++i) {
+        memcpy(first + size_t(i) * B, src + size_t(a->tapColumn[2 * i]) * B, M);
+        memcpy(second + size_t(i) * B, src + size_t(a->tapColumn[2 * i + 1]) * B, M);
+    }
+}
+
+// Two taps an output: the pixels of each tap picked into a row of their
+// own, then (a w0 + b w1) / d over the samples, which is exact in single
+// precision (every sum is below 2^24 and the quotient below 256, so the
+// correctly rounded quotient never reaches the next integer) and made in
+// vector lanes by the compiler.
+void AcrossBlend(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
+    const int32_t count = s->pieceWidth;
+    // Both rows have slack after them (the block's rows too).
+    uint8_t* first = a->scratch;
+    uint8_t* second = a->scratch + size_t(count) * s->pixelBytes + AHEAD_SLACK;
+    switch (s->pixelBytes) {
+        case 1:
+            PickPairs<1>(a, src, count, first, second);
+            break;
+        case 3:
+            PickPairs<3, 4>(a, src, count, first, second);
+            break;
+        case 4:
+            PickPairs<4>(a, src, count, first, second);
+            break;
+        default:
+            for (int32_t i = 0; i < count; ++i) {
+                memcpy(first + size_t(i) * s->pixelBytes, src + size_t(a->tapColumn[2 * i]) * s->pixelBytes,
+                       size_t(s->pixelBytes));
+                memcpy(second + size_t(i) * s->pixelBytes,
+                       src + size_t(a->tapColumn[2 * i + 1]) * s->pixelBytes, size_t(s->pixelBytes));
+            }
+    }
+    const size_t values = size_t(count) * s->samples;
+    const uint16_t *w0 = a->weights0, *w1 = a->weights1;
+    if (a->divisorPower) {
+        const float scale = 1.0f / a->divisorFloat;
+        for (size_t q = 0; q < values; ++q) {
+            const uint16_t x = first[q], y = second[q];
+            const int32_t sum = int32_t(uint32_t(x) * w0[q] + uint32_t(y) * w1[q]);
+            dst[q] = uint8_t(int32_t(float(sum) * scale));
+        }
+    } else {
+        const float d = a->divisorFloat;
+        for (size_t q = 0; q < values; ++q) {
+            const uint16_t x = first[q], y = second[q];
+            const int32_t sum = int32_t(uint32_t(x) * w0[q] + uint32_t(y) * w1[q]);
+            dst[q] = uint8_t(int32_t(float(sum) / d));
+        }
+    }
 }
 
 template <int S, int SB, int T>
@@ -516,6 +602,7 @@ void AcrossPairs(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, in
 void Across(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
     const int32_t count = s->pieceWidth;
     if (a->pairs) return AcrossPairs(a, src, dst, count, s->pixelBytes, a->scratch);
+    if (a->blend) return AcrossBlend(s, a, src, dst);
     if (s->sampleBytes == 2) {
         if (s->samples == 3) return AcrossBy<3, 2>(a, src, dst, count);
         return AcrossBy<1, 2>(a, src, dst, count);
@@ -692,9 +779,9 @@ int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32
             ++end;
         }
         const size_t rows = size_t(r1 - r0 + 1);
-        if (!Room(&a->block, &a->blockRoom, span * rows) ||
+        if (!Room(&a->block, &a->blockRoom, span * rows + AHEAD_SLACK) ||
             !Room(&a->across, &a->acrossRoom, rowBytes * rows) ||
-            !Room(&a->scratch, &a->scratchRoom, 2 * rowBytes) ||
+            !Room(&a->scratch, &a->scratchRoom, 2 * (rowBytes + AHEAD_SLACK)) ||
             !Room(reinterpret_cast<uint8_t**>(&a->sums), &a->sumsRoom, rowBytes * sizeof(uint32_t)))
             return -1;
         if (!IMGFetchBlock(s->source, s->pixelBytes, a->minColumn, a->maxColumn, r0, r1, a->block,

@@ -761,14 +761,16 @@ enum AheadRoad { AHEAD_COPY, AHEAD_DEST_MASK, AHEAD_DEST_WEIGHTS, AHEAD_SOURCE_W
 const char* const kAheadRoads[] = {"scaled copy", "destination mask", "destination transparency",
                                    "source transparency"};
 // Factors of a source rect of 284 x 262 at its corner (halving exactly at
-// an even and an odd corner among them).
+// an even and an odd corner among them; 1.8028 makes 512 columns, whose
+// interpolation divides by a power of two).
 struct AheadFactor {
     Factor f;
     int32_t left, bottom;
 };
-const AheadFactor kAheadFactors[] = {{{0.5, 0.5}, 8, 4}, {{0.5, 0.5}, 7, 5},     {{0.37, 0.61}, 7, 5},
-                                     {{3, 3}, 7, 5},     {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},
-                                     {{0.5, 1}, 8, 5},   {{7.3, 0.9}, 7, 5},     {{0.06, 0.07}, 7, 5}};
+const AheadFactor kAheadFactors[] = {{{0.5, 0.5}, 8, 4},      {{0.5, 0.5}, 7, 5},     {{0.37, 0.61}, 7, 5},
+                                     {{3, 3}, 7, 5},          {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},
+                                     {{0.5, 1}, 8, 5},        {{7.3, 0.9}, 7, 5},     {{0.06, 0.07}, 7, 5},
+                                     {{1.8028, 1.8028}, 7, 5}};
 
 TEST_F(ScaledTest, RowsMadeAheadMatchRowsMadeOneByOne) {
     const int32_t types[] = {IMG_TYPE_GRAY8,  IMG_TYPE_RGB24, IMG_TYPE_CMYK32,
