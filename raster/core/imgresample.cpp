@@ -298,7 +298,8 @@ struct IMGResampleAhead {
     size_t scratchRoom;
     uint32_t* sums;  // a row's values summed down
     size_t sumsRoom;
-    uint8_t* made;  // rows made for the scan rows
+    uint8_t* ownOutput;  // the state's output row while output is a made row
+    uint8_t* made;       // rows made for the scan rows
     size_t madeRoom;
     int32_t madeFirst, madeLast, madeLeft, madeWidth;
 };
@@ -846,9 +847,17 @@ int32_t ScanAhead(IMGResampleState* s, int32_t y) {
         a->madeLeft = s->pieceLeft;
         a->madeWidth = s->pieceWidth;
     }
-    memcpy(s->output, a->made + size_t(y - a->madeFirst) * rowBytes, rowBytes);
+    // The output row is the made row itself; the state's own row comes back
+    // for the rows made one by one (OwnOutput).
+    if (!a->ownOutput) a->ownOutput = s->output;
+    s->output = a->made + size_t(y - a->madeFirst) * rowBytes;
     s->nearestRow = -1;  // the output no longer holds the nearest road's row
     return 1;
+}
+
+// The state's own output row again, for the roads that write into it.
+void OwnOutput(IMGResampleState* s) {
+    if (s->ahead && s->ahead->ownOutput) s->output = s->ahead->ownOutput;
 }
 
 }  // namespace
@@ -910,6 +919,7 @@ int32_t IMGResampleRows(IMGResampleState* s, int32_t y0, int32_t y1, uint8_t* ou
 }
 
 void IMGResampleEnd(IMGResampleState* s) {
+    OwnOutput(s);
     FreeAhead(s->ahead);
     s->ahead = nullptr;
     free(s->output);
@@ -927,14 +937,20 @@ void IMGResampleEnd(IMGResampleState* s) {
 
 int32_t IMGScanRowResample(IMGResampleState* state, int32_t y) {
     int32_t made = ScanAhead(state, y);
-    return made >= 0 ? made : Resample(state, y, false);
+    if (made >= 0) return made;
+    OwnOutput(state);
+    return Resample(state, y, false);
 }
-int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) { return Resample(state, y, true); }
+int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) {
+    OwnOutput(state);
+    return Resample(state, y, true);
+}
 
 int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     if (y < s->destClip.bottom || y > s->destClip.top) return 0;
     const int32_t made = ScanAhead(s, y);
     if (made >= 0) return made;
+    OwnOutput(s);
     const int64_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
     const int64_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect);
     // Row j takes the source row whose units reach past the end of its own,
