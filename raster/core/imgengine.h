@@ -383,6 +383,8 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
 // position lies outside.
 int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* columns, int32_t count,
                             const int32_t* sourceRows, int32_t rows, uint8_t* out, ptrdiff_t stride);
+// Pixels 0, 2, 4 ... of from (count of them, pixelBytes each) into dst.
+void IMGKeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count, int32_t pixelBytes);
 // Halving on both axes, 8-bit samples: destination row n (at out + n x
 // stride) takes, for output i, the floored mean of the floored means of
 // the pixel pairs at columns x0 + 2i, x0 + 2i + 1 of source rows

@@ -575,9 +575,12 @@ namespace {
 
 inline uint8_t FlooredMean(uint8_t x, uint8_t y) { return uint8_t((x & y) + ((x ^ y) >> 1)); }
 
-template <int B>
+// Moves of M bytes a pixel of B bytes; the last pixel by B bytes, so that
+// nothing is written past it.
+template <int B, int M = B>
 void KeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, B);
+    for (int32_t i = 0; i + 1 < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, M);
+    if (count > 0) memcpy(dst + size_t(count - 1) * B, from + size_t(2 * (count - 1)) * B, B);
 }
 
 // count outputs from 2 x count pixels of two rows: the floored mean of the
@@ -589,22 +592,26 @@ void HalvePairs(uint8_t* dst, const uint8_t* low, const uint8_t* high, int32_t c
     for (size_t n = 0; n < bytes; ++n)
         means[n] =
             FlooredMean(FlooredMean(low[n], low[n + pixelBytes]), FlooredMean(high[n], high[n + pixelBytes]));
-    switch (pixelBytes) {
-        case 1:
-            return KeepEveryOtherPixel<1>(dst, means, count);
-        case 3:
-            return KeepEveryOtherPixel<3>(dst, means, count);
-        case 4:
-            return KeepEveryOtherPixel<4>(dst, means, count);
-        case 6:
-            return KeepEveryOtherPixel<6>(dst, means, count);
-        default:
-            for (int32_t i = 0; i < count; ++i)
-                memcpy(dst + size_t(i) * pixelBytes, means + size_t(2 * i) * pixelBytes, size_t(pixelBytes));
-    }
+    IMGKeepEveryOtherPixel(dst, means, count, pixelBytes);
 }
 
 }  // namespace
+
+void IMGKeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count, int32_t pixelBytes) {
+    switch (pixelBytes) {
+        case 1:
+            return KeepEveryOtherPixel<1>(dst, from, count);
+        case 3:
+            return KeepEveryOtherPixel<3, 4>(dst, from, count);
+        case 4:
+            return KeepEveryOtherPixel<4>(dst, from, count);
+        case 6:
+            return KeepEveryOtherPixel<6>(dst, from, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, from + size_t(2 * i) * pixelBytes, size_t(pixelBytes));
+    }
+}
 
 int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t count,
                            const int32_t* lowRows, int32_t rows, uint8_t* out, ptrdiff_t stride,

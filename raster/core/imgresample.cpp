@@ -568,11 +568,6 @@ void AcrossBy(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32
     }
 }
 
-template <int B>
-void KeepEveryOther(uint8_t* dst, const uint8_t* from, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, B);
-}
-
 // Exactly two source pixels an output, of equal units: the mean of the
 // pair, floored. Every byte with the byte one pixel on, then every other
 // pixel kept.
@@ -584,20 +579,7 @@ void AcrossPairs(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, in
         const uint8_t x = from[n], y = from[n + pixelBytes];
         scratch[n] = uint8_t((x & y) + ((x ^ y) >> 1));
     }
-    switch (pixelBytes) {
-        case 1:
-            return KeepEveryOther<1>(dst, scratch, count);
-        case 3:
-            return KeepEveryOther<3>(dst, scratch, count);
-        case 4:
-            return KeepEveryOther<4>(dst, scratch, count);
-        case 6:
-            return KeepEveryOther<6>(dst, scratch, count);
-        default:
-            for (int32_t i = 0; i < count; ++i)
-                memcpy(dst + size_t(i) * pixelBytes, scratch + size_t(2 * i) * pixelBytes,
-                       size_t(pixelBytes));
-    }
+    IMGKeepEveryOtherPixel(dst, scratch, count, pixelBytes);
 }
 
 void Across(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
