@@ -271,10 +271,10 @@ int32_t IMGScaledRowsAhead = 1;
 // (averaging) of one piece, the source pixels of a block of rows, those
 // rows resampled across, and rows made for the scan rows.
 struct IMGResampleAhead {
-    int32_t left, width;  // the piece the columns and taps are for
-    int32_t* columns;     // nearest: the source column of each output pixel
-    int32_t* sourceRows;  // nearest: the source row of each row made
-    size_t sourceRowsRoom;
+    int32_t left, width;    // the piece the columns and taps are for
+    int32_t* columns;       // nearest: the source column of each output pixel
+    int32_t* sourceRows;    // the source row (the low one when halving) of each row made
+    size_t sourceRowsRoom;  // bytes
     // Averaging: output i takes the taps i x taps .. (i + 1) x taps - 1,
     // each a column (from minColumn) and its units; the sum of the units is
     // the divisor. pairs: two of equal units an output.
@@ -712,12 +712,8 @@ void SourceRowsOf(const IMGResampleState* s, int64_t j, int32_t* first, int32_t*
 int32_t HalvedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
                    ptrdiff_t stride) {
     const size_t rows = size_t(y1 - y0 + 1);
-    if (a->sourceRowsRoom < rows) {
-        free(a->sourceRows);
-        a->sourceRows = static_cast<int32_t*>(malloc(rows * sizeof(int32_t)));
-        a->sourceRowsRoom = a->sourceRows ? rows : 0;
-        if (!a->sourceRows) return -1;
-    }
+    if (!Room(reinterpret_cast<uint8_t**>(&a->sourceRows), &a->sourceRowsRoom, rows * sizeof(int32_t)))
+        return -1;
     for (int32_t y = y0; y <= y1; ++y) {
         int32_t first, last;
         SourceRowsOf(s, int64_t(y) - s->destRect.bottom, &first, &last);
@@ -784,12 +780,8 @@ int32_t NearestRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_
     const int32_t count = s->pieceWidth;
     if (a->columns[0] < 0 || a->columns[count - 1] >= s->source->width) return -1;
     const size_t rows = size_t(y1 - y0 + 1);
-    if (a->sourceRowsRoom < rows) {
-        free(a->sourceRows);
-        a->sourceRows = static_cast<int32_t*>(malloc(rows * sizeof(int32_t)));
-        a->sourceRowsRoom = a->sourceRows ? rows : 0;
-        if (!a->sourceRows) return -1;
-    }
+    if (!Room(reinterpret_cast<uint8_t**>(&a->sourceRows), &a->sourceRowsRoom, rows * sizeof(int32_t)))
+        return -1;
     const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
     for (int32_t y = y0; y <= y1; ++y) {
         // Row j takes the source row whose units reach past the end of its

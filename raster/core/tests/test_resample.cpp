@@ -43,6 +43,18 @@ protected:
         state_.pieceLeft = 0;
         state_.pieceWidth = dw;
     }
+    // A state for the converted rows of a 500 x 3 image, nearest, unscaled.
+    void ConvertedRowOf(IMGImage* image, int32_t workingType, IMGRowConverter convert) {
+        IMGResampleEnd(&state_);
+        state_ = IMGResampleState{};
+        state_.source = image;
+        state_.sourceRect = {0, 2, 499, 0};
+        state_.destRect = state_.destClip = {0, 2, 499, 0};
+        state_.workingType = workingType;
+        state_.sourceToWorking = convert;
+        state_.kind = 1;
+        state_.pieceWidth = 500;
+    }
     int64_t Sample(int64_t x, int64_t y) const {
         size_t bytes = shape_.bits / 8, row = imgtest::RowBytes(shape_);
         const uint8_t* p = &pixels_[size_t(y) * row + size_t(x) * bytes];
@@ -246,15 +258,7 @@ TEST_F(Resample, SolidTilesConvertAsTheirPixelsWould) {
     ASSERT_TRUE(imgtest::WritePixels(written.get(), px));
     std::vector<std::vector<uint8_t>> got;
     for (IMGImage* image : {solid.get(), written.get()}) {
-        IMGResampleEnd(&state_);
-        state_ = IMGResampleState{};
-        state_.source = image;
-        state_.sourceRect = {0, 2, 499, 0};
-        state_.destRect = state_.destClip = {0, 2, 499, 0};
-        state_.workingType = IMG_TYPE_GRAY8;
-        state_.sourceToWorking = IMGConvertPlanTable[0][1].sourceToWorking;
-        state_.kind = 1;
-        state_.pieceWidth = 500;
+        ConvertedRowOf(image, IMG_TYPE_GRAY8, IMGConvertPlanTable[0][1].sourceToWorking);
         ASSERT_EQ(IMGResampleBegin(&state_), 1);
         ASSERT_EQ(IMGFetchConvertedRow(&state_, 1, -5, 600), 1);
         got.emplace_back(state_.conversion, state_.conversion + 500);
@@ -294,15 +298,7 @@ TEST_F(Resample, SolidTilesRepeatWholePixelsOrAreRefused) {
         ASSERT_TRUE(imgtest::WritePixels(written.get(), px));
         std::vector<std::vector<uint8_t>> got;
         for (IMGImage* image : {written.get(), solid.get()}) {
-            IMGResampleEnd(&state_);
-            state_ = IMGResampleState{};
-            state_.source = image;
-            state_.sourceRect = {0, 2, 499, 0};
-            state_.destRect = state_.destClip = {0, 2, 499, 0};
-            state_.workingType = c.workingType;
-            state_.sourceToWorking = c.convert;
-            state_.kind = 1;
-            state_.pieceWidth = 500;
+            ConvertedRowOf(image, c.workingType, c.convert);
             ASSERT_EQ(IMGResampleBegin(&state_), 1);
             const int32_t converts = IMGFetchConvertedRow(&state_, 1, -5, 600);
             ASSERT_EQ(converts, image == written.get() || c.solidConverts ? 1 : 0);
