@@ -304,8 +304,12 @@ TEST_F(Resample, SolidTilesRepeatWholePixelsOrAreRefused) {
             ASSERT_EQ(converts, image == written.get() || c.solidConverts ? 1 : 0);
             if (converts) got.emplace_back(state_.conversion, state_.conversion + 500 * state_.pixelBytes);
         }
-        if (c.solidConverts) EXPECT_TRUE(got[0] == got[1]) << "the solid tile as its pixels";
-        if (c.workingType == IMG_TYPE_RGB48) EXPECT_EQ(got[0][0] | got[0][1] << 8, 30 * 257);
+        if (c.solidConverts) {
+            EXPECT_TRUE(got[0] == got[1]) << "the solid tile as its pixels";
+        }
+        if (c.workingType == IMG_TYPE_RGB48) {
+            EXPECT_EQ(got[0][0] | got[0][1] << 8, 30 * 257);
+        }
     }
 }
 
