@@ -495,7 +495,6 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
     if (columns[0] < 0 || columns[count - 1] >= image->width || sourceRows[0] < 0 ||
         sourceRows[rows - 1] >= image->height)
         return 0;
-    const size_t rowBytes = size_t(count) * pixelBytes;
     uint8_t solid[8];
     for (int32_t n = 0; n < rows;) {
         // The rows of one band of tiles, each tile of the band locked once.
@@ -525,14 +524,14 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
                            columns + a, b - a, tile->rect.left, tile->rect.right);
                 else
                     Repeat(dst, solid, pixelBytes, b - a);
+                // The rows that take the same source row are copied at once,
+                // so that the rows are written in their order.
+                for (int32_t k = m + 1; k < end && sourceRows[k] == sourceRows[m]; ++k)
+                    memcpy(dst + (k - m) * stride, dst, size_t(b - a) * pixelBytes);
             }
             if (!IMGUnlockTile(tile)) return 0;
             a = b;
         }
-        // A source row that serves several destination rows is copied.
-        for (int32_t m = n + 1; m < end; ++m)
-            if (sourceRows[m] == sourceRows[m - 1])
-                memcpy(out + m * stride, out + (m - 1) * stride, rowBytes);
         n = end;
     }
     return 1;
