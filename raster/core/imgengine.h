@@ -5,6 +5,7 @@
 // one piece. No Windows header.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "raster/core/clrcolor.h"
@@ -374,6 +375,29 @@ void IMGBuildRamp(uint32_t* ramp, int32_t step);
 // The tile holding pixel (x, y), or null for a null image, a negative
 // coordinate or a point beyond the tile grid.
 IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y);
+// Many rows at once, each source tile locked once for all the rows it
+// serves (solid tiles kept solid), of a source in the working type
+// (pixelBytes a pixel): destination row n (at out + n x stride) takes the
+// pixels of source row sourceRows[n] at columns[0..count - 1]; both lists
+// ascend and lie inside the image. 0 when a tile cannot be locked or a
+// position lies outside.
+int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* columns, int32_t count,
+                            const int32_t* sourceRows, int32_t rows, uint8_t* out, ptrdiff_t stride);
+// Pixels 0, 2, 4 ... of from (count of them, pixelBytes each) into dst.
+void IMGKeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count, int32_t pixelBytes);
+// Halving on both axes, 8-bit samples: destination row n (at out + n x
+// stride) takes, for output i, the floored mean of the floored means of
+// the pixel pairs at columns x0 + 2i, x0 + 2i + 1 of source rows
+// lowRows[n] and lowRows[n] + 1 (ascending, inside the image); each tile
+// locked once for the rows it serves. scratch holds 8 x count pixels. -1
+// when a pair would lie across two tiles, 0 when a tile cannot be locked.
+int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t count,
+                           const int32_t* lowRows, int32_t rows, uint8_t* out, ptrdiff_t stride,
+                           uint8_t* scratch);
+// The pixels of columns x0..x1 of source rows y0..y1 (inside the image),
+// row y0 at out, row y0 + n at out + n x stride; each tile locked once.
+int32_t IMGFetchBlock(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                      uint8_t* out, ptrdiff_t stride);
 
 // The source side of a scaled merge: what produces, for each destination
 // row, one row of the working type from the source rows that feed it. The
@@ -410,6 +434,13 @@ struct IMGResampleState {
     int32_t nextSlot;
     int32_t nearestRow;               // the source row in output, -1 for none
     int32_t cachedLeft, cachedWidth;  // the piece the kept rows were fetched for
+
+    // Set by walks that know them: the piece's rows, and whether its rows
+    // may be made before the walk asks for them (the source is not the
+    // image written), many rows a tile lock.
+    int32_t pieceBottom, pieceTop;
+    int32_t rowsAhead;
+    struct IMGResampleAhead* ahead;  // made on first use, freed by IMGResampleEnd
 };
 
 // Checks the state and makes its buffers; 0 (nothing left allocated) for
@@ -424,6 +455,14 @@ void IMGResampleEnd(IMGResampleState* state);
 int32_t IMGScanRowNearest(IMGResampleState* state, int32_t y);
 int32_t IMGScanRowResample(IMGResampleState* state, int32_t y);
 int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y);
+// Rows y0..y1 of the piece made at once (row y0 at out, the next at out +
+// stride), unmasked, from a source in the working type: 1, 0 for a failed
+// fetch, -1 when the state is not one for this road (the rows are then
+// made one by one by the scan rows).
+int32_t IMGResampleRows(IMGResampleState* state, int32_t y0, int32_t y1, uint8_t* out, ptrdiff_t stride);
+// 0 makes the scan rows and the scaled copy take their rows one at a time,
+// a tile lock a row (the reference of the tests); 1 by default.
+extern int32_t IMGScaledRowsAhead;
 // Source row y from column max(x0, 0) to min(x1, width - 1), converted into
 // state->conversion from its first pixel on. Solid tiles are expanded to one
 // pixel of the source type and put through the same converter, so a solid

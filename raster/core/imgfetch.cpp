@@ -59,6 +59,24 @@ void Store(const Layout& l, uint8_t* dst, int32_t dstBitOffset, int32_t i, const
     }
 }
 
+// The pixel of a solid tile: the value bytes of its colour (a 1-bit
+// image's pixel set when any value is), or its palette index.
+bool SolidPixelBytes(const IMGImage* image, const CLRColor* color, bool bits, uint8_t* pixel) {
+    if (!color) return false;
+    memset(pixel, 0, 8);
+    if (color->model == CLR_MODEL_PALETTE_INDEX) {
+        pixel[0] = bits ? ((color->value.bytes[0] & 1) ? 0x80 : 0) : color->value.bytes[0];
+        return true;
+    }
+    if (image->type == IMG_TYPE_HEXACHROME48) {
+        memcpy(pixel, reinterpret_cast<const uint8_t*>(color) + 6, 6);
+        return true;
+    }
+    if (!IMGColorToPixel(pixel, color)) return false;
+    if (bits) pixel[0] = pixel[0] ? 0x80 : 0;
+    return true;
+}
+
 // Pixels of one source row by column: from a row in memory whose first pixel
 // is column `first` (at a bit offset for 1-bit rows), or from the tiles of
 // an image row, each locked for reading (solid tiles stay solid) while the
@@ -90,7 +108,7 @@ public:
             if (!tile || !IMGLockTileReadSolid(tile)) return false;
             tile_ = tile;
             if (!tile->data) {
-                if (!SolidBytes(IMGTileSolidColor(tile))) return false;
+                if (!SolidPixelBytes(image_, IMGTileSolidColor(tile), l_.bits, solid_)) return false;
             } else {
                 tileRow_ = tile->data + int64_t(y_ - tile->rect.bottom) * tile->rowBytes;
             }
@@ -108,19 +126,6 @@ public:
     }
 
 private:
-    // The pixel of a solid tile: the value bytes of its colour (a 1-bit
-    // image's pixel set when any value is).
-    bool SolidBytes(const CLRColor* color) {
-        if (!color) return false;
-        memset(solid_, 0, sizeof solid_);
-        if (image_->type == IMG_TYPE_HEXACHROME48) {
-            memcpy(solid_, reinterpret_cast<const uint8_t*>(color) + 6, 6);
-            return true;
-        }
-        if (!IMGColorToPixel(solid_, color)) return false;
-        if (l_.bits) solid_[0] = solid_[0] ? 0x80 : 0;
-        return true;
-    }
     void Release() {
         if (tile_) IMGUnlockTile(tile_);
         tile_ = nullptr;
@@ -149,7 +154,7 @@ public:
         if (!image_) return 1;
         int64_t x = int64_t(column) - left_;
         if (x < 0 || x >= image_->width || y_ < 0 || y_ >= image_->height) return 0;
-        Samples s;
+        Samples s = {};
         if (!reader_.Read(int32_t(x), &s)) return -1;
         return s.v[0] != 0;
     }
@@ -412,4 +417,270 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y) {
     int32_t column = x / image->tileWidth, row = y / image->tileHeight;
     if (column >= image->tilesAcross || row >= image->tilesDown) return nullptr;
     return &image->tileRows[row][column];
+}
+
+namespace {
+
+// Pixel moves of a fixed size, so that the compiler makes each one or two
+// plain moves.
+template <int B>
+void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left) {
+    for (int32_t i = 0; i < count; ++i)
+        memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
+}
+
+// Three-byte pixels as one four-byte move each, the next pixel's move
+// writing over the spare byte: not from the tile row's last column (whose
+// fourth byte may lie past the tile's memory) and not for the run's last
+// pixel (whose fourth byte is not the run's).
+void GatherThree(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left,
+                 int32_t right) {
+    int32_t wide = count - 1;
+    while (wide > 0 && columns[wide - 1] >= right) --wide;
+    for (int32_t i = 0; i < wide; ++i)
+        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 4);
+    for (int32_t i = wide; i < count; ++i)
+        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 3);
+}
+
+void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count,
+            int32_t left, int32_t right) {
+    switch (pixelBytes) {
+        case 1:
+            return GatherPixels<1>(dst, tileRow, columns, count, left);
+        case 2:
+            return GatherPixels<2>(dst, tileRow, columns, count, left);
+        case 3:
+            return GatherThree(dst, tileRow, columns, count, left, right);
+        case 4:
+            return GatherPixels<4>(dst, tileRow, columns, count, left);
+        case 6:
+            return GatherPixels<6>(dst, tileRow, columns, count, left);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, tileRow + size_t(columns[i] - left) * pixelBytes,
+                       size_t(pixelBytes));
+    }
+}
+
+// count copies of one pixel.
+void Repeat(uint8_t* dst, const uint8_t* pixel, int32_t pixelBytes, int64_t count) {
+    if (count <= 0) return;
+    memcpy(dst, pixel, size_t(pixelBytes));
+    size_t done = size_t(pixelBytes), all = size_t(count) * pixelBytes;
+    while (done < all) {
+        size_t step = done < all - done ? done : all - done;
+        memcpy(dst + done, dst, step);
+        done += step;
+    }
+}
+
+// The tile holding (x, y), locked for reading with solid tiles kept solid,
+// and its solid pixel; null when it cannot be had.
+IMGTile* LockAt(IMGImage* image, int32_t x, int32_t y, uint8_t* solid) {
+    IMGTile* tile = IMGTileAt(image, x, y);
+    if (!tile || !IMGLockTileReadSolid(tile)) return nullptr;
+    if (!tile->data && !SolidPixelBytes(image, IMGTileSolidColor(tile), false, solid)) {
+        IMGUnlockTile(tile);
+        return nullptr;
+    }
+    return tile;
+}
+
+}  // namespace
+
+int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* columns, int32_t count,
+                            const int32_t* sourceRows, int32_t rows, uint8_t* out, ptrdiff_t stride) {
+    if (!image || count <= 0 || rows <= 0 || image->bitsPerPixel != pixelBytes * 8) return 0;
+    if (columns[0] < 0 || columns[count - 1] >= image->width || sourceRows[0] < 0 ||
+        sourceRows[rows - 1] >= image->height)
+        return 0;
+    uint8_t solid[8];
+    for (int32_t n = 0; n < rows;) {
+        // The rows of one band of tiles, each tile of the band locked once.
+        const int32_t band = sourceRows[n] / image->tileHeight;
+        int32_t end = n + 1;
+        while (end < rows && sourceRows[end] / image->tileHeight == band) ++end;
+        for (int32_t a = 0; a < count;) {
+            const int32_t across = columns[a] / image->tileWidth;
+            int32_t b = a + 1;
+            while (b < count && columns[b] / image->tileWidth == across) ++b;
+            IMGTile* tile = LockAt(image, columns[a], sourceRows[n], solid);
+            if (!tile) return 0;
+            const size_t first = size_t(columns[a] - tile->rect.left) * pixelBytes,
+                         last = size_t(columns[b - 1] - tile->rect.left) * pixelBytes;
+            for (int32_t m = n; m < end; ++m) {
+                if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
+                uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
+                if (tile->data && m + 1 < end && sourceRows[m + 1] != sourceRows[m]) {
+                    // The next row's pixels on their way while this one moves.
+                    const uint8_t* next =
+                        tile->data + ptrdiff_t(sourceRows[m + 1] - tile->rect.bottom) * tile->rowBytes;
+                    for (size_t at = first; at <= last; at += 64) __builtin_prefetch(next + at);
+                }
+                if (tile->data)
+                    Gather(pixelBytes, dst,
+                           tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
+                           columns + a, b - a, tile->rect.left, tile->rect.right);
+                else
+                    Repeat(dst, solid, pixelBytes, b - a);
+                // The rows that take the same source row are copied at once,
+                // so that the rows are written in their order.
+                for (int32_t k = m + 1; k < end && sourceRows[k] == sourceRows[m]; ++k)
+                    memcpy(dst + (k - m) * stride, dst, size_t(b - a) * pixelBytes);
+            }
+            if (!IMGUnlockTile(tile)) return 0;
+            a = b;
+        }
+        n = end;
+    }
+    return 1;
+}
+
+int32_t IMGFetchBlock(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t x1, int32_t y0, int32_t y1,
+                      uint8_t* out, ptrdiff_t stride) {
+    if (!image || x1 < x0 || y1 < y0 || x0 < 0 || y0 < 0 || x1 >= image->width || y1 >= image->height ||
+        image->bitsPerPixel != pixelBytes * 8)
+        return 0;
+    uint8_t solid[8];
+    for (int32_t y = y0; y <= y1;) {
+        // One band of tiles: every tile of it locked once for its rows.
+        const int32_t top = (y / image->tileHeight + 1) * image->tileHeight - 1;
+        const int32_t last = top < y1 ? top : y1;
+        for (int32_t x = x0; x <= x1;) {
+            IMGTile* tile = LockAt(image, x, y, solid);
+            if (!tile) return 0;
+            const int32_t end = tile->rect.right < x1 ? tile->rect.right : x1;
+            const size_t bytes = size_t(end - x + 1) * pixelBytes;
+            for (int32_t r = y; r <= last; ++r) {
+                uint8_t* dst = out + ptrdiff_t(r - y0) * stride + ptrdiff_t(x - x0) * pixelBytes;
+                if (tile->data)
+                    memcpy(dst,
+                           tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                               ptrdiff_t(x - tile->rect.left) * pixelBytes,
+                           bytes);
+                else
+                    Repeat(dst, solid, pixelBytes, end - x + 1);
+            }
+            if (!IMGUnlockTile(tile)) return 0;
+            x = end + 1;
+        }
+        y = last + 1;
+    }
+    return 1;
+}
+
+namespace {
+
+inline uint8_t FlooredMean(uint8_t x, uint8_t y) { return uint8_t((x & y) + ((x ^ y) >> 1)); }
+
+// Moves of M bytes a pixel of B bytes; the last pixel by B bytes, so that
+// nothing is written past it.
+template <int B, int M = B>
+void KeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count) {
+    for (int32_t i = 0; i + 1 < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(2 * i) * B, M);
+    if (count > 0) memcpy(dst + size_t(count - 1) * B, from + size_t(2 * (count - 1)) * B, B);
+}
+
+// count outputs from 2 x count pixels of two rows: the floored mean of the
+// floored means of each row's pair. Every byte with the byte a pixel on,
+// then every other pixel kept.
+void HalvePairs(uint8_t* dst, const uint8_t* low, const uint8_t* high, int32_t count, int32_t pixelBytes,
+                uint8_t* means) {
+    const size_t bytes = (size_t(2) * count - 1) * pixelBytes;
+    for (size_t n = 0; n < bytes; ++n)
+        means[n] =
+            FlooredMean(FlooredMean(low[n], low[n + pixelBytes]), FlooredMean(high[n], high[n + pixelBytes]));
+    IMGKeepEveryOtherPixel(dst, means, count, pixelBytes);
+}
+
+}  // namespace
+
+void IMGKeepEveryOtherPixel(uint8_t* dst, const uint8_t* from, int32_t count, int32_t pixelBytes) {
+    switch (pixelBytes) {
+        case 1:
+            return KeepEveryOtherPixel<1>(dst, from, count);
+        case 3:
+            return KeepEveryOtherPixel<3, 4>(dst, from, count);
+        case 4:
+            return KeepEveryOtherPixel<4>(dst, from, count);
+        case 6:
+            return KeepEveryOtherPixel<6>(dst, from, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, from + size_t(2 * i) * pixelBytes, size_t(pixelBytes));
+    }
+}
+
+int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int32_t count,
+                           const int32_t* lowRows, int32_t rows, uint8_t* out, ptrdiff_t stride,
+                           uint8_t* scratch) {
+    if (!image || count <= 0 || rows <= 0 || image->bitsPerPixel != pixelBytes * 8) return 0;
+    const int32_t x1 = x0 + 2 * count - 1, th = image->tileHeight, tw = image->tileWidth;
+    if (x0 < 0 || x1 >= image->width || lowRows[0] < 0 || lowRows[rows - 1] + 1 >= image->height) return 0;
+    if (tw % 2 || x0 % 2) return -1;  // a pair would lie across two tiles
+    const size_t span = size_t(2) * count * pixelBytes;
+    uint8_t* stitch[2] = {scratch, scratch + span};  // low rows kept from the band below
+    uint8_t* solidRow = scratch + 2 * span;
+    uint8_t* means = scratch + 3 * span;
+    uint8_t solid[8];
+    // Keeps the pixels of source row r (its band's tiles locked in turn) in
+    // a stitch row.
+    auto keep = [&](int32_t r, uint8_t* into) {
+        for (int32_t c = x0; c <= x1;) {
+            IMGTile* tile = LockAt(image, c, r, solid);
+            if (!tile) return false;
+            const int32_t last = tile->rect.right < x1 ? tile->rect.right : x1;
+            uint8_t* to = into + size_t(c - x0) * pixelBytes;
+            if (tile->data)
+                memcpy(to,
+                       tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                           ptrdiff_t(c - tile->rect.left) * pixelBytes,
+                       size_t(last - c + 1) * pixelBytes);
+            else
+                Repeat(to, solid, pixelBytes, int64_t(last - c + 1));
+            if (!IMGUnlockTile(tile)) return false;
+            c = last + 1;
+        }
+        return true;
+    };
+    int32_t kept = -1;  // the row in stitch[0]
+    for (int32_t n = 0; n < rows;) {
+        // The rows whose high row lies in this band; the first may have its
+        // low row in the band below, kept in a stitch row.
+        const int32_t band = (lowRows[n] + 1) / th;
+        int32_t end = n + 1;
+        while (end < rows && (lowRows[end] + 1) / th == band) ++end;
+        const bool lowBelow = lowRows[n] / th != band;
+        const bool keepNext = end < rows && lowRows[end] / th == band;
+        // A low row whose band no group before went through.
+        if (lowBelow && kept != lowRows[n] && !keep(lowRows[n], stitch[0])) return 0;
+        for (int32_t c = x0; c <= x1;) {
+            IMGTile* tile = LockAt(image, c, band * th, solid);
+            if (!tile) return 0;
+            const int32_t last = tile->rect.right < x1 ? tile->rect.right : x1;
+            const int32_t a = (c - x0) / 2, pairs = (last - c + 1) / 2;
+            const size_t at = size_t(c - x0) * pixelBytes;
+            auto rowOf = [&](int32_t r) -> const uint8_t* {
+                if (!tile->data) return solidRow;
+                return tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
+                       ptrdiff_t(c - tile->rect.left) * pixelBytes;
+            };
+            if (!tile->data) Repeat(solidRow, solid, pixelBytes, int64_t(last - c + 1));
+            for (int32_t m = n; m < end; ++m) {
+                const uint8_t* low = m == n && lowBelow ? stitch[0] + at : rowOf(lowRows[m]);
+                HalvePairs(out + m * stride + ptrdiff_t(a) * pixelBytes, low, rowOf(lowRows[m] + 1), pairs,
+                           pixelBytes, means);
+            }
+            if (keepNext) memcpy(stitch[1] + at, rowOf(lowRows[end]), size_t(last - c + 1) * pixelBytes);
+            if (!IMGUnlockTile(tile)) return 0;
+            c = last + 1;
+        }
+        uint8_t* swap = stitch[0];
+        stitch[0] = stitch[1];
+        stitch[1] = swap;
+        kept = keepNext ? lowRows[end] : -1;
+        n = end;
+    }
+    return 1;
 }

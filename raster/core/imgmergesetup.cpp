@@ -289,6 +289,10 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
     }
     s->resample->pieceLeft = rect->left;
     s->resample->pieceWidth = rect->right - rect->left + 1;
+    s->resample->pieceBottom = rect->bottom;
+    s->resample->pieceTop = rect->top;
+    // Rows ahead of the walk only from a source that the walk does not write.
+    s->resample->rowsAhead = s->source != s->dest;
     return true;
 }
 

@@ -65,22 +65,28 @@ bool SolidPixel(const IMGImage* image, const CLRColor* color, uint8_t* pixel) {
 }
 
 // Repeats the first pixel of row over count pixels: through the fill copy
-// kernels for RGB24 and CMYK32, byte by byte for GRAY8.
-void Replicate(int32_t workingType, uint8_t* row, int32_t count) {
+// kernels for RGB24 and CMYK32, byte by byte for the one-byte grey types.
+// The plan converts into no other working type; any other is refused
+// (false) rather than filled with its first byte.
+bool Replicate(int32_t workingType, uint8_t* row, int32_t count) {
     IMGFillKernelContext fill = {};
     switch (workingType) {
         case IMG_TYPE_RGB24:
             fill.color.model = CLR_MODEL_RGB255;
             memcpy(fill.color.value.bytes, row, 3);
             IMGFillRGB24Copy(&fill, count, row, nullptr);
-            return;
+            return true;
         case IMG_TYPE_CMYK32:
             fill.color.model = CLR_MODEL_CMYK255;
             memcpy(fill.color.value.bytes, row, 4);
             IMGFillCMYK32Copy(&fill, count, row, nullptr);
-            return;
-        default:
+            return true;
+        case IMG_TYPE_GRAY8:
+        case IMG_TYPE_MASK8:
             memset(row, row[0], size_t(count));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -259,6 +265,577 @@ int32_t Resample(IMGResampleState* s, int32_t y, bool masked) {
 
 }  // namespace
 
+int32_t IMGScaledRowsAhead = 1;
+
+// The rows made ahead: the source columns (nearest) or the horizontal taps
+// (averaging) of one piece, the source pixels of a block of rows, those
+// rows resampled across, and rows made for the scan rows.
+struct IMGResampleAhead {
+    int32_t left, width;    // the piece the columns and taps are for
+    int32_t* columns;       // nearest: the source column of each output pixel
+    int32_t* sourceRows;    // the source row (the low one when halving) of each row made
+    size_t sourceRowsRoom;  // bytes
+    // Averaging: output i takes the taps i x taps .. (i + 1) x taps - 1,
+    // each a column (from minColumn) and its units; the sum of the units is
+    // the divisor. pairs: two of equal units an output.
+    int32_t taps;
+    int32_t* tapColumn;
+    uint32_t* tapUnits;
+    bool pairs;
+    // blend: two taps, their units per sample.
+    bool blend, divisorPower;
+    uint16_t *weights0, *weights1;
+    float divisorFloat;
+    int32_t minColumn, maxColumn;
+    uint64_t divisor, magic;
+    int32_t magicShift;
+    bool byMagic;
+    uint8_t* block;  // source pixels of the rows, minColumn first
+    size_t blockRoom;
+    uint8_t* across;  // the same rows resampled across
+    size_t acrossRoom;
+    uint8_t* scratch;  // a row of pairs' means
+    size_t scratchRoom;
+    uint32_t* sums;  // a row's values summed down
+    size_t sumsRoom;
+    uint8_t* ownOutput;  // the state's output row while output is a made row
+    uint8_t* made;       // rows made for the scan rows
+    size_t madeRoom;
+    int32_t madeFirst, madeLast, madeLeft, madeWidth;
+};
+
+namespace {
+
+enum : size_t {
+    AHEAD_BUDGET = size_t(1) << 20,  // bytes of source pixels a block
+    AHEAD_SLACK = 8,                 // bytes after the block and the picked rows
+};
+
+bool Room(uint8_t** p, size_t* room, size_t bytes) {
+    if (*room >= bytes) return true;
+    free(*p);
+    *p = static_cast<uint8_t*>(malloc(bytes));
+    *room = *p ? bytes : 0;
+    return *p != nullptr;
+}
+
+void FreeAhead(IMGResampleAhead* a) {
+    if (!a) return;
+    free(a->columns);
+    free(a->sourceRows);
+    free(a->tapColumn);
+    free(a->tapUnits);
+    free(a->block);
+    free(a->across);
+    free(a->scratch);
+    free(a->weights0);
+    free(a->weights1);
+    free(a->sums);
+    free(a->made);
+    free(a);
+}
+
+bool AheadApplies(const IMGResampleState* s) {
+    return IMGScaledRowsAhead && s->rowsAhead && !s->masked && !s->sourceToWorking.convert &&
+           (s->kind == 1 || s->kind == 2) && s->workingType != IMG_TYPE_BITMAP1 && s->source &&
+           s->source->bitsPerPixel == s->pixelBytes * 8 && s->pieceWidth > 0;
+}
+
+// The source column of each output pixel of the piece.
+bool NearestColumns(IMGResampleState* s, IMGResampleAhead* a) {
+    if (a->columns && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
+    free(a->columns);
+    a->width = -1;
+    a->columns = static_cast<int32_t*>(malloc(size_t(s->pieceWidth) * sizeof(int32_t)));
+    if (!a->columns) return false;
+    const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect);
+    const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
+    for (int32_t i = 0; i < s->pieceWidth; ++i)
+        a->columns[i] = int32_t(s->sourceRect.left + ((i0 + i + 1) * sw + dw - 1) / dw - 1);
+    a->left = s->pieceLeft;
+    a->width = s->pieceWidth;
+    return true;
+}
+
+// The taps of each output pixel of the piece: the overlapped source pixels
+// with their units (reduction, divisor SW), the two neighbours of the
+// centred interpolation (one at the edges, divisor 2 x DW), or the pixel
+// itself (equal widths). Every output gets the same number of taps, the
+// missing ones of no units.
+bool Taps(IMGResampleState* s, IMGResampleAhead* a) {
+    if (a->tapColumn && a->left == s->pieceLeft && a->width == s->pieceWidth) return true;
+    const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect), sl = s->sourceRect.left;
+    const int64_t i0 = int64_t(s->pieceLeft) - s->destRect.left;
+    const int32_t count = s->pieceWidth;
+    const int64_t perOutput = sw > dw ? (sw + dw - 1) / dw + 1 : 2;
+    if (perOutput > 64) return false;
+    free(a->tapColumn);
+    free(a->tapUnits);
+    a->width = -1;
+    a->taps = int32_t(perOutput);
+    a->tapColumn = static_cast<int32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(int32_t)));
+    a->tapUnits = static_cast<uint32_t*>(malloc(size_t(count) * size_t(perOutput) * sizeof(uint32_t)));
+    if (!a->tapColumn || !a->tapUnits) return false;
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    int32_t most = 1;
+    const int64_t h = 2 * dw, last = sl + sw - 1;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t* column = a->tapColumn + size_t(i) * perOutput;
+        uint32_t* units = a->tapUnits + size_t(i) * perOutput;
+        int32_t n = 0;
+        auto tap = [&](int64_t c, int64_t u) {
+            column[n] = int32_t(c);
+            units[n++] = uint32_t(u);
+            if (c < low) low = c;
+            if (c > high) high = c;
+        };
+        const int64_t o = i0 + i;
+        if (sw > dw) {
+            const int64_t u0 = o * sw, u1 = u0 + sw;
+            for (int64_t k = u0 / dw; k <= (u1 - 1) / dw; ++k) {
+                int64_t from = u0 > k * dw ? u0 : k * dw, to = u1 < (k + 1) * dw ? u1 : (k + 1) * dw;
+                if (to > from) tap(sl + k, to - from);
+            }
+        } else if (sw == dw) {
+            tap(sl + o, 1);
+        } else {
+            const int64_t position = (2 * o + 1) * sw - dw;
+            const int64_t c = position < 0 ? sl : sl + position / h;
+            if (position < 0 || c >= last) {
+                tap(position < 0 ? sl : last, h);
+            } else {
+                const int64_t f = position % h;
+                tap(c, h - f);
+                if (f) tap(c + 1, f);
+            }
+        }
+        if (n > most) most = n;
+        for (int32_t t = n; t < perOutput; ++t) column[t] = column[0], units[t] = 0;
+    }
+    if (low < 0 || high >= s->source->width) return false;
+    // Fewer taps when no output needs them all.
+    if (most < perOutput) {
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t t = 0; t < most; ++t) {
+                a->tapColumn[size_t(i) * most + t] = a->tapColumn[size_t(i) * perOutput + t];
+                a->tapUnits[size_t(i) * most + t] = a->tapUnits[size_t(i) * perOutput + t];
+            }
+        a->taps = most;
+    }
+    for (size_t t = 0; t < size_t(count) * a->taps; ++t) a->tapColumn[t] -= int32_t(low);
+    a->minColumn = int32_t(low);
+    a->maxColumn = int32_t(high);
+    a->divisor = uint64_t(sw > dw ? sw : sw == dw ? 1 : h);
+    a->pairs = sw == 2 * dw && s->sampleBytes == 1 && i0 >= 0;
+    // Division by the divisor as a multiply and shift where the sums allow
+    // it: for x below 2^b, d <= 2^l and m = floor(2^(b + l) / d) + 1,
+    // x x m >> (b + l) is floor(x / d); a power of two is a shift.
+    const uint64_t largest = (s->sampleBytes == 1 ? 255u : 65535u) * a->divisor;
+    int32_t b = 0, l = 0;
+    while (b < 63 && (uint64_t(1) << b) <= largest) ++b;
+    while ((uint64_t(1) << l) < a->divisor) ++l;
+    a->byMagic = b <= 31;
+    if ((uint64_t(1) << l) == a->divisor) {
+        a->byMagic = true;
+        a->magic = 1;
+        a->magicShift = l;
+    } else if (a->byMagic) {
+        a->magicShift = b + l;
+        a->magic = (uint64_t(1) << a->magicShift) / a->divisor + 1;
+    }
+    // Two taps of 8-bit samples and a divisor below 2^16: the weights per
+    // sample, for the blend in vector lanes.
+    free(a->weights0);
+    free(a->weights1);
+    a->weights0 = a->weights1 = nullptr;
+    a->blend = a->taps == 2 && s->sampleBytes == 1 && a->divisor <= 65535;
+    if (a->blend) {
+        const size_t values = size_t(count) * s->samples;
+        a->weights0 = static_cast<uint16_t*>(malloc(values * sizeof(uint16_t)));
+        a->weights1 = static_cast<uint16_t*>(malloc(values * sizeof(uint16_t)));
+        if (!a->weights0 || !a->weights1) return false;
+        for (int32_t i = 0; i < count; ++i)
+            for (int32_t k = 0; k < s->samples; ++k) {
+                a->weights0[size_t(i) * s->samples + k] = uint16_t(a->tapUnits[2 * size_t(i)]);
+                a->weights1[size_t(i) * s->samples + k] = uint16_t(a->tapUnits[2 * size_t(i) + 1]);
+            }
+        a->divisorFloat = float(a->divisor);
+        a->divisorPower = (a->divisor & (a->divisor - 1)) == 0;
+    }
+    a->left = s->pieceLeft;
+    a->width = s->pieceWidth;
+    return true;
+}
+
+// Moves of M bytes a pixel of B bytes (M = 4 for B = 3: the spare byte
+// lands on the next pixel's place, or in the rows' slack).
+template <int B, int M = B>
+void PickPairs(const IMGResampleAhead* a, const uint8_t* src, int32_t count, uint8_t* first,
+               uint8_t* second) {
+    for (int32_t i = 0; i < count; ++i) {
+        memcpy(first + size_t(i) * B, src + size_t(a->tapColumn[2 * i]) * B, M);
+        memcpy(second + size_t(i) * B, src + size_t(a->tapColumn[2 * i + 1]) * B, M);
+    }
+}
+
+// Two taps an output: the pixels of each tap picked into a row of their
+// own, then (a w0 + b w1) / d over the samples, which is exact in single
+// precision (every sum is below 2^24 and the quotient below 256, so the
+// correctly rounded quotient never reaches the next integer) and made in
+// vector lanes by the compiler.
+void AcrossBlend(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
+    const int32_t count = s->pieceWidth;
+    // Both rows have slack after them (the block's rows too).
+    uint8_t* first = a->scratch;
+    uint8_t* second = a->scratch + size_t(count) * s->pixelBytes + AHEAD_SLACK;
+    switch (s->pixelBytes) {
+        case 1:
+            PickPairs<1>(a, src, count, first, second);
+            break;
+        case 3:
+            PickPairs<3, 4>(a, src, count, first, second);
+            break;
+        case 4:
+            PickPairs<4>(a, src, count, first, second);
+            break;
+        default:
+            for (int32_t i = 0; i < count; ++i) {
+                memcpy(first + size_t(i) * s->pixelBytes, src + size_t(a->tapColumn[2 * i]) * s->pixelBytes,
+                       size_t(s->pixelBytes));
+                memcpy(second + size_t(i) * s->pixelBytes,
+                       src + size_t(a->tapColumn[2 * i + 1]) * s->pixelBytes, size_t(s->pixelBytes));
+            }
+    }
+    const size_t values = size_t(count) * s->samples;
+    const uint16_t *w0 = a->weights0, *w1 = a->weights1;
+    if (a->divisorPower) {
+        const float scale = 1.0f / a->divisorFloat;
+        for (size_t q = 0; q < values; ++q) {
+            const uint16_t x = first[q], y = second[q];
+            const int32_t sum = int32_t(uint32_t(x) * w0[q] + uint32_t(y) * w1[q]);
+            dst[q] = uint8_t(int32_t(float(sum) * scale));
+        }
+    } else {
+        const float d = a->divisorFloat;
+        for (size_t q = 0; q < values; ++q) {
+            const uint16_t x = first[q], y = second[q];
+            const int32_t sum = int32_t(uint32_t(x) * w0[q] + uint32_t(y) * w1[q]);
+            dst[q] = uint8_t(int32_t(float(sum) / d));
+        }
+    }
+}
+
+template <int S, int SB, int T>
+void AcrossRow(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count) {
+    const int32_t taps = T ? T : a->taps;
+    const uint64_t magic = a->magic, divisor = a->divisor;
+    const int32_t shift = a->magicShift;
+    const bool byMagic = a->byMagic;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t* column = a->tapColumn + size_t(i) * taps;
+        const uint32_t* units = a->tapUnits + size_t(i) * taps;
+        uint64_t sums[S] = {};
+        for (int32_t t = 0; t < taps; ++t) {
+            const uint8_t* p = src + size_t(column[t]) * (S * SB);
+            const uint64_t w = units[t];
+            for (int32_t k = 0; k < S; ++k)
+                sums[k] += (SB == 1 ? uint64_t(p[k]) : uint64_t(p[2 * k] | uint32_t(p[2 * k + 1]) << 8)) * w;
+        }
+        uint8_t* q = dst + size_t(i) * (S * SB);
+        for (int32_t k = 0; k < S; ++k) {
+            uint64_t v = byMagic ? (sums[k] * magic) >> shift : sums[k] / divisor;
+            if (SB == 1) {
+                q[k] = uint8_t(v);
+            } else {
+                q[2 * k] = uint8_t(v);
+                q[2 * k + 1] = uint8_t(v >> 8);
+            }
+        }
+    }
+}
+
+template <int S, int SB>
+void AcrossBy(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count) {
+    switch (a->taps) {
+        case 1:
+            return AcrossRow<S, SB, 1>(a, src, dst, count);
+        case 2:
+            return AcrossRow<S, SB, 2>(a, src, dst, count);
+        case 3:
+            return AcrossRow<S, SB, 3>(a, src, dst, count);
+        default:
+            return AcrossRow<S, SB, 0>(a, src, dst, count);
+    }
+}
+
+// Exactly two source pixels an output, of equal units: the mean of the
+// pair, floored. Every byte with the byte one pixel on, then every other
+// pixel kept.
+void AcrossPairs(const IMGResampleAhead* a, const uint8_t* src, uint8_t* dst, int32_t count,
+                 int32_t pixelBytes, uint8_t* scratch) {
+    const uint8_t* from = src + size_t(a->tapColumn[0]) * pixelBytes;
+    const size_t bytes = (size_t(2) * count - 1) * pixelBytes;
+    for (size_t n = 0; n < bytes; ++n) {
+        const uint8_t x = from[n], y = from[n + pixelBytes];
+        scratch[n] = uint8_t((x & y) + ((x ^ y) >> 1));
+    }
+    IMGKeepEveryOtherPixel(dst, scratch, count, pixelBytes);
+}
+
+void Across(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* src, uint8_t* dst) {
+    const int32_t count = s->pieceWidth;
+    if (a->pairs) return AcrossPairs(a, src, dst, count, s->pixelBytes, a->scratch);
+    if (a->blend) return AcrossBlend(s, a, src, dst);
+    if (s->sampleBytes == 2) {
+        if (s->samples == 3) return AcrossBy<3, 2>(a, src, dst, count);
+        return AcrossBy<1, 2>(a, src, dst, count);
+    }
+    switch (s->samples) {
+        case 3:
+            return AcrossBy<3, 1>(a, src, dst, count);
+        case 4:
+            return AcrossBy<4, 1>(a, src, dst, count);
+        case 6:
+            return AcrossBy<6, 1>(a, src, dst, count);
+        default:
+            return AcrossBy<1, 1>(a, src, dst, count);
+    }
+}
+
+// Values of a row across, by sample size.
+inline uint32_t ValueAt(const uint8_t* row, size_t v, int32_t sampleBytes) {
+    return sampleBytes == 1 ? row[v] : row[2 * v] | uint32_t(row[2 * v + 1]) << 8;
+}
+
+// Destination row j from its source rows resampled across (row first of
+// the block at across): the weights as the scan row gives them.
+void Down(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* across, int32_t blockFirst,
+          int64_t j, uint8_t* out) {
+    Vertical v = RowsOf(s, j);
+    const int32_t first = v.first < 0 ? 0 : v.first,
+                  last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes,
+                 values = size_t(s->pieceWidth) * s->samples;
+    if (IMGRectHeight(s->sourceRect) == IMGRectHeight(s->destRect)) {
+        memcpy(out, across + size_t(first - blockFirst) * rowBytes, rowBytes);
+        return;
+    }
+    uint64_t p = 1;
+    int32_t shift = 0;
+    while (p < uint64_t(v.n)) p <<= 1, ++shift;
+    uint64_t weights[64];
+    const uint8_t* rows[64];
+    int32_t n = 0;
+    uint64_t given = 0;
+    for (int32_t r = first; r <= last; ++r, ++n) {
+        int64_t units = v.reducing ? ReduceUnits(s, j, r) : v.units[r - v.first];
+        uint64_t w = uint64_t(units) * p / uint64_t(v.n);
+        if (r == last) w = p - given;
+        given += w;
+        weights[n] = w;
+        rows[n] = across + size_t(r - blockFirst) * rowBytes;
+    }
+    const int32_t sb = s->sampleBytes;
+    if (n == 1) {
+        // One row of weight P: the row itself.
+        memcpy(out, rows[0], rowBytes);
+        return;
+    }
+    if (sb == 1 && 255 * p < (uint64_t(1) << 32)) {
+        const uint8_t *r0 = rows[0], *r1 = rows[1];
+        if (n == 2 && weights[0] == weights[1]) {
+            // Two rows of P / 2: their mean, floored.
+            for (size_t x = 0; x < values; ++x) out[x] = uint8_t((r0[x] & r1[x]) + ((r0[x] ^ r1[x]) >> 1));
+            return;
+        }
+        const uint32_t w0 = uint32_t(weights[0]), w1 = uint32_t(weights[1]);
+        if (n == 2 && p <= 65536) {
+            // (a w0 + b w1) >> k with w0 + w1 = 2^k is a + floor((b - a) w1
+            // / 2^k), from the row of the larger weight; with the smaller
+            // weight below 2^(k - 1) its product with 2^(16 - k) fits a
+            // signed 16-bit lane, and the floor is the high half of the
+            // 16 x 16-bit product, which the compiler does in vector lanes.
+            const bool first = w1 <= w0;
+            const uint8_t *base = first ? r0 : r1, *other = first ? r1 : r0;
+            const int32_t scaled = int32_t((first ? w1 : w0) << (16 - shift));
+            const int16_t weight = int16_t(scaled);
+            for (size_t x = 0; x < values; ++x) {
+                const int16_t d = int16_t(int16_t(other[x]) - int16_t(base[x]));
+                out[x] = uint8_t(base[x] + int16_t((int32_t(d) * weight) >> 16));
+            }
+            return;
+        }
+        if (n == 2 && p <= 65536) {
+            // Below 2^24 every product and sum is exact in single
+            // precision, and so is the scaling by 2^-k: truncating gives
+            // the shifted sum, and the compiler widens the bytes in vector
+            // registers.
+            const float f0 = float(w0), f1 = float(w1), scale = 1.0f / float(p);
+            for (size_t x = 0; x < values; ++x)
+                out[x] = uint8_t(int32_t((float(r0[x]) * f0 + float(r1[x]) * f1) * scale));
+            return;
+        }
+        if (n == 2) {
+            for (size_t x = 0; x < values; ++x) out[x] = uint8_t((r0[x] * w0 + r1[x] * w1) >> shift);
+            return;
+        }
+        uint32_t* sums = a->sums;
+        for (size_t x = 0; x < values; ++x) sums[x] = r0[x] * w0 + r1[x] * w1;
+        for (int32_t r = 2; r < n; ++r) {
+            const uint8_t* row = rows[r];
+            const uint32_t w = uint32_t(weights[r]);
+            for (size_t x = 0; x < values; ++x) sums[x] += row[x] * w;
+        }
+        for (size_t x = 0; x < values; ++x) out[x] = uint8_t(sums[x] >> shift);
+        return;
+    }
+    for (size_t x = 0; x < values; ++x) {
+        uint64_t sum = 0;
+        for (int32_t r = 0; r < n; ++r) sum += ValueAt(rows[r], x, sb) * weights[r];
+        sum >>= shift;
+        if (sb == 1) {
+            out[x] = uint8_t(sum);
+        } else {
+            out[2 * x] = uint8_t(sum);
+            out[2 * x + 1] = uint8_t(sum >> 8);
+        }
+    }
+}
+
+// The source rows (clamped) of destination row j.
+void SourceRowsOf(const IMGResampleState* s, int64_t j, int32_t* first, int32_t* last) {
+    Vertical v = RowsOf(s, j);
+    *first = v.first < 0 ? 0 : v.first;
+    *last = v.last > s->source->height - 1 ? s->source->height - 1 : v.last;
+}
+
+int32_t HalvedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                   ptrdiff_t stride) {
+    const size_t rows = size_t(y1 - y0 + 1);
+    if (!Room(reinterpret_cast<uint8_t**>(&a->sourceRows), &a->sourceRowsRoom, rows * sizeof(int32_t)))
+        return -1;
+    for (int32_t y = y0; y <= y1; ++y) {
+        int32_t first, last;
+        SourceRowsOf(s, int64_t(y) - s->destRect.bottom, &first, &last);
+        if (last != first + 1) return -1;  // a row clamped at the image's edge
+        a->sourceRows[y - y0] = first;
+    }
+    if (!Room(&a->scratch, &a->scratchRoom, size_t(8) * s->pieceWidth * s->pixelBytes)) return -1;
+    return IMGFetchHalvedRows(s->source, s->pixelBytes, a->minColumn, s->pieceWidth, a->sourceRows,
+                              int32_t(rows), out, stride, a->scratch);
+}
+
+int32_t AveragedRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                     ptrdiff_t stride) {
+    if (!Taps(s, a)) return -1;
+    const size_t span = size_t(a->maxColumn - a->minColumn + 1) * s->pixelBytes;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes;
+    const int64_t bottom = s->destRect.bottom;
+    if (a->pairs && IMGRectHeight(s->sourceRect) == 2 * int64_t(IMGRectHeight(s->destRect))) {
+        // Halving both ways: each row the floored mean of two rows of
+        // pairs' floored means (their weights are equal), straight from the
+        // tiles.
+        const int32_t halved = HalvedRows(s, a, y0, y1, out, stride);
+        if (halved >= 0) return halved;
+    }
+    // Every row must have a source row; more than 64 rows a destination row
+    // take the scan rows' road.
+    for (int32_t y = y0; y <= y1; ++y) {
+        int32_t first, last;
+        SourceRowsOf(s, y - bottom, &first, &last);
+        if (first > last || last - first >= 64 || span * size_t(last - first + 1) > 16 * AHEAD_BUDGET)
+            return -1;
+    }
+    for (int32_t y = y0; y <= y1;) {
+        // As many destination rows as the budget of source pixels holds.
+        int32_t r0, r1, first, last;
+        SourceRowsOf(s, y - bottom, &r0, &r1);
+        int32_t end = y;
+        while (end < y1) {
+            SourceRowsOf(s, end + 1 - bottom, &first, &last);
+            if (span * size_t(last - r0 + 1) > AHEAD_BUDGET) break;
+            r1 = last;
+            ++end;
+        }
+        const size_t rows = size_t(r1 - r0 + 1);
+        if (!Room(&a->block, &a->blockRoom, span * rows + AHEAD_SLACK) ||
+            !Room(&a->across, &a->acrossRoom, rowBytes * rows) ||
+            !Room(&a->scratch, &a->scratchRoom, 2 * (rowBytes + AHEAD_SLACK)) ||
+            !Room(reinterpret_cast<uint8_t**>(&a->sums), &a->sumsRoom, rowBytes * sizeof(uint32_t)))
+            return -1;
+        if (!IMGFetchBlock(s->source, s->pixelBytes, a->minColumn, a->maxColumn, r0, r1, a->block,
+                           ptrdiff_t(span)))
+            return 0;
+        for (size_t r = 0; r < rows; ++r) Across(s, a, a->block + r * span, a->across + r * rowBytes);
+        for (int32_t row = y; row <= end; ++row)
+            Down(s, a, a->across, r0, row - bottom, out + ptrdiff_t(row - y0) * stride);
+        y = end + 1;
+    }
+    return 1;
+}
+
+int32_t NearestRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_t y1, uint8_t* out,
+                    ptrdiff_t stride) {
+    if (!NearestColumns(s, a)) return -1;
+    const int32_t count = s->pieceWidth;
+    if (a->columns[0] < 0 || a->columns[count - 1] >= s->source->width) return -1;
+    const size_t rows = size_t(y1 - y0 + 1);
+    if (!Room(reinterpret_cast<uint8_t**>(&a->sourceRows), &a->sourceRowsRoom, rows * sizeof(int32_t)))
+        return -1;
+    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
+    for (int32_t y = y0; y <= y1; ++y) {
+        // Row j takes the source row whose units reach past the end of its
+        // own, as the columns do.
+        const int64_t j = int64_t(y) - s->destRect.bottom;
+        int64_t r = s->sourceRect.bottom + ((j + 1) * sh + dh - 1) / dh - 1;
+        if (r < 0) r = 0;
+        if (r > s->source->height - 1) r = s->source->height - 1;
+        a->sourceRows[y - y0] = int32_t(r);
+    }
+    return IMGFetchNearestRows(s->source, s->pixelBytes, a->columns, count, a->sourceRows, int32_t(rows), out,
+                               stride);
+}
+
+// The scan row's road through rows made ahead: -1 when it is not taken.
+int32_t ScanAhead(IMGResampleState* s, int32_t y) {
+    if (!AheadApplies(s) || y < s->pieceBottom || y > s->pieceTop) return -1;
+    IMGResampleAhead* a = s->ahead;
+    const size_t rowBytes = size_t(s->pieceWidth) * s->pixelBytes;
+    if (!a || a->madeLeft != s->pieceLeft || a->madeWidth != s->pieceWidth || y < a->madeFirst ||
+        y > a->madeLast) {
+        int32_t top = s->pieceTop < s->destClip.top ? s->pieceTop : s->destClip.top;
+        const int32_t most = int32_t(AHEAD_BUDGET / 4 / rowBytes) + 1;
+        if (top - y + 1 > most) top = y + most - 1;
+        if (!s->ahead) {
+            s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
+            if (!s->ahead) return -1;
+            s->ahead->width = s->ahead->madeWidth = -1;
+        }
+        a = s->ahead;
+        a->madeWidth = -1;
+        if (!Room(&a->made, &a->madeRoom, rowBytes * size_t(top - y + 1))) return -1;
+        int32_t made = IMGResampleRows(s, y, top, a->made, ptrdiff_t(rowBytes));
+        if (made != 1) return made;
+        a->madeFirst = y;
+        a->madeLast = top;
+        a->madeLeft = s->pieceLeft;
+        a->madeWidth = s->pieceWidth;
+    }
+    // The output row is the made row itself; the state's own row comes back
+    // for the rows made one by one (OwnOutput).
+    if (!a->ownOutput) a->ownOutput = s->output;
+    s->output = a->made + size_t(y - a->madeFirst) * rowBytes;
+    s->nearestRow = -1;  // the output no longer holds the nearest road's row
+    return 1;
+}
+
+// The state's own output row again, for the roads that write into it.
+void OwnOutput(IMGResampleState* s) {
+    if (s->ahead && s->ahead->ownOutput) s->output = s->ahead->ownOutput;
+}
+
+}  // namespace
+
 int32_t IMGResampleBegin(IMGResampleState* s) {
     const int32_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
     const int32_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect),
@@ -286,7 +863,7 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
     s->outputMask = take(size_t(clip) + 16);
     if (s->sourceToWorking.convert) {
         s->conversionPixels = (sw > clip ? sw : clip) + 2;
-        s->conversion = take(size_t(s->conversionPixels) * 4 + 16);
+        s->conversion = take(size_t(s->conversionPixels) * (s->pixelBytes > 4 ? s->pixelBytes : 4) + 16);
     }
     if (s->kind == 2) {
         IMGBuildRamp(s->ramp, dw);
@@ -304,7 +881,21 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
     return ok ? 1 : 0;
 }
 
+int32_t IMGResampleRows(IMGResampleState* s, int32_t y0, int32_t y1, uint8_t* out, ptrdiff_t stride) {
+    if (!AheadApplies(s) || y0 > y1 || y0 < s->destClip.bottom || y1 > s->destClip.top) return -1;
+    if (!s->ahead) {
+        s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
+        if (!s->ahead) return -1;
+        s->ahead->width = s->ahead->madeWidth = -1;
+    }
+    return s->kind == 1 ? NearestRows(s, s->ahead, y0, y1, out, stride)
+                        : AveragedRows(s, s->ahead, y0, y1, out, stride);
+}
+
 void IMGResampleEnd(IMGResampleState* s) {
+    OwnOutput(s);
+    FreeAhead(s->ahead);
+    s->ahead = nullptr;
     free(s->output);
     free(s->outputMask);
     free(s->conversion);
@@ -318,11 +909,22 @@ void IMGResampleEnd(IMGResampleState* s) {
     s->sums = nullptr;
 }
 
-int32_t IMGScanRowResample(IMGResampleState* state, int32_t y) { return Resample(state, y, false); }
-int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) { return Resample(state, y, true); }
+int32_t IMGScanRowResample(IMGResampleState* state, int32_t y) {
+    int32_t made = ScanAhead(state, y);
+    if (made >= 0) return made;
+    OwnOutput(state);
+    return Resample(state, y, false);
+}
+int32_t IMGScanRowResampleMasked(IMGResampleState* state, int32_t y) {
+    OwnOutput(state);
+    return Resample(state, y, true);
+}
 
 int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     if (y < s->destClip.bottom || y > s->destClip.top) return 0;
+    const int32_t made = ScanAhead(s, y);
+    if (made >= 0) return made;
+    OwnOutput(s);
     const int64_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
     const int64_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect);
     // Row j takes the source row whose units reach past the end of its own,
@@ -386,7 +988,7 @@ int32_t IMGFetchConvertedRow(IMGResampleState* s, int32_t y, int32_t x0, int32_t
                 uint8_t one[16];
                 s->sourceToWorking.convert(&context, 1, one, pixel);
                 memcpy(out, one, size_t(workingBytes));
-                Replicate(s->workingType, out, count);
+                ok = Replicate(s->workingType, out, count);
             }
         }
         if (!IMGUnlockTile(tile) || !ok) return 0;

@@ -88,6 +88,7 @@ bool BeginCopy(IMGComposeState* s) {
     }
     r->pieceLeft = s->destClip.left;
     r->pieceWidth = IMGRectWidth(s->destClip);
+    r->rowsAhead = 1;  // the scaled copy's images differ
     if (!IMGResampleBegin(r)) {
         free(r);
         return false;
@@ -147,9 +148,16 @@ int32_t Copy(IMGOpContext* context, IMGComposeState* s) {
         s->destPiece = iter.part;
         r->pieceLeft = iter.part.left;
         r->pieceWidth = IMGRectWidth(iter.part);
+        r->pieceBottom = iter.part.bottom;
+        r->pieceTop = iter.part.top;
         uint8_t* row = tile->data + ptrdiff_t(iter.part.bottom - tile->rect.bottom) * tile->rowBytes +
                        ptrdiff_t(iter.part.left - tile->rect.left) * pixelBytes;
-        for (int32_t y = iter.part.bottom; y <= iter.part.top; ++y, row += tile->rowBytes) {
+        // The piece's rows made at once straight into the tile where the
+        // road allows it, else one by one.
+        const int32_t made =
+            r->masked ? -1 : IMGResampleRows(r, iter.part.bottom, iter.part.top, row, tile->rowBytes);
+        if (made == 0) result = 0;
+        for (int32_t y = iter.part.bottom; made < 0 && y <= iter.part.top; ++y, row += tile->rowBytes) {
             if (!IMGComposeScanRow(s, y)) {
                 result = 0;
                 break;

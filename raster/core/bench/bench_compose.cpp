@@ -321,14 +321,17 @@ void BM_PixmanComposite(benchmark::State& state) {
 }
 BENCHMARK(BM_PixmanComposite)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
+// Nearest and bilinear scaling, on r8g8b8 (the same bytes as RGB24) and on
+// x8r8g8b8, where pixman has its fast scaling paths.
 void BM_PixmanScale(benchmark::State& state) {
     bool up = state.range(0) != 0;
     bool bilinear = state.range(1) != 0;
+    pixman_format_code_t format = state.range(2) ? PIXMAN_x8r8g8b8 : PIXMAN_r8g8b8;
     int32_t dstSide = up ? SIDE : SIDE / 2, srcSide = up ? (SIDE + 2) / 3 : SIDE;
     state.SetLabel(std::string(up ? "3x up" : "2x down") + (bilinear ? ", bilinear" : ", nearest") +
-                   ", r8g8b8");
-    pixman_image_t* dst = PixmanImage(PIXMAN_r8g8b8, dstSide, 1);
-    pixman_image_t* src = PixmanImage(PIXMAN_r8g8b8, srcSide, 2);
+                   (state.range(2) ? ", x8r8g8b8" : ", r8g8b8"));
+    pixman_image_t* dst = PixmanImage(format, dstSide, 1);
+    pixman_image_t* src = PixmanImage(format, srcSide, 2);
     pixman_transform_t t;
     pixman_transform_init_scale(&t, pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide),
                                 pixman_double_to_fixed(static_cast<double>(srcSide) / dstSide));
@@ -342,7 +345,48 @@ void BM_PixmanScale(benchmark::State& state) {
     pixman_image_unref(src);
     pixman_image_unref(dst);
 }
-BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// What the nearest scaled copy cannot pass: the same pixel moves of RGB24
+// between two flat images (no tiles, no locks), each output pixel one
+// four-byte move of its source pixel, rows repeated by memcpy; and filling
+// the destination's bytes alone (memset).
+void BM_ScaledCeiling(benchmark::State& state) {
+    bool up = state.range(0) != 0;
+    bool fill = state.range(1) != 0;
+    int32_t dstSide = up ? SIDE : SIDE / 2, srcSide = up ? (SIDE + 2) / 3 : SIDE;
+    state.SetLabel(std::string(up ? "3x up" : "2x down") +
+                   (fill ? ", memset of the destination" : ", flat RGB24"));
+    const size_t dstRow = size_t(dstSide) * 3, srcRow = size_t(srcSide) * 3;
+    std::vector<uint8_t> src(srcRow * srcSide + 4), dst(dstRow * dstSide + 4);
+    std::mt19937 random(3);
+    for (auto& b : src) b = static_cast<uint8_t>(random());
+    std::vector<int32_t> columns(dstSide), rows(dstSide);
+    for (int32_t i = 0; i < dstSide; ++i) {
+        columns[i] = int32_t((int64_t(i + 1) * srcSide + dstSide - 1) / dstSide - 1) * 3;
+        rows[i] = int32_t((int64_t(i + 1) * srcSide + dstSide - 1) / dstSide - 1);
+    }
+    for (auto _ : state) {
+        if (fill) {
+            memset(dst.data(), 7, dstRow * dstSide);
+        } else {
+            for (int32_t y = 0; y < dstSide; ++y) {
+                uint8_t* out = dst.data() + size_t(y) * dstRow;
+                if (y && rows[y] == rows[y - 1]) {
+                    memcpy(out, out - dstRow, dstRow);
+                    continue;
+                }
+                const uint8_t* in = src.data() + size_t(rows[y]) * srcRow;
+                for (int32_t i = 0; i < dstSide; ++i) memcpy(out + size_t(i) * 3, in + columns[i], 4);
+            }
+        }
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(dstSide) * dstSide / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ScaledCeiling)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

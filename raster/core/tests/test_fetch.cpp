@@ -376,6 +376,64 @@ TEST_F(Fetch, SolidTilesGiveTheirColourForEveryPixel) {
     }
 }
 
+// Halved rows straight from the tiles: each output the floored mean of the
+// floored means of its two rows' pixel pairs, for pairs in tiles of either
+// side of a tile edge, row pairs across a band of tiles (the first one of
+// the list among them, and one whose rows repeat), and solid tiles; a pair
+// that would lie across two tiles is refused with -1.
+TEST_F(Fetch, HalvedRowsAreMeansOfPairMeansAcrossTileEdges) {
+    const Shape shape = {IMG_TYPE_RGB24, 24, 600, 400};  // tiles of 144 x 151
+    const std::vector<uint8_t> pixels = imgtest::RandomPixels(shape, 41);
+    ImagePtr written(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
+    ASSERT_TRUE(written && imgtest::WritePixels(written.get(), pixels));
+    CLRColor rgb = {};
+    rgb.model = CLR_MODEL_RGB255;
+    rgb.value.bytes[0] = 10, rgb.value.bytes[1] = 21, rgb.value.bytes[2] = 30;
+    ImagePtr solid(imgtest::NewImage(shape, IMG_STORAGE_CACHE, &rgb));
+    ASSERT_TRUE(solid);
+    const size_t rowBytes = imgtest::RowBytes(shape);
+    auto mean = [](int x, int y) { return (x + y) / 2; };
+    struct Case {
+        int32_t x0, count;
+        std::vector<int32_t> rows;
+    };
+    const Case cases[] = {
+        {0, 300, {150, 152, 154}}, {142, 80, {10, 149, 149, 300, 302}}, {286, 4, {0, 301}}, {2, 1, {398}}};
+    uint8_t scratch[8 * 300 * 3];
+    for (const Case& c : cases) {
+        for (bool isSolid : {false, true}) {
+            SCOPED_TRACE("x0 " + std::to_string(c.x0) + (isSolid ? " solid" : ""));
+            const int32_t rows = int32_t(c.rows.size());
+            std::vector<uint8_t> out(size_t(rows) * c.count * 3 + 5, 0xEE);
+            ASSERT_EQ(
+                1, IMGFetchHalvedRows(isSolid ? solid.get() : written.get(), 3, c.x0, c.count, c.rows.data(),
+                                      rows, out.data(), ptrdiff_t(c.count) * 3, scratch));
+            for (int32_t n = 0; n < rows; ++n) {
+                for (int32_t i = 0; i < c.count; ++i) {
+                    for (int k = 0; k < 3; ++k) {
+                        auto at = [&](int32_t x, int32_t y) {
+                            return isSolid ? int(rgb.value.bytes[k])
+                                           : int(pixels[size_t(y) * rowBytes + x * 3 + k]);
+                        };
+                        const int32_t x = c.x0 + 2 * i, y = c.rows[n];
+                        const int want =
+                            mean(mean(at(x, y), at(x + 1, y)), mean(at(x, y + 1), at(x + 1, y + 1)));
+                        ASSERT_EQ(want, out[(size_t(n) * c.count + i) * 3 + k])
+                            << "row " << n << " pixel " << i;
+                    }
+                }
+            }
+            EXPECT_EQ(0xEE, out.back()) << "nothing written past the rows";
+        }
+    }
+    const int32_t one[] = {4};
+    std::vector<uint8_t> out(30);
+    EXPECT_EQ(-1, IMGFetchHalvedRows(written.get(), 3, 3, 10, one, 1, out.data(), 30, scratch))
+        << "odd start";
+    EXPECT_EQ(0, IMGFetchHalvedRows(written.get(), 3, 590, 10, one, 1, out.data(), 30, scratch))
+        << "past the width";
+}
+
 TEST_F(Fetch, AWalkPastTheImageWidthFails) {
     std::vector<uint8_t> pixels;
     ImagePtr source = Source(kMembers[2], IMG_STORAGE_CACHE, 200, &pixels, 1);

@@ -43,6 +43,18 @@ protected:
         state_.pieceLeft = 0;
         state_.pieceWidth = dw;
     }
+    // A state for the converted rows of a 500 x 3 image, nearest, unscaled.
+    void ConvertedRowOf(IMGImage* image, int32_t workingType, IMGRowConverter convert) {
+        IMGResampleEnd(&state_);
+        state_ = IMGResampleState{};
+        state_.source = image;
+        state_.sourceRect = {0, 2, 499, 0};
+        state_.destRect = state_.destClip = {0, 2, 499, 0};
+        state_.workingType = workingType;
+        state_.sourceToWorking = convert;
+        state_.kind = 1;
+        state_.pieceWidth = 500;
+    }
     int64_t Sample(int64_t x, int64_t y) const {
         size_t bytes = shape_.bits / 8, row = imgtest::RowBytes(shape_);
         const uint8_t* p = &pixels_[size_t(y) * row + size_t(x) * bytes];
@@ -246,15 +258,7 @@ TEST_F(Resample, SolidTilesConvertAsTheirPixelsWould) {
     ASSERT_TRUE(imgtest::WritePixels(written.get(), px));
     std::vector<std::vector<uint8_t>> got;
     for (IMGImage* image : {solid.get(), written.get()}) {
-        IMGResampleEnd(&state_);
-        state_ = IMGResampleState{};
-        state_.source = image;
-        state_.sourceRect = {0, 2, 499, 0};
-        state_.destRect = state_.destClip = {0, 2, 499, 0};
-        state_.workingType = IMG_TYPE_GRAY8;
-        state_.sourceToWorking = IMGConvertPlanTable[0][1].sourceToWorking;
-        state_.kind = 1;
-        state_.pieceWidth = 500;
+        ConvertedRowOf(image, IMG_TYPE_GRAY8, IMGConvertPlanTable[0][1].sourceToWorking);
         ASSERT_EQ(IMGResampleBegin(&state_), 1);
         ASSERT_EQ(IMGFetchConvertedRow(&state_, 1, -5, 600), 1);
         got.emplace_back(state_.conversion, state_.conversion + 500);
@@ -263,6 +267,50 @@ TEST_F(Resample, SolidTilesConvertAsTheirPixelsWould) {
     EXPECT_EQ(got[0], std::vector<uint8_t>(500, 66));
     EXPECT_NE(IMGTileSolidColor(IMGTileAt(solid.get(), 0, 0)), nullptr) << "the tile stayed solid";
     EXPECT_EQ(IMGFetchConvertedRow(&state_, 1, 10, 9), 0) << "an empty span";
+}
+
+// A solid tile's converted pixel is repeated whole over the span in the
+// working types the plan converts into (RGB24, CMYK32, GRAY8), giving what
+// the tile's pixels would; a solid tile in another working type (RGB48
+// here, six bytes a pixel) is refused, while written tiles still convert.
+TEST_F(Resample, SolidTilesRepeatWholePixelsOrAreRefused) {
+    struct Case {
+        int32_t sourceType, workingType;
+        IMGRowConverter convert;
+        bool solidConverts;
+    };
+    const Case cases[] = {{IMG_TYPE_GRAY8, IMG_TYPE_RGB24, IMGConvertPlanTable[1][0].sourceToWorking, true},
+                          {IMG_TYPE_GRAY8, IMG_TYPE_CMYK32, IMGConvertPlanTable[1][2].sourceToWorking, true},
+                          {IMG_TYPE_RGB24, IMG_TYPE_GRAY8, IMGConvertPlanTable[0][1].sourceToWorking, true},
+                          {IMG_TYPE_RGB24, IMG_TYPE_RGB48, IMGRowConverter(&IMGRowRGB24ToRGB48), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("working type " + std::to_string(c.workingType));
+        const bool grey = c.sourceType == IMG_TYPE_GRAY8;
+        CLRColor colour = {};
+        CLRSetConvertedHeader(&colour, grey ? CLR_MODEL_GRAY255 : CLR_MODEL_RGB255);
+        colour.value.bytes[0] = 30, colour.value.bytes[1] = 60, colour.value.bytes[2] = 90;
+        const Shape shape = {c.sourceType, grey ? 8 : 24, 500, 3};
+        ImagePtr solid(imgtest::NewImage(shape, IMG_STORAGE_CACHE, &colour));
+        ImagePtr written(imgtest::NewImage(shape, IMG_STORAGE_CACHE, nullptr));
+        ASSERT_TRUE(solid && written);
+        std::vector<uint8_t> px(imgtest::RowBytes(shape) * 3);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = grey ? 30 : uint8_t(30 * (i % 3 + 1));
+        ASSERT_TRUE(imgtest::WritePixels(written.get(), px));
+        std::vector<std::vector<uint8_t>> got;
+        for (IMGImage* image : {written.get(), solid.get()}) {
+            ConvertedRowOf(image, c.workingType, c.convert);
+            ASSERT_EQ(IMGResampleBegin(&state_), 1);
+            const int32_t converts = IMGFetchConvertedRow(&state_, 1, -5, 600);
+            ASSERT_EQ(converts, image == written.get() || c.solidConverts ? 1 : 0);
+            if (converts) got.emplace_back(state_.conversion, state_.conversion + 500 * state_.pixelBytes);
+        }
+        if (c.solidConverts) {
+            EXPECT_TRUE(got[0] == got[1]) << "the solid tile as its pixels";
+        }
+        if (c.workingType == IMG_TYPE_RGB48) {
+            EXPECT_EQ(got[0][0] | got[0][1] << 8, 30 * 257);
+        }
+    }
 }
 
 TEST_F(Resample, BeginRefusesWhatCannotBeFetched) {

@@ -409,6 +409,28 @@ TEST_F(ScaledTest, SolidSourceTilesGiveTheirColour) {
     }
 }
 
+// A palette source of solid tiles scales to its index, by either road.
+TEST_F(ScaledTest, SolidPaletteTilesGiveTheirIndex) {
+    const Shape sshape = {IMG_TYPE_PALETTE, 8, 400, 300}, dshape = {IMG_TYPE_PALETTE, 8, 700, 500};
+    const CLRColor index = Index(77);
+    ImagePtr source(NewImage(sshape, IMG_STORAGE_CACHE, &index));
+    ASSERT_TRUE(source);
+    const Pixels start = RandomOf(dshape, 4);
+    const IMGRect to = RectOf(5, 7, 690, 480), from = RectOf(3, 2, 390, 290);
+    Pixels want = start;
+    for (int32_t y = to.bottom; y <= to.top; ++y)
+        for (int32_t x = to.left; x <= to.right; ++x) want.Set(x, y, 0, 77);
+    for (int32_t ahead : {0, 1}) {
+        ImagePtr dest = Made(dshape, IMG_STORAGE_CACHE, start.bytes);
+        ASSERT_TRUE(dest && dest->palette == source->palette);
+        IMGScaledRowsAhead = ahead;
+        const int32_t result = Compose(nullptr, dest.get(), to, to, source.get(), from);
+        IMGScaledRowsAhead = 1;
+        ASSERT_EQ(1, result);
+        EXPECT_TRUE(SamePixels(ReadPixels(dest.get()), want.bytes)) << "ahead " << ahead;
+    }
+}
+
 // The general road (a source mask selecting everything, a type equal only
 // as GRAY8 and MASK8, a palette converted into grey) gives the scaled
 // copy's pixels.
@@ -715,6 +737,104 @@ TEST_F(ScaledTest, SwapFailuresLeaveEveryPixelOldOrScaled) {
         }
         EXPECT_TRUE(finished);
         EXPECT_GT(failures, 0) << "no write was needed: the cache is too large for the test";
+    }
+}
+
+// The rows made ahead of the walk (many rows a source tile lock) against
+// the rows made one by one, byte for byte, by every road that reads them:
+// the scaled copy, the scaled walk through a destination mask and through a
+// destination transparency, and through a source transparency (kind 2
+// weighs by it); one-tile heap images, many-tile cache images in memory and
+// swapped to the disk store, a source of solid tiles; rects at unaligned
+// offsets, exact halving (pairs of equal units) among the factors.
+struct AheadStorage {
+    const char* name;
+    int32_t storage;
+    uint32_t blocks;  // memory blocks of the cache: few swap tiles out
+    bool solid;       // a source of solid tiles
+};
+const AheadStorage kAheadStorages[] = {{"heap", IMG_STORAGE_HEAP, 64, false},
+                                       {"cache in memory", IMG_STORAGE_CACHE, 256, false},
+                                       {"cache on disk", IMG_STORAGE_CACHE, 8, false},
+                                       {"solid cache tiles", IMG_STORAGE_CACHE, 256, true}};
+enum AheadRoad { AHEAD_COPY, AHEAD_DEST_MASK, AHEAD_DEST_WEIGHTS, AHEAD_SOURCE_WEIGHTS };
+const char* const kAheadRoads[] = {"scaled copy", "destination mask", "destination transparency",
+                                   "source transparency"};
+// Factors of a source rect of 284 x 262 at its corner (halving exactly at
+// an even and an odd corner among them; 1.8028 makes 512 columns, whose
+// interpolation divides by a power of two).
+struct AheadFactor {
+    Factor f;
+    int32_t left, bottom;
+};
+const AheadFactor kAheadFactors[] = {{{0.5, 0.5}, 8, 4},      {{0.5, 0.5}, 7, 5},     {{0.37, 0.61}, 7, 5},
+                                     {{3, 3}, 7, 5},          {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},
+                                     {{0.5, 1}, 8, 5},        {{7.3, 0.9}, 7, 5},     {{0.06, 0.07}, 7, 5},
+                                     {{1.8028, 1.8028}, 7, 5}};
+
+TEST_F(ScaledTest, RowsMadeAheadMatchRowsMadeOneByOne) {
+    const int32_t types[] = {IMG_TYPE_GRAY8,  IMG_TYPE_RGB24, IMG_TYPE_CMYK32,
+                             IMG_TYPE_GRAY16, IMG_TYPE_RGB48, IMG_TYPE_PALETTE};
+    const CLRColor colour = Rgb(200, 30, 90);
+    for (const AheadStorage& st : kAheadStorages) {
+        IMGShutdown();
+        Start(st.blocks, 0);
+        for (int32_t type : types) {
+            const Shape sshape =
+                type == IMG_TYPE_PALETTE ? Shape{type, 8, 300, 280} : ShapeOf(type, 300, 280);
+            const Pixels src = RandomOf(sshape, uint32_t(type * 13 + 1));
+            for (const AheadFactor& af : kAheadFactors) {
+                const Factor& f = af.f;
+                const IMGRect from = RectOf(af.left, af.bottom, 284, 262);
+                const int32_t dw = Scaled(284, f.x), dh = Scaled(262, f.y);
+                const IMGRect to = RectOf(-3 + int32_t(f.x * 40), 2 - int32_t(f.y * 30), dw, dh);
+                const Shape dshape =
+                    type == IMG_TYPE_PALETTE ? Shape{type, 8, 330, 290} : ShapeOf(type, 330, 290);
+                const Pixels start = RandomOf(dshape, uint32_t(type * 17 + dw));
+                // The area written: an unaligned window of the destination.
+                const IMGRect area = RectOf(11, 9, 301, 263);
+                for (int32_t road = AHEAD_COPY; road <= AHEAD_SOURCE_WEIGHTS; ++road) {
+                    for (int32_t kind : {1, 2}) {
+                        SCOPED_TRACE(std::string(st.name) + ", " + kAheadRoads[road] + ", type " +
+                                     std::to_string(type) + ", factor " + std::to_string(f.x) + " x " +
+                                     std::to_string(f.y) + ", kind " + std::to_string(kind));
+                        std::vector<uint8_t> got[2];
+                        for (int32_t ahead : {0, 1}) {
+                            const CLRColor fill = type == IMG_TYPE_PALETTE ? Index(77) : colour;
+                            ImagePtr source(st.solid ? NewImage(sshape, IMG_STORAGE_CACHE, &fill)
+                                                     : Made(sshape, st.storage, src.bytes).release());
+                            ImagePtr dest = Made(dshape, st.storage, start.bytes);
+                            ASSERT_TRUE(source && dest);
+                            uint32_t flags = 0;
+                            if (road == AHEAD_DEST_MASK)
+                                IMGAttachMask(dest.get(), MaskOf(330, 290, [](int32_t x, int32_t y) {
+                                                  return (x / 7 + y / 5) % 3 != 0;
+                                              }));
+                            if (road == AHEAD_DEST_WEIGHTS)
+                                dest->transparency =
+                                    WeightsOf(330, 290, st.storage,
+                                              [](int32_t x, int32_t y) { return uint8_t(x * 5 + y * 3); });
+                            if (road == AHEAD_SOURCE_WEIGHTS) {
+                                source->transparency =
+                                    WeightsOf(300, 280, st.storage, [](int32_t x, int32_t y) {
+                                        return uint8_t((x + y) % 4 ? x * 7 + y : 0);
+                                    });
+                                flags = IMG_COMPOSE_SOURCE_TRANSPARENCY;
+                            }
+                            ContextPtr context = Context(kind);
+                            IMGScaledRowsAhead = ahead;
+                            const int32_t result =
+                                Compose(context.get(), dest.get(), area, to, source.get(), from, flags);
+                            IMGScaledRowsAhead = 1;
+                            ASSERT_EQ(1, result) << (ahead ? "ahead" : "one by one");
+                            got[ahead] = ReadPixels(dest.get());
+                        }
+                        ASSERT_FALSE(got[0] == start.bytes) << "nothing was written";
+                        ASSERT_TRUE(SamePixels(got[1], got[0]));
+                    }
+                }
+            }
+        }
     }
 }
 
