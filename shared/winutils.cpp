@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/codepage.h"
 #include "shared/utils.h"
 
@@ -258,7 +259,7 @@ void GetControlRectInParent(HWND dialog, int controlId, RECT* out) {
 }
 
 int GetDisplayColorCount() {
-    HDC dc = GetDC(nullptr);
+    CClientDC dc(nullptr);
     if (!dc) return 0;
     int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     int count;
@@ -267,7 +268,6 @@ int GetDisplayColorCount() {
     } else {
         count = 1 << (bits > 24 ? 24 : bits);
     }
-    ReleaseDC(nullptr, dc);
     return count;
 }
 
