@@ -2,9 +2,12 @@
 
 #include <string.h>
 
-#include "platform/afx/afxgdi.h"
 #include "shared/codepage.h"
 #include "shared/utils.h"
+
+#ifdef _WIN32
+#include "platform/afx/afxgdi.h"
+#endif
 
 namespace {
 
