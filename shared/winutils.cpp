@@ -5,10 +5,6 @@
 #include "shared/codepage.h"
 #include "shared/utils.h"
 
-#ifdef _WIN32
-#include "platform/afx/afxgdi.h"
-#endif
-
 namespace {
 
 // "c:\" and the like: the root that both path conversions start from.
@@ -262,7 +258,9 @@ void GetControlRectInParent(HWND dialog, int controlId, RECT* out) {
 }
 
 int GetDisplayColorCount() {
-    CClientDC dc(nullptr);
+    // Raw, not a CClientDC: the fuzz build compiles this file against its
+    // Win32 stand-in, which has no GDI objects for the layer's header.
+    HDC dc = GetDC(nullptr);
     if (!dc) return 0;
     int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
     int count;
@@ -271,6 +269,7 @@ int GetDisplayColorCount() {
     } else {
         count = 1 << (bits > 24 ? 24 : bits);
     }
+    ReleaseDC(nullptr, dc);
     return count;
 }
 
