@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/afx/afxgdi.h"
+
 int IsForegroundOfThisProcess(HWND wnd) {
     HWND front = GetForegroundWindow();
     if (!front) return 0;
@@ -113,8 +115,8 @@ int ReadEditNumber(HWND edit, char (&text)[16], int* value) {
 }
 
 int NumberFieldWidth(HWND wnd, HFONT font, int minimum, int maximum) {
-    HDC dc = GetDC(wnd);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    CClientDC dc(wnd);
+    CSelectObject selected(dc, font);
     char text[16];
     SIZE low = {}, high = {}, digit = {};
     int lowLength = snprintf(text, sizeof text, "%d", minimum);
@@ -122,8 +124,6 @@ int NumberFieldWidth(HWND wnd, HFONT font, int minimum, int maximum) {
     int highLength = snprintf(text, sizeof text, "%d", maximum);
     GetTextExtentPoint32A(dc, text, highLength, &high);
     GetTextExtentPoint32A(dc, "0", 1, &digit);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(wnd, dc);
     int wider = low.cx > high.cx ? low.cx : high.cx;
     return wider + (highLength == 1 ? digit.cx : digit.cx / 2);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/ctlparts.h"
 #include "shared/loadstr.h"
 #include "shared/resource.h"
@@ -40,12 +41,12 @@ RECT FieldRect(HWND wnd, const DialRecord& r) {
     GetClientRect(wnd, &client);
     HFONT font = ParentFont(wnd);
     int width = NumberFieldWidth(wnd, font, r.minimum, r.maximum);
-    HDC dc = GetDC(wnd);
-    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
     TEXTMETRICA tm = {};
-    GetTextMetricsA(dc, &tm);
-    if (old) SelectObject(dc, old);
-    ReleaseDC(wnd, dc);
+    {
+        CClientDC dc(wnd);
+        CSelectObject selected(dc, font);
+        GetTextMetricsA(dc, &tm);
+    }
     int height = tm.tmHeight + tm.tmHeight / 4;
     if (Style(wnd) & DIAL_EDIT_RIGHT)
         return RECT{client.right - width, client.top, client.right, client.top + height};
@@ -143,16 +144,17 @@ void Dial_OnPaint(HWND wnd, DialRecord* r) {
     DrawBitmapFace(r->kit, dc, client, face, 0, 0, 0, 0, GDIKIT_PUSHED);
 
     int cx = client.right / 2, cy = client.bottom / 2;
-    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     POINT outer = Polar(cx, cy, r->value, 29), inner = Polar(cx, cy, r->value, 13);
-    MoveToEx(dc, outer.x, outer.y, nullptr);
-    LineTo(dc, inner.x, inner.y);
-    POINT left = Polar(cx, cy, r->value + 7, 17), right = Polar(cx, cy, r->value - 7, 17);
-    MoveToEx(dc, inner.x, inner.y, nullptr);
-    LineTo(dc, left.x, left.y);
-    MoveToEx(dc, inner.x, inner.y, nullptr);
-    LineTo(dc, right.x, right.y);
-    SelectObject(dc, oldPen);
+    {
+        CSelectObject pen(dc, GetStockObject(BLACK_PEN));
+        MoveToEx(dc, outer.x, outer.y, nullptr);
+        LineTo(dc, inner.x, inner.y);
+        POINT left = Polar(cx, cy, r->value + 7, 17), right = Polar(cx, cy, r->value - 7, 17);
+        MoveToEx(dc, inner.x, inner.y, nullptr);
+        LineTo(dc, left.x, left.y);
+        MoveToEx(dc, inner.x, inner.y, nullptr);
+        LineTo(dc, right.x, right.y);
+    }
 
     int which = (Style(wnd) & DIAL_ALT_KNOB) ? 1 : 0;
     if (!g_knobs[which]) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/listman.h"
 #include "shared/uifont.h"
 
@@ -33,27 +34,26 @@ const int kKitColours[6] = {COLOR_BTNTEXT,      COLOR_BTNSHADOW, COLOR_BTNFACE,
 const uint32_t kLibraryColourMode = 1;
 
 // Shared by all kits.
-HDC g_sourceDc = nullptr;
-HDC g_maskDc = nullptr;
-HBRUSH g_halftone = nullptr;
+CDC g_sourceDc;
+CDC g_maskDc;
+CBrush g_halftone;
 int g_kits = 0;
 
 void MakeHalftone() {
-    if (g_halftone) DeleteObject(g_halftone);
-    g_halftone = CreateHalftoneBrush(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT));
+    g_halftone.DeleteObject();
+    g_halftone.Attach(CreateHalftoneBrush(GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNHIGHLIGHT)));
 }
 
 // The shared contexts and brush, once no kit uses them.
 void FreeShared() {
-    if (g_sourceDc) DeleteDC(g_sourceDc);
-    if (g_maskDc) DeleteDC(g_maskDc);
-    g_sourceDc = g_maskDc = nullptr;
-    if (g_halftone) DeleteObject(g_halftone);
-    g_halftone = nullptr;
+    g_sourceDc.DeleteDC();
+    g_maskDc.DeleteDC();
+    g_halftone.DeleteObject();
 }
 
 HBRUSH HalftoneBrush() {
-    return g_halftone ? g_halftone : static_cast<HBRUSH>(GetSysGdiObject(SYSGDI_BRUSH_HALFTONE));
+    return g_halftone.GetSafeHandle() ? static_cast<HBRUSH>(g_halftone)
+                                      : static_cast<HBRUSH>(GetSysGdiObject(SYSGDI_BRUSH_HALFTONE));
 }
 
 bool ReadHeader(GdiKit kit, KitHeader& header) {
@@ -143,13 +143,13 @@ int ArrowFlags(unsigned flags) {
     return flags & (GDIKIT_ARROW_RIGHT | GDIKIT_ARROW_DOWN | GDIKIT_ARROW_LEFT | GDIKIT_ARROW_UP);
 }
 
-// A one-bit bitmap of the rectangle's size, white outside the picture and,
-// inside it at (x, y), white where the picture has one of the given colours.
-HBITMAP MakeMask(HDC pictureDc, int x, int y, int width, int height, int rectWidth, int rectHeight,
-                 const COLORREF* white, int whites) {
-    HBITMAP mask = CreateBitmap(rectWidth, rectHeight, 1, 1, nullptr);
-    if (!mask) return nullptr;
-    HGDIOBJ old = SelectObject(g_maskDc, mask);
+// A one-bit bitmap of the rectangle's size into mask, white outside the
+// picture and, inside it at (x, y), white where the picture has one of the
+// given colours; false when none could be made.
+bool MakeMask(CBitmap& mask, HDC pictureDc, int x, int y, int width, int height, int rectWidth,
+              int rectHeight, const COLORREF* white, int whites) {
+    if (!mask.CreateBitmap(rectWidth, rectHeight, 1, 1, nullptr)) return false;
+    CSelectObject selected(g_maskDc, mask);
     PatBlt(g_maskDc, 0, 0, rectWidth, rectHeight, WHITENESS);
     COLORREF oldBk = GetBkColor(pictureDc);
     for (int i = 0; i < whites; ++i) {
@@ -159,22 +159,19 @@ HBITMAP MakeMask(HDC pictureDc, int x, int y, int width, int height, int rectWid
         BitBlt(g_maskDc, x, y, width, height, pictureDc, 0, 0, i == 0 ? SRCCOPY : SRCPAINT);
     }
     SetBkColor(pictureDc, oldBk);
-    SelectObject(g_maskDc, old);
-    return mask;
+    return true;
 }
 
 // Paints brush through mask over the rectangle at (x, y) with a ternary
 // raster operation; a mono source reads white as 1 and black as 0.
 void PaintThroughMask(HDC dc, int x, int y, int width, int height, HBITMAP mask, HBRUSH brush, DWORD rop) {
-    HGDIOBJ oldMask = SelectObject(g_maskDc, mask);
-    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    CSelectObject selectedMask(g_maskDc, mask);
+    CSelectObject selectedBrush(dc, brush);
     COLORREF oldText = SetTextColor(dc, RGB(0, 0, 0));
     COLORREF oldBk = SetBkColor(dc, RGB(255, 255, 255));
     BitBlt(dc, x, y, width, height, g_maskDc, 0, 0, rop);
     SetBkColor(dc, oldBk);
     SetTextColor(dc, oldText);
-    SelectObject(dc, oldBrush);
-    SelectObject(g_maskDc, oldMask);
 }
 
 }  // namespace
@@ -187,9 +184,7 @@ void FillBox(HDC dc, int left, int top, int right, int bottom, HBRUSH brush) {
 
 GdiKit InitGdiKit(HINSTANCE module) {
     if (g_kits == 0) {
-        g_sourceDc = CreateCompatibleDC(nullptr);
-        g_maskDc = CreateCompatibleDC(nullptr);
-        if (!g_sourceDc || !g_maskDc) {
+        if (!g_sourceDc.CreateCompatibleDC(nullptr) || !g_maskDc.CreateCompatibleDC(nullptr)) {
             FreeShared();
             return nullptr;
         }
@@ -258,12 +253,12 @@ HBITMAP GetCachedBitmap(GdiKit kit, UINT bitmapId, SysColorMapRow* colourMap, in
     HBITMAP bitmap = nullptr;
     if (ListManGet(kit, bitmapId, &bitmap, sizeof bitmap) == static_cast<int>(sizeof bitmap) && bitmap)
         return bitmap;
-    bitmap = LoadSysColorBitmap(GetGdiKitModule(kit), bitmapId, colourMap, mapRows, flags, mode);
-    if (bitmap && ListManPut(kit, bitmapId, &bitmap, sizeof bitmap) != 0) {
-        DeleteObject(bitmap);
-        return nullptr;
-    }
-    return bitmap;
+    CBitmap loaded;
+    loaded.Attach(LoadSysColorBitmap(GetGdiKitModule(kit), bitmapId, colourMap, mapRows, flags, mode));
+    bitmap = loaded;
+    // Kept by the kit once its record holds it; deleted here when it cannot.
+    if (bitmap && ListManPut(kit, bitmapId, &bitmap, sizeof bitmap) != 0) return nullptr;
+    return static_cast<HBITMAP>(loaded.Detach());
 }
 
 HBITMAP LoadSysColorBitmap(HINSTANCE module, UINT bitmapId, SysColorMapRow* colourMap, int mapRows,
@@ -320,15 +315,13 @@ HBITMAP LoadSysColorBitmap(HINSTANCE module, UINT bitmapId, SysColorMapRow* colo
         }
     }
 
-    HDC screen = GetDC(nullptr);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, info->biWidth, static_cast<int>(rows));
-    if (bitmap && SetDIBits(screen, bitmap, 0, static_cast<UINT>(rows), copy.data() + pixelsAt,
-                            reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) == 0) {
-        DeleteObject(bitmap);
-        bitmap = nullptr;
-    }
-    ReleaseDC(nullptr, screen);
-    return bitmap;
+    CClientDC screen(nullptr);
+    CBitmap bitmap;
+    if (bitmap.CreateCompatibleBitmap(screen, info->biWidth, static_cast<int>(rows)) &&
+        SetDIBits(screen, bitmap, 0, static_cast<UINT>(rows), copy.data() + pixelsAt,
+                  reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS) == 0)
+        bitmap.DeleteObject();
+    return static_cast<HBITMAP>(bitmap.Detach());
 }
 
 void Draw3dFrame(HDC dc, const RECT& rect, RECT* outInner, unsigned flags) {
@@ -389,17 +382,18 @@ void DrawButtonFace(HDC dc, const RECT& rect, unsigned flags) {
 void DrawButtonFaceText(HDC dc, const RECT& rect, unsigned flags, const char* text) {
     RECT inner;
     Draw3dFrame(dc, rect, &inner, flags);
-    HGDIOBJ oldFont = SelectObject(dc, GetUIFont());
-    COLORREF face = GetSysColor(COLOR_BTNFACE);
-    COLORREF oldBk = SetBkColor(dc, face);
-    COLORREF oldText =
-        SetTextColor(dc, flags & GDIKIT_DISABLED ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
-    RECT textRect = inner;
-    textRect.left += 4;
-    if (text) DrawTextA(dc, text, -1, &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    SetTextColor(dc, oldText);
-    SetBkColor(dc, oldBk);
-    SelectObject(dc, oldFont);
+    {
+        CSelectObject font(dc, GetUIFont());
+        COLORREF face = GetSysColor(COLOR_BTNFACE);
+        COLORREF oldBk = SetBkColor(dc, face);
+        COLORREF oldText = SetTextColor(
+            dc, flags & GDIKIT_DISABLED ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
+        RECT textRect = inner;
+        textRect.left += 4;
+        if (text) DrawTextA(dc, text, -1, &textRect, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        SetTextColor(dc, oldText);
+        SetBkColor(dc, oldBk);
+    }
     RECT arrow;
     arrow.left = inner.right - 12;
     arrow.top = inner.top + (inner.bottom - inner.top - 8) / 2;
@@ -466,7 +460,7 @@ void DrawBitmapFace(GdiKit kit, HDC dc, const RECT& rect, UINT bitmapId, int xSr
     if ((flags & GDIKIT_DISABLED) && (flags & GDIKIT_LATCHED))
         flags = (flags & ~GDIKIT_LATCHED) | GDIKIT_PUSHED;
     const int rectWidth = rect.right - rect.left, rectHeight = rect.bottom - rect.top;
-    if (rectWidth <= 0 || rectHeight <= 0 || !g_sourceDc) return;
+    if (rectWidth <= 0 || rectHeight <= 0 || !g_sourceDc.GetSafeHdc()) return;
     const int saved = SaveDC(dc);
     IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
 
@@ -480,26 +474,30 @@ void DrawBitmapFace(GdiKit kit, HDC dc, const RECT& rect, UINT bitmapId, int xSr
         const int x = (rectWidth - w) / 2, y = (rectHeight - h) / 2;
 
         // The picture at its drawn size, in a bitmap of the screen's kind.
-        HDC screen = GetDC(nullptr);
-        HBITMAP picture = CreateCompatibleBitmap(screen, w, h);
-        ReleaseDC(nullptr, screen);
-        HDC pictureDc = CreateCompatibleDC(nullptr);
-        HGDIOBJ oldPicture = SelectObject(pictureDc, picture);
-        HGDIOBJ oldSource = SelectObject(g_sourceDc, bitmap);
-        SetStretchBltMode(pictureDc, COLORONCOLOR);
-        StretchBlt(pictureDc, 0, 0, w, h, g_sourceDc, xSrc, ySrc, width, height, SRCCOPY);
-        SelectObject(g_sourceDc, oldSource);
+        CBitmap picture;
+        {
+            CClientDC screen(nullptr);
+            picture.CreateCompatibleBitmap(screen, w, h);
+        }
+        CDC pictureDc;
+        pictureDc.CreateCompatibleDC(nullptr);
+        CSelectObject selectedPicture(pictureDc, picture);
+        {
+            CSelectObject selectedSource(g_sourceDc, bitmap);
+            SetStretchBltMode(pictureDc, COLORONCOLOR);
+            StretchBlt(pictureDc, 0, 0, w, h, g_sourceDc, xSrc, ySrc, width, height, SRCCOPY);
+        }
 
         const COLORREF face = GetSysColor(COLOR_BTNFACE), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-        HBITMAP embossMask = nullptr;
+        CBitmap embossMask;
         auto makeEmbossMask = [&]() {
             const COLORREF whites[2] = {face, highlight};
-            embossMask = MakeMask(pictureDc, x, y, w, h, rectWidth, rectHeight, whites, 2);
+            MakeMask(embossMask, pictureDc, x, y, w, h, rectWidth, rectHeight, whites, 2);
         };
         const DWORD kBrushWhereBlack = 0xB8074A, kBrushWhereWhite = 0xE20746;
         if (flags & (GDIKIT_DISABLED | GDIKIT_SHADOW_ONLY)) {
             makeEmbossMask();
-            if (embossMask) {
+            if (embossMask.GetSafeHandle()) {
                 if (!(flags & GDIKIT_SHADOW_ONLY))
                     PaintThroughMask(dc, rect.left + 1, rect.top + 1, rectWidth, rectHeight, embossMask,
                                      GetButtonBrush(COLOR_BTNHIGHLIGHT), kBrushWhereBlack);
@@ -510,24 +508,17 @@ void DrawBitmapFace(GdiKit kit, HDC dc, const RECT& rect, UINT bitmapId, int xSr
             BitBlt(dc, rect.left + x, rect.top + y, w, h, pictureDc, 0, 0, SRCCOPY);
         }
         if (flags & GDIKIT_LATCHED) {
-            HBITMAP latchMask = nullptr;
+            CBitmap latchMask;
             if ((flags & GDIKIT_INSET) || GetSysColor(COLOR_BTNSHADOW) == GetSysColor(COLOR_BTNTEXT)) {
-                if (!embossMask) makeEmbossMask();
-                latchMask = embossMask;
-                embossMask = nullptr;
+                if (!embossMask.GetSafeHandle()) makeEmbossMask();
+                latchMask.Attach(embossMask.Detach());
             } else {
-                latchMask = MakeMask(pictureDc, x, y, w, h, rectWidth, rectHeight, &face, 1);
+                MakeMask(latchMask, pictureDc, x, y, w, h, rectWidth, rectHeight, &face, 1);
             }
-            if (latchMask) {
+            if (latchMask.GetSafeHandle())
                 PaintThroughMask(dc, rect.left, rect.top, rectWidth, rectHeight, latchMask, HalftoneBrush(),
                                  kBrushWhereWhite);
-                DeleteObject(latchMask);
-            }
         }
-        if (embossMask) DeleteObject(embossMask);
-        SelectObject(pictureDc, oldPicture);
-        DeleteDC(pictureDc);
-        if (picture) DeleteObject(picture);
     }
 
     if (flags &

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/afx/afxgdi.h"
 #include "platform/darize/halvoapp.h"
 #include "shared/codepage.h"
 #include "shared/gdikit.h"
@@ -662,7 +663,7 @@ LRESULT WNumbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_NCPAINT: {
             LRESULT r = Default();
             if (FlatInactive()) {
-                HDC dc = ::GetWindowDC(m_hWnd);
+                CWindowDC dc(m_hWnd);
                 RECT w;
                 ::GetWindowRect(m_hWnd, &w);
                 OffsetRect(&w, -w.left, -w.top);
@@ -670,7 +671,6 @@ LRESULT WNumbox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 ::FrameRect(dc, &w, face);
                 InflateRect(&w, -1, -1);
                 ::FrameRect(dc, &w, face);
-                ::ReleaseDC(m_hWnd, dc);
             }
             return r;
         }

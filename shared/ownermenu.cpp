@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/codepage.h"
 #include "shared/gdikit.h"
 #include "shared/loadstr.h"
@@ -10,8 +11,8 @@
 
 namespace {
 HMENU g_menus[OWNERDRAW_MENU_SLOTS] = {};
-HBITMAP g_check = nullptr;
-HBITMAP g_radio = nullptr;
+CBitmap g_check;
+CBitmap g_radio;
 int g_checkWidth = 0, g_checkHeight = 0;
 int g_uses = 0;
 
@@ -52,35 +53,35 @@ void SideLines(HDC dc, const RECT& r) {
 
 void DrawCheck(HDC dc, HBITMAP bitmap, int left, int right, int top, int bottom) {
     if (!bitmap) return;
-    HDC source = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(source, bitmap);
+    CDC source;
+    source.CreateCompatibleDC(dc);
+    CSelectObject selected(source, bitmap);
     BitBlt(dc, (left + right - g_checkWidth) / 2, (top + bottom - g_checkHeight) / 2, g_checkWidth,
            g_checkHeight, source, 0, 0, SRCCOPY);
-    SelectObject(source, old);
-    DeleteDC(source);
 }
 }  // namespace
 
 int InitOwnerDrawMenus() {
     ++g_uses;
     HINSTANCE module = GetResourceInstance();
-    if (!g_check)
-        g_check = LoadSysColorBitmap(module, IDB_MENU_CHECK, g_gdiKitColourMap, GDIKIT_COLOUR_ROWS, 0, 0);
-    if (!g_radio)
-        g_radio = LoadSysColorBitmap(module, IDB_MENU_RADIO, g_gdiKitColourMap, GDIKIT_COLOUR_ROWS, 0, 0);
+    if (!g_check.GetSafeHandle())
+        g_check.Attach(
+            LoadSysColorBitmap(module, IDB_MENU_CHECK, g_gdiKitColourMap, GDIKIT_COLOUR_ROWS, 0, 0));
+    if (!g_radio.GetSafeHandle())
+        g_radio.Attach(
+            LoadSysColorBitmap(module, IDB_MENU_RADIO, g_gdiKitColourMap, GDIKIT_COLOUR_ROWS, 0, 0));
     BITMAP bm;
-    if (g_check && GetObjectA(g_check, sizeof bm, &bm) == sizeof bm) {
+    if (g_check.GetSafeHandle() && GetObjectA(g_check, sizeof bm, &bm) == sizeof bm) {
         g_checkWidth = bm.bmWidth;
         g_checkHeight = bm.bmHeight;
     }
-    return g_check && g_radio ? 1 : 0;
+    return g_check.GetSafeHandle() && g_radio.GetSafeHandle() ? 1 : 0;
 }
 
 void TermOwnerDrawMenus() {
     if (g_uses <= 0 || --g_uses != 0) return;
-    if (g_check) DeleteObject(g_check);
-    if (g_radio) DeleteObject(g_radio);
-    g_check = g_radio = nullptr;
+    g_check.DeleteObject();
+    g_radio.DeleteObject();
     g_checkWidth = g_checkHeight = 0;
 }
 
@@ -98,16 +99,16 @@ int MeasureOwnerDrawItem(HWND window, MEASUREITEMSTRUCT* measureItem) {
         measureItem->itemHeight = 9;
         return 9;
     }
-    HDC dc = GetDC(window);
-    HGDIOBJ old = SelectObject(dc, GetUIFont());
     SIZE size = {};
-    if (!GetTextExtentPoint32A(dc, item.text, lstrlenA(item.text), &size) || size.cy == 0) {
-        TEXTMETRICA tm;
-        GetTextMetricsA(dc, &tm);
-        size.cy = tm.tmHeight;
+    {
+        CClientDC dc(window);
+        CSelectObject font(dc, GetUIFont());
+        if (!GetTextExtentPoint32A(dc, item.text, lstrlenA(item.text), &size) || size.cy == 0) {
+            TEXTMETRICA tm;
+            GetTextMetricsA(dc, &tm);
+            size.cy = tm.tmHeight;
+        }
     }
-    SelectObject(dc, old);
-    ReleaseDC(window, dc);
     measureItem->itemWidth = item.info.wID ? size.cx + 2 * g_checkWidth + 8 : size.cx + 4;
     measureItem->itemHeight = std::max<int>(size.cy, g_checkHeight) + 4;
     return size.cy;
@@ -123,7 +124,7 @@ int DrawOwnerDrawItem(HWND, const DRAWITEMSTRUCT* drawItem) {
     HBRUSH face = GetButtonBrush(COLOR_BTNFACE);
     HBRUSH shadow = GetButtonBrush(COLOR_BTNSHADOW);
     HBRUSH highlight = GetButtonBrush(COLOR_BTNHIGHLIGHT);
-    HGDIOBJ oldFont = SelectObject(dc, GetUIFont());
+    CSelectObject font(dc, GetUIFont());
     COLORREF oldText = GetTextColor(dc);
     int oldMode = GetBkMode(dc);
 
@@ -166,6 +167,5 @@ int DrawOwnerDrawItem(HWND, const DRAWITEMSTRUCT* drawItem) {
     }
     SetBkMode(dc, oldMode);
     SetTextColor(dc, oldText);
-    SelectObject(dc, oldFont);
     return 1;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/ctlparts.h"
 #include "shared/gdikit.h"
 #include "shared/uifont.h"
@@ -19,22 +20,16 @@ bool Vertical(HWND wnd) { return (Style(wnd) & SLIDER_VERTICAL) != 0; }
 // The pens of a paint, in the system colours of the moment: highlight,
 // shadow and text (the thumb's face is filled, never drawn with a pen).
 struct SliderPens {
-    HPEN highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-    HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-    HPEN text = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT));
-    ~SliderPens() {
-        DeleteObject(highlight);
-        DeleteObject(shadow);
-        DeleteObject(text);
-    }
+    CPen highlight{PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT)};
+    CPen shadow{PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW)};
+    CPen text{PS_SOLID, 1, GetSysColor(COLOR_BTNTEXT)};
 };
 
 // A polyline in pen: points as (along, across) for a horizontal slider,
 // turned for a vertical one by the caller.
 void Line(HDC dc, HPEN pen, const POINT* points, int count) {
-    HGDIOBJ old = SelectObject(dc, pen);
+    CSelectObject selected(dc, pen);
     Polyline(dc, points, count);
-    SelectObject(dc, old);
 }
 
 // The real value along the slider at coordinate p, in screen order; false
@@ -199,13 +194,12 @@ void PaintTicks(HWND wnd, HDC dc, const SliderPens& pens) {
     bool vertical = Vertical(wnd);
     RECT thumb = SliderThumbRect(wnd);
     int from = (vertical ? thumb.right : thumb.bottom) + 2;
-    HGDIOBJ old = SelectObject(dc, pens.text);
+    CSelectObject selected(dc, pens.text);
     for (int i = 0; i < n; ++i) {
         int length = i == 0 || i == n - 1 ? 4 : 3;
         POINT line[] = {Turn(vertical, at[i], from), Turn(vertical, at[i], from + length)};
         Polyline(dc, line, 2);
     }
-    SelectObject(dc, old);
 }
 
 void Slider_OnPaint(HWND wnd, SliderRecord* r) {

@@ -12,20 +12,18 @@ namespace {
 // The UI font, its base units and the button brushes; deleted when the
 // process ends.
 struct UIFontState {
-    HFONT font = nullptr;
-    int fontCreated = 0;
+    CFont created;         // the UI font when one could be made
+    HFONT font = nullptr;  // the font in use: the created one or a stock font
     int baseWidth = 0;
     int baseHeight = 0;
-    HBRUSH face = nullptr, shadow = nullptr, highlight = nullptr, text = nullptr;
-    ~UIFontState() { DeleteSysBrushes(); }
+    CBrush face, shadow, highlight, text;
 } g_ui;
 
 enum { kLastStock = 17, kFirstCached = 19, kLastCached = 29 };
 
 // The cached pens and brushes, by index; deleted when the process ends.
 struct SysGdiObjects {
-    HGDIOBJ slots[kLastCached - kFirstCached + 1] = {};
-    ~SysGdiObjects() { DeleteSysGdiObjects(); }
+    CGdiObject slots[kLastCached - kFirstCached + 1];
 } g_cache;
 
 INT_PTR CALLBACK HandleNothing(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -38,14 +36,13 @@ void CreateUIFont() {
     if (templateFont && GetObjectA(templateFont, sizeof lf, &lf) == sizeof lf) {
         LONG ownWeight = lf.lfWeight;
         lf.lfWeight = FW_NORMAL;
-        g_ui.font = CreateFontIndirectA(&lf);
-        if (!g_ui.font) {
+        if (!g_ui.created.CreateFontIndirect(&lf)) {
             lf.lfWeight = ownWeight;
-            g_ui.font = CreateFontIndirectA(&lf);
+            g_ui.created.CreateFontIndirect(&lf);
         }
     }
-    g_ui.fontCreated = g_ui.font != nullptr;
-    if (!g_ui.font) g_ui.font = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
+    g_ui.font = g_ui.created.GetSafeHandle() ? static_cast<HFONT>(g_ui.created)
+                                             : static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
     if (dlg) SendMessageA(dlg, WM_SETFONT, reinterpret_cast<WPARAM>(g_ui.font), FALSE);
     RECT units = {0, 0, 4, 8};
     if (!dlg || !MapDialogRect(dlg, &units)) units = RECT{};
@@ -54,14 +51,8 @@ void CreateUIFont() {
     if (dlg) DestroyWindow(dlg);
 }
 
-void MakeBrush(HBRUSH& brush, int colour) {
-    if (!brush) brush = CreateSolidBrush(GetSysColor(colour));
-}
-
-template <typename Handle>
-void DeleteHandle(Handle& object) {
-    if (object) DeleteObject(object);
-    object = nullptr;
+void MakeBrush(CBrush& brush, int colour) {
+    if (!brush.GetSafeHandle()) brush.CreateSolidBrush(GetSysColor(colour));
 }
 
 BOOL CALLBACK SetFontOnChild(HWND child, LPARAM font) {
@@ -121,7 +112,7 @@ int GetUIBaseUnits(int out[2]) {
     return out[0] > 0 && out[1] > 0;
 }
 
-int IsUIFontCreated() { return g_ui.fontCreated; }
+int IsUIFontCreated() { return g_ui.created.GetSafeHandle() != nullptr; }
 
 HBRUSH GetBtnFaceBrush() { return g_ui.face; }
 HBRUSH GetBtnShadowBrush() { return g_ui.shadow; }
@@ -162,9 +153,9 @@ void SetFontOnChildren(HWND window) {
 HGDIOBJ GetSysGdiObject(int index) {
     if (index >= 0 && index <= kLastStock) return GetStockObject(index);
     if (index < kFirstCached || index > kLastCached) return nullptr;
-    HGDIOBJ& slot = g_cache.slots[index - kFirstCached];
-    if (!slot) slot = MakeSysGdiObject(index);
-    return slot;
+    CGdiObject& slot = g_cache.slots[index - kFirstCached];
+    if (!slot.GetSafeHandle()) slot.Attach(MakeSysGdiObject(index));
+    return slot.GetSafeHandle();
 }
 
 CGdiObject* GetSysGdiCObject(int index) { return CGdiObject::FromHandle(GetSysGdiObject(index)); }
@@ -198,13 +189,12 @@ int GetLookFlags() {
 }
 
 void DeleteSysBrushes() {
-    for (HBRUSH* brush : {&g_ui.face, &g_ui.shadow, &g_ui.highlight, &g_ui.text}) DeleteHandle(*brush);
-    if (g_ui.fontCreated && g_ui.font) DeleteObject(g_ui.font);
+    for (CBrush* brush : {&g_ui.face, &g_ui.shadow, &g_ui.highlight, &g_ui.text}) brush->DeleteObject();
+    g_ui.created.DeleteObject();
     g_ui.font = nullptr;
-    g_ui.fontCreated = 0;
     g_ui.baseWidth = g_ui.baseHeight = 0;
 }
 
 void DeleteSysGdiObjects() {
-    for (HGDIOBJ& slot : g_cache.slots) DeleteHandle(slot);
+    for (CGdiObject& slot : g_cache.slots) slot.DeleteObject();
 }

@@ -3,7 +3,9 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 
+#include "platform/afx/afxgdi.h"
 #include "shared/codepage.h"
 #include "shared/ctxhelp.h"
 #include "shared/loadstr.h"
@@ -23,9 +25,9 @@ namespace {
 struct CaptionObjects {
     bool made = false;
     int height = 20;
-    HBITMAP unroll = nullptr, rollUp = nullptr, close = nullptr, pin = nullptr;
+    CBitmap unroll, rollUp, close, pin;
     int buttonWidth = 0, buttonHeight = 0;
-    HFONT font = nullptr;
+    CFont font;
     RECT rect{};  // empty until the first paint of a group with a caption
 };
 CaptionObjects g_caption;
@@ -78,9 +80,7 @@ void WGroup::LoadCaptionFont(LOGFONTA* font) {
         font->lfFaceName[n] = 0;
         if (brk) {
             const int points = atoi(brk + 1);
-            HDC screen = ::GetDC(nullptr);
-            const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-            ::ReleaseDC(nullptr, screen);
+            const int dpi = ::GetDeviceCaps(CClientDC(nullptr), LOGPIXELSY);
             const int height = (points * dpi + 36) / 72;
             if (height > 0) font->lfHeight = height;
         }
@@ -93,40 +93,34 @@ void WGroup::MakeCaptionObjects() {
     DeleteCaptionObjects();
     g_caption.made = true;
     g_caption.height = IsDbcsEnabled() ? 24 : 20;
-    g_caption.unroll = LoadMappedBitmap(IDB_GROUP_UNROLL);
-    g_caption.rollUp = LoadMappedBitmap(IDB_GROUP_ROLLUP);
-    g_caption.close = LoadMappedBitmap(IDB_GROUP_CLOSE);
-    g_caption.pin = LoadMappedBitmap(IDB_GROUP_PIN);
+    g_caption.unroll.Attach(LoadMappedBitmap(IDB_GROUP_UNROLL));
+    g_caption.rollUp.Attach(LoadMappedBitmap(IDB_GROUP_ROLLUP));
+    g_caption.close.Attach(LoadMappedBitmap(IDB_GROUP_CLOSE));
+    g_caption.pin.Attach(LoadMappedBitmap(IDB_GROUP_PIN));
     BITMAP bm{};
-    if (g_caption.unroll && ::GetObjectA(g_caption.unroll, sizeof bm, &bm)) {
+    if (g_caption.unroll.GetSafeHandle() && ::GetObjectA(g_caption.unroll, sizeof bm, &bm)) {
         g_caption.buttonWidth = bm.bmWidth / 2;
         g_caption.buttonHeight = bm.bmHeight;
     }
     LOGFONTA lf;
     LoadCaptionFont(&lf);
-    g_caption.font = ::CreateFontIndirectA(&lf);
-    if (g_caption.font) {
+    if (g_caption.font.CreateFontIndirect(&lf)) {
         // A font taller than the caption is not used: the caption shows no
         // title then.
-        HDC screen = ::GetDC(nullptr);
-        HGDIOBJ old = ::SelectObject(screen, g_caption.font);
         TEXTMETRICA tm{};
-        ::GetTextMetricsA(screen, &tm);
-        ::SelectObject(screen, old);
-        ::ReleaseDC(nullptr, screen);
-        if (tm.tmHeight - tm.tmInternalLeading > g_caption.height) {
-            ::DeleteObject(g_caption.font);
-            g_caption.font = nullptr;
+        {
+            CClientDC screen(nullptr);
+            CSelectObject selected(screen, g_caption.font);
+            ::GetTextMetricsA(screen, &tm);
         }
+        if (tm.tmHeight - tm.tmInternalLeading > g_caption.height) g_caption.font.DeleteObject();
     }
 }
 
 void WGroup::DeleteCaptionObjects() {
-    for (HGDIOBJ* o : {(HGDIOBJ*)&g_caption.unroll, (HGDIOBJ*)&g_caption.rollUp, (HGDIOBJ*)&g_caption.close,
-                       (HGDIOBJ*)&g_caption.pin, (HGDIOBJ*)&g_caption.font}) {
-        if (*o) ::DeleteObject(*o);
-        *o = nullptr;
-    }
+    for (CGdiObject* o : std::initializer_list<CGdiObject*>{
+             &g_caption.unroll, &g_caption.rollUp, &g_caption.close, &g_caption.pin, &g_caption.font})
+        o->DeleteObject();
     g_caption.made = false;
 }
 
@@ -800,8 +794,8 @@ void DrawFrameBand(HDC dc, const RECT& r, int cx, int cy, HBRUSH brush, BOOL rai
         DrawFrameRect(dc, r, cx, cy, brush, brush);
         return;
     }
-    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255)), light = ::CreateSolidBrush(RGB(192, 192, 192)),
-           dark = ::CreateSolidBrush(RGB(128, 128, 128)), black = ::CreateSolidBrush(RGB(0, 0, 0));
+    CBrush white(RGB(255, 255, 255)), light(RGB(192, 192, 192)), dark(RGB(128, 128, 128)),
+        black(RGB(0, 0, 0));
     // The outer and inner lines of a raised button, the rest in light grey.
     DrawFrameRect(dc, r, 1, 1, light, black);
     RECT inner{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
@@ -810,14 +804,13 @@ void DrawFrameBand(HDC dc, const RECT& r, int cx, int cy, HBRUSH brush, BOOL rai
         RECT rest{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
         DrawFrameRect(dc, rest, cx > 2 ? cx - 2 : 0, cy > 2 ? cy - 2 : 0, light, light);
     }
-    for (HBRUSH b : {white, light, dark, black}) ::DeleteObject(b);
 }
 
 void WGroup::PaintFrame() {
     if (!m_hWnd) return;
     if (!g_caption.made) MakeCaptionObjects();
     const LONG style = ::GetWindowLongA(m_hWnd, GWL_STYLE);
-    HDC dc = ::GetWindowDC(m_hWnd);
+    CWindowDC dc(m_hWnd);
     if (!dc) return;
     RECT w = WindowRectOf(m_hWnd);
     const int W = w.right - w.left, H = w.bottom - w.top;
@@ -825,7 +818,6 @@ void WGroup::PaintFrame() {
     const GroupFrameMetrics m = FrameMetrics();
     if ((style & WS_CAPTION) != WS_CAPTION) {
         ::FrameRect(dc, &all, ::GetSysColorBrush(COLOR_WINDOWFRAME));
-        ::ReleaseDC(m_hWnd, dc);
         return;
     }
     EnsureCaptionRect();
@@ -862,26 +854,23 @@ void WGroup::PaintFrame() {
     } else if (m_rollups.size() == 1) {
         title = m_rollups.front()->GetTitle();
     }
-    if (g_caption.font && !title.IsEmpty()) {
+    if (g_caption.font.GetSafeHandle() && !title.IsEmpty()) {
         RECT text{bar.left + 2, bar.top, r - 3 * bw - 10, bar.bottom};
-        HGDIOBJ old = ::SelectObject(dc, g_caption.font);
+        CSelectObject selected(dc, g_caption.font);
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ::GetSysColor(m_activeCaption ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
         ::DrawTextA(dc, title.GetString(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-        ::SelectObject(dc, old);
     }
-    HDC mem = ::CreateCompatibleDC(dc);
+    CDC mem;
+    mem.CreateCompatibleDC(dc);
     auto blit = [&](HBITMAP bmp, int x, int srcX) {
         if (!bmp) return;
-        HGDIOBJ old = ::SelectObject(mem, bmp);
+        CSelectObject selected(mem, bmp);
         ::BitBlt(dc, x, band.top + 4, bw, g_caption.buttonHeight, mem, srcX, 0, SRCCOPY);
-        ::SelectObject(mem, old);
     };
     blit(g_caption.pin, r - 3 * bw - 9, m_pinned ? bw : 0);
     blit(m_rolledUp ? g_caption.unroll : g_caption.rollUp, r - 2 * bw - 8, 0);
     blit(g_caption.close, r - bw - 4, 0);
-    ::DeleteDC(mem);
-    ::ReleaseDC(m_hWnd, dc);
 }
 
 void WGroup::OnNcButtonDown(UINT hit, CPoint point, BOOL alt) {
@@ -893,12 +882,11 @@ void WGroup::OnNcButtonDown(UINT hit, CPoint point, BOOL alt) {
         ::SetCapture(m_hWnd);
         m_captured = TRUE;
         m_pressed[button] = TRUE;
-        HDC dc = ::GetWindowDC(m_hWnd);
+        CWindowDC dc(m_hWnd);
         RECT w = WindowRectOf(m_hWnd);
         RECT r = ToRect(CaptionButtonRect((GroupCaptionButton)button, w.right - w.left, ButtonWidth(),
                                           ::GetSystemMetrics(SM_CYBORDER), CaptionRect().bottom));
         ::InvertRect(dc, &r);
-        ::ReleaseDC(m_hWnd, dc);
         return;
     }
     if (hit == GROUP_HT_CAPTION && alt) {
@@ -922,11 +910,10 @@ void WGroup::OnMouseMoveCaptured(CPoint point) {
     for (GroupCaptionButton b : {GROUP_BUTTON_MIDDLE, GROUP_BUTTON_PIN, GROUP_BUTTON_CLOSE}) {
         const BOOL over = hit == CaptionButtonHitCode(b, m_rolledUp);
         if (m_pressed[b] == over) continue;
-        HDC dc = ::GetWindowDC(m_hWnd);
+        CWindowDC dc(m_hWnd);
         RECT r = ToRect(CaptionButtonRect(b, w.right - w.left, ButtonWidth(), ::GetSystemMetrics(SM_CYBORDER),
                                           CaptionRect().bottom));
         ::InvertRect(dc, &r);
-        ::ReleaseDC(m_hWnd, dc);
         m_pressed[b] = over;
         break;
     }
@@ -941,11 +928,10 @@ void WGroup::OnButtonUpCaptured(CPoint point) {
     RECT w = WindowRectOf(m_hWnd);
     for (GroupCaptionButton b : {GROUP_BUTTON_MIDDLE, GROUP_BUTTON_PIN, GROUP_BUTTON_CLOSE}) {
         if (!m_pressed[b]) continue;
-        HDC dc = ::GetWindowDC(m_hWnd);
+        CWindowDC dc(m_hWnd);
         RECT r = ToRect(CaptionButtonRect(b, w.right - w.left, ButtonWidth(), ::GetSystemMetrics(SM_CYBORDER),
                                           CaptionRect().bottom));
         ::InvertRect(dc, &r);
-        ::ReleaseDC(m_hWnd, dc);
         m_pressed[b] = FALSE;
     }
     switch (hit) {

@@ -258,6 +258,8 @@ void GetControlRectInParent(HWND dialog, int controlId, RECT* out) {
 }
 
 int GetDisplayColorCount() {
+    // Raw, not a CClientDC: the fuzz build compiles this file against its
+    // Win32 stand-in, which has no GDI objects for the layer's header.
     HDC dc = GetDC(nullptr);
     if (!dc) return 0;
     int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);

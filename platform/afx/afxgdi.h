@@ -3,6 +3,8 @@
 // holds one replaces it (the old handle is deleted once the new one exists).
 // The guards select an object into a device context and select the old one
 // back when they go, so that an owned object is never deleted while selected.
+// Device contexts have owners too: a memory one (CDC) is deleted when it goes,
+// a window's (CClientDC, CWindowDC) is released.
 #pragma once
 #include <windows.h>
 
@@ -85,6 +87,81 @@ class CPalette : public CGdiObject {
 public:
     BOOL CreatePalette(const LOGPALETTE* lp) { return lp && Replace(::CreatePalette(lp)); }
     operator HPALETTE() const { return static_cast<HPALETTE>(m_hObject); }
+};
+
+class CBitmap : public CGdiObject {
+public:
+    BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
+        return Replace(::CreateBitmap(width, height, planes, bitsPerPixel, bits));
+    }
+    BOOL CreateCompatibleBitmap(HDC dc, int width, int height) {
+        return Replace(::CreateCompatibleBitmap(dc, width, height));
+    }
+    operator HBITMAP() const { return static_cast<HBITMAP>(m_hObject); }
+};
+
+// A memory device context that the program owns: deleted when it goes, and a
+// create on one that holds a context replaces it the way the objects do.
+// Declare what is selected into it before it, and the guards after it.
+class CDC {
+public:
+    CDC() = default;
+    ~CDC() { DeleteDC(); }
+    CDC(const CDC&) = delete;
+    CDC& operator=(const CDC&) = delete;
+
+    HDC m_hDC = nullptr;
+
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+    // FALSE, keeping the context held, when none could be made.
+    BOOL CreateCompatibleDC(HDC dc) {
+        HDC created = ::CreateCompatibleDC(dc);
+        if (!created) return FALSE;
+        DeleteDC();
+        m_hDC = created;
+        return TRUE;
+    }
+    BOOL DeleteDC() {
+        if (!m_hDC) return FALSE;
+        HDC dc = m_hDC;
+        m_hDC = nullptr;
+        return ::DeleteDC(dc);
+    }
+};
+
+// A window's device context for the owner's lifetime, released when it goes:
+// CClientDC the client area's (GetDC), CWindowDC the whole window's with its
+// frame (GetWindowDC). A null window gives the screen's; a context that could
+// not be had is null and released by nothing.
+class CWindowDCOwner {
+public:
+    ~CWindowDCOwner() {
+        if (m_hDC) ::ReleaseDC(m_hWnd, m_hDC);
+    }
+    CWindowDCOwner(const CWindowDCOwner&) = delete;
+    CWindowDCOwner& operator=(const CWindowDCOwner&) = delete;
+
+    HDC GetSafeHdc() const { return m_hDC; }
+    operator HDC() const { return m_hDC; }
+
+protected:
+    CWindowDCOwner(HWND wnd, HDC dc) : m_hWnd(wnd), m_hDC(dc) {}
+
+private:
+    HWND m_hWnd;
+    HDC m_hDC;
+};
+
+class CClientDC : public CWindowDCOwner {
+public:
+    explicit CClientDC(HWND wnd) : CWindowDCOwner(wnd, ::GetDC(wnd)) {}
+};
+
+class CWindowDC : public CWindowDCOwner {
+public:
+    explicit CWindowDC(HWND wnd) : CWindowDCOwner(wnd, ::GetWindowDC(wnd)) {}
 };
 
 // Selects a pen, brush, font or bitmap into dc for the guard's lifetime.

@@ -2,7 +2,8 @@
 // of its kind with what it was asked for, deletes it when it goes, replaces
 // a held handle without leaking it, and the guards put back what was
 // selected before them, so that an owned object is never left selected
-// (a selected object that is deleted stays alive until it is deselected).
+// (a selected object that is deleted stays alive until it is deselected);
+// a memory device context is deleted with its owner and a window's released.
 #include <gtest/gtest.h>
 #include "platform/afx/afxgdi.h"
 #include <cstring>
@@ -210,6 +211,60 @@ TEST(SelectGuards, APaletteIsSelectedForTheGuardsLifetime) {
         EXPECT_FALSE(none.Selected());
     }
     EXPECT_FALSE(Alive(held));
+}
+
+TEST(DeviceContexts, AMemoryContextIsDeletedWhenItGoesAndItsBitmapAfterIt) {
+    HDC held;
+    HGDIOBJ bitmap;
+    {
+        CBitmap picture;
+        ASSERT_TRUE(picture.CreateBitmap(8, 4, 1, 1, nullptr));
+        bitmap = picture.GetSafeHandle();
+        EXPECT_EQ(GetObjectType(bitmap), (DWORD)OBJ_BITMAP);
+        BITMAP bm = {};
+        ASSERT_TRUE(GetObjectA(picture, sizeof bm, &bm));
+        EXPECT_EQ(bm.bmWidth, 8);
+        EXPECT_EQ(bm.bmBitsPixel, 1);
+        CDC dc;
+        EXPECT_FALSE(dc.DeleteDC()) << "nothing held, nothing deleted";
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+        held = dc;
+        EXPECT_EQ(GetObjectType(held), (DWORD)OBJ_MEMDC);
+        ASSERT_TRUE(dc.CreateCompatibleDC(nullptr)) << "a context can be made again on the same owner";
+        EXPECT_NE(dc.GetSafeHdc(), held);
+        EXPECT_EQ(GetObjectType(held), 0u) << "the context it held is deleted, not lost";
+        held = dc;
+        CSelectObject selected(dc, picture);
+        EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bitmap);
+        CBitmap screenKind;
+        ASSERT_TRUE(screenKind.CreateCompatibleBitmap(dc, 3, 2));
+        ASSERT_TRUE(GetObjectA(screenKind, sizeof bm, &bm));
+        EXPECT_EQ(bm.bmBitsPixel, 1) << "a bitmap of the kind selected into the context";
+    }
+    EXPECT_EQ(GetObjectType(held), 0u) << "the context is deleted with its owner";
+    EXPECT_FALSE(Alive(bitmap)) << "deselected and then deleted, declared before the context and its guard";
+}
+
+TEST(DeviceContexts, AWindowsContextIsReleasedWhenItsOwnerGoes) {
+    HWND wnd = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 40, 30, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(wnd);
+    HDC client, whole;
+    {
+        CClientDC clientDc(wnd);
+        CWindowDC windowDc(wnd);
+        client = clientDc;
+        whole = windowDc.GetSafeHdc();
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(whole);
+        EXPECT_EQ(WindowFromDC(client), wnd);
+        EXPECT_EQ(WindowFromDC(whole), wnd);
+        CClientDC screen(nullptr);
+        EXPECT_TRUE(screen.GetSafeHdc()) << "a null window gives the screen's context";
+    }
+    EXPECT_EQ(ReleaseDC(wnd, client), 0) << "the client area's context was released already";
+    EXPECT_EQ(ReleaseDC(wnd, whole), 0) << "the window's context was released already";
+    DestroyWindow(wnd);
 }
 
 }  // namespace
