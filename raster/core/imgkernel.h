@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "raster/core/clrcolor.h"
-#include "shared/noop.h"
+#include "raster/core/imgnoop.h"
 
 enum IMGPixelType {
     IMG_TYPE_RGB24 = 1,
