@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the three trees (Windows, native, fuzz),
-# checks the formatting and runs every test. Extra arguments go to every
-# ctest run (for example: ./test.sh -R Units).
+# checks the formatting and the layers (tools/layers.py) and runs every
+# test. Extra arguments go to every ctest run (for example: ./test.sh -R Units).
 #   HALVO_BUILD    the build root (default build/)
 #   HALVO_JOBS     parallel jobs of builds and tests (default: nproc)
 #   HALVO_FORMAT_PATHS  what the format check looks at (default: the whole
@@ -46,6 +46,7 @@ echo "== shuffle seed of the whole-program runs: $SEED (HALVO_SEED=$SEED ./test.
 phase "setup" tools/setup.sh
 # shellcheck disable=SC2086
 phase "format check" tools/format.sh ${HALVO_FORMAT_PATHS:-} || failed
+phase "layer check" tools/layers.sh || failed
 phase "configure and build (Windows)" build_win
 phase "configure and build (native)" build_native
 phase "configure and build (fuzz)" build_fuzz

@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/afx/afxwin.h"
 #include "scanner/cfgsection.h"
-#include "scanner/profilename.h"
+#include "scanner/twain/profilename.h"
 #include <string>
 
 // One section of an INI file, read and written through the system's profile

@@ -15,6 +15,8 @@ pkgs=(
   libvips-dev
   # the colour-profile engine's oracle in the native tests and benchmark
   liblcms2-dev
+  # the layer check (tools/layers.py)
+  python3
   # the fuzz tree (clang, libFuzzer, 32-bit libraries) and the format check
   clang libclang-rt-14-dev g++-multilib clang-format
   # windows without a display, screenshots (convert), run.sh's display test

@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "raster/core/clrcolor.h"
-#include "shared/noop.h"
+#include "raster/core/imgnoop.h"
 
 enum IMGPixelType {
     IMG_TYPE_RGB24 = 1,
@@ -166,3 +166,39 @@ struct IMGFillKernelContext {
     // The cells in use for spans with no weight row, one and two weight rows.
     IMGFillRowOp kernels[3];
 };
+
+// The kernel tables, one row of six cells per merge mode, indexed by
+// IMGMergeMode. The core declares them, so that kernel selection and the
+// image code never include the kernel folders; raster/fill and raster/merge
+// define them (fillops.h and mergeops.h declare the kernels in them).
+// Declared without their bound so that their definitions can check it.
+extern const IMGRowOps IMGFillOpTableRGB24[];
+extern const IMGRowOps IMGFillOpTableLab24[];
+extern const IMGRowOps IMGFillOpTableCMYK32[];
+extern const IMGRowOps IMGFillOpTableGray8[];     // GRAY8 and MASK8
+extern const IMGRowOps IMGFillOpTablePalette8[];  // PALETTE at 8 bits a pixel
+extern const IMGRowOps IMGFillOpTableBitmap1[];
+extern const IMGRowOps IMGFillOpTableRGB48[];
+extern const IMGRowOps IMGFillOpTableGray16[];
+
+extern const IMGRowOps IMGMergeOpTableRGB24[];
+extern const IMGRowOps IMGMergeOpTableLab24[];
+extern const IMGRowOps IMGMergeOpTableCMYK32[];
+extern const IMGRowOps IMGMergeOpTableGray8[];  // GRAY8 and MASK8
+extern const IMGRowOps IMGMergeOpTablePalette8[];
+extern const IMGRowOps IMGMergeOpTableBitmap1[];
+extern const IMGRowOps IMGMergeOpTableRGB48[];
+extern const IMGRowOps IMGMergeOpTableGray16[];
+// The channel tables join channels of one width. A pair that joins a 16-bit
+// and an 8-bit channel, or a pair on an image of fewer than 8 bits a pixel,
+// has no kernel: stepping by the pixel sizes, either would run past the span,
+// so the merge set-up must refuse it.
+extern const IMGRowOps IMGChannelOpTable8[];
+extern const IMGRowOps IMGChannelOpTable16[];
+
+typedef void IMGFillKernel(const IMGFillKernelContext* context, int32_t count, uint8_t* dst,
+                           const IMGBlendWeights* weights);
+
+// The plain copies that the image code calls itself (clearing new tiles,
+// resampled rows); unmangled, as fillops.h declares every fill kernel.
+extern "C" IMGFillKernel IMGFillRGB24Copy, IMGFillCMYK32Copy, IMGFillRGB48Copy, IMGFillGray16Copy;

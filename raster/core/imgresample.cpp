@@ -7,7 +7,7 @@
 
 #include "raster/core/imgengine.h"
 #include "raster/core/imgpixel.h"
-#include "raster/fill/fillops.h"
+#include "raster/core/imgkernel.h"
 
 namespace {
 

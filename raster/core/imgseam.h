@@ -1,8 +1,8 @@
 // What the tile cache and the block stores take from the platform: the
-// cache's critical section, the block lists and the swap files. On Windows
-// they are the class library's CCriticalSection, CPtrList and CFile (errors
-// as CFileException) in imgseam_win.cpp; natively a recursive std::mutex, a
-// linked list and stdio files in imgseam_host.cpp. No Windows header here:
+// cache's critical section, the block lists and the swap files. The list is
+// one linked list for both builds (imgseam.cpp); on Windows the section and
+// the files are the kernel's own (imgseam_win.cpp), natively a recursive
+// std::mutex and POSIX files (imgseam_host.cpp). No Windows header here:
 // the cache and the stores build and run natively under the sanitizers.
 #pragma once
 
@@ -66,8 +66,7 @@ private:
 };
 
 // The file operations a test can make fail. A failed operation behaves as
-// a file error of the platform would: on Windows a CFileException is thrown
-// inside the operation and caught at the seam.
+// a file error of the platform would: the operation returns false.
 enum IMGFileOp {
     IMG_FILE_CREATE = 0,
     IMG_FILE_WRITE = 1,

@@ -1,5 +1,5 @@
-// The seam of the native build: a recursive std::mutex, a linked list and
-// files written and read at their offsets.
+// The seam of the native build: a recursive std::mutex and files written
+// and read at their offsets (the list is imgseam.cpp's).
 #include "raster/core/imgseam.h"
 
 #include <errno.h>
@@ -18,50 +18,6 @@ IMGCriticalSection::IMGCriticalSection() : impl_(new Impl) {}
 IMGCriticalSection::~IMGCriticalSection() { delete impl_; }
 void IMGCriticalSection::Lock() { impl_->mutex.lock(); }
 void IMGCriticalSection::Unlock() { impl_->mutex.unlock(); }
-
-// A doubly linked list of nodes; a position is a node's address.
-struct IMGPtrList::Impl {
-    struct Node {
-        void* item;
-        Node* prev;
-        Node* next;
-    };
-    Node* head = nullptr;
-    Node* tail = nullptr;
-    int count = 0;
-};
-
-IMGPtrList::IMGPtrList() : impl_(new Impl) {}
-IMGPtrList::~IMGPtrList() {
-    RemoveAll();
-    delete impl_;
-}
-int IMGPtrList::GetCount() const { return impl_->count; }
-void IMGPtrList::AddTail(void* item) {
-    Impl::Node* n = new Impl::Node{item, impl_->tail, nullptr};
-    (impl_->tail ? impl_->tail->next : impl_->head) = n;
-    impl_->tail = n;
-    ++impl_->count;
-}
-void* IMGPtrList::GetTail() const { return impl_->tail->item; }
-void* IMGPtrList::RemoveTail() {
-    Impl::Node* n = impl_->tail;
-    impl_->tail = n->prev;
-    (impl_->tail ? impl_->tail->next : impl_->head) = nullptr;
-    --impl_->count;
-    void* item = n->item;
-    delete n;
-    return item;
-}
-void IMGPtrList::RemoveAll() {
-    while (impl_->tail) RemoveTail();
-}
-IMGPtrList::Position IMGPtrList::GetHeadPosition() const { return impl_->head; }
-void* IMGPtrList::GetNext(Position& pos) const {
-    Impl::Node* n = static_cast<Impl::Node*>(pos);
-    pos = n->next;
-    return n->item;
-}
 
 struct IMGSwapFile::Impl {
     int fd = -1;

@@ -1,53 +1,39 @@
-// The seam over the class library: CCriticalSection, CPtrList and CFile,
-// with file errors arriving as CFileException.
+// The seam of the Windows build, on the kernel's own calls: a critical
+// section and files written and read at their offsets (the list is
+// imgseam.cpp's). The engine has no window code, so it takes nothing from
+// the class library.
 #include "raster/core/imgseam.h"
+
+#include <windows.h>
 
 #include <string>
 
-#include "platform/afx/afxcoll.h"
-#include "platform/afx/afxfile.h"
-#include "platform/afx/afxmt.h"
-
 struct IMGCriticalSection::Impl {
-    CCriticalSection section;
+    CRITICAL_SECTION section;
 };
 
-IMGCriticalSection::IMGCriticalSection() : impl_(new Impl) {}
-IMGCriticalSection::~IMGCriticalSection() { delete impl_; }
-// Entered on the Windows section itself and left through the object, as the
-// cache has always done.
-void IMGCriticalSection::Lock() { EnterCriticalSection(&impl_->section.m_sect); }
-void IMGCriticalSection::Unlock() { impl_->section.Unlock(); }
-
-struct IMGPtrList::Impl {
-    CPtrList list;
-};
-
-IMGPtrList::IMGPtrList() : impl_(new Impl) {}
-IMGPtrList::~IMGPtrList() { delete impl_; }
-int IMGPtrList::GetCount() const { return impl_->list.GetCount(); }
-void IMGPtrList::AddTail(void* item) { impl_->list.AddTail(item); }
-void* IMGPtrList::GetTail() const { return impl_->list.GetTail(); }
-void* IMGPtrList::RemoveTail() { return impl_->list.RemoveTail(); }
-void IMGPtrList::RemoveAll() { impl_->list.RemoveAll(); }
-IMGPtrList::Position IMGPtrList::GetHeadPosition() const { return impl_->list.GetHeadPosition(); }
-void* IMGPtrList::GetNext(Position& pos) const {
-    POSITION p = static_cast<POSITION>(pos);
-    void* item = impl_->list.GetNext(p);
-    pos = p;
-    return item;
+IMGCriticalSection::IMGCriticalSection() : impl_(new Impl) { InitializeCriticalSection(&impl_->section); }
+IMGCriticalSection::~IMGCriticalSection() {
+    DeleteCriticalSection(&impl_->section);
+    delete impl_;
 }
+void IMGCriticalSection::Lock() { EnterCriticalSection(&impl_->section); }
+void IMGCriticalSection::Unlock() { LeaveCriticalSection(&impl_->section); }
 
 struct IMGSwapFile::Impl {
-    CFile file;
+    HANDLE file;
     std::string path;
 };
 
 namespace {
-// A fault the tests asked for, thrown as the file would throw it.
-void CheckFault(IMGFileOp op) {
-    if (IMGFileFaultRequested(op)) AfxThrowFileException(CFileException::hardIO);
+
+// Moves the file pointer to offset from the start; false on failure.
+bool SeekTo(HANDLE file, uint32_t offset) {
+    LARGE_INTEGER distance;
+    distance.QuadPart = offset;
+    return SetFilePointerEx(file, distance, nullptr, FILE_BEGIN) != 0;
 }
+
 }  // namespace
 
 IMGSwapFile* IMGSwapFile::Create() {
@@ -67,7 +53,7 @@ IMGSwapFile* IMGSwapFile::Create() {
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             IMGSwapFile* swap = new IMGSwapFile;
-            swap->impl_ = new Impl{CFile(h), path};
+            swap->impl_ = new Impl{h, path};
             return swap;
         }
         if (GetLastError() != ERROR_FILE_EXISTS) return nullptr;
@@ -75,33 +61,28 @@ IMGSwapFile* IMGSwapFile::Create() {
     return nullptr;
 }
 
+// Closing the handle deletes the file (FILE_FLAG_DELETE_ON_CLOSE).
 IMGSwapFile::~IMGSwapFile() {
-    if (impl_) impl_->file.Abort();
+    if (impl_) CloseHandle(impl_->file);
     delete impl_;
 }
 
+// A write that moves fewer bytes than asked (a full disk) fails.
 bool IMGSwapFile::Write(uint32_t offset, const void* data, uint32_t bytes) {
-    try {
-        CheckFault(IMG_FILE_WRITE);
-        impl_->file.Seek(offset, CFile::begin);
-        impl_->file.Write(data, bytes);
-        return true;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
+    if (IMGFileFaultRequested(IMG_FILE_WRITE)) return false;
+    if (!SeekTo(impl_->file, offset)) return false;
+    if (bytes == 0) return true;
+    DWORD done = 0;
+    return WriteFile(impl_->file, data, bytes, &done, nullptr) && done == bytes;
 }
 
+// A read that finds fewer bytes than asked (the end of the file) fails.
 bool IMGSwapFile::Read(uint32_t offset, void* data, uint32_t bytes) {
-    try {
-        CheckFault(IMG_FILE_READ);
-        impl_->file.Seek(offset, CFile::begin);
-        if (impl_->file.Read(data, bytes) != bytes) AfxThrowFileException(CFileException::endOfFile);
-        return true;
-    } catch (CFileException* e) {
-        e->Delete();
-        return false;
-    }
+    if (IMGFileFaultRequested(IMG_FILE_READ)) return false;
+    if (!SeekTo(impl_->file, offset)) return false;
+    if (bytes == 0) return true;
+    DWORD done = 0;
+    return ReadFile(impl_->file, data, bytes, &done, nullptr) && done == bytes;
 }
 
 const char* IMGSwapFile::Path() const { return impl_->path.c_str(); }

@@ -1,8 +1,7 @@
 // Kernel selection: the fill, merge and channel tables by pixel type, the
 // weighting slots an operation uses and the check of a record against them.
 #include "raster/core/imgengine.h"
-#include "raster/fill/fillops.h"
-#include "raster/merge/mergeops.h"
+#include "raster/core/imgkernel.h"
 
 namespace {
 

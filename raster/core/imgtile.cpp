@@ -6,7 +6,7 @@
 #include "raster/core/imgcache.h"
 #include "raster/core/imgimage.h"
 #include "raster/core/imgprogress.h"
-#include "raster/fill/fillops.h"
+#include "raster/core/imgkernel.h"
 
 namespace {
 

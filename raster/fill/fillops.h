@@ -17,18 +17,8 @@
 // A fill-op table: 32 kernel records indexed by IMGMergeMode.
 typedef IMGRowOps IMGFillOpTable[IMG_MODE_COUNT];
 
-// Declared without their bound so that their definitions can check it.
-extern const IMGRowOps IMGFillOpTableRGB24[];
-extern const IMGRowOps IMGFillOpTableLab24[];
-extern const IMGRowOps IMGFillOpTableCMYK32[];
-extern const IMGRowOps IMGFillOpTableGray8[];     // GRAY8 and MASK8
-extern const IMGRowOps IMGFillOpTablePalette8[];  // PALETTE at 8 bits a pixel
-extern const IMGRowOps IMGFillOpTableBitmap1[];
-extern const IMGRowOps IMGFillOpTableRGB48[];
-extern const IMGRowOps IMGFillOpTableGray16[];
-
-typedef void IMGFillKernel(const IMGFillKernelContext* context, int32_t count, uint8_t* dst,
-                           const IMGBlendWeights* weights);
+// The tables themselves and IMGFillKernel are declared by the core's
+// raster/core/imgkernel.h.
 
 // The six kernels of a row: prefix, mode word, weighting word; the weighted
 // mode has no plain kernel (its plain cell is the no-op).

@@ -22,21 +22,7 @@
 typedef IMGRowOps IMGMergeOpTable[IMG_MODE_COUNT];
 typedef IMGRowOps IMGChannelOpTable[IMG_MODE_COUNT];
 
-// Declared without their bound so that their definitions can check it.
-extern const IMGRowOps IMGMergeOpTableRGB24[];
-extern const IMGRowOps IMGMergeOpTableLab24[];
-extern const IMGRowOps IMGMergeOpTableCMYK32[];
-extern const IMGRowOps IMGMergeOpTableGray8[];  // GRAY8 and MASK8
-extern const IMGRowOps IMGMergeOpTablePalette8[];
-extern const IMGRowOps IMGMergeOpTableBitmap1[];
-extern const IMGRowOps IMGMergeOpTableRGB48[];
-extern const IMGRowOps IMGMergeOpTableGray16[];
-// The channel tables join channels of one width. A pair that joins a 16-bit
-// and an 8-bit channel, or a pair on an image of fewer than 8 bits a pixel,
-// has no kernel: stepping by the pixel sizes, either would run past the span,
-// so the merge set-up must refuse it.
-extern const IMGRowOps IMGChannelOpTable8[];
-extern const IMGRowOps IMGChannelOpTable16[];
+// The tables themselves are declared by the core's raster/core/imgkernel.h.
 
 // Fills hsb with the hue (0 to 359), saturation and brightness (0 to 255) of
 // an RGB colour, model CLR_MODEL_HSB, palette kind 5 and a zero header.

@@ -1,6 +1,6 @@
 #include "scanner/twain/twprofiler.h"
 #include "platform/twain/twitem.h"
-#include "scanner/profilename.h"
+#include "scanner/twain/profilename.h"
 #include "scanner/twain/twcontainer.h"
 #include "shared/sharedcfg.h"
 #include <algorithm>

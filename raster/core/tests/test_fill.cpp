@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "raster/core/imgengine.h"
+#include "raster/core/imgnoop.h"
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
 #include "raster/core/tests/imageharness.h"
-#include "shared/noop.h"
 
 namespace {
 

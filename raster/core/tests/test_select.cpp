@@ -6,9 +6,9 @@
 #include <string>
 
 #include "raster/core/imgengine.h"
+#include "raster/core/imgnoop.h"
 #include "raster/fill/fillops.h"
 #include "raster/merge/mergeops.h"
-#include "shared/noop.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "colour/clrconvert.h"
+#include "raster/core/imgnoop.h"
 #include "raster/merge/mergeops.h"
 #include "raster/merge/tests/reference.h"
-#include "shared/noop.h"
 
 namespace filltest {
 

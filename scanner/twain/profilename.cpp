@@ -1,4 +1,4 @@
-#include "scanner/profilename.h"
+#include "scanner/twain/profilename.h"
 #include <windows.h>
 
 namespace {

@@ -1,4 +1,4 @@
-// The library's shared empty function. It reads no argument and changes
+// The engine's shared empty function. It reads no argument and changes
 // nothing; kernel tables hold this one function in the cells of modes that do
 // nothing, and the engine knows such cells by its address, so no table may use
 // an empty function of its own instead.

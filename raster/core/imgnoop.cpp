@@ -1,0 +1,3 @@
+#include "raster/core/imgnoop.h"
+
+void NoOperation(...) {}

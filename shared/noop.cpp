@@ -1,3 +1,0 @@
-#include "shared/noop.h"
-
-void NoOperation(...) {}
