@@ -1,7 +1,7 @@
 #include "scanner/errorsink.h"
 #include "platform/afx/afxwin.h"
 #include "scanner/resource.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 
 namespace {
 

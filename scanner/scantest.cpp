@@ -3,7 +3,7 @@
 #include "scanner/scanprotocol.h"
 #include "scanner/scansetting.h"
 #include "scanner/twaintest.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <memory>
 #include <new>
 #include <string>

@@ -6,7 +6,7 @@
 #include "scanner/scantest.h"
 #include "scanner/sorvane.h"
 #include "scanner/warnunsaveddlg.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <new>
 #include <string>
 #include <unordered_set>

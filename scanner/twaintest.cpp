@@ -2,7 +2,7 @@
 #include "scanner/resource.h"
 #include "scanner/sourceloop.h"
 #include "scanner/statusdlg.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <new>
 #include <string>
 

@@ -8,7 +8,7 @@
 #include <stdint.h>
 
 #include "raster/core/clrcolor.h"
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 enum IMGPixelType {
     IMG_TYPE_RGB24 = 1,

@@ -4,7 +4,7 @@
 // type or refuses) or NoOperation (the mode changes nothing). Cells that hold
 // a kernel of another row or table keep that kernel's name.
 #include "raster/fill/fillops.h"
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 // RGB24: complete, no empty cell.
 const IMGRowOps IMGFillOpTableRGB24[] = {

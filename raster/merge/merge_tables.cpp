@@ -4,7 +4,7 @@
 // and weighting: the engine works through another type or refuses) or
 // NoOperation (the mode changes nothing). Cells that hold a kernel of another
 // row or table keep that kernel's name.
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 #include "raster/merge/mergeops.h"
 
 // RGB24: complete, no empty cell.

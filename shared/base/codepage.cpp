@@ -1,4 +1,4 @@
-#include "shared/codepage.h"
+#include "shared/base/codepage.h"
 
 namespace {
 struct CodePageCharset {

@@ -1,5 +1,5 @@
-#include "shared/listman.h"
-#include "shared/msgbox.h"
+#include "shared/base/listman.h"
+#include "shared/base/msgbox.h"
 #include <stdint.h>
 #include <string.h>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include "platform/afx/afxwin.h"
-#include "shared/codepage.h"
-#include "shared/utils.h"
+#include "shared/base/codepage.h"
+#include "shared/base/utils.h"
 #include <cstdio>
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "shared/memhandle.h"
+#include "shared/base/memhandle.h"
 #include <stdlib.h>
 
 namespace {

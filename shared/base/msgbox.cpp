@@ -1,7 +1,7 @@
-#include "shared/msgbox.h"
-#include "shared/codepage.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
+#include "shared/base/msgbox.h"
+#include "shared/base/codepage.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
 #include <windows.h>
 #include <cstring>
 

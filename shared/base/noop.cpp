@@ -1,3 +1,3 @@
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 void NoOperation(...) {}

@@ -1,11 +1,11 @@
-#include "shared/resfmt.h"
+#include "shared/base/resfmt.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #ifdef _WIN32
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #endif
 
 namespace {

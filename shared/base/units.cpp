@@ -1,16 +1,16 @@
-#include "shared/units.h"
-#include "shared/msgbox.h"
+#include "shared/base/units.h"
+#include "shared/base/msgbox.h"
 #include <ctype.h>
 #include <math.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "shared/resource.h"
-#include "shared/unitnames.h"
+#include "shared/base/resource.h"
+#include "shared/base/unitnames.h"
 
 #ifdef _WIN32
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #endif
 
 namespace {

@@ -1,12 +1,12 @@
-#include "shared/utils.h"
+#include "shared/base/utils.h"
 
 #include <string.h>
 
 #include <memory>
 #include <new>
 
-#include "shared/codepage.h"
-#include "shared/winutils.h"
+#include "shared/base/codepage.h"
+#include "shared/base/winutils.h"
 
 namespace {
 

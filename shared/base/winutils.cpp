@@ -1,9 +1,9 @@
-#include "shared/winutils.h"
+#include "shared/base/winutils.h"
 
 #include <string.h>
 
-#include "shared/codepage.h"
-#include "shared/utils.h"
+#include "shared/base/codepage.h"
+#include "shared/base/utils.h"
 
 namespace {
 

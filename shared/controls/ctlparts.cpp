@@ -1,4 +1,4 @@
-#include "shared/ctlparts.h"
+#include "shared/controls/ctlparts.h"
 
 #include <climits>
 #include <cstdio>

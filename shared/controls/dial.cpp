@@ -1,13 +1,13 @@
-#include "shared/dial.h"
+#include "shared/controls/dial.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "shared/ctlparts.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/uifont.h"
-#include "shared/winutils.h"
+#include "shared/controls/ctlparts.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/draw/uifont.h"
+#include "shared/base/winutils.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shared/gdikit.h"
+#include "shared/draw/gdikit.h"
 
 enum DialStyle : unsigned {
     DIAL_EDIT_RIGHT = 0x100,  // an edit field at the right

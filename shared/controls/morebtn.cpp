@@ -1,8 +1,8 @@
-#include "shared/morebtn.h"
+#include "shared/controls/morebtn.h"
 
-#include "shared/ctlparts.h"
-#include "shared/gdikit.h"
-#include "shared/uifont.h"
+#include "shared/controls/ctlparts.h"
+#include "shared/draw/gdikit.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 

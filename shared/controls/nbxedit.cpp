@@ -1,10 +1,10 @@
-#include "shared/nbxedit.h"
+#include "shared/controls/nbxedit.h"
 
 #include <algorithm>
 #include <string>
 
 #include "platform/afx/afxdlgs.h"
-#include "shared/numbox.h"
+#include "shared/controls/numbox.h"
 
 static std::string WindowText(HWND wnd) {
     int n = ::GetWindowTextLengthA(wnd);

@@ -1,19 +1,19 @@
-#include "shared/numbox.h"
+#include "shared/controls/numbox.h"
 
 #include <string.h>
 
 #include <string>
 
 #include "platform/darize/halvoapp.h"
-#include "shared/codepage.h"
-#include "shared/gdikit.h"
-#include "shared/loadstr.h"
-#include "shared/numboxcmd.h"
-#include "shared/numboxprop.h"
-#include "shared/resfmt.h"
-#include "shared/resource.h"
-#include "shared/uifont.h"
-#include "shared/utils.h"
+#include "shared/base/codepage.h"
+#include "shared/draw/gdikit.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numboxcmd.h"
+#include "shared/controls/numboxprop.h"
+#include "shared/base/resfmt.h"
+#include "shared/base/resource.h"
+#include "shared/draw/uifont.h"
+#include "shared/base/utils.h"
 
 static const char kNumboxClass[] = "LTX60_Numbox";
 // The window property that marks a box as active from outside.

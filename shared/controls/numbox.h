@@ -6,8 +6,8 @@
 #include <windows.h>
 
 #include "platform/afx/afxwin.h"
-#include "shared/nbxedit.h"
-#include "shared/units.h"
+#include "shared/controls/nbxedit.h"
+#include "shared/base/units.h"
 
 // Notification codes sent to the parent with WM_COMMAND (the box's id in the
 // low word, the code in the high word, the box's window in lParam).

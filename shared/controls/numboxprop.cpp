@@ -1,8 +1,8 @@
-#include "shared/numboxprop.h"
+#include "shared/controls/numboxprop.h"
 
-#include "shared/loadstr.h"
-#include "shared/numbox.h"
-#include "shared/resource.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numbox.h"
+#include "shared/base/resource.h"
 
 WNumboxPropDlg::WNumboxPropDlg(CWnd* parent) : WProdDialog(IDD_NUMBOX_PROPERTIES, 0, nullptr, 0, parent) {}
 

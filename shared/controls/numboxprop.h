@@ -1,8 +1,8 @@
 // The numeric box's properties dialog: the box's range and step in its unit,
 // and a value edit filtered like the box's own, set on the box with OK.
 #pragma once
-#include "shared/nbxedit.h"
-#include "shared/proddlg.h"
+#include "shared/controls/nbxedit.h"
+#include "shared/dialogs/proddlg.h"
 
 class WNumbox;
 

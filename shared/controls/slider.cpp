@@ -1,13 +1,13 @@
-#include "shared/slider.h"
+#include "shared/controls/slider.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "shared/ctlparts.h"
-#include "shared/gdikit.h"
-#include "shared/uifont.h"
-#include "shared/winutils.h"
+#include "shared/controls/ctlparts.h"
+#include "shared/draw/gdikit.h"
+#include "shared/draw/uifont.h"
+#include "shared/base/winutils.h"
 
 namespace {
 

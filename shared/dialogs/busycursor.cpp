@@ -1,4 +1,4 @@
-#include "shared/busycursor.h"
+#include "shared/dialogs/busycursor.h"
 
 namespace {
 HCURSOR g_wait = nullptr;

@@ -1,4 +1,4 @@
-#include "shared/ctxhelp.h"
+#include "shared/dialogs/ctxhelp.h"
 
 #include "platform/afx/afxwin.h"
 

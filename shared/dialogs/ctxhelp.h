@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shared/helptable.h"
+#include "shared/dialogs/helptable.h"
 
 // Help context ids of controls without a table entry.
 enum : DWORD {

@@ -1,4 +1,4 @@
-#include "shared/dlgpos.h"
+#include "shared/dialogs/dlgpos.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <prsht.h>
 
-#include "shared/codepage.h"
-#include "shared/winutils.h"
+#include "shared/base/codepage.h"
+#include "shared/base/winutils.h"
 
 namespace {
 const char kSection[] = "DlgPosition";

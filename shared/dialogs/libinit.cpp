@@ -1,17 +1,17 @@
-#include "shared/libinit.h"
+#include "shared/dialogs/libinit.h"
 
 #include <commctrl.h>
 #include <windows.h>
 
-#include "shared/busycursor.h"
-#include "shared/codepage.h"
-#include "shared/dial.h"
-#include "shared/loadstr.h"
-#include "shared/morebtn.h"
-#include "shared/msgbox.h"
-#include "shared/ownermenu.h"
-#include "shared/slider.h"
-#include "shared/uifont.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/base/codepage.h"
+#include "shared/controls/dial.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/morebtn.h"
+#include "shared/base/msgbox.h"
+#include "shared/draw/ownermenu.h"
+#include "shared/controls/slider.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 int g_refCount = 0;

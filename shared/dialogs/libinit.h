@@ -3,7 +3,7 @@
 // custom control classes, the busy cursor, the menu check marks, the common
 // controls and the ANSI code page.
 #pragma once
-#include "shared/gdikit.h"
+#include "shared/draw/gdikit.h"
 
 // 1 on success, 0 when a step failed (nothing is shown). Only the first
 // call creates; the later ones count.

@@ -1,14 +1,14 @@
-#include "shared/proddlg.h"
+#include "shared/dialogs/proddlg.h"
 
 #include <stdlib.h>
 #include <string.h>
 
-#include "shared/ctxhelp.h"
-#include "shared/dlgpos.h"
-#include "shared/loadstr.h"
-#include "shared/numboxcmd.h"
-#include "shared/resource.h"
-#include "shared/uifont.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/dialogs/dlgpos.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numboxcmd.h"
+#include "shared/base/resource.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 const char* HelpFile() {

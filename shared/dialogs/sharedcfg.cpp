@@ -1,9 +1,9 @@
-#include "shared/sharedcfg.h"
-#include "shared/codepage.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/utils.h"
-#include "shared/winutils.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/codepage.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/base/utils.h"
+#include "shared/base/winutils.h"
 #include <windows.h>
 #include <cstdio>
 #include <cstring>

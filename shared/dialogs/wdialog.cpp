@@ -1,7 +1,7 @@
-#include "shared/wdialog.h"
+#include "shared/dialogs/wdialog.h"
 
-#include "shared/loadstr.h"
-#include "shared/resource.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shared/gdikit.h"
+#include "shared/draw/gdikit.h"
 
 #include <math.h>
 #include <stdint.h>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "shared/listman.h"
-#include "shared/uifont.h"
+#include "shared/base/listman.h"
+#include "shared/draw/uifont.h"
 
 SysColorMapRow g_gdiKitColourMap[GDIKIT_COLOUR_ROWS] = {
     {RGB(0, 0, 0), 0, COLOR_BTNTEXT},

@@ -1,12 +1,12 @@
-#include "shared/ownermenu.h"
+#include "shared/draw/ownermenu.h"
 
 #include <algorithm>
 
-#include "shared/codepage.h"
-#include "shared/gdikit.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/uifont.h"
+#include "shared/base/codepage.h"
+#include "shared/draw/gdikit.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 HMENU g_menus[OWNERDRAW_MENU_SLOTS] = {};

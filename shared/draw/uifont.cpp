@@ -1,11 +1,11 @@
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 #include <initializer_list>
 
 #include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "shared/grouptree.h"
+#include "shared/panels/grouptree.h"
 
 #include <string.h>
 
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/rollup.h"
-#include "shared/rollupcmd.h"
-#include "shared/rollupmgr.h"
-#include "shared/wgroup.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/panels/rollup.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/panels/rollupmgr.h"
+#include "shared/panels/wgroup.h"
 
 IMPLEMENT_DYNAMIC(WGroupTreeCtrl, WTreeCtrl)
 

@@ -1,15 +1,15 @@
-#include "shared/rollup.h"
+#include "shared/panels/rollup.h"
 
 #include <string.h>
 
-#include "shared/codepage.h"
-#include "shared/loadstr.h"
-#include "shared/ownermenu.h"
-#include "shared/resource.h"
-#include "shared/rollupcmd.h"
-#include "shared/rollupstore.h"
-#include "shared/uifont.h"
-#include "shared/wgroup.h"
+#include "shared/base/codepage.h"
+#include "shared/base/loadstr.h"
+#include "shared/draw/ownermenu.h"
+#include "shared/base/resource.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/panels/rollupstore.h"
+#include "shared/draw/uifont.h"
+#include "shared/panels/wgroup.h"
 
 IMPLEMENT_SERIAL(WRollup, WDialog, ROLLUP_STORE_SCHEMA)
 

@@ -4,7 +4,7 @@
 // that handles its messages.
 #pragma once
 
-#include "shared/wdialog.h"
+#include "shared/dialogs/wdialog.h"
 
 class WGroup;
 

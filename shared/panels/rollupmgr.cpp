@@ -1,14 +1,14 @@
-#include "shared/rollupmgr.h"
+#include "shared/panels/rollupmgr.h"
 
 #include <algorithm>
 #include <string.h>
 
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/rollup.h"
-#include "shared/rollupcmd.h"
-#include "shared/rollupstore.h"
-#include "shared/wgroup.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/panels/rollup.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/panels/rollupstore.h"
+#include "shared/panels/wgroup.h"
 
 IMPLEMENT_SERIAL(WRollupManager, CObject, 0xFFFF)
 

@@ -9,7 +9,7 @@
 
 #include "platform/afx/afxcoll.h"
 #include "platform/afx/afxwin.h"
-#include "shared/grouplayout.h"
+#include "shared/panels/grouplayout.h"
 
 class WGroup;
 class WRollup;

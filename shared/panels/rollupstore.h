@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "shared/grouplayout.h"
+#include "shared/panels/grouplayout.h"
 
 enum { ROLLUP_STORE_SCHEMA = 1 };
 

@@ -1,19 +1,19 @@
-#include "shared/wgroup.h"
+#include "shared/panels/wgroup.h"
 
 #include <string.h>
 
 #include <algorithm>
 
-#include "shared/codepage.h"
-#include "shared/ctxhelp.h"
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/rollup.h"
-#include "shared/rollupcmd.h"
-#include "shared/rollupmgr.h"
-#include "shared/rollupstore.h"
-#include "shared/uifont.h"
-#include "shared/utils.h"
+#include "shared/base/codepage.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/panels/rollup.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/panels/rollupmgr.h"
+#include "shared/panels/rollupstore.h"
+#include "shared/draw/uifont.h"
+#include "shared/base/utils.h"
 
 IMPLEMENT_SERIAL(WGroup, WDialog, ROLLUP_STORE_SCHEMA)
 

@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "shared/grouptree.h"
-#include "shared/grouplayout.h"
-#include "shared/wdialog.h"
+#include "shared/panels/grouptree.h"
+#include "shared/panels/grouplayout.h"
+#include "shared/dialogs/wdialog.h"
 
 class WRollup;
 class WRollupManager;

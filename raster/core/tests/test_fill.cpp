@@ -14,7 +14,7 @@
 #include "raster/core/imgpalette.h"
 #include "raster/core/imgpixel.h"
 #include "raster/core/tests/imageharness.h"
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 namespace {
 

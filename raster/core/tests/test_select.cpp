@@ -8,7 +8,7 @@
 #include "raster/core/imgengine.h"
 #include "raster/fill/fillops.h"
 #include "raster/merge/mergeops.h"
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 namespace {
 

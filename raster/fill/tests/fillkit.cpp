@@ -7,7 +7,7 @@
 #include "colour/clrconvert.h"
 #include "raster/merge/mergeops.h"
 #include "raster/merge/tests/reference.h"
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 namespace filltest {
 

@@ -1,6 +1,6 @@
 #include "raster/merge/tests/kernelkit.h"
 
-#include "shared/noop.h"
+#include "shared/base/noop.h"
 
 #include <string.h>
 

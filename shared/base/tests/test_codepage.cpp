@@ -1,7 +1,7 @@
 // The character sets of the ANSI code pages, in both builds.
 #include <gtest/gtest.h>
 
-#include "shared/codepage.h"
+#include "shared/base/codepage.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/listman.h"
-#include "shared/msgbox.h"
+#include "shared/base/listman.h"
+#include "shared/base/msgbox.h"
 #include "shared/tests/fatal_boxes.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // String loading through the ring, and which module serves resources.
 #include <gtest/gtest.h>
 #include "platform/afx/afxwin.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 #include <string>

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "shared/memhandle.h"
+#include "shared/base/memhandle.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The fatal error box: its caption names module, code, source and line.
 #include <gtest/gtest.h>
-#include "shared/loadstr.h"
-#include "shared/msgbox.h"
-#include "shared/resource.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/msgbox.h"
+#include "shared/base/resource.h"
 #include "tools/testkit/testkit.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "shared/resfmt.h"
-#include "shared/resource.h"
+#include "shared/base/resfmt.h"
+#include "shared/base/resource.h"
 #include "shared/tests/resource.h"
 
 namespace {
@@ -123,7 +123,7 @@ TEST(FormatResourceText, GivesATextWithOtherConversionsBackAsItIs) {
 #ifdef _WIN32
 #include <windows.h>
 
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include "tools/testkit/testkit.h"
 
 namespace {

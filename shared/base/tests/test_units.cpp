@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "shared/msgbox.h"
+#include "shared/base/msgbox.h"
 #include "shared/tests/fatal_boxes.h"
-#include "shared/unitnames.h"
-#include "shared/units.h"
+#include "shared/base/unitnames.h"
+#include "shared/base/units.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "shared/tests/fatal_boxes.h"
-#include "shared/units.h"
+#include "shared/base/units.h"
 
 namespace {
 

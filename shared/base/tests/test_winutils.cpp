@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/utils.h"
-#include "shared/winutils.h"
+#include "shared/base/utils.h"
+#include "shared/base/winutils.h"
 #include "shared/tests/guarded_path.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "shared/dial.h"
-#include "shared/libinit.h"
-#include "shared/resource.h"
-#include "shared/morebtn.h"
-#include "shared/slider.h"
+#include "shared/controls/dial.h"
+#include "shared/dialogs/libinit.h"
+#include "shared/base/resource.h"
+#include "shared/controls/morebtn.h"
+#include "shared/controls/slider.h"
 #include "shared/tests/ctlhost.h"
 
 using ctltest::Host;

@@ -3,10 +3,10 @@
 // and its faces painted as the drawing kit paints them for its flags.
 #include <gmock/gmock.h>
 
-#include "shared/ctlparts.h"
-#include "shared/gdikit.h"
-#include "shared/morebtn.h"
-#include "shared/slider.h"
+#include "shared/controls/ctlparts.h"
+#include "shared/draw/gdikit.h"
+#include "shared/controls/morebtn.h"
+#include "shared/controls/slider.h"
 #include "shared/tests/ctlhost.h"
 
 using ctltest::Host;

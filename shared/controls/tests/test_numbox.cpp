@@ -13,10 +13,10 @@
 
 #include "platform/darize/halvoapp.h"
 #include "shared/tests/canvas.h"
-#include "shared/gdikit.h"
-#include "shared/numbox.h"
-#include "shared/numboxcmd.h"
-#include "shared/resource.h"
+#include "shared/draw/gdikit.h"
+#include "shared/controls/numbox.h"
+#include "shared/controls/numboxcmd.h"
+#include "shared/base/resource.h"
 #include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 

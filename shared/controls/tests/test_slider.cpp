@@ -8,8 +8,8 @@
 #include <cmath>
 #include <string>
 
-#include "shared/ctlparts.h"
-#include "shared/slider.h"
+#include "shared/controls/ctlparts.h"
+#include "shared/controls/slider.h"
 #include "shared/tests/ctlhost.h"
 
 using ctltest::Host;

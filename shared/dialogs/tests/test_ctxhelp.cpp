@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/afx/afxwin.h"
-#include "shared/ctxhelp.h"
-#include "shared/numbox.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/controls/numbox.h"
 #include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "shared/dlgpos.h"
-#include "shared/proddlg.h"
+#include "shared/dialogs/dlgpos.h"
+#include "shared/dialogs/proddlg.h"
 #include "shared/tests/resource.h"
 #include "tools/testkit/testkit.h"
 

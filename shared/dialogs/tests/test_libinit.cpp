@@ -3,13 +3,13 @@
 // nothing left behind by init, teardown and init again.
 #include <gmock/gmock.h>
 
-#include "shared/busycursor.h"
-#include "shared/codepage.h"
-#include "shared/libinit.h"
-#include "shared/ownermenu.h"
-#include "shared/resource.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/base/codepage.h"
+#include "shared/dialogs/libinit.h"
+#include "shared/draw/ownermenu.h"
+#include "shared/base/resource.h"
 #include "shared/tests/canvas.h"
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 

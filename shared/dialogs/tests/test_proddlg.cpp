@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "shared/ctxhelp.h"
-#include "shared/numboxcmd.h"
-#include "shared/proddlg.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/controls/numboxcmd.h"
+#include "shared/dialogs/proddlg.h"
 #include "shared/tests/resource.h"
 
 using ::testing::ElementsAre;

@@ -1,9 +1,9 @@
 // The suite configuration against a registry key and directory of the test's own.
 #include <gtest/gtest.h>
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/sharedcfg.h"
-#include "shared/utils.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/utils.h"
 #include "tools/testkit/testkit.h"
 #include <cstdio>
 

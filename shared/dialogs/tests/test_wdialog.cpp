@@ -5,10 +5,10 @@
 // relay, the command routing and the dialog units.
 #include <gmock/gmock.h>
 
-#include "shared/loadstr.h"
-#include "shared/resource.h"
-#include "shared/tests/panel_res.h"
-#include "shared/wdialog.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
+#include "shared/dialogs/tests/panel_res.h"
+#include "shared/dialogs/wdialog.h"
 
 #include <functional>
 #include <string>

@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "shared/gdikit.h"
-#include "shared/libinit.h"
-#include "shared/listman.h"
-#include "shared/memhandle.h"
+#include "shared/draw/gdikit.h"
+#include "shared/dialogs/libinit.h"
+#include "shared/base/listman.h"
+#include "shared/base/memhandle.h"
 #include "shared/tests/fatal_boxes.h"
 #include "shared/tests/canvas.h"
 #include "shared/tests/resource.h"
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 using drawtest::Canvas;
 using drawtest::Hex;

@@ -1,9 +1,9 @@
 // Owner-drawn menu items measured and painted into a DIB section.
 #include <gmock/gmock.h>
 
-#include "shared/ownermenu.h"
+#include "shared/draw/ownermenu.h"
 #include "shared/tests/canvas.h"
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 using drawtest::Canvas;
 using drawtest::Hex;

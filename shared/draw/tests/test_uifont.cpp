@@ -4,9 +4,9 @@
 
 #include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
-#include "shared/resource.h"
+#include "shared/base/resource.h"
 #include "shared/tests/canvas.h"
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 namespace {
 

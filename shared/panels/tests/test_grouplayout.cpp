@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "shared/grouplayout.h"
-#include "shared/rollupstore.h"
+#include "shared/panels/grouplayout.h"
+#include "shared/panels/rollupstore.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "shared/ctxhelp.h"
-#include "shared/loadstr.h"
-#include "shared/ownermenu.h"
-#include "shared/resource.h"
-#include "shared/rollup.h"
-#include "shared/rollupcmd.h"
-#include "shared/rollupmgr.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/base/loadstr.h"
+#include "shared/draw/ownermenu.h"
+#include "shared/base/resource.h"
+#include "shared/panels/rollup.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/panels/rollupmgr.h"
 #include "shared/tests/ctlhost.h"
 #include "shared/tests/resource.h"
-#include "shared/wgroup.h"
+#include "shared/panels/wgroup.h"
 #include "tools/testkit/testkit.h"
 
 namespace {
