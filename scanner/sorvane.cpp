@@ -1,5 +1,5 @@
 #include "scanner/sorvane.h"
-#include "scanner/errorsink.h"
+#include "scanner/protocol/scanerrorsink.h"
 #include "scanner/launchtoken.h"
 #include "scanner/resource.h"
 #include "scanner/sorvanedlg.h"

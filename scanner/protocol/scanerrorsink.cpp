@@ -1,4 +1,4 @@
-#include "scanner/errorsink.h"
+#include "scanner/protocol/scanerrorsink.h"
 #include "platform/afx/afxwin.h"
 #include "scanner/resource.h"
 #include "shared/base/loadstr.h"

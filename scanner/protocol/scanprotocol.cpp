@@ -1,5 +1,5 @@
-#include "scanner/scanprotocol.h"
-#include "scanner/twainprotocol.h"
+#include "scanner/protocol/scanprotocol.h"
+#include "scanner/protocol/twainprotocol.h"
 #include <new>
 
 CScanProtocol::CScanProtocol(int kind, CProtocolErrorObject* errorSink)

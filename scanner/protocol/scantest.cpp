@@ -1,8 +1,8 @@
-#include "scanner/scantest.h"
+#include "scanner/protocol/scantest.h"
 #include "scanner/resource.h"
-#include "scanner/scanprotocol.h"
+#include "scanner/protocol/scanprotocol.h"
 #include "scanner/scansetting.h"
-#include "scanner/twaintest.h"
+#include "scanner/protocol/twaintest.h"
 #include "shared/base/loadstr.h"
 #include <memory>
 #include <new>

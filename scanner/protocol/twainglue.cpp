@@ -1,6 +1,6 @@
-#include "scanner/twainglue.h"
-#include "scanner/errorsink.h"
-#include "scanner/twainprotocol.h"
+#include "scanner/protocol/twainglue.h"
+#include "scanner/protocol/scanerrorsink.h"
+#include "scanner/protocol/twainprotocol.h"
 #include "scanner/twain/twdsm.h"
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 // protocol's error sink and its windows) and the glue image (an acquisition
 // of the layer that hands the scanned rows to the client's image sink).
 #pragma once
-#include "scanner/imagesink.h"
+#include "scanner/protocol/scanimagesink.h"
 #include "scanner/twain/twacquire.h"
 #include "scanner/twain/twscanner.h"
 

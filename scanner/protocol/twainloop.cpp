@@ -1,4 +1,4 @@
-#include "scanner/sourceloop.h"
+#include "scanner/protocol/twainloop.h"
 #include "scanner/twain/twapp.h"
 
 namespace {

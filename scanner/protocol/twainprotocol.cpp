@@ -1,7 +1,7 @@
-#include "scanner/twainprotocol.h"
-#include "scanner/imagesink.h"
-#include "scanner/sourceloop.h"
-#include "scanner/twainglue.h"
+#include "scanner/protocol/twainprotocol.h"
+#include "scanner/protocol/scanimagesink.h"
+#include "scanner/protocol/twainloop.h"
+#include "scanner/protocol/twainglue.h"
 #include "scanner/twain/twdsm.h"
 #include <cstring>
 #include <new>

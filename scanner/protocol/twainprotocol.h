@@ -1,7 +1,7 @@
 // The TWAIN protocol: the sources of the TWAIN source manager, reached
 // through the glue application (a scanner object of the TWAIN layer).
 #pragma once
-#include "scanner/scanprotocol.h"
+#include "scanner/protocol/scanprotocol.h"
 #include <memory>
 
 class CTWAINGlueApp;

@@ -1,6 +1,6 @@
-#include "scanner/twaintest.h"
+#include "scanner/protocol/twaintest.h"
 #include "scanner/resource.h"
-#include "scanner/sourceloop.h"
+#include "scanner/protocol/twainloop.h"
 #include "scanner/statusdlg.h"
 #include "shared/base/loadstr.h"
 #include <new>

@@ -4,12 +4,12 @@
 // error sink and image sink.
 #include "platform/twain/tests/twfixture.h"
 #include "scanner/doublearray.h"
-#include "scanner/errorsink.h"
-#include "scanner/scantest.h"
+#include "scanner/protocol/scanerrorsink.h"
+#include "scanner/protocol/scantest.h"
 #include "scanner/tests/storefixture.h"
 #include "scanner/twain/twdsm.h"
-#include "scanner/twainglue.h"
-#include "scanner/twainprotocol.h"
+#include "scanner/protocol/twainglue.h"
+#include "scanner/protocol/twainprotocol.h"
 #include <gmock/gmock.h>
 #include <functional>
 #include <memory>

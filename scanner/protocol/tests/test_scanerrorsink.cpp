@@ -1,6 +1,6 @@
 // The application's error sink, and the template of the resource library's
 // unsaved-settings question.
-#include "scanner/errorsink.h"
+#include "scanner/protocol/scanerrorsink.h"
 #include "scanner/resource.h"
 #include "scanner/tests/storefixture.h"
 
