@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the dial's pictures for the resource library (platform/sorvres/res):
+"""Writes the dial's pictures for the resource library (scanner/sorvres/res):
 the three faces (a full circle, the upper half, the upper right quarter) in
 the four greys the drawing kit maps to the system colours, and the two knob
 icons, a knob centred 6 pixels in from the top-left corner of a 32 x 32
@@ -78,8 +78,8 @@ def ico(path, knob, rim):
         f.write(header + image)
 
 
-bmp("platform/sorvres/res/dialfull.bmp", face(0, 360))
-bmp("platform/sorvres/res/dialhalf.bmp", face(0, 180))
-bmp("platform/sorvres/res/dialquarter.bmp", face(0, 90))
-ico("platform/sorvres/res/dialknob.ico", 1, 0)   # dark grey, black rim
-ico("platform/sorvres/res/dialknob2.ico", 4, 0)  # red, black rim
+bmp("scanner/sorvres/res/dialfull.bmp", face(0, 360))
+bmp("scanner/sorvres/res/dialhalf.bmp", face(0, 180))
+bmp("scanner/sorvres/res/dialquarter.bmp", face(0, 90))
+ico("scanner/sorvres/res/dialknob.ico", 1, 0)   # dark grey, black rim
+ico("scanner/sorvres/res/dialknob2.ico", 4, 0)  # red, black rim

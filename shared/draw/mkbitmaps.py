@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the shared library's bitmaps: the menu check marks of the resource
-library (platform/sorvres/res) and the drawing tests' colour-table cases
+library (scanner/sorvres/res) and the drawing tests' colour-table cases
 (shared/tests/res). Run from the repository's root; the files are committed."""
 import struct
 
@@ -59,8 +59,8 @@ RADIO = [
 ]
 TABLE16 = [BLACK, DARK, LIGHT, WHITE] + [BLACK] * 12
 ink = {".": 2, "#": 0}
-bmp("platform/sorvres/res/menucheck.bmp", 12, 12, 4, TABLE16, picture(CHECK, ink))
-bmp("platform/sorvres/res/menuradio.bmp", 12, 12, 4, TABLE16, picture(RADIO, ink))
+bmp("scanner/sorvres/res/menucheck.bmp", 12, 12, 4, TABLE16, picture(CHECK, ink))
+bmp("scanner/sorvres/res/menuradio.bmp", 12, 12, 4, TABLE16, picture(RADIO, ink))
 
 # 1 bit, 32 x 2: each row's bytes are 0xC0, whose run of three would read as
 # light grey were the pixels taken for colour entries.

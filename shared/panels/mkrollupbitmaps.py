@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the group windows' bitmaps of the resource library
-(platform/sorvres/res): the tree's three images and the caption buttons
+(scanner/sorvres/res): the tree's three images and the caption buttons
 (unroll, roll up, close, pin). Grey 192 is the button face, which loading maps
 to the system colours. Run from the repository's root; the files are
 committed."""
@@ -136,7 +136,7 @@ ROLLUP = [
 ]
 SELECTED = [line.replace(".", "y") for line in ROLLUP]
 
-RES = "platform/sorvres/res/"
+RES = "scanner/sorvres/res/"
 bmp(RES + "grouptree.bmp", side_by_side(side_by_side(GROUP, ROLLUP), SELECTED))
 bmp(RES + "groupunroll.bmp", side_by_side(DOWN, DOWN))
 bmp(RES + "grouprollup.bmp", side_by_side(UP, UP))
