@@ -4,9 +4,9 @@
 #include "colour/clrengine.h"
 #include "colour/resource.h"
 #include "platform/icccodes/icccodes.h"
-#include "shared/busycursor.h"
-#include "shared/bytes.h"
-#include "shared/loadstr.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/base/bytes.h"
+#include "shared/base/loadstr.h"
 
 #include <windows.h>
 

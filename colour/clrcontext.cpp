@@ -10,10 +10,10 @@
 #include "colour/clrrows.h"
 #include "colour/clrxform.h"
 #include "colour/resource.h"
-#include "shared/loadstr.h"
-#include "shared/memhandle.h"
-#include "shared/resfmt.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/memhandle.h"
+#include "shared/base/resfmt.h"
+#include "shared/dialogs/sharedcfg.h"
 
 // The context lives in one movable block, locked for its whole life.
 struct CLRColorContext {

@@ -2,8 +2,8 @@
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
-#include "shared/loadstr.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/loadstr.h"
+#include "shared/dialogs/sharedcfg.h"
 
 #include <windows.h>
 

@@ -3,10 +3,10 @@
 // the resource library's strings, the fatal error box and the busy cursor.
 #include "colour/clrcontext.h"
 #include "colour/clrplatform.h"
-#include "shared/busycursor.h"
-#include "shared/loadstr.h"
-#include "shared/msgbox.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/msgbox.h"
+#include "shared/dialogs/sharedcfg.h"
 
 #include <windows.h>
 #include <mmsystem.h>

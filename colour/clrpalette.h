@@ -7,7 +7,7 @@
 
 #include "colour/clrcolor.h"
 #include "colour/clrplatform.h"
-#include "shared/memhandle.h"
+#include "shared/base/memhandle.h"
 
 #include <stddef.h>
 #include <stdint.h>

@@ -2,9 +2,9 @@
 // multimedia file functions.
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
-#include "shared/bytes.h"
-#include "shared/loadstr.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/bytes.h"
+#include "shared/base/loadstr.h"
+#include "shared/dialogs/sharedcfg.h"
 
 #include <windows.h>
 #include <mmsystem.h>

@@ -1,7 +1,7 @@
 #include "duplex/bitmapwnd.h"
 #include "duplex/dib.h"
 #include "duplex/resource.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <new>
 
 const char CBitmapWnd::kClassName[] = "VQB_CBitmapWnd";

@@ -1,7 +1,7 @@
 #include "duplex/dupapp.h"
 #include "duplex/dupwiz.h"
 #include "duplex/resource.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <memory>
 
 static_assert(IDS_DUP_APP_TITLE == AFX_IDS_APP_TITLE,

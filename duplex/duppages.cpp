@@ -1,8 +1,8 @@
 #include "duplex/duppages.h"
 #include "duplex/testprint.h"
 #include "platform/afx/afxgdi.h"
-#include "shared/loadstr.h"
-#include "shared/winutils.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/winutils.h"
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,9 +1,9 @@
 #include "duplex/dupwiz.h"
 #include "duplex/duppages.h"
 #include "duplex/resource.h"
-#include "shared/loadstr.h"
-#include "shared/sharedcfg.h"
-#include "shared/utils.h"
+#include "shared/base/loadstr.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/utils.h"
 #include <cstring>
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 #include "duplex/resource.h"
 #include "platform/afx/afxgdi.h"
 #include "platform/afx/afxwin.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <winspool.h>
 #include <float.h>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "scanner/cfgsection.h"
 #include "platform/afx/afxhandle.h"
-#include "shared/codepage.h"
+#include "shared/base/codepage.h"
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>

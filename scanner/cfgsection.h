@@ -4,7 +4,7 @@
 // rewrite of the whole file) of every value.
 #pragma once
 #include <windows.h>
-#include "shared/utils.h"
+#include "shared/base/utils.h"
 #include <functional>
 #include <string>
 #include <utility>

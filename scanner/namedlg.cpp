@@ -1,7 +1,7 @@
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"
-#include "shared/ctxhelp.h"
-#include "shared/loadstr.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/base/loadstr.h"
 
 BEGIN_MESSAGE_MAP(CNameDlg, CDialog)
     ON_WM_HELPINFO()

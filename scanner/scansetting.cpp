@@ -1,7 +1,7 @@
 #include "scanner/scansetting.h"
-#include "shared/loadstr.h"
-#include "shared/sharedcfg.h"
-#include "shared/utils.h"
+#include "shared/base/loadstr.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/utils.h"
 #include <climits>
 #include <cmath>
 #include <cstdio>

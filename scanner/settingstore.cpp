@@ -1,12 +1,12 @@
 #include "scanner/settingstore.h"
-#include "scanner/errorsink.h"
+#include "scanner/protocol/scanerrorsink.h"
 #include "scanner/resource.h"
-#include "scanner/scanprotocol.h"
+#include "scanner/protocol/scanprotocol.h"
 #include "scanner/scansetting.h"
-#include "scanner/scantest.h"
+#include "scanner/protocol/scantest.h"
 #include "scanner/sorvane.h"
 #include "scanner/warnunsaveddlg.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <new>
 #include <string>
 #include <unordered_set>

@@ -5,12 +5,12 @@
 #include "scanner/scansetting.h"
 #include "scanner/settingstore.h"
 #include "scanner/sorvane.h"
-#include "shared/busycursor.h"
-#include "shared/ctxhelp.h"
-#include "shared/loadstr.h"
-#include "shared/numbox.h"
-#include "shared/sharedcfg.h"
-#include "shared/units.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/dialogs/ctxhelp.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numbox.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/units.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "scanner/statusdlg.h"
 #include "scanner/resource.h"
-#include "shared/codepage.h"
-#include "shared/loadstr.h"
+#include "shared/base/codepage.h"
+#include "shared/base/loadstr.h"
 #include <commctrl.h>
 #include <string>
 

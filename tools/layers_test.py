@@ -87,12 +87,12 @@ class LayerCheck(unittest.TestCase):
             "platform/afx/afxwin.h": "#pragma once\n",
             "shared/bytes.h": "#pragma once\n",
             "shared/msgbox.h": '#pragma once\n#include "platform/afx/afxwin.h"\n',
-            "colour/clrcolor.h": '#pragma once\n#include "shared/bytes.h"\n',
+            "colour/clrcolor.h": '#pragma once\n#include "shared/base/bytes.h"\n',
             "raster/core/imgkernel.h": '#pragma once\n#include "colour/clrcolor.h"\n',
             "raster/fill/fillops.h": '#pragma once\n#include "raster/core/imgkernel.h"\n',
             "scanner/twain/profilename.h": "#pragma once\n",
             "scanner/scansetting.h": '#pragma once\n#include "scanner/twain/profilename.h"\n'
-                                     '#include "shared/msgbox.h"\n',
+                                     '#include "shared/base/msgbox.h"\n',
             "scanner/tests/test_store.cpp": '#include "scanner/scansetting.h"\n#include "raster/fill/fillops.h"\n',
             "platform/afx/CMakeLists.txt": "add_library(afx STATIC a.cpp)\n"
                                            "target_link_libraries(afx PUBLIC comctl32 user32 kernel32)\n",

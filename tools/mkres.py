@@ -134,7 +134,7 @@ def scanning(x, y, f, width=64, height=40, frames=8):
 def main(root):
     root = Path(root)
     (root / "scanner/res/sorvane.ico").write_bytes(ico([32, 16], scanner_icon))
-    (root / "platform/sorvres/res/numboxdrag.cur").write_bytes(cur((15, 15), updown_cursor))
+    (root / "scanner/sorvres/res/numboxdrag.cur").write_bytes(cur((15, 15), updown_cursor))
     (root / "scanner/res/scanning.avi").write_bytes(avi(64, 40, 8, scanning))
 
 

@@ -4,7 +4,7 @@
 #include "colour/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 
 #include <gtest/gtest.h>
 

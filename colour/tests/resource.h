@@ -1,3 +1,3 @@
 #pragma once
-#include "shared/resfmt.h"
+#include "shared/base/resfmt.h"
 #define IDR_COLOUR_HEADER 400  // colour/resource.h

@@ -10,8 +10,8 @@
 #include "colour/clrxform.h"
 #include "colour/resource.h"
 #include "colour/tests/colourtree.h"
-#include "shared/loadstr.h"
-#include "shared/memhandle.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/memhandle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

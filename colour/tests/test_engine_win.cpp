@@ -7,7 +7,7 @@
 #include "colour/resource.h"
 #include "colour/tests/cielab.h"
 #include "colour/tests/colourtree.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

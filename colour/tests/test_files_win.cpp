@@ -6,8 +6,8 @@
 #include "colour/tests/resource.h"
 #include "colour/tools/clrbooks.h"
 #include "colour/clrinks.h"
-#include "shared/busycursor.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/busycursor.h"
+#include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 
 #include <gmock/gmock.h>

@@ -3,7 +3,7 @@
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
 #include "colour/tests/colourtree.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // configuration of the test's own, loaded afresh.
 #pragma once
 #include <gtest/gtest.h>
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 #include <windows.h>
 #include <string>

@@ -6,7 +6,7 @@
 #include "duplex/resource.h"
 #include "duplex/testprint.h"
 #include "duplex/tests/wizdriver.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include "tools/testkit/testprinter.h"
 #include <functional>
 #include <thread>

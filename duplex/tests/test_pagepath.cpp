@@ -5,7 +5,7 @@
 #include "duplex/dupwiz.h"
 #include "duplex/resource.h"
 #include "duplex/tests/dupfixture.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 #include <cstring>
 

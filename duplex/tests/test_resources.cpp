@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include "duplex/resource.h"
 #include "duplex/tests/resource.h"
-#include "shared/resource.h"
+#include "shared/base/resource.h"
 #include "tools/testkit/testkit.h"
 #include <windows.h>
 #include <string>

@@ -4,8 +4,8 @@
 //     bench_store [COUNT...]      (10 500 5000 when none are given)
 #include "scanner/scansetting.h"
 #include "scanner/sorvane.h"
-#include "shared/loadstr.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/loadstr.h"
+#include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 #include <cstdio>
 #include <cstdlib>

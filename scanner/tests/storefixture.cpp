@@ -1,8 +1,8 @@
 #include "scanner/tests/storefixture.h"
 #include "scanner/resource.h"
-#include "shared/loadstr.h"
-#include "shared/numbox.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numbox.h"
+#include "shared/dialogs/sharedcfg.h"
 
 using namespace testkit;
 

@@ -3,9 +3,9 @@
 // protocols and a fake scanner test in place of the TWAIN ones.
 #pragma once
 #include <gtest/gtest.h>
-#include "scanner/scanprotocol.h"
+#include "scanner/protocol/scanprotocol.h"
 #include "scanner/scansetting.h"
-#include "scanner/scantest.h"
+#include "scanner/protocol/scantest.h"
 #include "scanner/settingstore.h"
 #include "scanner/sorvane.h"
 #include "tools/testkit/testkit.h"

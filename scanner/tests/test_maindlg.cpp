@@ -7,9 +7,9 @@
 #include "scanner/statusdlg.h"
 #include "scanner/tests/listkit.h"
 #include "scanner/tests/storefixture.h"
-#include "shared/loadstr.h"
-#include "shared/numbox.h"
-#include "shared/sharedcfg.h"
+#include "shared/base/loadstr.h"
+#include "shared/controls/numbox.h"
+#include "shared/dialogs/sharedcfg.h"
 #include <gmock/gmock.h>
 #include <commctrl.h>
 #include <algorithm>

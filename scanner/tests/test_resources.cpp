@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include "scanner/resource.h"
 #include "scanner/tests/resource.h"
-#include "shared/resource.h"
+#include "shared/base/resource.h"
 #include "tools/testkit/dlgtexts.h"
 #include "tools/testkit/testkit.h"
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 // The setting records and "sorvane.cfg" through the system's profile functions.
 #include "scanner/tests/storefixture.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 #include <algorithm>
 #include <climits>
 #include <cmath>

@@ -2,7 +2,7 @@
 // as the suite starts it, its boxes are answered from outside.
 #include <gtest/gtest.h>
 #include "scanner/resource.h"
-#include "shared/resource.h"
+#include "shared/base/resource.h"
 #include "tools/testkit/testkit.h"
 #include "scanner/launchtoken.h"
 #include "scanner/tests/colourconfig.h"

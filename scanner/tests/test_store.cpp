@@ -3,7 +3,7 @@
 // scanner test, against "sorvane.cfg" through the profile functions.
 #include "scanner/resource.h"
 #include "scanner/tests/storefixture.h"
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include <algorithm>
 #include <set>
 

@@ -2,7 +2,7 @@
 #include "platform/twain/twitem.h"
 #include "scanner/twain/profilename.h"
 #include "scanner/twain/twcontainer.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "shared/listman.h"
-#include "shared/units.h"
+#include "shared/base/listman.h"
+#include "shared/base/units.h"
 
 // The native library leaves the fatal error box to its program; nothing here
 // should raise one.

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/resource.h"
-#include "shared/sharedcfg.h"
-#include "shared/utils.h"
+#include "shared/base/resource.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/utils.h"
 #include "shared/fuzz/pathtext.h"
 #include "tools/fuzz/fuzzcheck.h"
 #include "tools/fuzz/shim/shimctl.h"

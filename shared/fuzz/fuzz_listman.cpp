@@ -16,7 +16,7 @@
 #include <map>
 #include <vector>
 
-#include "shared/listman.h"
+#include "shared/base/listman.h"
 #include "tools/fuzz/fuzzcheck.h"
 
 // Natively the linking program supplies the fault box.

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/utils.h"
+#include "shared/base/utils.h"
 #include "shared/fuzz/pathtext.h"
-#include "shared/winutils.h"
+#include "shared/base/winutils.h"
 #include "tools/fuzz/fuzzcheck.h"
 #include "tools/fuzz/shim/shimctl.h"
 

@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "shared/units.h"
+#include "shared/base/units.h"
 #include "tools/fuzz/fuzzcheck.h"
 
 // Natively the linking program supplies the fault box; a unit the functions

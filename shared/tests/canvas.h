@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "shared/loadstr.h"
+#include "shared/base/loadstr.h"
 #include "tools/testkit/testkit.h"
 
 namespace drawtest {

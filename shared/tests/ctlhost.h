@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "shared/libinit.h"
+#include "shared/dialogs/libinit.h"
 #include "shared/tests/canvas.h"
-#include "shared/uifont.h"
+#include "shared/draw/uifont.h"
 
 namespace ctltest {
 

@@ -1,12 +1,12 @@
 #include "shared/tests/fatal_boxes.h"
-#include "shared/msgbox.h"
+#include "shared/base/msgbox.h"
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
 #ifdef _WIN32
-#include "shared/loadstr.h"
-#include "shared/resource.h"
+#include "shared/base/loadstr.h"
+#include "shared/base/resource.h"
 #include "tools/testkit/testkit.h"
 
 struct FatalBoxes::Watch {

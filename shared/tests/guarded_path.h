@@ -2,7 +2,7 @@
 #pragma once
 #include <string.h>
 
-#include "shared/utils.h"
+#include "shared/base/utils.h"
 
 // A path buffer followed by guard bytes that no function may touch.
 struct GuardedPath {

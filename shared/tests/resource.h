@@ -2,7 +2,7 @@
 // library "testres.dll" and the test program's module, which string loading
 // falls back to.
 #pragma once
-#include "shared/resfmt.h"
+#include "shared/base/resfmt.h"
 
 // Module: testres.dll
 // Ten strings of the longest length a ring slot holds, one letter each ("a"
@@ -34,7 +34,7 @@
 #define IDS_TEST_PROGRAM_ONLY 200
 #define IDS_TEST_FORMAT 300  // a name, a count, a rest, a mark, a share
 HALVO_RESOURCE_FORMAT(IDS_TEST_FORMAT, "sducf")
-// Bitmaps of the drawing kit's tests (shared/mkbitmaps.py writes them).
+// Bitmaps of the drawing kit's tests (shared/draw/mkbitmaps.py writes them).
 #define IDB_TEST_BITS1 500        // 1 bit, 32 x 2, rows of 0xC0 bytes
 #define IDB_TEST_BITS4_SHORT 501  // 4 bits, a table of 3 entries
 #define IDB_TEST_BITS8 502        // 8 bits, black at entries 0 and 20
@@ -42,7 +42,7 @@ HALVO_RESOURCE_FORMAT(IDS_TEST_FORMAT, "sducf")
 #define IDB_TEST_BITS24_CUT 504   // 24 bits, pixels cut short
 #define IDB_TEST_FACE16 505       // 16 x 16 face: white top row, black square
 // The resource headers as text, for the test that checks them.
-#define IDR_SHARED_HEADER 400        // shared/resource.h
+#define IDR_SHARED_HEADER 400        // shared/base/resource.h
 #define IDR_SHARED_TESTS_HEADER 401  // shared/tests/resource.h
 // The numeric box's test dialog: a label, a box of one line's height, a tall
 // box whose band is several pixels high, a default button other than OK.

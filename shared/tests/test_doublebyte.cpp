@@ -8,14 +8,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "shared/codepage.h"
-#include "shared/loadstr.h"
-#include "shared/ownermenu.h"
-#include "shared/rollup.h"
-#include "shared/rollupcmd.h"
-#include "shared/sharedcfg.h"
-#include "shared/utils.h"
-#include "shared/winutils.h"
+#include "shared/base/codepage.h"
+#include "shared/base/loadstr.h"
+#include "shared/draw/ownermenu.h"
+#include "shared/panels/rollup.h"
+#include "shared/panels/rollupcmd.h"
+#include "shared/dialogs/sharedcfg.h"
+#include "shared/base/utils.h"
+#include "shared/base/winutils.h"
 #include "shared/tests/canvas.h"
 #include "shared/tests/guarded_path.h"
 #include "shared/tests/resource.h"

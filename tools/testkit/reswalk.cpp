@@ -1,6 +1,6 @@
 #include "tools/testkit/reswalk.h"
-#include "shared/bytes.h"
-#include "shared/resfmt.h"
+#include "shared/base/bytes.h"
+#include "shared/base/resfmt.h"
 #include <cctype>
 #include <cstdlib>
 #include <set>

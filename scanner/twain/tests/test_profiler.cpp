@@ -4,7 +4,7 @@
 // of a run whose driver killed the process, cancels, and the section names.
 #include "scanner/twain/tests/acquirekit.h"
 #include "scanner/twain/twprofiler.h"
-#include "shared/sharedcfg.h"
+#include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
 #include <gmock/gmock.h>
 

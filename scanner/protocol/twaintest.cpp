@@ -1,0 +1,238 @@
+#include "scanner/protocol/twaintest.h"
+#include "scanner/resource.h"
+#include "scanner/protocol/twainloop.h"
+#include "scanner/statusdlg.h"
+#include "shared/base/loadstr.h"
+#include <new>
+#include <string>
+
+namespace {
+HWND MainWindow() {
+    CWnd* main = AfxGetMainWnd();
+    return main && IsWindow(main->m_hWnd) ? main->m_hWnd : nullptr;
+}
+}  // namespace
+
+// ---- CTWAINImage -----------------------------------------------------------------
+
+CTWAINImage& TheTestImage() {
+    static CTWAINImage image;
+    return image;
+}
+
+void CTWAINImage::OnFileImage(const char* path) {
+    if (path) DeleteFileA(path);
+}
+
+void CTWAINImage::OnNativeImage(HGLOBAL dib) {
+    // The test scan's image is discarded.
+    CGlobalMemory discarded(dib);
+}
+
+int CTWAINImage::CanAcceptImage() {
+    int take = m_firstImage;
+    m_firstImage = 0;
+    return take;
+}
+
+int CTWAINImage::IsCancelled() { return m_status ? m_status->IsCancelled() : 0; }
+
+void CTWAINImage::Reset(CTwDataSource* source) {
+    m_failed = 0;
+    m_firstImage = 1;
+    m_status = nullptr;
+    if (source) {
+        SetDataSource(source);
+        // A cancel of an earlier test would hide this one's failure.
+        source->SetCancelled(0);
+    }
+}
+
+void CTWAINImage::Detach() {
+    if (!m_ownsSource) m_source = nullptr;
+    m_status = nullptr;
+}
+
+// ---- CTWAINConfigApp -------------------------------------------------------------
+
+CTWAINConfigApp::CTWAINConfigApp() : CHalvoScanner(true) {
+    // The test opens the source around the whole profile: reading the
+    // capabilities must not close it.
+    SetKeepSourceOpen(1);
+}
+
+HWND CTWAINConfigApp::GetParentWindow() { return MainWindow(); }
+
+CTwainImageAcquire* CTWAINConfigApp::GetImageAcquire() {
+    TheTestImage().Reset(GetDataSource());
+    return &TheTestImage();
+}
+
+void CTWAINConfigApp::OnImagesDone(CTwainImageAcquire*) {
+    if (m_dataSource && CTwDsm::GetState() > 4) m_dataSource->CloseAll();
+    m_transferFinished = 1;
+    m_transferSucceeded = !TheTestImage().HasFailed() && !m_transferFailed ? 1 : 0;
+}
+
+void CTWAINConfigApp::OnSourceEnabled() {
+    HWND parent = GetParentWindow();
+    if (parent && IsWindowEnabled(parent)) {
+        EnableWindow(parent, FALSE);
+        m_parentDisabled = 1;
+    }
+    m_transferFinished = m_transferFailed = m_transferSucceeded = 0;
+}
+
+void CTWAINConfigApp::OnSourceDisabled() {
+    HWND parent = GetParentWindow();
+    if (parent) EnableWindow(parent, TRUE);
+    m_parentDisabled = 0;
+}
+
+CTwProfiler* CTWAINConfigApp::CreateProfiler() {
+    m_configProfiler = new (std::nothrow) CTWAINConfigProfiler(this);
+    return m_configProfiler;
+}
+
+// ---- CTWAINConfigProfiler --------------------------------------------------------
+
+CTWAINConfigProfiler::~CTWAINConfigProfiler() { EndProgress(); }
+
+void CTWAINConfigProfiler::GetDefaultOpticalResolution(float& x, float& y) {
+    switch (m_settingScanType) {
+        case 0:
+        case 3:
+            x = y = 300;
+            break;
+        case 2:
+            x = y = 1200;
+            break;
+        default:
+            x = y = 600;
+            break;
+    }
+}
+
+void CTWAINConfigProfiler::GetDefaultBedSize(float& width, float& height) {
+    width = 8.5f;
+    height = 11.0f;
+}
+
+bool CTWAINConfigProfiler::ShowFailure(TW_UINT16 msg, UINT testText) {
+    UINT what = msg == MSG_GET   ? IDS_TEST_GET_FAILED
+                : msg == MSG_SET ? IDS_TEST_SET_FAILED
+                                 : IDS_TEST_OTHER_FAILED;
+    const std::string whatText = LoadStr(what);
+    const std::string testName = LoadStr(testText);
+    AfxMessageBox(FormatResource<IDS_TEST_FAILED>(whatText.c_str(), testName.c_str()).c_str(), MB_OK);
+    return false;
+}
+
+bool CTWAINConfigProfiler::OnLayoutTestFailure(TW_UINT16 msg) { return ShowFailure(msg, IDS_TEST_LAYOUT); }
+bool CTWAINConfigProfiler::OnResolutionTestFailure(TW_UINT16 msg) {
+    return ShowFailure(msg, IDS_TEST_RESOLUTION);
+}
+bool CTWAINConfigProfiler::OnTestFailure(TW_UINT16 msg) { return ShowFailure(msg, IDS_TEST_GENERAL); }
+bool CTWAINConfigProfiler::OnPixelTypeTestFailure(TW_UINT16 msg) {
+    return ShowFailure(msg, IDS_TEST_PIXEL_TYPES);
+}
+
+int CTWAINConfigProfiler::IsCancelled() {
+    if (m_declined || m_stopped || m_scanCancelled) return 1;
+    return m_status ? m_status->IsCancelled() : 0;
+}
+
+void CTWAINConfigProfiler::Stop() {
+    m_stopped = 1;
+    // The transfer under way asks the status dialog.
+    if (m_status && m_status->m_hWnd) m_status->Cancel();
+}
+
+void CTWAINConfigProfiler::BeginProgress() {
+    EndProgress();
+    CStatusDialog* dialog = new (std::nothrow) CStatusDialog(AfxGetMainWnd());
+    if (dialog && !dialog->Create()) {
+        delete dialog;
+        dialog = nullptr;
+    }
+    m_status = dialog;
+}
+
+UINT TestStepTextId(int step) {
+    switch (step) {
+        case 0:
+            return IDS_TEST_STEP_FEEDER;
+        case 1:
+        case 3:
+            return IDS_TEST_STEP_OPTICAL;
+        case 2:
+        case 4:
+            return IDS_TEST_STEP_BED;
+        case 5:
+            return IDS_TEST_PIXEL_TYPES;
+        case 6:
+            return IDS_TEST_RESOLUTION;
+        case 7:
+            return IDS_TEST_LAYOUT;
+        case 8:
+            return IDS_TEST_SCAN;
+        default:
+            return 0;
+    }
+}
+
+void CTWAINConfigProfiler::SetProgress(int percent, int step) {
+    if (!m_status) return;
+    UINT id = TestStepTextId(step);
+    const std::string stepText = id ? LoadStr(id) : "";
+    m_status->SetStatusText(FormatResource<IDS_TEST_STEP>(stepText.c_str()).c_str());
+    m_status->SetPercent(percent);
+}
+
+void CTWAINConfigProfiler::EndProgress() {
+    if (!m_status) return;
+    TheTestImage().SetStatusDialog(nullptr);
+    if (m_status->m_hWnd) m_status->DestroyWindow();
+    delete m_status;
+    m_status = nullptr;
+}
+
+int CTWAINConfigProfiler::AskAfterCrash() {
+    return AfxMessageBox(LoadStr(IDS_TEST_CRASHED), MB_YESNO | MB_ICONQUESTION) == IDYES ? 0 : 2;
+}
+
+void CTWAINConfigProfiler::AskStart() {
+    m_declined = 0;
+    if (m_stopped) return;
+    const std::string text = LoadStr(IDS_TEST_START);
+    const std::string caption = LoadStr(IDS_SORVANE_CAPTION);
+    int answer = ::MessageBoxA(MainWindow(), text.c_str(), caption.c_str(),
+                               MB_YESNO | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+    if (answer != IDYES) m_declined = 1;
+}
+
+int CTWAINConfigProfiler::RunScanTest() {
+    CTWAINConfigApp& scanner = *m_scanner;
+    int result = 0;
+    // The bed, frame, resolution and pixel type of the test scan.
+    if (scanner.PrepareTestScan() && scanner.EnableSource(false)) {
+        if (scanner.AreIndicatorsOff()) {
+            BeginProgress();
+            SetProgress(0, 8);
+            TheTestImage().SetStatusDialog(m_status);
+        }
+        SourceLoopEnd end = RunSourceLoop(
+            scanner, [&] { return scanner.IsTransferFinished() != 0; }, [&] { return IsCancelled() != 0; });
+        // Cancel before the transfer began counts as a cancelled transfer:
+        // no warning follows a scan the user stopped.
+        if (end == SourceLoopEnd::Cancelled && scanner.GetDataSource())
+            scanner.GetDataSource()->SetCancelled(1);
+        result = scanner.HasTransferSucceeded();
+        if (end == SourceLoopEnd::Cancelled || end == SourceLoopEnd::Quit ||
+            TheTestImage().IsSourceCancelled() || IsCancelled())
+            m_scanCancelled = 1;
+    }
+    TheTestImage().SetStatusDialog(nullptr);
+    EndProgress();
+    return result;
+}
