@@ -42,9 +42,9 @@ LAYER_OF_FOLDER = {
 LAYER_OF_FILE = {
     # The platform-free part of the shared library below every window: the
     # byte readers, the memory handles and the checked resource formats.
-    "shared/bytes.h": "shared.base",
-    "shared/memhandle.*": "shared.base",
-    "shared/resfmt.h": "shared.base",
+    "shared/base/bytes.h": "shared.base",
+    "shared/base/memhandle.*": "shared.base",
+    "shared/base/resfmt.h": "shared.base",
     # The colour library's records, converters and parsers, which the raster
     # engine uses.
     "colour/clrcolor.*": "colour.base",
