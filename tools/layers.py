@@ -34,7 +34,7 @@ LAYER_OF_FOLDER = {
     "platform/sprof": "sprof",
     "platform/twain": "twainstandins",
     "platform/icccodes": "icccodes",
-    "platform/sorvres": "sorvres",
+    "scanner/sorvres": "sorvres",
     "platform/twain/dsm": "twainstandins",
     "tools/testkit": "tests",
     "tools/fuzz": "tests",
