@@ -156,24 +156,21 @@ const void* CTwainRange::Field(TW_UINT32 offset) const {
 
 // ---- TW_CAPABILITY ---------------------------------------------------------------
 
-CTwCapability::~CTwCapability() { delete m_container; }
-
 int CTwCapability::Attach(TW_CAPABILITY* cap) {
-    delete m_container;
-    m_container = nullptr;
+    m_container.reset();
     if (!cap || !cap->hContainer) return 0;
     switch (cap->ConType) {
         case TWON_ARRAY:
-            m_container = new CTwainArray(cap->hContainer);
+            m_container = std::make_unique<CTwainArray>(cap->hContainer);
             break;
         case TWON_ENUMERATION:
-            m_container = new CTwainEnumeration(cap->hContainer);
+            m_container = std::make_unique<CTwainEnumeration>(cap->hContainer);
             break;
         case TWON_ONEVALUE:
-            m_container = new CTwainOneValue(cap->hContainer);
+            m_container = std::make_unique<CTwainOneValue>(cap->hContainer);
             break;
         case TWON_RANGE:
-            m_container = new CTwainRange(cap->hContainer);
+            m_container = std::make_unique<CTwainRange>(cap->hContainer);
             break;
         default: {
             // No container of the kind: the block goes all the same.

@@ -9,6 +9,7 @@
 #include "platform/afx/afxhandle.h"
 #include "platform/afx/afxwin.h"
 #include "platform/twain/twitem.h"
+#include <memory>
 #include <vector>
 
 // One item as an int or a float (see the crackers); false for a type
@@ -116,17 +117,17 @@ private:
 class CTwCapability {
 public:
     CTwCapability() = default;
-    virtual ~CTwCapability();
+    virtual ~CTwCapability() = default;
     CTwCapability(const CTwCapability&) = delete;
     CTwCapability& operator=(const CTwCapability&) = delete;
 
     // 0 for null, a missing handle or another container type (whose
     // memory is freed: the application owns what a source returns).
     int Attach(TW_CAPABILITY* cap);
-    CTwainContainer* Container() const { return m_container; }
+    CTwainContainer* Container() const { return m_container.get(); }
 
 private:
-    CTwainContainer* m_container = nullptr;
+    std::unique_ptr<CTwainContainer> m_container;
 };
 
 // A query record: Cap = cap, ConType = TWON_DONTCARE16, no container.
