@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/bytes.h"
+
 namespace sprof {
 namespace write {
 
 namespace {
 
-void Be16(Bytes* b, unsigned v) {
-    b->push_back(static_cast<uint8_t>(v >> 8));
-    b->push_back(static_cast<uint8_t>(v));
-}
-void Be32(Bytes* b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b->push_back(static_cast<uint8_t>(v >> s));
-}
-void PutBe32(Bytes* b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+// A wider value keeps its low 16 bits.
+void Be16(Bytes* b, unsigned v) { halvo::AppendBe16(b, static_cast<uint16_t>(v)); }
+void Be32(Bytes* b, uint32_t v) { halvo::AppendBe32(b, v); }
+void PutBe32(Bytes* b, size_t at, uint32_t v) { halvo::PutBe32(b->data() + at, v); }
 void S15F16(Bytes* b, double v) {
     Be32(b, static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 65536.0))));
 }
