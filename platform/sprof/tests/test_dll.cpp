@@ -16,15 +16,10 @@
 
 namespace {
 
-const char* const kNames[27] = {"SpTerminate",          "SpEvaluate",         "SpXformGet",
-                                "SpProfileLoadProfile", "SpCombineXforms",    "SpXformCreateFromData",
-                                "SpInitialize",         "SpInitializeEx",     "SpProfileFree",
-                                "SpInitThread",         "SpTermThread",       "SpTagFree",
-                                "SpTagGetById",         "SpProfileGetHeader", "SpProfileSaveProfile",
-                                "SpGetErrorText",       "SpXformFree",        "SpGetInfo",
-                                "SpProfileSetHeader",   "SpTagSet",           "SpProfileSaveToDiskEx",
-                                "SpProfileCreate",      "SpXformSetData",     "SpXformGenerateDisplay",
-                                "SpProfileSaveToDisk",  "SpXformSet",         "SpXformGetDesc"};
+#define SPROF_ENTRY_NAME(name, called, params) #name,
+const char* const kNames[] = {SP_ENTRIES(SPROF_ENTRY_NAME)};
+#undef SPROF_ENTRY_NAME
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == 27, "the engine has 27 entries");
 
 std::string Fixture(const char* name) { return std::string(SPROF_FIXTURES_DIR) + name; }
 
