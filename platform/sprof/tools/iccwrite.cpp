@@ -82,7 +82,7 @@ Bytes Profile(const Header& h, const std::vector<Tag>& tags) {
     const uint16_t date[6] = {2024, 1, 1, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
         p[24 + 2 * i] = static_cast<uint8_t>(date[i] >> 8), p[25 + 2 * i] = static_cast<uint8_t>(date[i]);
-    at(36, 0x61637370);  // 'acsp'
+    at(36, halvo::FourCC("acsp"));
     at(64, h.intent);
     for (int i = 0; i < 3; ++i) at(68 + 4 * i, static_cast<uint32_t>(std::lround(kD50[i] * 65536.0)));
     at(80, h.creator);
@@ -94,7 +94,7 @@ Bytes Profile(const Header& h, const std::vector<Tag>& tags) {
         size_t offset = p.size();
         if (i > 0 && tags[i].bytes == tags[i - 1].bytes) {
             uint32_t before = 0;
-            for (int k = 0; k < 4; ++k) before = before << 8 | p[table + 12 * (i - 1) + 4 + k];
+            halvo::ByteView(p.data(), p.size()).Be32(table + 12 * (i - 1) + 4, &before);
             offset = before;
         } else {
             p.insert(p.end(), tags[i].bytes.begin(), tags[i].bytes.end());
