@@ -7,35 +7,12 @@
 
 #include "platform/sprof/sprof.h"
 
-// The engine's entries, bound by name.
+// The engine's entries, bound by name: a pointer an entry, in the order of
+// the engine's list.
 struct CLREngineApi {
-    SpStatus(SPAPI* SpTerminate)(SpEngine*);
-    SpStatus(SPAPI* SpEvaluate)(SpXform, const SpBuffer*, const SpBuffer*, uint32_t, uint32_t);
-    SpStatus(SPAPI* SpXformGet)(SpProfile, uint32_t, uint32_t, SpXform*);
-    SpStatus(SPAPI* SpProfileLoadProfile)(SpEngine, const char*, uint32_t, SpProfile*);
-    SpStatus(SPAPI* SpCombineXforms)(uint32_t, const SpXform*, SpXform*, uint32_t*, uint32_t, uint32_t);
-    SpStatus(SPAPI* SpXformCreateFromData)(uint32_t, const void*, SpXform*);
-    SpStatus(SPAPI* SpInitialize)(SpEngine*, uint32_t, uint32_t);
-    SpStatus(SPAPI* SpInitializeEx)(SpEngine*, uint32_t, uint32_t, const SpInitPair*);
-    SpStatus(SPAPI* SpProfileFree)(SpProfile*);
-    SpStatus(SPAPI* SpInitThread)(SpEngine, uint32_t, uint32_t);
-    SpStatus(SPAPI* SpTermThread)(SpEngine);
-    SpStatus(SPAPI* SpTagFree)(SpTag**);
-    SpStatus(SPAPI* SpTagGetById)(SpProfile, uint32_t, SpTag**);
-    SpStatus(SPAPI* SpProfileGetHeader)(SpProfile, SpHeader*);
-    SpStatus(SPAPI* SpProfileSaveProfile)(SpProfile, const char*);
-    SpStatus(SPAPI* SpGetErrorText)(SpStatus, char*, uint32_t);
-    SpStatus(SPAPI* SpXformFree)(SpXform*);
-    SpStatus(SPAPI* SpGetInfo)(SpEngine, uint32_t, void*);
-    SpStatus(SPAPI* SpProfileSetHeader)(SpProfile, const SpHeader*);
-    SpStatus(SPAPI* SpTagSet)(SpProfile, const SpTag*);
-    SpStatus(SPAPI* SpProfileSaveToDiskEx)(SpProfile, const char*, uint32_t);
-    SpStatus(SPAPI* SpProfileCreate)(SpEngine, SpProfile*);
-    SpStatus(SPAPI* SpXformSetData)(SpXform, uint32_t, const void*);
-    SpStatus(SPAPI* SpXformGenerateDisplay)(SpProfile, uint32_t, SpXform*);
-    SpStatus(SPAPI* SpProfileSaveToDisk)(SpProfile, const char*);
-    SpStatus(SPAPI* SpXformSet)(SpXform, uint32_t, const void*);
-    SpStatus(SPAPI* SpXformGetDesc)(SpXform, char*, uint32_t);
+#define CLR_ENGINE_POINTER(name, called, params) SpStatus(SPAPI* name) params;
+    SP_ENTRIES(CLR_ENGINE_POINTER)
+#undef CLR_ENGINE_POINTER
 };
 
 // The error a library that cannot be loaded counts as.

@@ -22,24 +22,13 @@ DWORD g_startThread = 0;
 CRITICAL_SECTION g_lock;
 bool g_lockMade = false;
 
-// The names in the order of CLREngineApi's fields.
-const char* const kNames[] = {"SpTerminate",          "SpEvaluate",         "SpXformGet",
-                              "SpProfileLoadProfile", "SpCombineXforms",    "SpXformCreateFromData",
-                              "SpInitialize",         "SpInitializeEx",     "SpProfileFree",
-                              "SpInitThread",         "SpTermThread",       "SpTagFree",
-                              "SpTagGetById",         "SpProfileGetHeader", "SpProfileSaveProfile",
-                              "SpGetErrorText",       "SpXformFree",        "SpGetInfo",
-                              "SpProfileSetHeader",   "SpTagSet",           "SpProfileSaveToDiskEx",
-                              "SpProfileCreate",      "SpXformSetData",     "SpXformGenerateDisplay",
-                              "SpProfileSaveToDisk",  "SpXformSet",         "SpXformGetDesc"};
-static_assert(sizeof(kNames) / sizeof(kNames[0]) == 27, "27 entries");
-static_assert(sizeof(CLREngineApi) == 27 * sizeof(void*), "one pointer an entry, in the names' order");
-
 // The entries the library calls; a library without one of them is no engine.
 bool CallsAreBound(const CLREngineApi& a) {
-    return a.SpTerminate && a.SpEvaluate && a.SpXformGet && a.SpProfileLoadProfile && a.SpCombineXforms &&
-           a.SpXformCreateFromData && a.SpInitializeEx && a.SpProfileFree && a.SpInitThread &&
-           a.SpTermThread && a.SpTagFree && a.SpTagGetById && a.SpProfileGetHeader && a.SpXformFree;
+    bool bound = true;
+#define CLR_ENGINE_CALLED(name, called, params) bound = bound && (!(called) || a.name);
+    SP_ENTRIES(CLR_ENGINE_CALLED)
+#undef CLR_ENGINE_CALLED
+    return bound;
 }
 
 // "X:\..." or "\\server\...".
@@ -84,8 +73,10 @@ int CLRLoadProfileEngine() {
     // it, never an engine of the current directory.
     g_library = LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!g_library) return 0;
-    void** slots = reinterpret_cast<void**>(&g_api);
-    for (int i = 0; i < 27; ++i) slots[i] = reinterpret_cast<void*>(GetProcAddress(g_library, kNames[i]));
+#define CLR_ENGINE_BIND(name, called, params) \
+    g_api.name = reinterpret_cast<decltype(g_api.name)>(GetProcAddress(g_library, #name));
+    SP_ENTRIES(CLR_ENGINE_BIND)
+#undef CLR_ENGINE_BIND
     if (!CallsAreBound(g_api)) {
         Unload();
         return 0;

@@ -10,7 +10,7 @@
 #include "colour/tests/cielab.h"
 #include "colour/tests/corehost.h"
 #include "colour/tests/fakesystem.h"
-#include "platform/sprof/core/bytes.h"
+#include "shared/base/bytes.h"
 #include "platform/sprof/tools/iccwrite.h"
 
 #include <gmock/gmock.h>
@@ -490,10 +490,10 @@ TEST_F(EngineRows, TheLabTypesThroughLabCCGiveTheColoursOfTheirDefinitions) {
             w::Lut identity;
             identity.b = {w::Curve(), w::Curve(), w::Curve()};
             w::Header h;
-            h.deviceClass = sprof::Sig("abst");
-            h.colourSpace = h.pcs = sprof::Sig("Lab ");
-            host.profiles["Lab.CC"] = w::Profile(h, {{sprof::Sig("desc"), w::Text("Lab identity")},
-                                                     {sprof::Sig("A2B0"), w::LutAtoB(identity)}});
+            h.deviceClass = halvo::FourCC("abst");
+            h.colourSpace = h.pcs = halvo::FourCC("Lab ");
+            host.profiles["Lab.CC"] = w::Profile(h, {{halvo::FourCC("desc"), w::Text("Lab identity")},
+                                                     {halvo::FourCC("A2B0"), w::LutAtoB(identity)}});
             host.loads.clear();
             table = CLRCreateModeTable();
         }

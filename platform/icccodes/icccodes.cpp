@@ -1,6 +1,7 @@
 // The signature table of "ICCCODES.dll". The texts are our own; callers
 // rely only on a zero-ended text that fits their buffer.
 #include "platform/icccodes/icccodes.h"
+#include "shared/base/bytes.h"
 
 #include <windows.h>
 
@@ -9,11 +10,7 @@
 
 namespace {
 
-constexpr uint32_t Sig(const char (&s)[5]) {
-    return static_cast<uint32_t>(static_cast<unsigned char>(s[0])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(s[2])) << 8 | static_cast<unsigned char>(s[3]);
-}
+using halvo::FourCC;
 
 struct Maker {
     uint32_t signature;
@@ -28,24 +25,24 @@ struct Model {
 };
 
 const Maker kMakers[] = {
-    {Sig("ADBE"), "Adobe Systems"},
-    {Sig("APPL"), "Apple Computer"},
-    {Sig("EPSO"), "Epson"},
-    {Sig("GOOG"), "Google"},
-    {Sig("HALV"), "Halvo Imaging"},
-    {Sig("HP  "), "Hewlett-Packard"},
-    {Sig("LEXM"), "Lexmark International"},
-    {Sig("QLMK"), "Quelmark Devices"},
+    {FourCC("ADBE"), "Adobe Systems"},
+    {FourCC("APPL"), "Apple Computer"},
+    {FourCC("EPSO"), "Epson"},
+    {FourCC("GOOG"), "Google"},
+    {FourCC("HALV"), "Halvo Imaging"},
+    {FourCC("HP  "), "Hewlett-Packard"},
+    {FourCC("LEXM"), "Lexmark International"},
+    {FourCC("QLMK"), "Quelmark Devices"},
 };
 
 const Model kModels[] = {
-    {KP_DEVICE_SCANNER, Sig("LEXM"), Sig("X110"), "X110 Flatbed"},
-    {KP_DEVICE_SCANNER, Sig("HALV"), Sig("HS24"), "HalvoScan 24"},
-    {KP_DEVICE_SCANNER, Sig("HALV"), Sig("HS36"), "HalvoScan 36 Duplex"},
-    {KP_DEVICE_MONITOR, Sig("QLMK"), Sig("Q17C"), "Q17 Colour Display"},
-    {KP_DEVICE_MONITOR, Sig("APPL"), Sig("STUD"), "Studio Display"},
-    {KP_DEVICE_PRINTER, Sig("EPSO"), Sig("SP12"), "Stylus Photo 1200"},
-    {KP_DEVICE_PRINTER, Sig("QLMK"), Sig("QP40"), "QuelPress 40 Proof"},
+    {KP_DEVICE_SCANNER, FourCC("LEXM"), FourCC("X110"), "X110 Flatbed"},
+    {KP_DEVICE_SCANNER, FourCC("HALV"), FourCC("HS24"), "HalvoScan 24"},
+    {KP_DEVICE_SCANNER, FourCC("HALV"), FourCC("HS36"), "HalvoScan 36 Duplex"},
+    {KP_DEVICE_MONITOR, FourCC("QLMK"), FourCC("Q17C"), "Q17 Colour Display"},
+    {KP_DEVICE_MONITOR, FourCC("APPL"), FourCC("STUD"), "Studio Display"},
+    {KP_DEVICE_PRINTER, FourCC("EPSO"), FourCC("SP12"), "Stylus Photo 1200"},
+    {KP_DEVICE_PRINTER, FourCC("QLMK"), FourCC("QP40"), "QuelPress 40 Proof"},
 };
 
 int Give(const char* text, char* buffer, uint32_t size) {

@@ -1,8 +1,9 @@
 /* The colour-profile engine "Sprof32.dll": its 27 exports, their calling
  * convention and records. Every entry returns 0 on success or one of the
  * SP_ERR_ codes. The colour library binds the names at run time with
- * GetProcAddress (the .def file exports them undecorated); this header
- * gives the pointer types it casts to.
+ * GetProcAddress (the .def file, written from the list of entries below,
+ * exports them undecorated); this header gives the pointer types it casts
+ * to.
  *
  * Fourteen entries work (initialisation and threads, profiles, headers and
  * tags, links, chains, precomputed transforms, evaluation); the others
@@ -116,41 +117,53 @@ static_assert(offsetof(SpHeader, deviceClass) == 8 && offsetof(SpHeader, colourS
               "the catalogue reads these four fields by offset");
 #endif
 
-/* The fourteen that work. */
-SpStatus SPAPI SpInitializeEx(SpEngine* engine, uint32_t reserved1, uint32_t reserved2,
-                              const SpInitPair* init);
-SpStatus SPAPI SpTerminate(SpEngine* engine);
-SpStatus SPAPI SpInitThread(SpEngine engine, uint32_t reserved1, uint32_t reserved2);
-SpStatus SPAPI SpTermThread(SpEngine engine);
-SpStatus SPAPI SpProfileLoadProfile(SpEngine engine, const char* path, uint32_t flags, SpProfile* profile);
-SpStatus SPAPI SpProfileFree(SpProfile* profile);
-SpStatus SPAPI SpProfileGetHeader(SpProfile profile, SpHeader* header);
-SpStatus SPAPI SpTagGetById(SpProfile profile, uint32_t signature, SpTag** tag);
-SpStatus SPAPI SpTagFree(SpTag** tag);
-SpStatus SPAPI SpXformGet(SpProfile profile, uint32_t renderMode, uint32_t linkKind, SpXform* xform);
-/* Joins count transforms in order; *failed is the index of the first one
- * that could not be joined to what came before (0 when all joined). */
-SpStatus SPAPI SpCombineXforms(uint32_t count, const SpXform* xforms, SpXform* result, uint32_t* failed,
-                               uint32_t reserved1, uint32_t reserved2);
-SpStatus SPAPI SpXformCreateFromData(uint32_t size, const void* data, SpXform* xform);
-SpStatus SPAPI SpXformFree(SpXform* xform);
-SpStatus SPAPI SpEvaluate(SpXform xform, const SpBuffer* input, const SpBuffer* output, uint32_t reserved1,
-                          uint32_t reserved2);
+/* The engine's entries, one row each: the name, 1 when the colour library
+ * calls it (the fourteen that work; the other thirteen return
+ * SP_ERR_UNSUPPORTED), and the parameters. Every entry returns SpStatus and
+ * is SPAPI. This list is the one spelling of the entries: the prototypes
+ * below, the binding's table and loader (colour/clrengine.h), the DLL tests'
+ * names and the .def files of the engine and of the tests' failing engines
+ * (written from these rows by platform/sprof/sprofdef.cmake, which reads one
+ * row a line) all come from it; the rows are in the order of the binding's
+ * table.
+ *
+ * SpCombineXforms joins count transforms in order; *failed is the index of
+ * the first one that could not be joined to what came before (0 when all
+ * joined). */
+/* clang-format off */
+#define SP_ENTRIES(X) \
+    X(SpTerminate, 1, (SpEngine* engine)) \
+    X(SpEvaluate, 1, (SpXform xform, const SpBuffer* input, const SpBuffer* output, uint32_t reserved1, uint32_t reserved2)) \
+    X(SpXformGet, 1, (SpProfile profile, uint32_t renderMode, uint32_t linkKind, SpXform* xform)) \
+    X(SpProfileLoadProfile, 1, (SpEngine engine, const char* path, uint32_t flags, SpProfile* profile)) \
+    X(SpCombineXforms, 1, (uint32_t count, const SpXform* xforms, SpXform* result, uint32_t* failed, uint32_t reserved1, uint32_t reserved2)) \
+    X(SpXformCreateFromData, 1, (uint32_t size, const void* data, SpXform* xform)) \
+    X(SpInitialize, 0, (SpEngine* engine, uint32_t reserved1, uint32_t reserved2)) \
+    X(SpInitializeEx, 1, (SpEngine* engine, uint32_t reserved1, uint32_t reserved2, const SpInitPair* init)) \
+    X(SpProfileFree, 1, (SpProfile* profile)) \
+    X(SpInitThread, 1, (SpEngine engine, uint32_t reserved1, uint32_t reserved2)) \
+    X(SpTermThread, 1, (SpEngine engine)) \
+    X(SpTagFree, 1, (SpTag** tag)) \
+    X(SpTagGetById, 1, (SpProfile profile, uint32_t signature, SpTag** tag)) \
+    X(SpProfileGetHeader, 1, (SpProfile profile, SpHeader* header)) \
+    X(SpProfileSaveProfile, 0, (SpProfile profile, const char* path)) \
+    X(SpGetErrorText, 0, (SpStatus status, char* buffer, uint32_t size)) \
+    X(SpXformFree, 1, (SpXform* xform)) \
+    X(SpGetInfo, 0, (SpEngine engine, uint32_t what, void* info)) \
+    X(SpProfileSetHeader, 0, (SpProfile profile, const SpHeader* header)) \
+    X(SpTagSet, 0, (SpProfile profile, const SpTag* tag)) \
+    X(SpProfileSaveToDiskEx, 0, (SpProfile profile, const char* path, uint32_t flags)) \
+    X(SpProfileCreate, 0, (SpEngine engine, SpProfile* profile)) \
+    X(SpXformSetData, 0, (SpXform xform, uint32_t size, const void* data)) \
+    X(SpXformGenerateDisplay, 0, (SpProfile profile, uint32_t renderMode, SpXform* xform)) \
+    X(SpProfileSaveToDisk, 0, (SpProfile profile, const char* path)) \
+    X(SpXformSet, 0, (SpXform xform, uint32_t what, const void* value)) \
+    X(SpXformGetDesc, 0, (SpXform xform, char* buffer, uint32_t size))
+/* clang-format on */
 
-/* The thirteen that return SP_ERR_UNSUPPORTED. */
-SpStatus SPAPI SpInitialize(SpEngine* engine, uint32_t reserved1, uint32_t reserved2);
-SpStatus SPAPI SpGetErrorText(SpStatus status, char* buffer, uint32_t size);
-SpStatus SPAPI SpGetInfo(SpEngine engine, uint32_t what, void* info);
-SpStatus SPAPI SpProfileCreate(SpEngine engine, SpProfile* profile);
-SpStatus SPAPI SpProfileSetHeader(SpProfile profile, const SpHeader* header);
-SpStatus SPAPI SpTagSet(SpProfile profile, const SpTag* tag);
-SpStatus SPAPI SpProfileSaveProfile(SpProfile profile, const char* path);
-SpStatus SPAPI SpProfileSaveToDisk(SpProfile profile, const char* path);
-SpStatus SPAPI SpProfileSaveToDiskEx(SpProfile profile, const char* path, uint32_t flags);
-SpStatus SPAPI SpXformSet(SpXform xform, uint32_t what, const void* value);
-SpStatus SPAPI SpXformSetData(SpXform xform, uint32_t size, const void* data);
-SpStatus SPAPI SpXformGenerateDisplay(SpProfile profile, uint32_t renderMode, SpXform* xform);
-SpStatus SPAPI SpXformGetDesc(SpXform xform, char* buffer, uint32_t size);
+#define SP_DECLARE_ENTRY(name, called, params) SpStatus SPAPI name params;
+SP_ENTRIES(SP_DECLARE_ENTRY)
+#undef SP_DECLARE_ENTRY
 
 #ifdef __cplusplus
 }

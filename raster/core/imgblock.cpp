@@ -4,6 +4,8 @@
 
 #include <new>
 
+#include "shared/base/bytes.h"
+
 void IMGBucketSlotSizes(uint32_t blockSize, uint32_t sizes[IMG_BUCKET_COUNT]) {
     sizes[0] = blockSize;
     sizes[1] = blockSize - blockSize / 8;
@@ -265,10 +267,8 @@ IMGBlockRef* IMGDiskStore::WriteBlock(IMGBlockRef* oldBlock, uint8_t* tile, int3
     uint32_t bytes;
     if (bucket > 0) {
         block->length = length;
-        scratch_[0] = static_cast<uint8_t>(codec);
-        scratch_[1] = static_cast<uint8_t>(codec >> 8);
-        scratch_[2] = static_cast<uint8_t>(predictor);
-        scratch_[3] = static_cast<uint8_t>(predictor >> 8);
+        halvo::PutLe16(scratch_, static_cast<uint16_t>(codec));
+        halvo::PutLe16(scratch_ + 2, static_cast<uint16_t>(predictor));
         data = scratch_;
         bytes = length + IMG_BLOCK_HEADER;
     } else {
@@ -298,8 +298,8 @@ int IMGDiskStore::ReadBlock(const IMGBlockRef* block, uint8_t* tile, int32_t row
     if (!compress_ || block->bucket == 0) return file->Read(block->offset, tile, blockSize) ? 1 : 0;
     if (block->length > scratchSize_ - IMG_BLOCK_HEADER) return 0;
     if (!file->Read(block->offset, scratch_, block->length + IMG_BLOCK_HEADER)) return 0;
-    int codec = scratch_[0] | (scratch_[1] << 8);
-    int predictor = scratch_[2] | (scratch_[3] << 8);
+    int codec = halvo::LoadLe16(scratch_);
+    int predictor = halvo::LoadLe16(scratch_ + 2);
     if (!IMGDecodeTile(lzw_, tile, scratch_ + IMG_BLOCK_HEADER, static_cast<int32_t>(block->length),
                        static_cast<int32_t>(blockSize), type, rowBytes, codec))
         return 0;

@@ -4,6 +4,7 @@
 
 #include "raster/core/imgcodecwide.h"
 #include "raster/core/imgtables.h"
+#include "shared/base/bytes.h"
 
 uint32_t IMGCodecLowThreshold = 1310720u;
 uint32_t IMGCodecHighThreshold = 167772160u;
@@ -42,11 +43,10 @@ const CodecTables& Tables() {
     return tables;
 }
 
-uint16_t Load16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Store16(uint8_t* p, unsigned v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
+// The 16-bit types' samples are little-endian words; the loops stay inside
+// the tile's rows. A sum or difference stores its low 16 bits.
+uint16_t Load16(const uint8_t* p) { return halvo::LoadLe16(p); }
+void Store16(uint8_t* p, unsigned v) { halvo::PutLe16(p, static_cast<uint16_t>(v)); }
 
 // The channel step of the predictor in bytes (8-bit types) or values
 // (16-bit types); 0 for a type without rule.
@@ -499,8 +499,7 @@ int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t 
 }  // namespace
 
 int IMGGetBits(int n, uint32_t* value, const uint8_t* input, uint32_t position) {
-    const uint8_t* p = input + position / 8;
-    uint32_t word = p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    uint32_t word = halvo::LoadLe32(input + position / 8);
     *value = (word >> (position % 8)) & ((1u << n) - 1);
     return 1;
 }

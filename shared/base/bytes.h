@@ -1,6 +1,7 @@
 // A bounded reader over bytes: the one reader of on-disk and in-memory
 // layouts (colour records, ink and palette files, pictures, dialog
-// templates, drag records). Every read checks its offset and length against
+// templates, drag records, colour profiles and precomputed transforms, the
+// tile store's block headers). Every read checks its offset and length against
 // the view first and fails instead of reading past it; views of parts are
 // made only from ranges that lie wholly inside their parent. Both byte
 // orders, so that a format of either kind reads through the same checks.
@@ -13,6 +14,15 @@
 #include <vector>
 
 namespace halvo {
+
+// The little-endian words at p, for loops whose room was checked once for
+// the whole run (a tile's samples, a pixel row, a fixed header the caller
+// owns); a layout read from outside goes through ByteView instead.
+inline uint16_t LoadLe16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t LoadLe32(const uint8_t* p) {
+    return p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
 
 class ByteView {
 public:
@@ -45,13 +55,12 @@ public:
     }
     bool Le16(size_t offset, uint16_t* v) const {
         if (!Has(offset, 2)) return false;
-        *v = static_cast<uint16_t>(data_[offset] | data_[offset + 1] << 8);
+        *v = LoadLe16(data_ + offset);
         return true;
     }
     bool Le32(size_t offset, uint32_t* v) const {
         if (!Has(offset, 4)) return false;
-        *v = data_[offset] | static_cast<uint32_t>(data_[offset + 1]) << 8 |
-             static_cast<uint32_t>(data_[offset + 2]) << 16 | static_cast<uint32_t>(data_[offset + 3]) << 24;
+        *v = LoadLe32(data_ + offset);
         return true;
     }
     bool Be16(size_t offset, uint16_t* v) const {
@@ -109,9 +118,19 @@ inline void PutLe16(uint8_t* p, uint16_t v) {
 inline void PutLe32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
+inline void PutBe32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
 inline void AppendLe16(std::vector<uint8_t>* out, uint16_t v) {
     out->push_back(static_cast<uint8_t>(v));
     out->push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void AppendBe16(std::vector<uint8_t>* out, uint16_t v) {
+    out->push_back(static_cast<uint8_t>(v >> 8));
+    out->push_back(static_cast<uint8_t>(v));
+}
+inline void AppendBe32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) out->push_back(static_cast<uint8_t>(v >> s));
 }
 
 }  // namespace halvo

@@ -20,6 +20,23 @@ bool Fail(std::string* error, const char* what) {
 
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
+// The fixed-point numbers of profiles, big-endian like the rest: false when
+// they do not lie inside the view.
+// s15Fixed16Number
+bool S15F16(const ByteView& v, size_t offset, double* out) {
+    uint32_t raw;
+    if (!v.Be32(offset, &raw)) return false;
+    *out = static_cast<int32_t>(raw) / 65536.0;
+    return true;
+}
+// u8Fixed8Number
+bool U8F8(const ByteView& v, size_t offset, double* out) {
+    uint16_t raw;
+    if (!v.Be16(offset, &raw)) return false;
+    *out = raw / 256.0;
+    return true;
+}
+
 }  // namespace
 
 int SpaceChannels(uint32_t space) {
@@ -28,11 +45,11 @@ int SpaceChannels(uint32_t space) {
         case kSpaceLab:
         case kSpaceRGB:
         case kSpaceCMY:
-        case Sig("YCbr"):
-        case Sig("Luv "):
-        case Sig("Yxy "):
-        case Sig("HSV "):
-        case Sig("HLS "):
+        case FourCC("YCbr"):
+        case FourCC("Luv "):
+        case FourCC("Yxy "):
+        case FourCC("HSV "):
+        case FourCC("HLS "):
             return 3;
         case kSpaceGray:
         case kSpaceMask:
@@ -44,7 +61,7 @@ int SpaceChannels(uint32_t space) {
     }
     // The generic 'nCLR' spaces, 2 to 15 colours.
     const uint32_t tail = space & 0x00FFFFFF;
-    if (tail == (Sig("0CLR") & 0x00FFFFFF)) {
+    if (tail == (FourCC("0CLR") & 0x00FFFFFF)) {
         const int lead = static_cast<int>(space >> 24);
         if (lead >= '2' && lead <= '9') return lead - '0';
         if (lead >= 'A' && lead <= 'F') return lead - 'A' + 10;
@@ -228,7 +245,7 @@ bool ParseCurveAt(const ByteView& tag, size_t offset, Curve* out, size_t* length
     uint32_t type;
     if (!tag.Be32(offset, &type)) return false;
     size_t len;
-    if (type == Sig("curv")) {
+    if (type == FourCC("curv")) {
         uint32_t count;
         if (!tag.Be32(offset + 8, &count)) return false;
         if (count > (tag.size() - offset - 12) / 2 || !tag.Has(offset + 12, size_t{2} * count)) return false;
@@ -237,7 +254,7 @@ bool ParseCurveAt(const ByteView& tag, size_t offset, Curve* out, size_t* length
             *out = Curve::Identity();
         } else if (count == 1) {
             double g;
-            if (!tag.U8F8(offset + 12, &g)) return false;
+            if (!U8F8(tag, offset + 12, &g)) return false;
             *out = Curve::Gamma(g);
         } else {
             std::vector<double> values(count);
@@ -248,13 +265,13 @@ bool ParseCurveAt(const ByteView& tag, size_t offset, Curve* out, size_t* length
             }
             *out = Curve::Table(std::move(values));
         }
-    } else if (type == Sig("para")) {
+    } else if (type == FourCC("para")) {
         static const int kCounts[5] = {1, 3, 4, 5, 7};
         uint16_t fn;
         if (!tag.Be16(offset + 8, &fn) || fn > 4) return false;
         double params[7];
         for (int i = 0; i < kCounts[fn]; ++i)
-            if (!tag.S15F16(offset + 12 + 4 * i, &params[i])) return false;
+            if (!S15F16(tag, offset + 12 + 4 * i, &params[i])) return false;
         len = 12 + 4 * kCounts[fn];
         *out = Curve::Parametric(fn, params);
     } else {
@@ -285,16 +302,26 @@ uint64_t GridEntries(const Clut& clut) {
     return n;
 }
 
+// Value i of a table of one- or two-byte values; 0 past its end (the
+// callers take the table's view only when all of it lies inside the tag).
+uint32_t TableValue(const ByteView& table, size_t i, int bytes) {
+    if (bytes == 1) return table.U8Or(i, 0);
+    uint16_t v = 0;
+    table.Be16(2 * i, &v);
+    return v;
+}
+
 bool ReadClutValues(const ByteView& tag, size_t offset, int bytesPerValue, Clut* clut) {
     const uint64_t entries = GridEntries(*clut);
     if (entries == 0) return false;
     const uint64_t count = entries * clut->outputs;
     if (count > kMaxClutEntries * kMaxChannels) return false;
-    if (!tag.Has(offset, static_cast<size_t>(count * bytesPerValue))) return false;
+    ByteView table;
+    if (!tag.Sub(offset, static_cast<size_t>(count * bytesPerValue), &table)) return false;
     clut->values.resize(static_cast<size_t>(count));
-    const uint8_t* p = tag.data() + offset;
     for (size_t i = 0; i < clut->values.size(); ++i) {
-        clut->values[i] = bytesPerValue == 1 ? p[i] / 255.0f : (p[2 * i] << 8 | p[2 * i + 1]) / 65535.0f;
+        const uint32_t v = TableValue(table, i, bytesPerValue);
+        clut->values[i] = bytesPerValue == 1 ? v / 255.0f : v / 65535.0f;
     }
     return true;
 }
@@ -302,13 +329,16 @@ bool ReadClutValues(const ByteView& tag, size_t offset, int bytesPerValue, Clut*
 // The tables of lut8 and lut16: count curves of entries samples each.
 bool ReadLutCurves(const ByteView& tag, size_t offset, int count, uint32_t entries, int bytes,
                    std::vector<Curve>* out) {
-    if (!tag.Has(offset, size_t{entries} * bytes * count)) return false;
+    ByteView tables;
+    if (!tag.Sub(offset, size_t{entries} * bytes * count, &tables)) return false;
     out->clear();
-    const uint8_t* p = tag.data() + offset;
+    size_t at = 0;
     for (int c = 0; c < count; ++c) {
         std::vector<double> values(entries);
-        for (uint32_t i = 0; i < entries; ++i, p += bytes)
-            values[i] = bytes == 1 ? p[0] / 255.0 : (p[0] << 8 | p[1]) / 65535.0;
+        for (uint32_t i = 0; i < entries; ++i, ++at) {
+            const uint32_t v = TableValue(tables, at, bytes);
+            values[i] = bytes == 1 ? v / 255.0 : v / 65535.0;
+        }
         out->push_back(Curve::Table(std::move(values)));
     }
     return true;
@@ -322,7 +352,7 @@ bool ParseLegacyLut(const ByteView& tag, bool sixteen, LutModel* out) {
     out->inputs = in;
     out->outputs = outs;
     for (int i = 0; i < 9; ++i)
-        if (!tag.S15F16(12 + 4 * i, &out->matrix[i])) return false;
+        if (!S15F16(tag, 12 + 4 * i, &out->matrix[i])) return false;
     out->matrix[9] = out->matrix[10] = out->matrix[11] = 0;
     static const double kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     out->hasMatrix = in == 3 && !std::equal(out->matrix, out->matrix + 9, kIdentity);
@@ -373,7 +403,7 @@ bool ParseModernLut(const ByteView& tag, bool aToB, LutModel* out) {
         if (bChannels != 3) return false;
         if (offMatrix != 0) {
             for (int i = 0; i < 12; ++i)
-                if (!tag.S15F16(offMatrix + 4 * i, &out->matrix[i])) return false;
+                if (!S15F16(tag, offMatrix + 4 * i, &out->matrix[i])) return false;
             out->hasMatrix = true;
         }
         if (offM != 0 && !ParseCurveSet(tag, offM, 3, &out->m)) return false;
@@ -409,10 +439,10 @@ bool ParseCurveTag(const ByteView& tag, Curve* out) {
 bool ParseLutTag(const ByteView& tag, LutModel* out) {
     uint32_t type;
     if (!tag.Be32(0, &type)) return false;
-    if (type == Sig("mft1")) return ParseLegacyLut(tag, false, out);
-    if (type == Sig("mft2")) return ParseLegacyLut(tag, true, out);
-    if (type == Sig("mAB ")) return ParseModernLut(tag, true, out);
-    if (type == Sig("mBA ")) return ParseModernLut(tag, false, out);
+    if (type == FourCC("mft1")) return ParseLegacyLut(tag, false, out);
+    if (type == FourCC("mft2")) return ParseLegacyLut(tag, true, out);
+    if (type == FourCC("mAB ")) return ParseModernLut(tag, true, out);
+    if (type == FourCC("mBA ")) return ParseModernLut(tag, false, out);
     return false;
 }
 
@@ -423,18 +453,18 @@ bool ParseTextTag(const ByteView& tag, std::string* out) {
     auto takeAscii = [out](const uint8_t* p, size_t n) {
         for (size_t i = 0; i < n && p[i]; ++i) out->push_back(static_cast<char>(p[i]));
     };
-    if (type == Sig("text")) {
+    if (type == FourCC("text")) {
         if (tag.size() < 8) return false;
         takeAscii(tag.data() + 8, tag.size() - 8);
         return true;
     }
-    if (type == Sig("desc")) {
+    if (type == FourCC("desc")) {
         uint32_t count;
         if (!tag.Be32(8, &count) || !tag.Has(12, count)) return false;
         takeAscii(tag.data() + 12, count);
         return true;
     }
-    if (type == Sig("mluc")) {
+    if (type == FourCC("mluc")) {
         uint32_t records, recordSize;
         if (!tag.Be32(8, &records) || !tag.Be32(12, &recordSize) || recordSize < 12) return false;
         if (records == 0) return true;
@@ -456,7 +486,8 @@ bool ParseTextTag(const ByteView& tag, std::string* out) {
         // UTF-16 to the engine's one-byte texts: Latin-1 as it is, other
         // characters as '?'.
         for (size_t i = 0; i + 1 < length; i += 2) {
-            const unsigned ch = tag.data()[offset + i] << 8 | tag.data()[offset + i + 1];
+            uint16_t ch = 0;
+            tag.Be16(offset + i, &ch);
             if (ch == 0) break;
             out->push_back(ch < 256 ? static_cast<char>(ch) : '?');
         }
@@ -500,29 +531,29 @@ std::unique_ptr<Profile> Profile::Parse(const uint8_t* data, size_t size, std::s
     v.Be32(80, &h.creator);
     std::copy(p->bytes_.begin() + 84, p->bytes_.begin() + 100, h.id);
 
-    if (magic != Sig("acsp")) return Fail(error, "no profile signature"), nullptr;
+    if (magic != FourCC("acsp")) return Fail(error, "no profile signature"), nullptr;
     // Versions 2 to 4 as they say; 0 and 5 are read by their tags (writers
     // that put 5, or nothing, over ordinary version 2 and 4 tags).
     const uint32_t major = h.version >> 24;
     if (major == 1 || major > 5) return Fail(error, "an unknown profile version"), nullptr;
     switch (h.deviceClass) {
-        case Sig("scnr"):
-        case Sig("mntr"):
-        case Sig("prtr"):
-        case Sig("spac"):
-        case Sig("abst"):
-        case Sig("link"):
+        case FourCC("scnr"):
+        case FourCC("mntr"):
+        case FourCC("prtr"):
+        case FourCC("spac"):
+        case FourCC("abst"):
+        case FourCC("link"):
             break;
         default:
             return Fail(error, "a device class the engine does not transform"), nullptr;
     }
     if (SpaceChannels(h.colourSpace) == 0) return Fail(error, "an unknown data colour space"), nullptr;
-    if (h.deviceClass == Sig("link")) {
+    if (h.deviceClass == FourCC("link")) {
         // A device link's second space is its output's, any known one.
         if (SpaceChannels(h.pcs) == 0) return Fail(error, "an unknown output colour space"), nullptr;
     } else if (!IsPcs(h.pcs)) {
         return Fail(error, "an unknown connection space"), nullptr;
-    } else if (h.deviceClass == Sig("abst") && !IsPcs(h.colourSpace)) {
+    } else if (h.deviceClass == FourCC("abst") && !IsPcs(h.colourSpace)) {
         return Fail(error, "an abstract profile whose data space is not a connection space"), nullptr;
     }
 
@@ -552,7 +583,7 @@ int Profile::VersionOfTags() const {
         ByteView tag;
         uint32_t type;
         if (!TagBytes(t.signature, &tag) || !tag.Be32(0, &type)) continue;
-        for (uint32_t v4 : {Sig("mluc"), Sig("para"), Sig("mAB "), Sig("mBA ")})
+        for (uint32_t v4 : {FourCC("mluc"), FourCC("para"), FourCC("mAB "), FourCC("mBA ")})
             if (type == v4) return 4;
     }
     return 2;
@@ -587,23 +618,23 @@ bool Profile::ParseModels(std::string* error) {
         return std::find(types.begin(), types.end(), type) != types.end();
     };
     ByteView tag;
-    for (uint32_t sig : {Sig("desc"), Sig("dmnd"), Sig("dmdd")}) {
+    for (uint32_t sig : {FourCC("desc"), FourCC("dmnd"), FourCC("dmdd")}) {
         std::string text;
-        if (typed(sig, {Sig("desc"), Sig("mluc"), Sig("text")}, &tag) && !ParseTextTag(tag, &text))
+        if (typed(sig, {FourCC("desc"), FourCC("mluc"), FourCC("text")}, &tag) && !ParseTextTag(tag, &text))
             return Fail(error, "a description tag is malformed");
     }
     auto xyz = [&](uint32_t sig, double* out) {
-        if (!typed(sig, {Sig("XYZ ")}, &tag)) return 0;
+        if (!typed(sig, {FourCC("XYZ ")}, &tag)) return 0;
         for (int i = 0; i < 3; ++i)
-            if (!tag.S15F16(8 + 4 * i, &out[i])) return -1;
+            if (!S15F16(tag, 8 + 4 * i, &out[i])) return -1;
         return 1;
     };
-    if (xyz(Sig("wtpt"), mediaWhite_) < 0) return Fail(error, "the media white point is malformed");
-    const uint32_t trcSigs[3] = {Sig("rTRC"), Sig("gTRC"), Sig("bTRC")};
-    const uint32_t colorantSigs[3] = {Sig("rXYZ"), Sig("gXYZ"), Sig("bXYZ")};
+    if (xyz(FourCC("wtpt"), mediaWhite_) < 0) return Fail(error, "the media white point is malformed");
+    const uint32_t trcSigs[3] = {FourCC("rTRC"), FourCC("gTRC"), FourCC("bTRC")};
+    const uint32_t colorantSigs[3] = {FourCC("rXYZ"), FourCC("gXYZ"), FourCC("bXYZ")};
     int colorants = 0;
     for (int i = 0; i < 3; ++i) {
-        if (typed(trcSigs[i], {Sig("curv"), Sig("para")}, &tag)) {
+        if (typed(trcSigs[i], {FourCC("curv"), FourCC("para")}, &tag)) {
             trc_[i].reset(new Curve);
             if (!ParseCurveTag(tag, trc_[i].get())) return Fail(error, "a tone curve is malformed");
         }
@@ -616,7 +647,7 @@ bool Profile::ParseModels(std::string* error) {
         }
     }
     hasColorants_ = colorants == 3;
-    if (typed(Sig("kTRC"), {Sig("curv"), Sig("para")}, &tag)) {
+    if (typed(FourCC("kTRC"), {FourCC("curv"), FourCC("para")}, &tag)) {
         grayTrc_.reset(new Curve);
         if (!ParseCurveTag(tag, grayTrc_.get())) return Fail(error, "the grey tone curve is malformed");
     }
@@ -626,16 +657,16 @@ bool Profile::ParseModels(std::string* error) {
     const int channels = SpaceChannels(header_.colourSpace);
     const int pcsChannels = SpaceChannels(header_.pcs);
     auto lut = [&](uint32_t sig, uint32_t modern, int in, int out, std::unique_ptr<LutModel>* slot) {
-        if (!typed(sig, {Sig("mft1"), Sig("mft2"), modern}, &tag)) return;
+        if (!typed(sig, {FourCC("mft1"), FourCC("mft2"), modern}, &tag)) return;
         auto model = std::make_unique<LutModel>();
         if (ParseLutTag(tag, model.get()) && model->inputs == in && model->outputs == out)
             *slot = std::move(model);
     };
     for (int i = 0; i < 3; ++i) {
-        lut(Sig("A2B0") + i, Sig("mAB "), channels, pcsChannels, &a2b_[i]);
-        lut(Sig("B2A0") + i, Sig("mBA "), pcsChannels, channels, &b2a_[i]);
+        lut(FourCC("A2B0") + i, FourCC("mAB "), channels, pcsChannels, &a2b_[i]);
+        lut(FourCC("B2A0") + i, FourCC("mBA "), pcsChannels, channels, &b2a_[i]);
     }
-    lut(Sig("gamt"), Sig("mBA "), 3, 1, &gamut_);
+    lut(FourCC("gamt"), FourCC("mBA "), 3, 1, &gamut_);
     return true;
 }
 

@@ -12,19 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "platform/sprof/core/bytes.h"
+#include "shared/base/bytes.h"
 
 namespace sprof {
 
+// Profiles are read through the house's one bounded reader; signatures are
+// its four-character codes.
+using halvo::ByteView;
+using halvo::FourCC;
+
 // Signatures the engine knows.
-constexpr uint32_t kSpaceXYZ = Sig("XYZ ");
-constexpr uint32_t kSpaceLab = Sig("Lab ");
-constexpr uint32_t kSpaceRGB = Sig("RGB ");
-constexpr uint32_t kSpaceGray = Sig("GRAY");
-constexpr uint32_t kSpaceCMYK = Sig("CMYK");
-constexpr uint32_t kSpaceCMY = Sig("CMY ");
+constexpr uint32_t kSpaceXYZ = FourCC("XYZ ");
+constexpr uint32_t kSpaceLab = FourCC("Lab ");
+constexpr uint32_t kSpaceRGB = FourCC("RGB ");
+constexpr uint32_t kSpaceGray = FourCC("GRAY");
+constexpr uint32_t kSpaceCMYK = FourCC("CMYK");
+constexpr uint32_t kSpaceCMY = FourCC("CMY ");
 // The one-channel mask that gamut links give.
-constexpr uint32_t kSpaceMask = Sig("1CLR");
+constexpr uint32_t kSpaceMask = FourCC("1CLR");
 
 // Channels of a colour space, 0 for one the engine does not know.
 int SpaceChannels(uint32_t space);
@@ -117,8 +122,8 @@ public:
     // 4, else (0 or 5) 4 when a tag is of a type version 4 brought in, 2
     // when not.
     int tagVersion() const { return tagVersion_; }
-    bool isDeviceLink() const { return header_.deviceClass == Sig("link"); }
-    bool isAbstract() const { return header_.deviceClass == Sig("abst"); }
+    bool isDeviceLink() const { return header_.deviceClass == FourCC("link"); }
+    bool isAbstract() const { return header_.deviceClass == FourCC("abst"); }
     const std::vector<TagEntry>& tags() const { return tags_; }
     const TagEntry* FindTag(uint32_t signature) const;
     // The tag's bytes as stored (a view into the profile's own copy).

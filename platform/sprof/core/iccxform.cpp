@@ -354,7 +354,7 @@ const LutModel* PickLut(const LutModel* (Profile::*get)(int) const, uint32_t fir
 // profiles keep the display's own white in 'wtpt' while their connection
 // values are already relative to it, so they count as D50.
 void MediaWhite(const Profile& p, double* white) {
-    const bool oldDisplay = p.tagVersion() < 4 && p.header().deviceClass == Sig("mntr");
+    const bool oldDisplay = p.tagVersion() < 4 && p.header().deviceClass == FourCC("mntr");
     for (int i = 0; i < 3; ++i) white[i] = oldDisplay ? kD50[i] : p.mediaWhite()[i];
 }
 
@@ -373,7 +373,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     auto t = std::make_unique<Transform>(h.colourSpace, h.pcs);
     const int channels = SpaceChannels(h.colourSpace);
     bool broken, shaper = false;
-    if (const LutModel* lut = PickLut(&Profile::a2b, Sig("A2B0"), p, intent, &broken)) {
+    if (const LutModel* lut = PickLut(&Profile::a2b, FourCC("A2B0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
@@ -410,7 +410,7 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
     if (intent == kAbsolute && !p.isAbstract()) AppendAbsolute(t.get(), p, false);
     const int channels = SpaceChannels(h.colourSpace);
     bool broken, shaper = false;
-    if (const LutModel* lut = PickLut(&Profile::b2a, Sig("B2A0"), p, intent, &broken)) {
+    if (const LutModel* lut = PickLut(&Profile::b2a, FourCC("B2A0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, h.pcs, h.colourSpace);
     } else if (broken) {
         Fail(error, "the profile's connection-to-device table is unusable");
@@ -450,7 +450,7 @@ std::unique_ptr<Transform> GamutLink(const Profile& p, std::string* error) {
         AppendLut(t.get(), *lut, h.pcs, kSpaceMask);
         return t;
     }
-    if (p.FindTag(Sig("gamt"))) {
+    if (p.FindTag(FourCC("gamt"))) {
         Fail(error, "the profile's gamut table is unusable");
         return nullptr;
     }
@@ -643,11 +643,6 @@ bool SamePixels(const PixelBuffer& in, const PixelBuffer& out) {
     return hi - lo <= static_cast<uintptr_t>(std::abs(static_cast<int64_t>(in.pixelStride)));
 }
 
-inline unsigned Read16(const uint8_t* p) { return p[0] | p[1] << 8; }
-inline void Write16(uint8_t* p, unsigned v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
 inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
 // 8-bit input through the sampled table: 16-bit results.
@@ -739,13 +734,13 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
             } else {
                 double a[kMaxStageChannels], b[kMaxStageChannels];
                 for (int c = 0; c < ni; ++c)
-                    a[c] = in16 ? Read16(in.channel[c] + ip) / 65535.0 : in.channel[c][ip] / 255.0;
+                    a[c] = in16 ? halvo::LoadLe16(in.channel[c] + ip) / 65535.0 : in.channel[c][ip] / 255.0;
                 t.Eval(a, b);
                 for (int c = 0; c < no; ++c) result[c] = static_cast<uint32_t>(b[c] * 65535.0 + 0.5);
             }
             for (int c = 0; c < no; ++c) {
                 if (out16)
-                    Write16(out.channel[c] + op, result[c]);
+                    halvo::PutLe16(out.channel[c] + op, static_cast<uint16_t>(result[c]));
                 else
                     out.channel[c][op] = To8(result[c]);
             }
@@ -758,13 +753,10 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
 
 namespace {
 constexpr size_t kPtHeader = 24;
-void PutLe16(std::vector<uint8_t>* b, unsigned v) {
-    b->push_back(static_cast<uint8_t>(v));
-    b->push_back(static_cast<uint8_t>(v >> 8));
-}
-void PutBe32(std::vector<uint8_t>* b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b->push_back(static_cast<uint8_t>(v >> s));
-}
+// The file's words are little-endian but for the two colour spaces, which
+// are stored as profiles store signatures. A word wider than 16 bits keeps
+// its low 16.
+void PutLe16(std::vector<uint8_t>* b, unsigned v) { halvo::AppendLe16(b, static_cast<uint16_t>(v)); }
 }  // namespace
 
 std::vector<uint8_t> WritePrecomputed(const Transform& t, int gridPoints, int bits) {
@@ -775,8 +767,8 @@ std::vector<uint8_t> WritePrecomputed(const Transform& t, int gridPoints, int bi
     for (char c : {'S', 'P', 'P', 'T'}) b.push_back(static_cast<uint8_t>(c));
     PutLe16(&b, 1);
     PutLe16(&b, gridPoints);
-    PutBe32(&b, t.inSpace());
-    PutBe32(&b, t.outSpace());
+    halvo::AppendBe32(&b, t.inSpace());
+    halvo::AppendBe32(&b, t.outSpace());
     PutLe16(&b, 3);
     PutLe16(&b, t.outputs());
     PutLe16(&b, bits);
@@ -805,11 +797,11 @@ std::unique_ptr<Transform> ReadPrecomputed(const uint8_t* data, size_t size, std
         return nullptr;
     }
     const ByteView v(data, size);
-    const unsigned version = ReadLe16(data + 4), points = ReadLe16(data + 6);
-    uint32_t inSpace, outSpace;
+    const unsigned version = v.Le16Or(4, 0), points = v.Le16Or(6, 0);
+    uint32_t inSpace = 0, outSpace = 0;
     v.Be32(8, &inSpace);
     v.Be32(12, &outSpace);
-    const unsigned inputs = ReadLe16(data + 16), outputs = ReadLe16(data + 18), bits = ReadLe16(data + 20);
+    const unsigned inputs = v.Le16Or(16, 0), outputs = v.Le16Or(18, 0), bits = v.Le16Or(20, 0);
     if (version != 1 || points < 2 || points > 255 || inputs != 3 || (bits != 8 && bits != 16) ||
         SpaceChannels(inSpace) != 3 || outputs < 1 || outputs > kMaxBufferChannels ||
         SpaceChannels(outSpace) != static_cast<int>(outputs)) {
@@ -826,9 +818,10 @@ std::unique_ptr<Transform> ReadPrecomputed(const uint8_t* data, size_t size, std
     clut->outputs = static_cast<int>(outputs);
     clut->grid[0] = clut->grid[1] = clut->grid[2] = static_cast<int>(points);
     clut->values.resize(samples);
-    const uint8_t* p = data + kPtHeader;
+    ByteView grid;
+    v.From(kPtHeader, &grid);
     for (size_t i = 0; i < samples; ++i)
-        clut->values[i] = bits == 8 ? p[i] / 255.0f : ReadLe16(p + 2 * i) / 65535.0f;
+        clut->values[i] = bits == 8 ? grid.U8Or(i, 0) / 255.0f : grid.Le16Or(2 * i, 0) / 65535.0f;
     auto t = std::make_unique<Transform>(inSpace, outSpace);
     t->Append(std::make_shared<ClutStage>(clut, inSpace == kSpaceLab));
     return t;

@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     auto p = sprof::Profile::Parse(data, size, &error);
     if (!p) return 0;
-    for (uint32_t sig : {sprof::Sig("desc"), sprof::Sig("dmnd"), sprof::Sig("dmdd")}) p->Text(sig, &error);
+    for (uint32_t sig : {halvo::FourCC("desc"), halvo::FourCC("dmnd"), halvo::FourCC("dmdd")})
+        p->Text(sig, &error);
     for (int intent = 0; intent <= 3; ++intent)
         for (auto kind : {sprof::kInputLink, sprof::kOutputLink, sprof::kGamutLink}) {
             auto t = sprof::BuildLink(*p, intent, kind, &error);

@@ -170,9 +170,9 @@ TEST(SprofProfile, EveryFixtureLoadsWithItsHeaderAndTheTextsTheOracleReads) {
         const struct {
             uint32_t sig;
             cmsInfoType info;
-        } texts[] = {{Sig("desc"), cmsInfoDescription},
-                     {Sig("dmnd"), cmsInfoManufacturer},
-                     {Sig("dmdd"), cmsInfoModel}};
+        } texts[] = {{FourCC("desc"), cmsInfoDescription},
+                     {FourCC("dmnd"), cmsInfoManufacturer},
+                     {FourCC("dmdd"), cmsInfoModel}};
         for (const auto& t : texts) {
             char expected[512] = "";
             cmsGetProfileInfoASCII(lp.h, t.info, "en", "US", expected, sizeof expected);
@@ -187,11 +187,11 @@ TEST(SprofProfile, DeviceTextsOfTheScannerProfileAreItsOwn) {
     auto p = Load("Lexmark_X110.icc");
     ASSERT_TRUE(p);
     std::string mfg, model, desc;
-    EXPECT_TRUE(p->Text(Sig("dmnd"), &mfg));
-    EXPECT_TRUE(p->Text(Sig("dmdd"), &model));
+    EXPECT_TRUE(p->Text(FourCC("dmnd"), &mfg));
+    EXPECT_TRUE(p->Text(FourCC("dmdd"), &model));
     EXPECT_FALSE(mfg.empty());
     EXPECT_FALSE(model.empty());
-    EXPECT_FALSE(p->Text(Sig("dmnd") + 1, &desc)) << "an absent tag gives no text";
+    EXPECT_FALSE(p->Text(FourCC("dmnd") + 1, &desc)) << "an absent tag gives no text";
 }
 
 // ---- against the oracle -------------------------------------------------
@@ -224,9 +224,9 @@ int OracleIntentWithoutBlackMapping(std::vector<uint8_t>* bytes, int intent) {
         const size_t entry = 132 + 12 * size_t{i};
         uint32_t sig = 0;
         if (!v.Be32(entry, &sig)) return intent;
-        if (sig == Sig("A2B1")) colorimetric = entry;
-        if (sig == Sig("A2B0")) first = entry;
-        if (sig == Sig("A2B0") + static_cast<uint32_t>(intent)) own = entry;
+        if (sig == FourCC("A2B1")) colorimetric = entry;
+        if (sig == FourCC("A2B0")) first = entry;
+        if (sig == FourCC("A2B0") + static_cast<uint32_t>(intent)) own = entry;
     }
     const size_t table = own ? own : first;
     if (!colorimetric || !table) return intent;
@@ -954,7 +954,7 @@ TEST(SprofHostile, ATagWithTheWrongTypeIsPassedOverAndABrokenTableRefusesItsLink
     auto p = Load("ColorGATE_Sihl_PhotoPaper.icc");
     ASSERT_TRUE(p);
     std::string desc;
-    EXPECT_TRUE(p->Text(Sig("desc"), &desc));
+    EXPECT_TRUE(p->Text(FourCC("desc"), &desc));
     EXPECT_FALSE(desc.empty());
     std::string error;
     EXPECT_FALSE(BuildLink(*p, kPerceptual, kInputLink, &error));
@@ -991,7 +991,7 @@ TEST(SprofKinds, VersionFieldsZeroAndFiveAreReadByTheirTags) {
         ASSERT_TRUE(p);
         EXPECT_EQ(p->tagVersion(), 4) << "parametric curves and multi-localised texts are of version 4";
         std::string desc;
-        EXPECT_TRUE(p->Text(Sig("desc"), &desc));
+        EXPECT_TRUE(p->Text(FourCC("desc"), &desc));
         EXPECT_EQ(desc, "Matrix display");
         // Absolute colorimetry keeps a version 4 display's own white, which
         // a version 2 display's would not: the result tells how it was read.
@@ -1053,7 +1053,7 @@ TEST(SprofKinds, AnAbstractLabProfileWithA2B0OnlyIsOneLinkBothWays) {
     chain->Eval(rgb, back);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(back[c], rgb[c], 1e-4);
     // Its data space must be a connection space.
-    const auto rgbAbstract = AbstractLab(false, Sig("RGB "));
+    const auto rgbAbstract = AbstractLab(false, FourCC("RGB "));
     EXPECT_FALSE(Profile::Parse(rgbAbstract.data(), rgbAbstract.size(), &error));
     EXPECT_EQ(error, "an abstract profile whose data space is not a connection space");
 }

@@ -16,15 +16,10 @@
 
 namespace {
 
-const char* const kNames[27] = {"SpTerminate",          "SpEvaluate",         "SpXformGet",
-                                "SpProfileLoadProfile", "SpCombineXforms",    "SpXformCreateFromData",
-                                "SpInitialize",         "SpInitializeEx",     "SpProfileFree",
-                                "SpInitThread",         "SpTermThread",       "SpTagFree",
-                                "SpTagGetById",         "SpProfileGetHeader", "SpProfileSaveProfile",
-                                "SpGetErrorText",       "SpXformFree",        "SpGetInfo",
-                                "SpProfileSetHeader",   "SpTagSet",           "SpProfileSaveToDiskEx",
-                                "SpProfileCreate",      "SpXformSetData",     "SpXformGenerateDisplay",
-                                "SpProfileSaveToDisk",  "SpXformSet",         "SpXformGetDesc"};
+#define SPROF_ENTRY_NAME(name, called, params) #name,
+const char* const kNames[] = {SP_ENTRIES(SPROF_ENTRY_NAME)};
+#undef SPROF_ENTRY_NAME
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == 27, "the engine has 27 entries");
 
 std::string Fixture(const char* name) { return std::string(SPROF_FIXTURES_DIR) + name; }
 
@@ -126,20 +121,20 @@ TEST_F(SprofDll, HeaderRecordAndDeviceTextsAsTheCatalogueReadsThem) {
         std::memcpy(&v, record + at, 4);
         return v;
     };
-    EXPECT_EQ(word(8), sprof::Sig("scnr"));
-    EXPECT_EQ(word(12), sprof::Sig("RGB "));
-    EXPECT_EQ(word(40), sprof::Sig("LEXM"));
-    EXPECT_EQ(word(44), sprof::Sig("X110"));
+    EXPECT_EQ(word(8), halvo::FourCC("scnr"));
+    EXPECT_EQ(word(12), halvo::FourCC("RGB "));
+    EXPECT_EQ(word(40), halvo::FourCC("LEXM"));
+    EXPECT_EQ(word(44), halvo::FourCC("X110"));
     EXPECT_EQ(word(116), 0u) << "the reserved end is written too";
     SpTag* tag = nullptr;
-    ASSERT_EQ(tagGet(p, sprof::Sig("dmnd"), &tag), SP_OK);
+    ASSERT_EQ(tagGet(p, halvo::FourCC("dmnd"), &tag), SP_OK);
     char* text;
     std::memcpy(&text, reinterpret_cast<uint8_t*>(tag) + 8, sizeof text);
     ASSERT_TRUE(text) << "the text pointer is the tag's third word";
     EXPECT_STRNE(text, "");
     EXPECT_EQ(tagFree(&tag), SP_OK);
     EXPECT_FALSE(tag);
-    EXPECT_EQ(tagGet(p, sprof::Sig("ZZZZ"), &tag), SP_ERR_NO_TAG);
+    EXPECT_EQ(tagGet(p, halvo::FourCC("ZZZZ"), &tag), SP_ERR_NO_TAG);
     EXPECT_EQ(freeProfile(&p), SP_OK);
     EXPECT_FALSE(p);
 }

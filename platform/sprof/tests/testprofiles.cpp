@@ -3,13 +3,15 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/sprof/core/bytes.h"
+#include "shared/base/bytes.h"
 #include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
 namespace testprofiles {
 
 namespace {
+
+using halvo::FourCC;
 
 const double kD50White[3] = {0.9642, 1.0, 0.8249};
 
@@ -42,12 +44,12 @@ Bytes SpreadLabOutputProfile() {
             for (int b = 0; b < 2; ++b) lut.values.insert(lut.values.end(), {double(a), 1.0 - a, double(b)});
     lut.a = {write::Curve(), write::Curve(), write::Curve()};
     write::Header h;
-    h.deviceClass = Sig("mntr");
-    h.colourSpace = Sig("RGB ");
-    h.pcs = Sig("Lab ");
-    return write::Profile(h, {{Sig("desc"), write::Text("Spread L*a*b* table")},
-                              {Sig("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])},
-                              {Sig("B2A0"), write::LutBtoA(lut)}});
+    h.deviceClass = FourCC("mntr");
+    h.colourSpace = FourCC("RGB ");
+    h.pcs = FourCC("Lab ");
+    return write::Profile(h, {{FourCC("desc"), write::Text("Spread L*a*b* table")},
+                              {FourCC("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])},
+                              {FourCC("B2A0"), write::LutBtoA(lut)}});
 }
 
 // A display of very wide primaries (those of ACES' AP0, white made D50):
@@ -58,19 +60,19 @@ Bytes SpreadLabOutputProfile() {
 Bytes WideGamutProfile(bool asTables) {
     const double m[9] = {0.9641, 0.0, 0.0001, 0.3481, 0.7108, -0.059, 0.0, 0.0, 0.8249};
     write::Header h;
-    h.deviceClass = Sig("mntr");
-    h.colourSpace = Sig("RGB ");
-    h.pcs = Sig("XYZ ");
-    std::vector<write::Tag> tags = {{Sig("desc"), write::Text("Wide gamut")},
-                                    {Sig("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])}};
+    h.deviceClass = FourCC("mntr");
+    h.colourSpace = FourCC("RGB ");
+    h.pcs = FourCC("XYZ ");
+    std::vector<write::Tag> tags = {{FourCC("desc"), write::Text("Wide gamut")},
+                                    {FourCC("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])}};
     if (!asTables) {
         const Bytes gamma = write::Parametric(0, {1.8});
-        tags.insert(tags.end(), {{Sig("rXYZ"), write::Xyz(m[0], m[3], m[6])},
-                                 {Sig("gXYZ"), write::Xyz(m[1], m[4], m[7])},
-                                 {Sig("bXYZ"), write::Xyz(m[2], m[5], m[8])},
-                                 {Sig("rTRC"), gamma},
-                                 {Sig("gTRC"), gamma},
-                                 {Sig("bTRC"), gamma}});
+        tags.insert(tags.end(), {{FourCC("rXYZ"), write::Xyz(m[0], m[3], m[6])},
+                                 {FourCC("gXYZ"), write::Xyz(m[1], m[4], m[7])},
+                                 {FourCC("bXYZ"), write::Xyz(m[2], m[5], m[8])},
+                                 {FourCC("rTRC"), gamma},
+                                 {FourCC("gTRC"), gamma},
+                                 {FourCC("bTRC"), gamma}});
         return write::Profile(h, tags);
     }
     // In the tables the connection space's XYZ is on the 1.0-at-0x8000
@@ -90,13 +92,13 @@ Bytes WideGamutProfile(bool asTables) {
     b2a.matrix.insert(b2a.matrix.end(), {0, 0, 0});
     const Bytes encode = write::Parametric(0, {1 / 1.8});
     b2a.m = {encode, encode, encode};
-    tags.push_back({Sig("A2B0"), write::LutAtoB(a2b)});
-    tags.push_back({Sig("B2A0"), write::LutBtoA(b2a)});
+    tags.push_back({FourCC("A2B0"), write::LutAtoB(a2b)});
+    tags.push_back({FourCC("B2A0"), write::LutBtoA(b2a)});
     return write::Profile(h, tags);
 }
 
 Bytes MatrixDisplay(uint32_t version, bool v2Tags) {
-    write::Header h = MakeHeader(Sig("mntr"), Sig("RGB "), Sig("XYZ "));
+    write::Header h = MakeHeader(FourCC("mntr"), FourCC("RGB "), FourCC("XYZ "));
     h.version = version;
     // sRGB's tone curve as parametric function 3, or as a gamma of 2.2.
     const Bytes trc = v2Tags ? write::Curve({2.2})
@@ -110,14 +112,14 @@ Bytes MatrixDisplay(uint32_t version, bool v2Tags) {
         desc.push_back(0);
         desc.resize(desc.size() + 4 + 4 + 2 + 1 + 67, 0);
     }
-    return write::Profile(h, {{Sig("desc"), desc},
-                              {Sig("wtpt"), write::Xyz(0.9505, 1.0, 1.089)},
-                              {Sig("rXYZ"), write::Xyz(0.4361, 0.2225, 0.0139)},
-                              {Sig("gXYZ"), write::Xyz(0.3851, 0.7169, 0.0971)},
-                              {Sig("bXYZ"), write::Xyz(0.1431, 0.0606, 0.7141)},
-                              {Sig("rTRC"), trc},
-                              {Sig("gTRC"), trc},
-                              {Sig("bTRC"), trc}});
+    return write::Profile(h, {{FourCC("desc"), desc},
+                              {FourCC("wtpt"), write::Xyz(0.9505, 1.0, 1.089)},
+                              {FourCC("rXYZ"), write::Xyz(0.4361, 0.2225, 0.0139)},
+                              {FourCC("gXYZ"), write::Xyz(0.3851, 0.7169, 0.0971)},
+                              {FourCC("bXYZ"), write::Xyz(0.1431, 0.0606, 0.7141)},
+                              {FourCC("rTRC"), trc},
+                              {FourCC("gTRC"), trc},
+                              {FourCC("bTRC"), trc}});
 }
 
 Bytes AbstractLab(bool halve, uint32_t dataSpace) {
@@ -129,10 +131,10 @@ Bytes AbstractLab(bool halve, uint32_t dataSpace) {
         lut.m = lut.b;
         lut.matrix = {1, 0, 0, 0, 0.5, 0, 0, 0, 0.5, 0, 64.0 / 255, 64.0 / 255};
     }
-    return write::Profile(MakeHeader(Sig("abst"), dataSpace, Sig("Lab ")),
-                          {{Sig("desc"), write::Text(halve ? "Half chroma" : "Lab identity")},
-                           {Sig("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])},
-                           {Sig("A2B0"), write::LutAtoB(lut)}});
+    return write::Profile(MakeHeader(FourCC("abst"), dataSpace, FourCC("Lab ")),
+                          {{FourCC("desc"), write::Text(halve ? "Half chroma" : "Lab identity")},
+                           {FourCC("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])},
+                           {FourCC("A2B0"), write::LutAtoB(lut)}});
 }
 
 Bytes RgbToCmykLink() {
@@ -149,8 +151,8 @@ Bytes RgbToCmykLink() {
             }
     lut.b = {write::Curve(), write::Curve(), write::Curve(), write::Curve()};
     return write::Profile(
-        MakeHeader(Sig("link"), Sig("RGB "), Sig("CMYK")),
-        {{Sig("desc"), write::Text("RGB to CMYK link")}, {Sig("A2B0"), write::LutAtoB(lut)}});
+        MakeHeader(FourCC("link"), FourCC("RGB "), FourCC("CMYK")),
+        {{FourCC("desc"), write::Text("RGB to CMYK link")}, {FourCC("A2B0"), write::LutAtoB(lut)}});
 }
 
 }  // namespace testprofiles

@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shared/base/bytes.h"
+
 namespace sprof {
 namespace write {
 
 namespace {
 
-void Be16(Bytes* b, unsigned v) {
-    b->push_back(static_cast<uint8_t>(v >> 8));
-    b->push_back(static_cast<uint8_t>(v));
-}
-void Be32(Bytes* b, uint32_t v) {
-    for (int s = 24; s >= 0; s -= 8) b->push_back(static_cast<uint8_t>(v >> s));
-}
-void PutBe32(Bytes* b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
+// A wider value keeps its low 16 bits.
+void Be16(Bytes* b, unsigned v) { halvo::AppendBe16(b, static_cast<uint16_t>(v)); }
+void Be32(Bytes* b, uint32_t v) { halvo::AppendBe32(b, v); }
+void PutBe32(Bytes* b, size_t at, uint32_t v) { halvo::PutBe32(b->data() + at, v); }
 void S15F16(Bytes* b, double v) {
     Be32(b, static_cast<uint32_t>(static_cast<int32_t>(std::lround(v * 65536.0))));
 }
@@ -86,7 +82,7 @@ Bytes Profile(const Header& h, const std::vector<Tag>& tags) {
     const uint16_t date[6] = {2024, 1, 1, 0, 0, 0};
     for (int i = 0; i < 6; ++i)
         p[24 + 2 * i] = static_cast<uint8_t>(date[i] >> 8), p[25 + 2 * i] = static_cast<uint8_t>(date[i]);
-    at(36, 0x61637370);  // 'acsp'
+    at(36, halvo::FourCC("acsp"));
     at(64, h.intent);
     for (int i = 0; i < 3; ++i) at(68 + 4 * i, static_cast<uint32_t>(std::lround(kD50[i] * 65536.0)));
     at(80, h.creator);
@@ -98,7 +94,7 @@ Bytes Profile(const Header& h, const std::vector<Tag>& tags) {
         size_t offset = p.size();
         if (i > 0 && tags[i].bytes == tags[i - 1].bytes) {
             uint32_t before = 0;
-            for (int k = 0; k < 4; ++k) before = before << 8 | p[table + 12 * (i - 1) + 4 + k];
+            halvo::ByteView(p.data(), p.size()).Be32(table + 12 * (i - 1) + 4, &before);
             offset = before;
         } else {
             p.insert(p.end(), tags[i].bytes.begin(), tags[i].bytes.end());
