@@ -88,7 +88,7 @@ MAY_USE = {
     # The stand-ins are leaves of their own.
     "sprof": {"shared.base"},
     "twainstandins": {"shared.base", "win32.ui"},
-    "icccodes": {"win32"},
+    "icccodes": {"shared.base", "win32"},
     "sorvres": {"win32"},
     "win32.ui": {"win32"},
     "win32": set(),
