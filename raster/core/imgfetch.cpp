@@ -624,26 +624,6 @@ int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int3
     uint8_t* solidRow = scratch + 2 * span;
     uint8_t* means = scratch + 3 * span;
     uint8_t solid[8];
-    // Keeps the pixels of source row r (its band's tiles locked in turn) in
-    // a stitch row.
-    auto keep = [&](int32_t r, uint8_t* into) {
-        for (int32_t c = x0; c <= x1;) {
-            IMGTile* tile = LockAt(image, c, r, solid);
-            if (!tile) return false;
-            const int32_t last = tile->rect.right < x1 ? tile->rect.right : x1;
-            uint8_t* to = into + size_t(c - x0) * pixelBytes;
-            if (tile->data)
-                memcpy(to,
-                       tile->data + ptrdiff_t(r - tile->rect.bottom) * tile->rowBytes +
-                           ptrdiff_t(c - tile->rect.left) * pixelBytes,
-                       size_t(last - c + 1) * pixelBytes);
-            else
-                Repeat(to, solid, pixelBytes, int64_t(last - c + 1));
-            if (!IMGUnlockTile(tile)) return false;
-            c = last + 1;
-        }
-        return true;
-    };
     int32_t kept = -1;  // the row in stitch[0]
     for (int32_t n = 0; n < rows;) {
         // The rows whose high row lies in this band; the first may have its
@@ -654,7 +634,9 @@ int32_t IMGFetchHalvedRows(IMGImage* image, int32_t pixelBytes, int32_t x0, int3
         const bool lowBelow = lowRows[n] / th != band;
         const bool keepNext = end < rows && lowRows[end] / th == band;
         // A low row whose band no group before went through.
-        if (lowBelow && kept != lowRows[n] && !keep(lowRows[n], stitch[0])) return 0;
+        if (lowBelow && kept != lowRows[n] &&
+            !IMGFetchBlock(image, pixelBytes, x0, x1, lowRows[n], lowRows[n], stitch[0], ptrdiff_t(span)))
+            return 0;
         for (int32_t c = x0; c <= x1;) {
             IMGTile* tile = LockAt(image, c, band * th, solid);
             if (!tile) return 0;

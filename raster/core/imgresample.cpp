@@ -206,6 +206,18 @@ int64_t ReduceUnits(const IMGResampleState* s, int64_t j, int64_t r) {
     return to > from ? to - from : 0;
 }
 
+// The source row of destination row y by the nearest road: the one whose
+// units reach past the end of the row's own, as the columns do, clamped
+// to the image.
+int32_t NearestSourceRow(const IMGResampleState* s, int32_t y) {
+    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
+    const int64_t j = int64_t(y) - s->destRect.bottom;
+    int64_t r = s->sourceRect.bottom + ((j + 1) * sh + dh - 1) / dh - 1;
+    if (r < 0) r = 0;
+    if (r > s->source->height - 1) r = s->source->height - 1;
+    return int32_t(r);
+}
+
 int32_t Resample(IMGResampleState* s, int32_t y, bool masked) {
     if (y < s->destClip.bottom || y > s->destClip.top) return 0;
     const int64_t j = int64_t(y) - s->destRect.bottom;
@@ -333,6 +345,17 @@ void FreeAhead(IMGResampleAhead* a) {
     free(a->sums);
     free(a->made);
     free(a);
+}
+
+// The state's record of rows made ahead, made on first use; null when it
+// cannot be had.
+IMGResampleAhead* Ahead(IMGResampleState* s) {
+    if (!s->ahead) {
+        s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
+        if (!s->ahead) return nullptr;
+        s->ahead->width = s->ahead->madeWidth = -1;
+    }
+    return s->ahead;
 }
 
 bool AheadApplies(const IMGResampleState* s) {
@@ -665,16 +688,6 @@ void Down(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* across,
             }
             return;
         }
-        if (n == 2 && p <= 65536) {
-            // Below 2^24 every product and sum is exact in single
-            // precision, and so is the scaling by 2^-k: truncating gives
-            // the shifted sum, and the compiler widens the bytes in vector
-            // registers.
-            const float f0 = float(w0), f1 = float(w1), scale = 1.0f / float(p);
-            for (size_t x = 0; x < values; ++x)
-                out[x] = uint8_t(int32_t((float(r0[x]) * f0 + float(r1[x]) * f1) * scale));
-            return;
-        }
         if (n == 2) {
             for (size_t x = 0; x < values; ++x) out[x] = uint8_t((r0[x] * w0 + r1[x] * w1) >> shift);
             return;
@@ -782,16 +795,7 @@ int32_t NearestRows(IMGResampleState* s, IMGResampleAhead* a, int32_t y0, int32_
     const size_t rows = size_t(y1 - y0 + 1);
     if (!Room(reinterpret_cast<uint8_t**>(&a->sourceRows), &a->sourceRowsRoom, rows * sizeof(int32_t)))
         return -1;
-    const int64_t sh = IMGRectHeight(s->sourceRect), dh = IMGRectHeight(s->destRect);
-    for (int32_t y = y0; y <= y1; ++y) {
-        // Row j takes the source row whose units reach past the end of its
-        // own, as the columns do.
-        const int64_t j = int64_t(y) - s->destRect.bottom;
-        int64_t r = s->sourceRect.bottom + ((j + 1) * sh + dh - 1) / dh - 1;
-        if (r < 0) r = 0;
-        if (r > s->source->height - 1) r = s->source->height - 1;
-        a->sourceRows[y - y0] = int32_t(r);
-    }
+    for (int32_t y = y0; y <= y1; ++y) a->sourceRows[y - y0] = NearestSourceRow(s, y);
     return IMGFetchNearestRows(s->source, s->pixelBytes, a->columns, count, a->sourceRows, int32_t(rows), out,
                                stride);
 }
@@ -806,12 +810,8 @@ int32_t ScanAhead(IMGResampleState* s, int32_t y) {
         int32_t top = s->pieceTop < s->destClip.top ? s->pieceTop : s->destClip.top;
         const int32_t most = int32_t(AHEAD_BUDGET / 4 / rowBytes) + 1;
         if (top - y + 1 > most) top = y + most - 1;
-        if (!s->ahead) {
-            s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
-            if (!s->ahead) return -1;
-            s->ahead->width = s->ahead->madeWidth = -1;
-        }
-        a = s->ahead;
+        a = Ahead(s);
+        if (!a) return -1;
         a->madeWidth = -1;
         if (!Room(&a->made, &a->madeRoom, rowBytes * size_t(top - y + 1))) return -1;
         int32_t made = IMGResampleRows(s, y, top, a->made, ptrdiff_t(rowBytes));
@@ -883,13 +883,9 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
 
 int32_t IMGResampleRows(IMGResampleState* s, int32_t y0, int32_t y1, uint8_t* out, ptrdiff_t stride) {
     if (!AheadApplies(s) || y0 > y1 || y0 < s->destClip.bottom || y1 > s->destClip.top) return -1;
-    if (!s->ahead) {
-        s->ahead = static_cast<IMGResampleAhead*>(calloc(1, sizeof(IMGResampleAhead)));
-        if (!s->ahead) return -1;
-        s->ahead->width = s->ahead->madeWidth = -1;
-    }
-    return s->kind == 1 ? NearestRows(s, s->ahead, y0, y1, out, stride)
-                        : AveragedRows(s, s->ahead, y0, y1, out, stride);
+    IMGResampleAhead* a = Ahead(s);
+    if (!a) return -1;
+    return s->kind == 1 ? NearestRows(s, a, y0, y1, out, stride) : AveragedRows(s, a, y0, y1, out, stride);
 }
 
 void IMGResampleEnd(IMGResampleState* s) {
@@ -925,14 +921,8 @@ int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     const int32_t made = ScanAhead(s, y);
     if (made >= 0) return made;
     OwnOutput(s);
-    const int64_t sw = IMGRectWidth(s->sourceRect), sh = IMGRectHeight(s->sourceRect);
-    const int64_t dw = IMGRectWidth(s->destRect), dh = IMGRectHeight(s->destRect);
-    // Row j takes the source row whose units reach past the end of its own,
-    // as the columns do.
-    const int64_t j = int64_t(y) - s->destRect.bottom;
-    int64_t r = s->sourceRect.bottom + ((j + 1) * sh + dh - 1) / dh - 1;
-    if (r < 0) r = 0;
-    if (r > s->source->height - 1) r = s->source->height - 1;
+    const int64_t sw = IMGRectWidth(s->sourceRect), dw = IMGRectWidth(s->destRect);
+    const int32_t r = NearestSourceRow(s, y);
     ForPiece(s);
     if (r == s->nearestRow) return 1;
     s->nearestRow = -1;
@@ -944,15 +934,15 @@ int32_t IMGScanRowNearest(IMGResampleState* s, int32_t y) {
     if (s->sourceToWorking.convert) {
         int64_t end = x + (int64_t(count) * sw + dw - 1) / dw + 1;
         if (end > int64_t(s->sourceRect.left) + sw - 1) end = int64_t(s->sourceRect.left) + sw - 1;
-        if (!IMGFetchConvertedRow(s, int32_t(r), x, int32_t(end))) return 0;
+        if (!IMGFetchConvertedRow(s, r, x, int32_t(end))) return 0;
         ok = s->fetchers.nearest(s->output, 0, s->conversion, 0, int32_t(dw), int32_t(sw), count, nullptr,
-                                 x < 0 ? 0 : x, int32_t(r), error);
+                                 x < 0 ? 0 : x, r, error);
     } else {
-        ok = s->fetchers.nearest(s->output, 0, nullptr, 0, int32_t(dw), int32_t(sw), count, s->source, x,
-                                 int32_t(r), error);
+        ok = s->fetchers.nearest(s->output, 0, nullptr, 0, int32_t(dw), int32_t(sw), count, s->source, x, r,
+                                 error);
     }
     if (!ok) return 0;
-    s->nearestRow = int32_t(r);
+    s->nearestRow = r;
     return 1;
 }
 

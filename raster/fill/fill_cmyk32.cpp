@@ -21,7 +21,7 @@ IMG_FILL_PLAIN_BY_WALK(AddLessMaxInk)
 void IMGFillCMYK32Copy(IMG_FILL_KERNEL_ARGS) {
     if (count <= 0) return;
     if (WideStoreWanted(count, 4))
-        WideFillStore(dst, context->color.value.bytes, 4, 4 * count);
+        WideFillStore(dst, context->color.value.bytes, 4 * count);
     else
         StoreCMYK32(count, dst, context->color.value.bytes);
 }

@@ -91,37 +91,23 @@ namespace {
 inline void Put(uint8_t* p, __m128i v) { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
 }  // namespace
 
-void WideFillStore(uint8_t* dst, const uint8_t* pixel, int size, int32_t bytes) {
-    // Byte i of the span is pixel[i mod size]; 48 bytes hold whole periods
-    // of both sizes, and the pattern from the head's end on is the same
-    // bytes turned by the head.
+void WideFillStore(uint8_t* dst, const uint8_t* pixel, int32_t bytes) {
+    // Byte i of the span is pixel[i mod 4]; the pattern from the head's end
+    // on is the same bytes turned by the head.
     int32_t head = static_cast<int32_t>((16 - (reinterpret_cast<uintptr_t>(dst) & 15)) & 15);
     if (head > bytes) head = bytes;
     int k = 0;
     for (int32_t i = 0; i < head; ++i) {
         dst[i] = pixel[k];
-        if (++k == size) k = 0;
+        if (++k == 4) k = 0;
     }
-    uint8_t turned[48];
-    __m128i p0, p1, p2;
-    if (size == 4) {
-        // One register: the pixel's word turned by the head's bytes.
-        uint32_t word;
-        memcpy(&word, pixel, 4);
-        if (k) word = (word >> (8 * k)) | (word << (32 - 8 * k));
-        p0 = p1 = p2 = _mm_set1_epi32(static_cast<int>(word));
-        Store(turned, p0);
-        Store(turned + 16, p0);
-        Store(turned + 32, p0);
-    } else {
-        for (int i = 0; i < 48; ++i) {
-            turned[i] = pixel[k];
-            if (++k == size) k = 0;
-        }
-        p0 = Load(turned);
-        p1 = Load(turned + 16);
-        p2 = Load(turned + 32);
-    }
+    // One register: the pixel's word turned by the head's bytes.
+    uint8_t turned[16];
+    uint32_t word;
+    memcpy(&word, pixel, 4);
+    if (k) word = (word >> (8 * k)) | (word << (32 - 8 * k));
+    const __m128i pattern = _mm_set1_epi32(static_cast<int>(word));
+    Store(turned, pattern);
     uint8_t* p = dst + head;
     int32_t left = bytes - head;
     // 192 bytes a step, twelve stores written out (a loop of fewer per step
@@ -129,26 +115,23 @@ void WideFillStore(uint8_t* dst, const uint8_t* pixel, int size, int32_t bytes) 
     uint8_t* end = p + (left - left % 192);
     left %= 192;
     for (; p < end; p += 192) {
-        Put(p, p0);
-        Put(p + 16, p1);
-        Put(p + 32, p2);
-        Put(p + 48, p0);
-        Put(p + 64, p1);
-        Put(p + 80, p2);
-        Put(p + 96, p0);
-        Put(p + 112, p1);
-        Put(p + 128, p2);
-        Put(p + 144, p0);
-        Put(p + 160, p1);
-        Put(p + 176, p2);
+        Put(p, pattern);
+        Put(p + 16, pattern);
+        Put(p + 32, pattern);
+        Put(p + 48, pattern);
+        Put(p + 64, pattern);
+        Put(p + 80, pattern);
+        Put(p + 96, pattern);
+        Put(p + 112, pattern);
+        Put(p + 128, pattern);
+        Put(p + 144, pattern);
+        Put(p + 160, pattern);
+        Put(p + 176, pattern);
     }
-    // Fewer than 192 bytes are left: the pattern's registers in turn, then
-    // its bytes.
-    const __m128i blocks[3] = {p0, p1, p2};
+    // Fewer than 192 bytes are left: the register, then its bytes.
     int32_t at = 0;
-    int b = 0;
-    for (; left - at >= 16; at += 16, b = b == 2 ? 0 : b + 1) Put(p + at, blocks[b]);
-    for (int32_t i = 16 * b; at < left; ++at, ++i) p[at] = turned[i];
+    for (; left - at >= 16; at += 16) Put(p + at, pattern);
+    for (int32_t i = 0; at < left; ++at, ++i) p[at] = turned[i];
 }
 
 }  // namespace imgfill

@@ -23,10 +23,10 @@ enum WideFillOp { kFillAdd, kFillSubtract, kFillDifference, kFillLighter, kFillD
 // multiple of 48), the colour's bytes from the 48-byte pattern as above.
 void WideFillBytewise(int op, uint8_t* dst, const uint8_t* pattern48, int32_t bytes);
 
-// Lays the pixel of `size` bytes (3 or 4) over `bytes` bytes of dst as
-// count = bytes / size pixels: the bytes before the first 16-byte boundary
-// one by one, then aligned 16-byte stores of the pattern turned to that
-// boundary, then the last bytes; the same bytes as storing pixel after pixel.
-void WideFillStore(uint8_t* dst, const uint8_t* pixel, int size, int32_t bytes);
+// Lays the pixel of 4 bytes over `bytes` bytes of dst as count = bytes / 4
+// pixels: the bytes before the first 16-byte boundary one by one, then
+// aligned 16-byte stores of the pattern turned to that boundary, then the
+// last bytes; the same bytes as storing pixel after pixel.
+void WideFillStore(uint8_t* dst, const uint8_t* pixel, int32_t bytes);
 
 }  // namespace imgfill

@@ -10,6 +10,7 @@
 
 #include "raster/core/imgkernel.h"
 #include "raster/core/imgseam.h"
+#include "raster/core/tests/filefaults.h"
 
 namespace fuzzops {
 
@@ -89,30 +90,29 @@ inline uint8_t FaultMask(uint8_t choice) {
 }
 
 // Swap-file faults: each operation of a kind whose bit is set in the mask
-// fails while it is set (bit IMGFileOp). Counts what failed.
+// fails while it is set (bit IMGFileOp), through the tests' fault hook.
+// Counts what failed.
 class Faults {
 public:
-    Faults() { IMGSetFileFaultHook(&Faults::Hook, this); }
-    ~Faults() { IMGSetFileFaultHook(nullptr, nullptr); }
-    Faults(const Faults&) = delete;
-    Faults& operator=(const Faults&) = delete;
-
     void Set(uint8_t mask) {
-        mask_ = mask & 7;
-        failed_ = 0;
+        for (int op = IMG_FILE_CREATE; op <= IMG_FILE_READ; ++op) {
+            if ((mask >> op) & 1)
+                faults_.FailAll(static_cast<IMGFileOp>(op));
+            else
+                faults_.Clear(static_cast<IMGFileOp>(op));
+        }
+        before_ = Total();
     }
     // How many operations failed since the last Set.
-    int Failed() const { return failed_; }
+    int Failed() const { return Total() - before_; }
 
 private:
-    static bool Hook(void* context, IMGFileOp op) {
-        Faults* f = static_cast<Faults*>(context);
-        bool fail = (f->mask_ >> op) & 1;
-        f->failed_ += fail;
-        return fail;
+    int Total() const {
+        return faults_.Failed(IMG_FILE_CREATE) + faults_.Failed(IMG_FILE_WRITE) +
+               faults_.Failed(IMG_FILE_READ);
     }
-    uint8_t mask_ = 0;
-    int failed_ = 0;
+    FileFaults faults_;
+    int before_ = 0;
 };
 
 }  // namespace fuzzops
