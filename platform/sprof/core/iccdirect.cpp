@@ -17,9 +17,6 @@ namespace sprof {
 
 namespace {
 
-constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
-constexpr double kXyzToUnit = 32768.0 / 65535.0;  // X of 1.0 is 0x8000
-
 // Linear light to an 8-bit device level through a rising curve's inverse,
 // without inverting it: level k starts where the curve's inverse, rounded
 // to 16 bits and narrowed, first reaches k, that is at the linear value

@@ -12,9 +12,6 @@ namespace sprof {
 
 namespace {
 
-// The connection space's white (D50) and the encodings of its values.
-constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
-constexpr double kXyzToUnit = 32768.0 / 65535.0;  // X of 1.0 is 0x8000
 constexpr double kLegacyLab = 65535.0 / 65280.0;  // lut16 L* of 100 is 0xFF00
 
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }

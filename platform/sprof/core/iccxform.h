@@ -24,6 +24,11 @@ namespace sprof {
 
 constexpr int kMaxStageChannels = 16;
 
+// The connection space's white (D50), and the scale of its XYZ values:
+// X of 1.0 is 0x8000.
+constexpr double kD50[3] = {0.9642, 1.0, 0.8249};
+constexpr double kXyzToUnit = 32768.0 / 65535.0;
+
 class Stage {
 public:
     Stage(int in, int out) : inputs(in), outputs(out) {}

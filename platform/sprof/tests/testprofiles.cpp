@@ -43,10 +43,7 @@ Bytes SpreadLabOutputProfile() {
         for (int a = 0; a < 2; ++a)
             for (int b = 0; b < 2; ++b) lut.values.insert(lut.values.end(), {double(a), 1.0 - a, double(b)});
     lut.a = {write::Curve(), write::Curve(), write::Curve()};
-    write::Header h;
-    h.deviceClass = FourCC("mntr");
-    h.colourSpace = FourCC("RGB ");
-    h.pcs = FourCC("Lab ");
+    const write::Header h = MakeHeader(FourCC("mntr"), FourCC("RGB "), FourCC("Lab "));
     return write::Profile(h, {{FourCC("desc"), write::Text("Spread L*a*b* table")},
                               {FourCC("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])},
                               {FourCC("B2A0"), write::LutBtoA(lut)}});
@@ -59,10 +56,7 @@ Bytes SpreadLabOutputProfile() {
 // tables (M curves, matrix and B curves; the inverse back).
 Bytes WideGamutProfile(bool asTables) {
     const double m[9] = {0.9641, 0.0, 0.0001, 0.3481, 0.7108, -0.059, 0.0, 0.0, 0.8249};
-    write::Header h;
-    h.deviceClass = FourCC("mntr");
-    h.colourSpace = FourCC("RGB ");
-    h.pcs = FourCC("XYZ ");
+    const write::Header h = MakeHeader(FourCC("mntr"), FourCC("RGB "), FourCC("XYZ "));
     std::vector<write::Tag> tags = {{FourCC("desc"), write::Text("Wide gamut")},
                                     {FourCC("wtpt"), write::Xyz(kD50White[0], kD50White[1], kD50White[2])}};
     if (!asTables) {
