@@ -33,14 +33,10 @@ failed() { rc=1; }
 # shuffled by this seed (ctest label "whole"), so that a test that depends on
 # what another one left behind fails. HALVO_SEED=N repeats a run's order.
 SEED=${HALVO_SEED:-$(( (RANDOM * 32768 + RANDOM) % 99999 + 1 ))}
-case "$SEED" in '' | *[!0-9]* | 0*)
+case "$SEED" in '' | *[!0-9]* | 0* | ??????*)
   echo "HALVO_SEED must be a whole number from 1 to 99999 (it is \"$SEED\")" >&2
   exit 2 ;;
 esac
-if [ "$SEED" -gt 99999 ]; then
-  echo "HALVO_SEED must be a whole number from 1 to 99999 (it is \"$SEED\")" >&2
-  exit 2
-fi
 echo "== shuffle seed of the whole-program runs: $SEED (HALVO_SEED=$SEED ./test.sh repeats it)"
 
 phase "setup" tools/setup.sh

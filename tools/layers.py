@@ -35,7 +35,6 @@ LAYER_OF_FOLDER = {
     "platform/twain": "twainstandins",
     "platform/icccodes": "icccodes",
     "scanner/sorvres": "sorvres",
-    "platform/twain/dsm": "twainstandins",
     "tools/testkit": "tests",
     "tools/fuzz": "tests",
 }
@@ -102,8 +101,6 @@ MAY_USE = {
 LINK_ALSO = {
     "raster.core": {"raster.fill", "raster.merge", "colour"},
 }
-# Targets whose layer is not their folder's.
-LAYER_OF_TARGET = {}
 # Libraries of the system, by layer; every other name that no CMakeLists.txt
 # defines (gtest, Threads::Threads, PkgConfig::...) is left to the tests.
 SYSTEM_LIBS = {
@@ -211,7 +208,7 @@ def check_links(root, files, rules):
             if not args:
                 continue
             if name in ("add_library", "add_executable"):
-                defined[args[0]] = LAYER_OF_TARGET.get(args[0], folder_layer)
+                defined[args[0]] = folder_layer
             elif name.startswith("halvo_add_") and "NAME" in args:
                 # Tests, benchmarks and fuzz targets, wherever they are made.
                 defined[args[args.index("NAME") + 1]] = "tests"
