@@ -1,5 +1,6 @@
 #include "scanner/sorvanedlg.h"
 #include "colour/clrcatalog.h"
+#include "platform/afx/afxgdi.h"
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"
 #include "scanner/scansetting.h"
@@ -258,23 +259,22 @@ void CSorvaneDlg::ReplaceSettingEntry(const CString& name) {
 }
 
 void CSorvaneDlg::FitSettingsListExtent() {
-    HWND list = m_settingsList.m_hWnd;
-    if (!list) return;
-    HDC dc = ::GetDC(list);
-    HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(list, WM_GETFONT, 0, 0));
+    if (!m_settingsList.m_hWnd) return;
     int widest = 0;
-    for (int i = 0; i < m_settingsList.GetCount(); ++i) {
-        CString entry;
-        m_settingsList.GetText(i, entry);
-        SIZE size = {};
-        if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
-            widest = size.cx;
+    {
+        CClientDC dc(m_settingsList.m_hWnd);
+        CSelectObject font(dc, m_settingsList.GetFont());
+        for (int i = 0; i < m_settingsList.GetCount(); ++i) {
+            CString entry;
+            m_settingsList.GetText(i, entry);
+            SIZE size = {};
+            if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
+                widest = size.cx;
+        }
     }
-    ::SelectObject(dc, old);
-    ::ReleaseDC(list, dc);
     // The list draws its texts a few pixels in from the item's edges.
-    ::SendMessageA(list, LB_SETHORIZONTALEXTENT, widest ? widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 2 : 0,
-                   0);
+    m_settingsList.SendMessage(LB_SETHORIZONTALEXTENT,
+                               widest ? widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 2 : 0);
 }
 
 void CSorvaneDlg::FillCoverList() {

@@ -1,4 +1,5 @@
 #include "scanner/twain/twprofiler.h"
+#include "platform/afx/afxhandle.h"
 #include "platform/twain/twitem.h"
 #include "scanner/twain/profilename.h"
 #include "scanner/twain/twcontainer.h"
@@ -190,22 +191,21 @@ void CTwProfiler::KeepFileAsFound() {
     m_found = Found::Unknown;
     m_fileBefore.clear();
     const std::string path = TwainTestFilePath();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    CFileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) {
         DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND) m_found = Found::Missing;
         return;
     }
     DWORD high = 0;
-    DWORD size = GetFileSize(file, &high);
+    DWORD size = GetFileSize(file.Get(), &high);
     if (size != INVALID_FILE_SIZE && high == 0 && size <= kLargestKeptFile) {
         m_fileBefore.resize(size);
         DWORD got = 0;
-        if (size == 0 || (ReadFile(file, &m_fileBefore[0], size, &got, nullptr) && got == size))
+        if (size == 0 || (ReadFile(file.Get(), &m_fileBefore[0], size, &got, nullptr) && got == size))
             m_found = Found::Bytes;
     }
-    CloseHandle(file);
     if (m_found != Found::Bytes) m_fileBefore.clear();
 }
 
@@ -221,14 +221,11 @@ void CTwProfiler::PutFileBack() {
     if (m_found == Found::Missing) {
         DeleteFileA(path.c_str());
     } else if (m_found == Found::Bytes) {
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) {
-            DWORD put = 0;
-            if (!m_fileBefore.empty())
-                WriteFile(file, m_fileBefore.data(), (DWORD)m_fileBefore.size(), &put, nullptr);
-            CloseHandle(file);
-        }
+        CFileHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD put = 0;
+        if (file && !m_fileBefore.empty())
+            WriteFile(file.Get(), m_fileBefore.data(), (DWORD)m_fileBefore.size(), &put, nullptr);
     }
     // The profile functions may answer from their copy of the file they
     // wrote last (Wine's do): the next read must see the file.
