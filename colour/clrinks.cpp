@@ -2,7 +2,7 @@
 #include "colour/clrconvert.h"
 #include "colour/clrplatform.h"
 #include "colour/resource.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -2,7 +2,7 @@
 #include "colour/clrconvert.h"
 #include "colour/clrinks.h"
 #include "colour/resource.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <string.h>
 #include <strings.h>

@@ -1,6 +1,6 @@
 #include "duplex/dibcheck.h"
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace dibfmt {
 

@@ -29,6 +29,7 @@ LAYER_OF_FOLDER = {
     "raster/fill": "raster.fill",
     "raster/merge": "raster.merge",
     "shared": "shared",
+    "base": "base",
     "platform/afx": "afx",
     "platform/darize": "darize",
     "platform/sprof": "sprof",
@@ -39,11 +40,6 @@ LAYER_OF_FOLDER = {
     "tools/fuzz": "tests",
 }
 LAYER_OF_FILE = {
-    # The platform-free part of the shared library below every window: the
-    # byte readers, the memory handles and the checked resource formats.
-    "shared/base/bytes.h": "shared.base",
-    "shared/base/memhandle.*": "shared.base",
-    "shared/base/resfmt.h": "shared.base",
     # The colour library's records, converters and parsers, which the raster
     # engine uses.
     "colour/clrcolor.*": "colour.base",
@@ -74,20 +70,23 @@ MAY_USE = {
     # The colour library over the suite's library and the profile engine.
     "colour": {"colour.base", "shared", "sprof", "icccodes"},
     # The suite's library over the class layer and the control library.
-    "shared": {"shared.base", "darize", "afx"},
+    "shared": {"base", "darize", "afx"},
     "darize": {"afx"},
-    "afx": {"shared.base", "win32.ui"},
+    "afx": {"base", "win32.ui"},
     # The raster engine: the core owns the kernel header, the kernel folders
-    # build on it; no window code anywhere in it.
+    # build on it; no window code anywhere in it (the seam to the platform
+    # uses the kernel, and natively the threads library).
     "raster.fill": {"raster.merge"},
     "raster.merge": {"raster.core"},
-    "raster.core": {"colour.base", "shared.base"},
-    "colour.base": {"shared.base", "sprof"},
-    "shared.base": {"win32"},
+    "raster.core": {"colour.base", "base", "win32"},
+    "colour.base": {"base", "sprof"},
+    # The foundation below everything: the byte readers, the memory handles
+    # and the checked resource formats, platform-free.
+    "base": set(),
     # The stand-ins are leaves of their own.
-    "sprof": {"shared.base"},
-    "twainstandins": {"shared.base", "win32.ui"},
-    "icccodes": {"shared.base", "win32"},
+    "sprof": {"base"},
+    "twainstandins": {"base", "win32.ui"},
+    "icccodes": {"base", "win32"},
     "sorvres": {"win32"},
     "win32.ui": {"win32"},
     "win32": set(),

@@ -2,7 +2,7 @@
 // that would wrap, both byte orders, views of parts and four-character
 // codes.
 #include <gtest/gtest.h>
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdint>
 #include <limits>
