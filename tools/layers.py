@@ -53,6 +53,8 @@ LAYER_OF_FILE = {
     "colour/clrrows.*": "colour.base",
     "colour/clrhsb.h": "colour.base",
     "colour/resource.h": "colour.base",
+    # The portable library's target; the Windows host's is made in colour/win.
+    "colour/CMakeLists.txt": "colour.base",
 }
 # Folders of test code (tests, fuzz targets, benchmarks, generators of test
 # data): a test may use what it tests and every kit; nothing else may use
@@ -93,12 +95,9 @@ MAY_USE = {
 }
 # Links beyond the include rule. The core declares the kernel tables
 # (imgkernel.h) that raster/fill and raster/merge define, so the core's image
-# and engine targets link the kernel folders' libraries. The colour library
-# is one library: its records call the colour host that its platform part
-# holds, so the engine links all of it while it includes only its records
-# and converters.
+# and engine targets link the kernel folders' libraries.
 LINK_ALSO = {
-    "raster.core": {"raster.fill", "raster.merge", "colour"},
+    "raster.core": {"raster.fill", "raster.merge"},
 }
 # Libraries of the system, by layer; every other name that no CMakeLists.txt
 # defines (gtest, Threads::Threads, PkgConfig::...) is left to the tests.
