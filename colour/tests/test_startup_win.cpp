@@ -61,4 +61,27 @@ TEST(ScannerProgram, StartsWithoutABoxAndListsTheCataloguesScannerProfiles) {
     for (const SeenBox& box : boxes.Boxes()) ADD_FAILURE() << "a box: " << box.caption << ": " << box.text;
 }
 
+// The program runs the colour library on its Windows host, installed at its
+// start: a missing Hexachrome palette is named in the library's own warning
+// box (the portable library's own host would show none).
+TEST(ScannerProgram, RunsTheColourLibraryOnItsWindowsHost) {
+    ColourTree tree;
+    tree.MakeStandardProfiles();
+    tree.MakeBooks();
+    ASSERT_TRUE(DeleteFileA(tree.cfg.path("pantone.hex").c_str()));
+    ChildProcess child;
+    ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &tree.cfg));
+    MsgBoxWatcher boxes(child.pid());
+    HWND main = WaitForTopWindow(child.pid(), "#32770", "Scanner Configuration", kWait);
+    ASSERT_TRUE(main);
+    ASSERT_TRUE(Settle(main));
+    std::vector<SeenBox> seen = boxes.Boxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Colour Management");
+    EXPECT_THAT(seen[0].text, testing::StartsWith("This file cannot be opened:\n"));
+    EXPECT_THAT(seen[0].text, testing::EndsWith("pantone.hex"));
+    ClickButton(main, IDCANCEL);
+    EXPECT_TRUE(child.Wait(kWait));
+}
+
 }  // namespace
