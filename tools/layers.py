@@ -25,6 +25,7 @@ LAYER_OF_FOLDER = {
     "scanner/twain": "twain",
     "duplex": "duplex",
     "colour": "colour",
+    "colour/win": "colour",
     "raster/core": "raster.core",
     "raster/fill": "raster.fill",
     "raster/merge": "raster.merge",
