@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace sprof {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
