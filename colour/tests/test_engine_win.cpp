@@ -211,6 +211,7 @@ TEST(StandardProfiles, TheLabTypesRunThroughTheEngineOverTheTreesLabCC) {
 TEST(StandardProfiles, RgbToLabOverAWorkingSpaceWhoseCurvesLeaveZeroToOne) {
     const sprof::write::Bytes curves[] = {
         sprof::write::Parametric(1, {1.0, 1.5, 0.0}),
+        sprof::write::Parametric(1, {2.2, 1.5, 0.0}),
         sprof::write::Parametric(0, {-2.2}),
         sprof::write::Parametric(0, {-32765.8}),
         sprof::write::Parametric(4, {30000.0, 30000.0, 30000.0, 30000.0, 0.5, 30000.0, 30000.0}),
