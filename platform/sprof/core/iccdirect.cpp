@@ -392,39 +392,63 @@ private:
     Quantiser q_[3];
 };
 
-std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
-    if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kShaper;
-    e->curves = {p.trc(0), p.trc(1), p.trc(2)};
-    std::copy(p.colorants(), p.colorants() + 9, e->colorants);
-    return e;
-}
+namespace {
 
-std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
-    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
-    stages->AppendAll(link);
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kSampled;
-    e->stages = std::move(stages);
-    return e;
-}
+inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
-std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space) {
-    if (!IsPcs(space)) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = space == kSpaceLab ? DirectEnd::kLab : DirectEnd::kXyz;
-    return e;
-}
-
-std::shared_ptr<const DirectPath> MakeDirectPath(const DirectEnd& head, const DirectEnd& tail) {
-    return DirectPath::Make(head, tail);
-}
-
-bool EvaluateDirect(const DirectPath& path, const PixelBuffer& in, const PixelBuffer& out) {
-    if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
-    path.Run(in, out);
+// The middle of every cell of the sampled grid in bytes, on every axis: the
+// bytes where a grid misses the stages most.
+bool FollowsStages(const DirectPath& path, const Transform& t) {
+    const int cells = Grid8Nodes(4) - 1;
+    std::vector<uint8_t> middle(cells);
+    for (int c = 0; c < cells; ++c)
+        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
+    const uint32_t pixels = static_cast<uint32_t>(cells) * cells * cells * cells;
+    std::vector<uint8_t> in(size_t{pixels} * 4), out(size_t{pixels} * 3);
+    for (uint32_t n = 0; n < pixels; ++n)
+        for (uint32_t c = 0, rest = n; c < 4; ++c, rest /= cells) in[4 * n + c] = middle[rest % cells];
+    PixelBuffer a, b;
+    a.sampleType = b.sampleType = kSample8;
+    a.width = b.width = pixels;
+    a.rows = b.rows = 1;
+    a.channels = a.pixelStride = 4;
+    b.channels = b.pixelStride = 3;
+    a.rowStride = 4 * static_cast<int32_t>(pixels);
+    b.rowStride = 3 * static_cast<int32_t>(pixels);
+    for (int c = 0; c < 4; ++c) a.channel[c] = in.data() + c;
+    for (int c = 0; c < 3; ++c) b.channel[c] = out.data() + c;
+    path.Run(a, b);
+    for (uint32_t n = 0; n < pixels; ++n) {
+        double x[4], y[kMaxStageChannels];
+        for (int c = 0; c < 4; ++c) x[c] = in[4 * n + c] / 255.0;
+        t.Eval(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - out[3 * n + c]) > 1) return false;
+    }
     return true;
+}
+
+class DirectRoad : public Road {
+public:
+    explicit DirectRoad(std::shared_ptr<const DirectPath> path) : path_(std::move(path)) {}
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        path_->Run(in, out);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const DirectPath> path_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
+    const auto head = t.directHead(), tail = t.directTail();
+    if (!head || !tail) return nullptr;
+    auto path = DirectPath::Make(*head, *tail);
+    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, t))) return nullptr;
+    return std::make_shared<DirectRoad>(std::move(path));
 }
 
 }  // namespace sprof

@@ -1,9 +1,9 @@
 #include "platform/sprof/core/iccgrid.h"
 
-#include "platform/sprof/core/iccxform.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "shared/base/bytes.h"
 
 namespace sprof {
 
@@ -207,6 +207,107 @@ bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out
         default:
             return false;
     }
+}
+
+namespace {
+
+// 8-bit input through the sampled table, one pixel: 16-bit results.
+struct GridPixel {
+    const Grid8& g;
+    void operator()(const uint8_t* in, uint32_t* out) const {
+        const int n = g.outputs;
+        const uint16_t* v = g.values.data();
+        if (g.inputs == 1) {
+            // A node per byte: the table holds every answer.
+            const uint16_t* e = v + g.offset[0][in[0]] + (g.frac[0][in[0]] ? g.step[0] : 0);
+            for (int k = 0; k < n; ++k) out[k] = e[k];
+            return;
+        }
+        if (g.inputs == 3) {
+            Tetra(v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]], in, 0, out);
+            return;
+        }
+        // Four inputs: the first between two three-dimensional slices.
+        const uint16_t* base =
+            v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]] + g.offset[3][in[3]];
+        const uint32_t f = g.frac[0][in[0]];
+        uint32_t lo[kMaxStageChannels], hi[kMaxStageChannels];
+        Tetra(base, in, 1, lo);
+        if (f == 0) {
+            for (int k = 0; k < n; ++k) out[k] = lo[k];
+            return;
+        }
+        Tetra(base + g.step[0], in, 1, hi);
+        for (int k = 0; k < n; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
+    }
+
+    // Tetrahedral interpolation over the axes first..first+2 with weights
+    // that are differences of the sorted fractions and add up to 65536.
+    void Tetra(const uint16_t* base, const uint8_t* in, int first, uint32_t* out) const {
+        uint32_t f0 = g.frac[first][in[first]], f1 = g.frac[first + 1][in[first + 1]],
+                 f2 = g.frac[first + 2][in[first + 2]];
+        uint32_t s0 = g.step[first], s1 = g.step[first + 1], s2 = g.step[first + 2];
+        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
+        if (f1 < f2) std::swap(f1, f2), std::swap(s1, s2);
+        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
+        const uint16_t* c1 = base + s0;
+        const uint16_t* c2 = c1 + s1;
+        const uint16_t* c3 = c2 + s2;
+        const uint32_t w0 = 65536 - f0, w1 = f0 - f1, w2 = f1 - f2, w3 = f2;
+        for (int k = 0; k < g.outputs; ++k)
+            out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
+    }
+};
+
+class GridRoad : public Road {
+public:
+    explicit GridRoad(std::unique_ptr<Grid8> g) : g_(std::move(g)) {}
+
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8) return false;
+        const bool out16 = out.sampleType == kSample16;
+        if (!out16 && EvaluateGrid8(*g_, in, out)) return true;
+        const int ni = g_->inputs, no = g_->outputs;
+        for (uint32_t y = 0; y < in.rows; ++y) {
+            const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
+            const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;
+            for (uint32_t x = 0; x < in.width; ++x) {
+                const intptr_t ip = inRow + static_cast<intptr_t>(x) * in.pixelStride;
+                const intptr_t op = outRow + static_cast<intptr_t>(x) * out.pixelStride;
+                uint8_t samples[4];
+                uint32_t result[kMaxStageChannels];
+                for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][ip];
+                GridPixel{*g_}(samples, result);
+                for (int c = 0; c < no; ++c) {
+                    if (out16)
+                        halvo::PutLe16(out.channel[c] + op, static_cast<uint16_t>(result[c]));
+                    else
+                        out.channel[c][op] = Narrow(result[c]);
+                }
+            }
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<Grid8> g_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Road> MakeGridRoad(const Transform& t) {
+    // Device inputs only: colours given in a connection space reach the
+    // edges of the gamut, where clipping bends the transform too sharply
+    // for a grid; they are computed exactly.
+    if ((t.inputs() != 1 && t.inputs() != 3) || IsPcs(t.inSpace())) return nullptr;
+    auto g = SampleGrid8(t);
+    // A transform to a connection space that bends sharply inside a cell
+    // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
+    // is not held by the grid and is computed exactly. Device results are
+    // not checked: separations may turn sharply (black generation) while
+    // the colour they make stays close.
+    if (t.inputs() == 3 && IsPcs(t.outSpace()) && !GridFollows(t, *g)) return nullptr;
+    return std::make_shared<GridRoad>(std::move(g));
 }
 
 }  // namespace sprof

@@ -6,10 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace sprof {
+#include "platform/sprof/core/iccxform.h"
 
-struct PixelBuffer;
-class Transform;
+namespace sprof {
 
 // Every table of 8-bit input: nodes per axis, 16-bit values, and per input
 // byte the node below it (as an offset into the values) and the fraction
@@ -46,5 +45,13 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out);
 // (the same 16-bit results, narrowed alike); false for other tables and
 // samples, which the general evaluation takes.
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out);
+
+// The road of 8-bit input from a device space of one or three channels
+// through its sampled table (made with the road, at first use); null for
+// other transforms, and for a three-channel transform to a connection space
+// whose table does not follow it (GridFollows), which is computed exactly.
+// 8-bit results of three or four channels take the row loop, any other
+// results the same table pixel by pixel.
+std::shared_ptr<const Road> MakeGridRoad(const Transform& t);
 
 }  // namespace sprof

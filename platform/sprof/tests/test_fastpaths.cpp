@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sprof/core/iccdirect.h"
+#include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/tests/testprofiles.h"
 
@@ -124,7 +124,8 @@ class DirectPathTest : public testing::TestWithParam<Ends> {};
 TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
-    ASSERT_TRUE(t->direct()) << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
+    ASSERT_TRUE(HasRoad(*t, kDirectRoad))
+        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
     const int ni = t->inputs(), no = t->outputs();
     std::vector<uint8_t> samples = DenseLattice(ni);
     const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
@@ -165,7 +166,7 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     for (const Case& c : cases) {
         const auto t = Chain(c.from, c.to, c.intent);
         ASSERT_TRUE(t) << c.why;
-        EXPECT_FALSE(t->direct()) << c.why;
+        EXPECT_FALSE(HasRoad(*t, kDirectRoad)) << c.why;
     }
     // A chain of more links than its two ends: display, printer, display.
     std::string error;
@@ -175,14 +176,14 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     auto b = Join(*a, *BuildLink(*swop, kPerceptual, kInputLink, &error), &error);
     auto c = Join(*b, *BuildLink(*srgb, kPerceptual, kOutputLink, &error), &error);
     ASSERT_TRUE(c) << error;
-    EXPECT_FALSE(c->direct()) << "a proof through a printer runs its tables";
+    EXPECT_FALSE(HasRoad(*c, kDirectRoad)) << "a proof through a printer runs its tables";
 }
 
 // Channels in blue, green, red order, rows with padding, bottom-up rows and
 // in place all give what one interleaved row gives.
 TEST(DirectPath, FollowsTheBufferLayout) {
     const auto t = Chain("sRGB2014.icc", "Display_P3_parametric.icc");
-    ASSERT_TRUE(t && t->direct());
+    ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
     constexpr uint32_t kWidth = 7, kRows = 3;
     std::vector<uint8_t> rgb(kWidth * kRows * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -236,7 +237,7 @@ TEST(DirectPath, KeepsWhiteAndBlack) {
     };
     for (const Case& c : cases) {
         const auto t = Chain(c.from, c.to);
-        ASSERT_TRUE(t && t->direct());
+        ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
         uint8_t in[3] = {c.in[0], c.in[1], c.in[2]}, out[3] = {};
         std::string error;
         ASSERT_TRUE(Evaluate(*t, Interleaved(in, false, 1), Interleaved(out, false, 1), &error));
@@ -259,7 +260,7 @@ TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
     for (const Ends& c : chains) {
         const auto t = Chain(c.from, c.to);
         ASSERT_TRUE(t);
-        ASSERT_FALSE(t->direct()) << c.from << " to " << c.to << " must take the table";
+        ASSERT_FALSE(HasRoad(*t, kDirectRoad)) << c.from << " to " << c.to << " must take the table";
         const int no = t->outputs();
         std::vector<uint8_t> samples = DenseLattice(3);
         const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);
