@@ -308,6 +308,9 @@ public:
         }
     }
 
+    // The grid of a sampled input (null for other paths).
+    const Grid8* grid() const { return sampled_ ? &Sampled() : nullptr; }
+
 private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
@@ -396,36 +399,30 @@ namespace {
 
 inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
-// The middle of every cell of the sampled grid in bytes, on every axis: the
-// bytes where a grid misses the stages most.
-bool FollowsStages(const DirectPath& path, const Transform& t) {
-    const int cells = Grid8Nodes(4) - 1;
-    std::vector<uint8_t> middle(cells);
-    for (int c = 0; c < cells; ++c)
-        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-    const uint32_t pixels = static_cast<uint32_t>(cells) * cells * cells * cells;
-    std::vector<uint8_t> in(size_t{pixels} * 4), out(size_t{pixels} * 3);
-    for (uint32_t n = 0; n < pixels; ++n)
-        for (uint32_t c = 0, rest = n; c < 4; ++c, rest /= cells) in[4 * n + c] = middle[rest % cells];
+// A sampled path gives the stages' results within one 8-bit level: where
+// its grid misses the link's own stages by more than the rounding of its
+// nodes in the middle of a cell, the whole path is measured against the
+// whole chain there.
+bool FollowsStages(const DirectPath& path, const Transform& link, const Transform& t) {
+    constexpr double kRounding = 2.0;  // 16-bit steps: the nodes' and the interpolation's
     PixelBuffer a, b;
+    uint8_t samples[4], got[3];
     a.sampleType = b.sampleType = kSample8;
-    a.width = b.width = pixels;
-    a.rows = b.rows = 1;
-    a.channels = a.pixelStride = 4;
-    b.channels = b.pixelStride = 3;
-    a.rowStride = 4 * static_cast<int32_t>(pixels);
-    b.rowStride = 3 * static_cast<int32_t>(pixels);
-    for (int c = 0; c < 4; ++c) a.channel[c] = in.data() + c;
-    for (int c = 0; c < 3; ++c) b.channel[c] = out.data() + c;
-    path.Run(a, b);
-    for (uint32_t n = 0; n < pixels; ++n) {
+    a.width = b.width = a.rows = b.rows = 1;
+    a.channels = a.pixelStride = a.rowStride = 4;
+    b.channels = b.pixelStride = b.rowStride = 3;
+    for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
+    for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
+    return ForEachGridMiss(link, *path.grid(), kRounding, [&](const uint8_t* at) {
+        std::copy(at, at + 4, samples);
+        path.Run(a, b);
         double x[4], y[kMaxStageChannels];
-        for (int c = 0; c < 4; ++c) x[c] = in[4 * n + c] / 255.0;
+        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
         t.Eval(x, y);
         for (int c = 0; c < 3; ++c)
-            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - out[3 * n + c]) > 1) return false;
-    }
-    return true;
+            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - got[c]) > 1) return false;
+        return true;
+    });
 }
 
 class DirectRoad : public Road {
@@ -447,7 +444,8 @@ std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
     const auto head = t.directHead(), tail = t.directTail();
     if (!head || !tail) return nullptr;
     auto path = DirectPath::Make(*head, *tail);
-    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, t))) return nullptr;
+    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, *head->stages, t)))
+        return nullptr;
     return std::make_shared<DirectRoad>(std::move(path));
 }
 

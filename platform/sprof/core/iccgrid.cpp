@@ -174,25 +174,33 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
     for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
 }
 
-bool GridFollows(const Transform& t, const Grid8& g) {
-    const int cells = Grid8Nodes(3) - 1;
+bool ForEachGridMiss(const Transform& t, const Grid8& g, double tolerance,
+                     const std::function<bool(const uint8_t* samples)>& miss) {
+    const int inputs = g.inputs, cells = Grid8Nodes(inputs) - 1;
     std::vector<uint8_t> middle(cells);
-    std::vector<double> axis[3];
+    std::vector<double> axis[4];
     for (int c = 0; c < cells; ++c) {
         middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-        for (auto& a : axis) a.push_back(middle[c] / 255.0);
+        for (int d = 0; d < inputs; ++d) axis[d].push_back(middle[c] / 255.0);
     }
-    const double oneStep = 65535.0 / 255.0;
-    bool follows = true;
+    bool all = true;
     EvalLattice(t, axis, [&](size_t n, const double* exact) {
-        const uint8_t samples[3] = {middle[n / (cells * cells)], middle[n / cells % cells],
-                                    middle[n % cells]};
+        uint8_t samples[4];
+        for (int d = inputs - 1; d >= 0; --d, n /= cells) samples[d] = middle[n % cells];
         uint32_t got[3];
         Grid8Pixel3(g, samples, got);
-        for (int k = 0; k < 3; ++k) follows = follows && std::fabs(got[k] - exact[k] * 65535.0) <= oneStep;
-        return follows;
+        for (int k = 0; k < 3; ++k)
+            if (std::fabs(got[k] - exact[k] * 65535.0) > tolerance) {
+                all = miss(samples);
+                break;
+            }
+        return all;
     });
-    return follows;
+    return all;
+}
+
+bool GridFollows(const Transform& t, const Grid8& g) {
+    return ForEachGridMiss(t, g, 65535.0 / 255.0, [](const uint8_t*) { return false; });
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,14 @@ int Grid8Nodes(int inputs);
 // exactly, and only what follows them is sampled, so that the grid's nodes
 // fall on those of a lookup table behind the curves.
 std::unique_ptr<Grid8> SampleGrid8(const Transform& t, bool throughCurves = false);
+
+// Walks the middle of every cell of a grid of three or four inputs and
+// three results (the bytes half way between two nodes of a grid over the
+// bytes, on every axis) and hands miss(samples) every input where
+// interpolating the grid misses the transform by more than tolerance
+// 16-bit steps, until miss says false; then false.
+bool ForEachGridMiss(const Transform& t, const Grid8& g, double tolerance,
+                     const std::function<bool(const uint8_t* samples)>& miss);
 
 // Whether interpolating the grid of three inputs gives the transform
 // within one 8-bit step in the middle of every cell.

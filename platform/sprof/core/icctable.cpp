@@ -200,7 +200,19 @@ private:
                 for (uint8_t e : middle[2]) {
                     const uint8_t s[3] = {a, b, e};
                     uint8_t got[4];
-                    Pixel<4>(v, s, got);
+                    switch (outputs_) {
+                        case 1:
+                            Pixel<1>(v, s, got);
+                            break;
+                        case 2:
+                            Pixel<2>(v, s, got);
+                            break;
+                        case 3:
+                            Pixel<3>(v, s, got);
+                            break;
+                        default:
+                            Pixel<4>(v, s, got);
+                    }
                     double x[3] = {a / 255.0, b / 255.0, e / 255.0}, y[kMaxStageChannels];
                     t.Eval(x, y);
                     for (int k = 0; k < outputs_; ++k)
