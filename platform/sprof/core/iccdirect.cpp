@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/iccrows.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/core/matrix3.h"
 
@@ -396,8 +397,6 @@ private:
 };
 
 namespace {
-
-inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
 // A sampled path gives the stages' results within one 8-bit level: where
 // its grid misses the link's own stages by more than the rounding of its

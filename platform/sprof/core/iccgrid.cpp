@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/base/bytes.h"
+#include "platform/sprof/core/iccrows.h"
 
 namespace sprof {
 
@@ -17,8 +17,6 @@ struct Order {
     uint8_t largest, smallest;
 };
 constexpr Order kOrder[8] = {{0, 2}, {1, 2}, {0, 1}, {0, 2}, {0, 2}, {1, 0}, {2, 1}, {2, 0}};
-
-inline uint8_t Narrow(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
 // Tetrahedral interpolation over the axes first..first+2 of the table, as
 // the general evaluation does it: weights that are differences of the
@@ -43,24 +41,12 @@ inline void Pixel(const Grid8& g, uint8_t a, uint8_t b, uint8_t c, uint8_t* out)
     const uint8_t in[3] = {a, b, c};
     uint32_t v[N];
     Tetra<N>(g, g.values.data() + g.offset[0][a] + g.offset[1][b] + g.offset[2][c], in, 0, v);
-    for (int k = 0; k < N; ++k) out[k] = Narrow(v[k]);
+    for (int k = 0; k < N; ++k) out[k] = To8(v[k]);
 }
 
 template <int N>
 void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
-    for (uint32_t y = 0; y < in.rows; ++y) {
-        const uint8_t* s[3];
-        uint8_t* d[N];
-        for (int c = 0; c < 3; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
-        for (int c = 0; c < N; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
-        const intptr_t si = in.pixelStride, di = out.pixelStride;
-        for (uint32_t x = 0; x < in.width; ++x) {
-            const intptr_t at = static_cast<intptr_t>(x) * si, to = static_cast<intptr_t>(x) * di;
-            uint8_t result[N];
-            Pixel<N>(g, s[0][at], s[1][at], s[2][at], result);
-            for (int c = 0; c < N; ++c) d[c][to] = result[c];
-        }
-    }
+    EachPixel8<3, N>(in, out, [&g](const uint8_t* s, uint8_t* d) { Pixel<N>(g, s[0], s[1], s[2], d); });
 }
 
 // Evaluates t at every point of a lattice whose axis d takes the values
@@ -273,27 +259,13 @@ public:
 
     bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
         if (in.sampleType != kSample8) return false;
-        const bool out16 = out.sampleType == kSample16;
-        if (!out16 && EvaluateGrid8(*g_, in, out)) return true;
-        const int ni = g_->inputs, no = g_->outputs;
-        for (uint32_t y = 0; y < in.rows; ++y) {
-            const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
-            const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;
-            for (uint32_t x = 0; x < in.width; ++x) {
-                const intptr_t ip = inRow + static_cast<intptr_t>(x) * in.pixelStride;
-                const intptr_t op = outRow + static_cast<intptr_t>(x) * out.pixelStride;
-                uint8_t samples[4];
-                uint32_t result[kMaxStageChannels];
-                for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][ip];
-                GridPixel{*g_}(samples, result);
-                for (int c = 0; c < no; ++c) {
-                    if (out16)
-                        halvo::PutLe16(out.channel[c] + op, static_cast<uint16_t>(result[c]));
-                    else
-                        out.channel[c][op] = Narrow(result[c]);
-                }
-            }
-        }
+        if (out.sampleType == kSample8 && EvaluateGrid8(*g_, in, out)) return true;
+        const int ni = g_->inputs;
+        EachPixel(in, out, g_->outputs, [&](intptr_t at, uint32_t* v16) {
+            uint8_t samples[4];
+            for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][at];
+            GridPixel{*g_}(samples, v16);
+        });
         return true;
     }
 

@@ -7,6 +7,7 @@
 
 #include "platform/sprof/core/iccdirect.h"
 #include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/iccrows.h"
 #include "platform/sprof/core/icctable.h"
 
 namespace sprof {
@@ -68,8 +69,6 @@ bool SamePixels(const PixelBuffer& in, const PixelBuffer& out) {
     return hi - lo <= static_cast<uintptr_t>(std::abs(static_cast<int64_t>(in.pixelStride)));
 }
 
-inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
-
 // The table of optimisers, in the order in which they are tried.
 struct Optimiser {
     RoadKind kind;
@@ -115,28 +114,15 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
             const Road* road = t.road(o.kind, o.make);
             if (road && road->Run(in, out)) return true;
         }
-    const int ni = t.inputs(), no = t.outputs();
-    const bool in16 = in.sampleType == kSample16, out16 = out.sampleType == kSample16;
-    for (uint32_t y = 0; y < in.rows; ++y) {
-        const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
-        const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;
-        for (uint32_t x = 0; x < in.width; ++x) {
-            const intptr_t ip = inRow + static_cast<intptr_t>(x) * in.pixelStride;
-            const intptr_t op = outRow + static_cast<intptr_t>(x) * out.pixelStride;
-            uint32_t result[kMaxStageChannels];
-            double a[kMaxStageChannels], b[kMaxStageChannels];
-            for (int c = 0; c < ni; ++c)
-                a[c] = in16 ? halvo::LoadLe16(in.channel[c] + ip) / 65535.0 : in.channel[c][ip] / 255.0;
-            t.Eval(a, b);
-            for (int c = 0; c < no; ++c) result[c] = static_cast<uint32_t>(b[c] * 65535.0 + 0.5);
-            for (int c = 0; c < no; ++c) {
-                if (out16)
-                    halvo::PutLe16(out.channel[c] + op, static_cast<uint16_t>(result[c]));
-                else
-                    out.channel[c][op] = To8(result[c]);
-            }
-        }
-    }
+    const int ni = t.inputs();
+    const bool in16 = in.sampleType == kSample16;
+    EachPixel(in, out, t.outputs(), [&](intptr_t at, uint32_t* v16) {
+        double a[kMaxStageChannels], b[kMaxStageChannels];
+        for (int c = 0; c < ni; ++c)
+            a[c] = in16 ? halvo::LoadLe16(in.channel[c] + at) / 65535.0 : in.channel[c][at] / 255.0;
+        t.Eval(a, b);
+        for (int c = 0; c < t.outputs(); ++c) v16[c] = static_cast<uint32_t>(b[c] * 65535.0 + 0.5);
+    });
     return true;
 }
 

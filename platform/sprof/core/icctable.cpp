@@ -1,5 +1,7 @@
 #include "platform/sprof/core/icctable.h"
 
+#include "platform/sprof/core/iccrows.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -12,8 +14,6 @@
 namespace sprof {
 
 namespace {
-
-inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
 // The four results of a node in the lanes of one vector where the target
 // has them (SSE2), else in four floats.
@@ -160,20 +160,7 @@ private:
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
         const float* v = AlignedValues();
-        for (uint32_t y = 0; y < in.rows; ++y) {
-            const uint8_t* s[3];
-            uint8_t* d[N];
-            for (int c = 0; c < 3; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
-            for (int c = 0; c < N; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
-            const intptr_t si = in.pixelStride, di = out.pixelStride;
-            for (uint32_t x = 0; x < in.width; ++x) {
-                const intptr_t a = static_cast<intptr_t>(x) * si, b = static_cast<intptr_t>(x) * di;
-                const uint8_t samples[3] = {s[0][a], s[1][a], s[2][a]};
-                uint8_t result[N];
-                Pixel<N>(v, samples, result);
-                for (int c = 0; c < N; ++c) d[c][b] = result[c];
-            }
-        }
+        EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
         return true;
     }
 

@@ -250,28 +250,35 @@ TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
 
 INSTANTIATE_TEST_SUITE_P(Ends, DirectPathTest, testing::ValuesIn(DirectEndsList()), Name);
 
-TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
-    struct Case {
-        const char* from;
-        const char* to;
-        int intent;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"sRGB2014.icc", "AdobeRGB.icc", kAbsolute, "absolute colorimetry scales by the media white"},
-        {"Display_P3_parametric.icc", "", kAbsolute, "absolute colorimetry of an input"},
-        {"", "sRGB_LUT.icc", kAbsolute, "absolute colorimetry of an output"},
-        {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "a lookup-table input"},
-        {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
-        {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
-        {"", "", kPerceptual, "L*a*b* to itself"},
-        {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
-    };
-    for (const Case& c : cases) {
+// Chains that a road's maker refuses, each with why.
+struct Refusal {
+    const char* from;
+    const char* to;
+    int intent;
+    const char* why;
+};
+
+void ExpectNoRoad(RoadKind road, const std::vector<Refusal>& cases) {
+    for (const Refusal& c : cases) {
         const auto t = Chain(c.from, c.to, c.intent);
         ASSERT_TRUE(t) << c.why;
-        EXPECT_FALSE(HasRoad(*t, kDirectRoad)) << c.why;
+        EXPECT_FALSE(HasRoad(*t, road)) << RoadName(road) << ": " << c.why;
     }
+}
+
+TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
+    ExpectNoRoad(
+        kDirectRoad,
+        {
+            {"sRGB2014.icc", "AdobeRGB.icc", kAbsolute, "absolute colorimetry scales by the media white"},
+            {"Display_P3_parametric.icc", "", kAbsolute, "absolute colorimetry of an input"},
+            {"", "sRGB_LUT.icc", kAbsolute, "absolute colorimetry of an output"},
+            {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "a lookup-table input"},
+            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
+            {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
+            {"", "", kPerceptual, "L*a*b* to itself"},
+            {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
+        });
     // A chain of more links than its two ends: display, printer, display.
     std::string error;
     auto srgb = Load("sRGB2014.icc"), swop = Load("US_Web_Coated_SWOP_CMYK.icc");
@@ -390,24 +397,16 @@ INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
                          });
 
 TEST(TableRoad, IsNotMadeForOtherChains) {
-    struct Case {
-        const char* from;
-        const char* to;
-        int intent;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute, "absolute colorimetry converts through XYZ"},
-        {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "device input takes the sampled grid"},
-        {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
-        {"", "sRGB2014.icc", kPerceptual, "no table"},
-        {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
-    };
-    for (const Case& c : cases) {
-        const auto t = Chain(c.from, c.to, c.intent);
-        ASSERT_TRUE(t) << c.why;
-        EXPECT_FALSE(HasRoad(*t, kTableRoad)) << c.why;
-    }
+    ExpectNoRoad(
+        kTableRoad,
+        {
+            {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute, "absolute colorimetry converts through XYZ"},
+            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
+             "device input takes the sampled grid"},
+            {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
+            {"", "sRGB2014.icc", kPerceptual, "no table"},
+            {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
+        });
 }
 
 // Every road switched off for the length of a scope.
