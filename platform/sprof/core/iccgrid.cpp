@@ -176,7 +176,7 @@ bool ForEachGridMiss(const Transform& t, const Grid8& g, double tolerance,
         uint32_t got[3];
         Grid8Pixel3(g, samples, got);
         for (int k = 0; k < 3; ++k)
-            if (std::fabs(got[k] - exact[k] * 65535.0) > tolerance) {
+            if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
                 all = miss(samples);
                 break;
             }

@@ -92,6 +92,7 @@ public:
                     stages[s]->Eval(x, y);
                     std::copy(y, y + 3, x);
                 }
+                if (!std::isfinite(x[d])) return false;
                 const double pos = (x[d] < 0 ? 0 : (x[d] > 1 ? 1 : x[d])) * last;
                 int i = static_cast<int>(pos);
                 if (i >= last) i = last - 1;
@@ -221,7 +222,11 @@ private:
 }  // namespace
 
 std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
-    if (t.inSpace() != kSpaceLab || t.inputs() != 3 || t.outputs() < 1 || t.outputs() > 4) return nullptr;
+    // A gamut mask is read as zero or not: one level would turn the
+    // alarm on or off at the gamut's edge, so it stays exact.
+    if (t.inSpace() != kSpaceLab || t.outSpace() == kSpaceMask || t.inputs() != 3 || t.outputs() < 1 ||
+        t.outputs() > 4)
+        return nullptr;
     const auto& stages = t.stages();
     size_t table = stages.size();
     for (size_t s = 0; s < stages.size(); ++s) {

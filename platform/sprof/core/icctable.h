@@ -16,9 +16,10 @@
 namespace sprof {
 
 // The road, null for a chain of any other shape, with more than four
-// results, or one that misses the stages by more than one 8-bit level in
-// the middle of a cell of the table (measured when the road is made). It
-// takes 8-bit samples in and out.
+// results, to a gamut mask (read as zero or not, so kept exact), or one
+// that misses the stages by more than one 8-bit level in the middle of a
+// cell of the table (measured when the road is made). It takes 8-bit
+// samples in and out.
 std::shared_ptr<const Road> MakeTableRoad(const Transform& t);
 
 }  // namespace sprof

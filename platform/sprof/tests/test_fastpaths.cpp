@@ -469,6 +469,12 @@ TEST(TableRoad, IsNotMadeForOtherChains) {
             {"", "sRGB2014.icc", kPerceptual, "no table"},
             {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
         });
+    std::string error;
+    const auto gamut =
+        Join(*PcsIdentity(kSpaceLab),
+             *BuildLink(*Load("US_Web_Coated_SWOP_CMYK.icc"), kPerceptual, kGamutLink, &error), &error);
+    ASSERT_TRUE(gamut) << error;
+    EXPECT_FALSE(HasRoad(*gamut, kTableRoad)) << "a gamut mask is read as zero or not";
 }
 
 // Every road switched off for the length of a scope.
