@@ -199,6 +199,10 @@ double Curve::Inverse(double y) const {
         case kParametric: {
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             if (g == 0 || (type_ > 0 && a == 0)) return InverseByBisection(y);
+            // A value beyond what the curve reaches over 0..1 is taken as
+            // the nearest end's.
+            const double y0 = Eval(0.0), y1 = Eval(1.0);
+            y = std::min(std::max(y, std::min(y0, y1)), std::max(y0, y1));
             const double ig = 1.0 / g;
             double x;
             switch (type_) {
@@ -232,7 +236,13 @@ double Curve::Inverse(double y) const {
                 }
             }
             if (!std::isfinite(x)) return InverseByBisection(y);
-            return Clamp01(x);
+            // A branch whose answer does not give y back (its x outside
+            // 0..1, a knee that the function's other branch hides) is
+            // searched for instead; d, where a jump leaves values out, is
+            // the answer for them.
+            x = Clamp01(x);
+            if (x != d && std::fabs(Eval(x) - y) > 1e-9) return InverseByBisection(y);
+            return x;
         }
     }
     return y;
