@@ -418,7 +418,9 @@ namespace {
 // nodes in the middle of a cell, the whole path is measured against the
 // whole chain there.
 bool FollowsStages(const DirectPath& path, const Transform& link, const Transform& t) {
-    constexpr double kRounding = 2.0;  // 16-bit steps: the nodes' and the interpolation's
+    // Two 16-bit steps: the nodes' rounding and the interpolation's; the
+    // faces of the cube too, where curves and matrices leave 0..1.
+    const GridCheck check = {2.0, true, true};
     PixelBuffer a, b;
     uint8_t samples[4], got[3];
     a.sampleType = b.sampleType = kSample8;
@@ -427,11 +429,18 @@ bool FollowsStages(const DirectPath& path, const Transform& link, const Transfor
     b.channels = b.pixelStride = b.rowStride = 3;
     for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
     for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
-    return ForEachGridMiss(link, *path.grid(), kRounding, [&](const uint8_t* at) {
-        std::copy(at, at + 4, samples);
-        path.Run(a, b);
+    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at) {
         double x[4], y[kMaxStageChannels];
         for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
+        // What the grid cannot hold (beyond 0..1: L* above 100 of a legacy
+        // table) it misses around that colour too, wherever the chain
+        // shows it: no road.
+        link.EvalUnclamped(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (!(y[c] * 65535.0 >= -check.tolerance && y[c] * 65535.0 <= 65535.0 + check.tolerance))
+                return false;
+        std::copy(at, at + 4, samples);
+        path.Run(a, b);
         t.Eval(x, y);
         for (int c = 0; c < 3; ++c)
             if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - got[c]) > 1) return false;

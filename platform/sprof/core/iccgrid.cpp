@@ -55,9 +55,9 @@ void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
 // value instead of once per point, and the rest of the stages on its
 // results, when those lie inside 0..1: there the transform's clamping of
 // its input leaves them as they are, so every point gets the same numbers
-// as through the whole transform.
+// as through the whole transform (unclamped: as its last stage leaves them).
 template <typename Sink>
-void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink) {
+void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink, bool unclamped = false) {
     const int inputs = t.inputs();
     const auto& stages = t.stages();
     std::vector<double> at[4];
@@ -90,7 +90,10 @@ void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink)
             in[d] = at[d][rest % at[d].size()];
             rest /= at[d].size();
         }
-        run->Eval(in, out);
+        if (unclamped)
+            run->EvalUnclamped(in, out);
+        else
+            run->Eval(in, out);
         if (!sink(n, out)) return;
     }
 }
@@ -160,33 +163,40 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
     for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
 }
 
-bool ForEachGridMiss(const Transform& t, const Grid8& g, double tolerance,
+bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
                      const std::function<bool(const uint8_t* samples)>& miss) {
     const int inputs = g.inputs, cells = Grid8Nodes(inputs) - 1;
-    std::vector<uint8_t> middle(cells);
+    std::vector<uint8_t> middle;
+    if (check.ends) middle.push_back(0);
+    for (int c = 0; c < cells; ++c)
+        middle.push_back(static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells)));
+    if (check.ends) middle.push_back(255);
+    const size_t points = middle.size();
     std::vector<double> axis[4];
-    for (int c = 0; c < cells; ++c) {
-        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-        for (int d = 0; d < inputs; ++d) axis[d].push_back(middle[c] / 255.0);
-    }
+    for (uint8_t m : middle)
+        for (int d = 0; d < inputs; ++d) axis[d].push_back(m / 255.0);
+    const double tolerance = check.tolerance;
     bool all = true;
-    EvalLattice(t, axis, [&](size_t n, const double* exact) {
-        uint8_t samples[4];
-        for (int d = inputs - 1; d >= 0; --d, n /= cells) samples[d] = middle[n % cells];
-        uint32_t got[3];
-        Grid8Pixel3(g, samples, got);
-        for (int k = 0; k < 3; ++k)
-            if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
-                all = miss(samples);
-                break;
-            }
-        return all;
-    });
+    EvalLattice(
+        t, axis,
+        [&](size_t n, const double* exact) {
+            uint8_t samples[4];
+            for (int d = inputs - 1; d >= 0; --d, n /= points) samples[d] = middle[n % points];
+            uint32_t got[3];
+            Grid8Pixel3(g, samples, got);
+            for (int k = 0; k < 3; ++k)
+                if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
+                    all = miss(samples);
+                    break;
+                }
+            return all;
+        },
+        check.unclamped);
     return all;
 }
 
 bool GridFollows(const Transform& t, const Grid8& g) {
-    return ForEachGridMiss(t, g, 65535.0 / 255.0, [](const uint8_t*) { return false; });
+    return ForEachGridMiss(t, g, {65535.0 / 255.0, false, false}, [](const uint8_t*) { return false; });
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {

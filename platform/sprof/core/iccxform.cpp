@@ -517,7 +517,7 @@ std::shared_ptr<const DirectEnd> Transform::directTail() const {
     return directTail_;
 }
 
-void Transform::Eval(const double* in, double* out) const {
+void Transform::EvalUnclamped(const double* in, double* out) const {
     double a[kMaxStageChannels], b[kMaxStageChannels];
     for (int i = 0; i < inputs_; ++i) a[i] = Clamp01(in[i]);
     double* cur = a;
@@ -526,7 +526,12 @@ void Transform::Eval(const double* in, double* out) const {
         s->Eval(cur, next);
         std::swap(cur, next);
     }
-    for (int i = 0; i < outputs_; ++i) out[i] = std::isfinite(cur[i]) ? Clamp01(cur[i]) : 0.0;
+    std::copy(cur, cur + outputs_, out);
+}
+
+void Transform::Eval(const double* in, double* out) const {
+    EvalUnclamped(in, out);
+    for (int i = 0; i < outputs_; ++i) out[i] = std::isfinite(out[i]) ? Clamp01(out[i]) : 0.0;
 }
 
 std::unique_ptr<Transform> BuildLink(const Profile& profile, int intent, LinkKind kind, std::string* error) {

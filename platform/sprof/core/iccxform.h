@@ -105,6 +105,9 @@ public:
     // One colour through every stage, values 0..1 in and out (clamped at
     // both ends only).
     void Eval(const double* in, double* out) const;
+    // The same with the results as the last stage leaves them (beyond 0..1,
+    // or no number).
+    void EvalUnclamped(const double* in, double* out) const;
     // The road of the optimiser in the given slot, made by make at first
     // use (null when it refuses this transform, asked once).
     const Road* road(int slot, MakeRoad make) const;
