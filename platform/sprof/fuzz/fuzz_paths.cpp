@@ -28,6 +28,7 @@
 
 #include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tools/iccwrite.h"
 #include "tools/fuzz/fuzzcheck.h"
 
@@ -185,13 +186,7 @@ std::vector<uint8_t> Lattice(int channels, Input* in) {
         levels = {0, 1, 64, 128, 192, 254, 255};
     }
     if (channels > 1) levels.insert(levels.end(), {in->U8(), in->U8()});
-    std::vector<uint8_t> samples;
-    size_t total = 1;
-    for (int c = 0; c < channels; ++c) total *= levels.size();
-    for (size_t n = 0; n < total; ++n)
-        for (size_t c = 0, rest = n; c < static_cast<size_t>(channels); ++c, rest /= levels.size())
-            samples.push_back(static_cast<uint8_t>(levels[rest % levels.size()]));
-    return samples;
+    return sprof::testlattice::Lattice(levels, channels);
 }
 
 void Check(const sprof::Transform& t, const char* name, Input* in) {
@@ -286,14 +281,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (double& w : white) w = in.S15();
     tags.push_back({FourCC("wtpt"), sprof::write::Xyz(white[0], white[1], white[2])});
     auto p = Parse(sprof::write::Profile(h, tags));
-#ifdef PATHS_DEBUG
-    {
-        const Bytes b = sprof::write::Profile(h, tags);
-        FILE* f = fopen("/tmp/engmend/last.icc", "wb");
-        fwrite(b.data(), 1, b.size(), f);
-        fclose(f);
-    }
-#endif
+
     static const auto srgb = Parse(Srgb());
     if (!p || !srgb) return 0;
 

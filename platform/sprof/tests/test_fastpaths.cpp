@@ -19,6 +19,7 @@
 
 #include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
@@ -164,13 +165,7 @@ PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width, int channel
 std::vector<uint8_t> DenseLattice(int channels) {
     std::vector<int> levels = {1, 2, 3, 253, 254, 255};
     for (int v = 0; v < 255; v += channels == 4 ? 12 : 4) levels.push_back(v);
-    std::vector<uint8_t> samples;
-    size_t total = 1;
-    for (int c = 0; c < channels; ++c) total *= levels.size();
-    for (size_t n = 0; n < total; ++n)
-        for (size_t c = 0, rest = n; c < static_cast<size_t>(channels); ++c, rest /= levels.size())
-            samples.push_back(static_cast<uint8_t>(levels[rest % levels.size()]));
-    return samples;
+    return testlattice::Lattice(levels, channels);
 }
 
 // The stages' 8-bit results for 8-bit samples.
@@ -301,8 +296,10 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
 // Displays whose tone curves leave 0..1 or bend where the direct path
 // reads them (written by the profile writer), to L*a*b*, from it, and to
 // and from sRGB: every colour either takes the direct path within one
-// level of the stages or is left to them, and nothing reads outside its
-// tables (the sanitizers watch).
+// level of the stages or is left to the other roads, to and from L*a*b*
+// within one level whatever the road, and nothing reads outside its tables
+// (the sanitizers watch). (Between two displays the sampled table, which
+// checks no device results, may stand in: it is not held here.)
 TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
     std::vector<double> flatTop(256);
     for (int i = 0; i < 256; ++i) flatTop[i] = std::min(1.0, i / 230.0);
@@ -345,7 +342,7 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
             ASSERT_TRUE(chains[i]) << c.what << " " << names[i];
             std::string where;
             const int worst = WorstAgainstStages(*chains[i], &where);
-            if (HasRoad(*chains[i], kDirectRoad)) {
+            if (HasRoad(*chains[i], kDirectRoad) || i < 2) {
                 EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
             }
         }
