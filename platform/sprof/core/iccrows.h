@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/sprof/core/iccxform.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace sprof {
 
