@@ -398,8 +398,20 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
     std::unique_ptr<CScanTest> test(g_createTest(m_protocolKind));
     if (!test) return FALSE;
     BOOL result = FALSE;
+    // The run's boxes and waits dispatch messages: the test works on a copy
+    // of its own under a name of its own, and the working setting is looked
+    // up again afterwards (a command handled meanwhile may have freed it).
+    const CString name = settingName ? settingName : "";
     CScanProtocol* protocol = CurrentProtocol();
-    CScanSetting* setting = GetWorkingSetting(settingName);
+    std::unique_ptr<CScanSetting> setting;
+    if (const CScanSetting* working = GetWorkingSetting(name)) {
+        setting = NewSetting(working->GetFilePath(), name);
+        if (setting) {
+            setting->CopyFrom(*working);
+            setting->BaseSetting = working->BaseSetting;
+            setting->SetDirty(working->IsDirty());
+        }
+    }
     if (!protocol) {
         // nothing to test with
     } else if (m_currentScanner.CompareNoCase(kRefusedScanner) == 0) {
@@ -408,8 +420,12 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
         AfxMessageBox(FormatResource<IDS_TEST_FAILED>(what.GetString(), step.GetString()).c_str(), MB_OK);
     } else if (protocol->SelectSource(m_currentScanner) && setting) {
         m_runningTest = test.get();
-        result = test->Start(protocol, setting) != 0;
+        result = test->Start(protocol, setting.get()) != 0;
         m_runningTest = nullptr;
+        if (CScanSetting* working = GetWorkingSetting(name)) {
+            working->CopyFrom(*setting);
+            working->SetDirty(setting->IsDirty());
+        }
     }
     // The settings a run made are the store's now; only a successful run adds them.
     const CPtrArray& created = test->GetCreatedSettings();

@@ -14,6 +14,12 @@ public:
     void SetPercent(int percent);
     void SetStatusText(const char* text) { m_status = text; }
     int IsCancelled() const { return m_cancelled; }
+    // The dialog's waiting messages handled first (a Cancel pressed since
+    // the last percent), then whether it was cancelled.
+    int PollCancelled() {
+        PumpOwnMessages();
+        return m_cancelled;
+    }
     // As the Cancel button does.
     void Cancel() { OnCancel(); }
 

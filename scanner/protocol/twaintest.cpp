@@ -138,8 +138,23 @@ bool CTWAINConfigProfiler::OnPixelTypeTestFailure(TW_UINT16 msg) {
 }
 
 int CTWAINConfigProfiler::IsCancelled() {
+    // Every answer takes what waits first: the status dialog's Cancel and a
+    // close request of the main window, which stops the run.
+    const int cancelled = m_status ? m_status->PollCancelled() : 0;
+    TakeCloseRequests();
     if (m_declined || m_stopped || m_scanCancelled) return 1;
-    return m_status ? m_status->IsCancelled() : 0;
+    return cancelled || (m_status && m_status->IsCancelled());
+}
+
+void CTWAINConfigProfiler::TakeCloseRequests() {
+    HWND main = MainWindow();
+    if (!main) return;
+    // The close box's WM_CLOSE and the commands (Cancel among them; the main
+    // window refuses those that change settings while a test runs).
+    MSG msg;
+    while (!m_stopped && (PeekMessageA(&msg, main, WM_CLOSE, WM_CLOSE, PM_REMOVE) ||
+                          PeekMessageA(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE)))
+        DispatchMessageA(&msg);
 }
 
 void CTWAINConfigProfiler::Stop() {
@@ -214,6 +229,8 @@ void CTWAINConfigProfiler::AskStart() {
 int CTWAINConfigProfiler::RunScanTest() {
     CTWAINConfigApp& scanner = *m_scanner;
     int result = 0;
+    // A close taken since the last step enables nothing.
+    if (IsCancelled()) return 0;
     // The bed, frame, resolution and pixel type of the test scan.
     if (scanner.PrepareTestScan() && scanner.EnableSource(false)) {
         if (scanner.AreIndicatorsOff()) {

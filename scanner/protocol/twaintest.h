@@ -92,6 +92,10 @@ public:
 private:
     // The failure box of a test: what failed, then the test.
     bool ShowFailure(TW_UINT16 msg, UINT testText);
+    // A close request of the program's that waits for the main window is
+    // handled at once (it stops the run), not once the test scan's wait
+    // dispatches it with the source enabled.
+    void TakeCloseRequests();
 
     int m_settingScanType = 0;
     CStatusDialog* m_status = nullptr;
