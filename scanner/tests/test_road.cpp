@@ -154,6 +154,15 @@ protected:
     }
     std::string Cfg() const { return cfg.path("sorvane.cfg"); }
     std::string Profiles() const { return cfg.path("twntest.cfg"); }
+    // The program ends by itself, cleanly, with the stored profile and the
+    // settings file as they were.
+    void ExpectClosedWithFilesAsTheyWere(Program& p, const std::string& settings) {
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+    }
 
     ConfigFixture cfg;
     twtest::SourceDir sources;
@@ -684,11 +693,7 @@ TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
                 PostMessageA(p.main, c.message, c.wParam, 0);
             }
         }
-        DWORD code = 1;
-        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
-        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
         std::vector<std::string> log = sources.Log();
         long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
         if (c.atStartQuestion) {
@@ -938,11 +943,7 @@ TEST_F(Road, ACloseDuringTheProfileStopsItAtItsNextStep) {
             ASSERT_TRUE(WaitForStep(p, IDS_TEST_LAYOUT));
             PostMessageA(p.main, c.message, c.wParam, 0);
         }
-        DWORD code = 1;
-        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
-        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
         std::vector<std::string> log = sources.Log();
         EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
         long closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
