@@ -859,7 +859,7 @@ TEST_F(Road, ACancelAtTheEndOfTheProfileOrTheScanIsACancel) {
         {"layout test", SmallFlat(kSlowLayout), "Road Flatbed", false},
         {"layout test of a feeder scanner", std::string(kDuplex) + "[Faults]\r\n" + kSlowLayout,
          "Road Duplex", false},
-        {"after the last strip", SmallFlat("Slow=CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=1000\r\n"),
+        {"after the last strip", SmallFlat("Slow=CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=2000\r\n"),
          "Road Flatbed", true},
     };
     bool added = false;
