@@ -23,6 +23,7 @@ import sys
 LAYER_OF_FOLDER = {
     "scanner": "scanner",
     "scanner/twain": "twain",
+    "scanner/protocol": "scanner.protocol",
     "duplex": "duplex",
     "colour": "colour",
     "colour/win": "colour",
@@ -66,7 +67,10 @@ TEST_FOLDERS = {"tests", "fuzz", "bench", "tsan", "tools"}
 # the ones of windows and drawing are "win32.ui".
 MAY_USE = {
     # The programs.
-    "scanner": {"twain", "colour", "shared", "darize", "twainstandins"},
+    "scanner": {"scanner.protocol", "twain", "colour", "shared", "darize", "twainstandins"},
+    # The scanner protocols and the scanner test, over the TWAIN layer only:
+    # what they need of the program comes through their own interfaces.
+    "scanner.protocol": {"twain"},
     "duplex": {"shared", "afx"},
     # The TWAIN layer: the protocol over the standard's definitions.
     "twain": {"twainstandins", "shared", "afx"},
