@@ -91,9 +91,9 @@ uint32_t Magnitude16(unsigned d) {
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : out_(out) {}
-    // bits <= 25.
+    // bits <= 32.
     void Put(uint32_t value, int bits) {
-        acc_ |= static_cast<uint64_t>(value & ((1u << bits) - 1)) << fill_;
+        acc_ |= (static_cast<uint64_t>(value) & ((uint64_t(1) << bits) - 1)) << fill_;
         fill_ += bits;
         if (fill_ >= 32) {
             for (int i = 0; i < 4; ++i) out_[bytes_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
@@ -452,11 +452,87 @@ int IMGDecodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int
 // ---------------------------------------------------------------------------
 // Packers
 
+namespace {
+
+// The leading values of values[0] .. values[count - 1] (count <= 16) that
+// cannot end a run of index `width` nor widen it: indices from width - 2 to
+// width. Gives their number and the sum of their indices; `wide`: 16 bytes
+// may be read.
+int32_t QuietValues(const uint8_t* values, int32_t count, int width, bool wide, uint32_t* sum) {
+    if (wide && (IMGCpuFeatures & IMG_CPU_SSE2)) return IMGWideQuietValues(values, count, width, sum);
+    const uint8_t* widthIndex = Tables().widthIndex;
+    uint32_t total = 0;
+    int32_t k = 0;
+    for (; k < count; ++k) {
+        int w = widthIndex[values[k]];
+        if (w > width || w < width - 2) break;
+        total += static_cast<uint32_t>(w);
+    }
+    *sum = total;
+    return k;
+}
+
+// The low `bits` bits (1 to 8) of n bytes as fields, eight a step: the
+// fields of a word of eight bytes joined pairwise, then by fours, then the
+// two halves.
+void PutFields(BitWriter* out, const uint8_t* values, int32_t n, int bits) {
+    const uint64_t mask = 0x0101010101010101ull * ((1u << bits) - 1);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t x =
+            (static_cast<uint64_t>(halvo::LoadLe32(values + k + 4)) << 32 | halvo::LoadLe32(values + k)) &
+            mask;
+        x = (x & 0x00FF00FF00FF00FFull) | ((x >> 8) & 0x00FF00FF00FF00FFull) << bits;
+        x = (x & 0x0000FFFF0000FFFFull) | ((x >> 16) & 0x0000FFFF0000FFFFull) << (2 * bits);
+        x = (x & 0xFFFFFFFFull) | (x >> 32) << (4 * bits);
+        if (bits <= 4) {
+            out->Put(static_cast<uint32_t>(x), 8 * bits);
+        } else {
+            out->Put(static_cast<uint32_t>(x), 32);
+            out->Put(static_cast<uint32_t>(x >> 32), 8 * bits - 32);
+        }
+    }
+    for (; k < n; ++k) out->Put(values[k], bits);
+}
+
+}  // namespace
+
+// The run rules of Pack, with the values that change nothing but the
+// excess (an index from w - 2 to w) taken up to 16 at a time.
 int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
     const uint8_t* widthIndex = Tables().widthIndex;
-    return Pack(
-        output, count, 32, 5, false, [input](int32_t i) { return static_cast<uint32_t>(input[i]); },
-        [input, widthIndex](int32_t i) { return static_cast<int>(widthIndex[input[i]]); });
+    BitWriter out(output);
+    int32_t i = 0;
+    while (i < count) {
+        int w = widthIndex[input[i]];
+        int32_t n = 1;
+        int excess = 0;
+        while (n < 32 && i + n < count) {
+            const int32_t at = i + n;
+            int32_t k = 32 - n < count - at ? 32 - n : count - at;
+            if (k > 16) k = 16;
+            uint32_t sum;
+            const int32_t quiet = QuietValues(input + at, k, w, count - at >= 16, &sum);
+            excess += quiet * w - static_cast<int>(sum);
+            n += quiet;
+            if (quiet == k) continue;
+            const int w2 = widthIndex[input[i + n]];
+            if (w2 > w) {
+                if (n * (w2 - w) > 8) break;
+                w = w2;
+                excess = 0;
+            } else {
+                // Three or more indices smaller.
+                excess += w - w2;
+                if (excess > 10) break;
+            }
+            ++n;
+        }
+        out.Put(static_cast<uint32_t>((w << 5) | (n - 1)), 8);
+        if (w > 0) PutFields(&out, input + i, n, w + 1);
+        i += n;
+    }
+    return out.Finish();
 }
 
 int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t inputLength) {
