@@ -259,69 +259,6 @@ int WordIndex(uint16_t u) {
 // ---------------------------------------------------------------------------
 // Predictor
 
-int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
-                   int* predictor) {
-    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) {
-        *predictor = IMG_PREDICT_NONE;
-        return IMG_CODEC_PACK;
-    }
-    bool wide;
-    int step = PixelStep(type, &wide);
-    if (step == 0 || rowBytes <= 0) {
-        *predictor = IMG_PREDICT_NONE;
-        return IMG_CODEC_NONE;
-    }
-    const uint32_t* magnitude = Tables().magnitude;
-    int32_t rows = blockSize / rowBytes;
-    int32_t used = rows * rowBytes;
-    uint64_t cost = 0;
-    if (!wide) {
-        // Vertical: every byte below the first row less the byte above it,
-        // from the end backwards so that each reads an unchanged neighbour.
-        int32_t first = rowBytes;
-        int32_t span = used - first;
-        int32_t packedFrom = used;
-        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
-            packedFrom = used - (span / 16) * 16;
-        for (int32_t i = used - 1; i >= packedFrom; --i) {
-            cost += AbsDiff(tile[i], tile[i - rowBytes]);
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
-        }
-        for (int32_t i = packedFrom - 1; i >= first; --i) {
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
-            cost += magnitude[tile[i]];
-        }
-        // The first row across: each channel less the same channel of the
-        // pixel before.
-        int32_t end = rows > 0 ? rowBytes : 0;
-        for (int32_t i = end - 1; i >= step; --i) {
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - step]);
-            cost += magnitude[tile[i]];
-        }
-    } else {
-        int32_t rowValues = rowBytes / 2;
-        int32_t values = rows * rowValues;
-        uint8_t* p = tile;
-        for (int32_t i = values - 1; i >= rowValues; --i) {
-            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - rowValues))) & 0xFFFFu;
-            Store16(p + 2 * i, d);
-            cost += Magnitude16(d);
-        }
-        int32_t end = rows > 0 ? rowValues : 0;
-        for (int32_t i = end - 1; i >= step; --i) {
-            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - step))) & 0xFFFFu;
-            Store16(p + 2 * i, d);
-            cost += Magnitude16(d);
-        }
-    }
-    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
-    *predictor = IMG_PREDICT_PLANE;
-    if (cost == 0) return IMG_CODEC_SOLID;
-    if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
-    if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
-    return IMG_CODEC_PACK;
-}
-
 namespace {
 
 // The predictor's cost of bytes from `from` to `to` - 1 against the byte
@@ -347,7 +284,68 @@ uint64_t DiffCost16(const uint8_t* tile, int32_t from, int32_t to, int32_t back)
     return cost;
 }
 
+// row[i] -= above[i] over n bytes of two rows that do not overlap.
+void SubtractRow(uint8_t* __restrict row, const uint8_t* __restrict above, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
+}
+
 }  // namespace
+
+int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
+                   int* predictor) {
+    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_PACK;
+    }
+    bool wide;
+    int step = PixelStep(type, &wide);
+    if (step == 0 || rowBytes <= 0) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_NONE;
+    }
+    int32_t rows = blockSize / rowBytes;
+    int32_t used = rows * rowBytes;
+    uint64_t cost = 0;
+    if (!wide) {
+        // The cost from the original bytes (each term is formed before its
+        // bytes change), then every byte below the first row less the byte
+        // above it, from the last row up so that each reads an unchanged
+        // row; the first row across, each channel less the same channel of
+        // the pixel before.
+        int32_t span = used - rowBytes;
+        int32_t packedFrom = used;
+        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
+            packedFrom = used - (span / 16) * 16;
+        int32_t end = rows > 0 ? rowBytes : 0;
+        cost = DiffCost(tile, rowBytes, packedFrom, rowBytes, true) +
+               DiffCost(tile, packedFrom, used, rowBytes, false) + DiffCost(tile, step, end, step, true);
+        for (int32_t r = rows - 1; r >= 1; --r)
+            SubtractRow(tile + static_cast<size_t>(r) * rowBytes,
+                        tile + static_cast<size_t>(r - 1) * rowBytes, rowBytes);
+        for (int32_t i = end - 1; i >= step; --i) tile[i] = static_cast<uint8_t>(tile[i] - tile[i - step]);
+    } else {
+        int32_t rowValues = rowBytes / 2;
+        int32_t values = rows * rowValues;
+        uint8_t* p = tile;
+        for (int32_t i = values - 1; i >= rowValues; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - rowValues))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+        int32_t end = rows > 0 ? rowValues : 0;
+        for (int32_t i = end - 1; i >= step; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - step))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+    }
+    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
+    *predictor = IMG_PREDICT_PLANE;
+    if (cost == 0) return IMG_CODEC_SOLID;
+    if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
+    if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
+    return IMG_CODEC_PACK;
+}
 
 int IMGTileStoresRaw(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize) {
     if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) return 0;
