@@ -475,6 +475,12 @@ void Repeat(uint8_t* dst, const uint8_t* pixel, int32_t pixelBytes, int64_t coun
     }
 }
 
+// The rows ahead of the one being moved whose pixels the nearest rows ask
+// for: a tile's row is a few hundred bytes, too short a stream for the
+// processor's own prefetch to meet in time (measured on the 2x reduction of
+// 64 megapixels: one row ahead 27 ms, four rows 21 ms).
+constexpr int32_t kRowsPrefetched = 4;
+
 // The tile holding (x, y), locked for reading with solid tiles kept solid,
 // and its solid pixel; null when it cannot be had.
 IMGTile* LockAt(IMGImage* image, int32_t x, int32_t y, uint8_t* solid) {
@@ -509,15 +515,21 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
             if (!tile) return 0;
             const size_t first = size_t(columns[a] - tile->rect.left) * pixelBytes,
                          last = size_t(columns[b - 1] - tile->rect.left) * pixelBytes;
+            // A later row's pixels on their way while this one moves: at
+            // the first row the rows up to the distance, then one a row.
+            auto prefetch = [&](int32_t m) {
+                if (!tile->data || m >= end || sourceRows[m] == sourceRows[m - 1]) return;
+                const uint8_t* row =
+                    tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes;
+                const uint8_t* to = row + last + pixelBytes - 1;
+                for (const uint8_t* at = row + first; at < to; at += 64) __builtin_prefetch(at);
+                __builtin_prefetch(to);
+            };
+            for (int32_t k = 1; k < kRowsPrefetched; ++k) prefetch(n + k);
             for (int32_t m = n; m < end; ++m) {
                 if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
                 uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
-                if (tile->data && m + 1 < end && sourceRows[m + 1] != sourceRows[m]) {
-                    // The next row's pixels on their way while this one moves.
-                    const uint8_t* next =
-                        tile->data + ptrdiff_t(sourceRows[m + 1] - tile->rect.bottom) * tile->rowBytes;
-                    for (size_t at = first; at <= last; at += 64) __builtin_prefetch(next + at);
-                }
+                prefetch(m + kRowsPrefetched);
                 if (tile->data)
                     Gather(pixelBytes, dst,
                            tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
