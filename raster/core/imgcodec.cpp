@@ -155,6 +155,15 @@ public:
     // True when the next bits and the 8-byte load of the last of them lie
     // inside the input: GetFast may then read them.
     bool Room(uint64_t bits) const { return ((pos_ + bits) >> 3) + 8 <= length_; }
+    // n <= 56 bits under the same rule.
+    uint64_t GetWide(int n) {
+        uint64_t word;
+        memcpy(&word, in_ + (pos_ >> 3), 8);
+        uint64_t value = (LittleEndian(word) >> (pos_ & 7)) & ((uint64_t(1) << n) - 1);
+        pos_ += static_cast<uint64_t>(n);
+        return value;
+    }
+    void Skip(uint64_t n) { pos_ += n; }
     uint32_t GetFast(int n) {
         uint64_t word;
         memcpy(&word, in_ + (pos_ >> 3), 8);
@@ -533,11 +542,61 @@ int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
     return out.Finish();
 }
 
+namespace {
+
+// Eight fields of `bits` bits (2 to 8, from the low end of x) spread to the
+// eight bytes of the result and sign-extended: the halves, then the fours,
+// then the pairs apart, the packer's joins undone.
+uint64_t SpreadFields(uint64_t x, int bits) {
+    const uint64_t four = (uint64_t(1) << (4 * bits)) - 1;
+    x = (x & four) | ((x >> (4 * bits)) & four) << 32;
+    const uint64_t two = 0x0000000100000001ull * ((uint64_t(1) << (2 * bits)) - 1);
+    x = (x & two) | ((x >> (2 * bits)) & two) << 16;
+    const uint64_t one = 0x0001000100010001ull * ((uint64_t(1) << bits) - 1);
+    x = (x & one) | ((x >> bits) & one) << 8;
+    if (bits == 8) return x;
+    // Each byte's field f with its sign bit s: (f ^ s) - s, formed as
+    // ((f ^ s) + 0x80 - s) ^ 0x80, which never carries into the next byte.
+    const uint64_t sign = 0x0101010101010101ull << (bits - 1);
+    return ((x ^ sign) + (0x8080808080808080ull - sign)) ^ 0x8080808080808080ull;
+}
+
+}  // namespace
+
+// The runs as Unpack reads them; the fields of a whole run that lies inside
+// the input and the count taken eight at a time.
 int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t inputLength) {
     const CodecTables& t = Tables();
-    return Unpack(input, inputLength, count, 5, [output, &t](int32_t i, uint32_t field, int w) {
-        output[i] = w ? t.signExtend[w][field] : 0;
-    });
+    BitReader in(input, inputLength);
+    int32_t i = 0;
+    while (i < count) {
+        uint32_t header;
+        if (!in.Get(8, &header)) return 0;
+        const int w = static_cast<int>(header >> 5), bits = w + 1;
+        const int32_t n = static_cast<int32_t>(header & 31) + 1;
+        const int32_t stored = count - i < n ? count - i : n;
+        if (w == 0) {
+            memset(output + i, 0, static_cast<size_t>(stored));
+        } else if (in.Room(static_cast<uint64_t>(n) * bits)) {
+            int32_t k = 0;
+            for (; k + 8 <= stored; k += 8) {
+                uint64_t x = bits < 8 ? in.GetWide(8 * bits) : in.GetWide(32) | in.GetWide(32) << 32;
+                x = SpreadFields(x, bits);
+                halvo::PutLe32(output + i + k, static_cast<uint32_t>(x));
+                halvo::PutLe32(output + i + k + 4, static_cast<uint32_t>(x >> 32));
+            }
+            for (; k < stored; ++k) output[i + k] = t.signExtend[w][in.GetFast(bits)];
+            in.Skip(static_cast<uint64_t>(n - stored) * bits);
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                uint32_t field;
+                if (!in.Get(bits, &field)) return 0;
+                if (k < stored) output[i + k] = t.signExtend[w][field];
+            }
+        }
+        i += n;
+    }
+    return 1;
 }
 
 namespace {

@@ -144,7 +144,7 @@ Bytes ModelPack(const Bytes& in) {
     return out;
 }
 
-TEST(Packers, BytesAreTheModelsStreamWithAndWithoutTheWidePath) {
+TEST(Packers, BytesAreTheModelsStreamWithAndWithoutTheWidePathAndComeBack) {
     // Stretches of values whose indices stay within a few of each other,
     // so that runs grow across the 16-value looks and end inside them by
     // every rule: widening, the excess, 32 values and the input's end.
@@ -166,6 +166,19 @@ TEST(Packers, BytesAreTheModelsStreamWithAndWithoutTheWidePath) {
         for (const Bytes& in : inputs)
             ASSERT_EQ(ModelPack(in), Pack(in)) << in.size() << " bytes, wide " << wide;
         IMGCpuFeatures = saved;
+    }
+    // Every field width comes back, whole and as the first part of a
+    // stream (the last run read past the count but not stored).
+    for (const Bytes& in : inputs) {
+        Bytes packed = ModelPack(in);
+        for (size_t count : {in.size(), in.size() / 2}) {
+            Bytes out(count + 8, 0xAB);
+            ASSERT_EQ(1, IMGUnpackBytes(out.data(), packed.data(), static_cast<int32_t>(count),
+                                        static_cast<int32_t>(packed.size())));
+            ASSERT_TRUE(std::equal(in.begin(), in.begin() + count, out.begin()))
+                << count << " of " << in.size();
+            ASSERT_EQ(Bytes(8, 0xAB), Bytes(out.begin() + count, out.end())) << "nothing past the count";
+        }
     }
 }
 
