@@ -461,22 +461,41 @@ int IMGDecodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int
 
 namespace {
 
-// The leading values of values[0] .. values[count - 1] (count <= 16) that
-// cannot end a run of index `width` nor widen it: indices from width - 2 to
-// width. Gives their number and the sum of their indices; `wide`: 16 bytes
-// may be read.
-int32_t QuietValues(const uint8_t* values, int32_t count, int width, bool wide, uint32_t* sum) {
-    if (wide && (IMGCpuFeatures & IMG_CPU_SSE2)) return IMGWideQuietValues(values, count, width, sum);
-    const uint8_t* widthIndex = Tables().widthIndex;
+// The width indices of n bytes, by comparisons the compiler can make 16
+// at a time: the bit length of v, or of -v - 1 when v < 0, and 1 for -1.
+void WidthIndices(const uint8_t* values, uint8_t* indices, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        const uint8_t b = values[k];
+        const uint8_t m = b >= 128 ? static_cast<uint8_t>(~b) : b;  // -v - 1 of a negative v
+        indices[k] = static_cast<uint8_t>((m > 0) + (m > 1) + (m > 3) + (m > 7) + (m > 15) + (m > 31) +
+                                          (m > 63) + (b == 255));
+    }
+}
+
+// The leading indices of indices[0] .. indices[count - 1] (count <= 16;
+// 16 are read) that can neither end a run of index `width` nor widen it:
+// from width - 2 to width. Gives their number and their sum. Eight indices
+// a word: with t = index + 7 - width (no lane carries), a quiet index has
+// bit 3 of t clear (index <= width) and bit 3 of t + 3 set (index >=
+// width - 2).
+int32_t QuietIndices(const uint8_t* indices, int32_t count, int width, uint32_t* sum) {
+    const uint64_t ones = 0x0101010101010101ull, bit3 = ones * 8;
+    int32_t quiet = 0;
     uint32_t total = 0;
-    int32_t k = 0;
-    for (; k < count; ++k) {
-        int w = widthIndex[values[k]];
-        if (w > width || w < width - 2) break;
-        total += static_cast<uint32_t>(w);
+    for (int32_t half = 0; half < 2 && quiet < count; ++half) {
+        const uint64_t x = static_cast<uint64_t>(halvo::LoadLe32(indices + 8 * half + 4)) << 32 |
+                           halvo::LoadLe32(indices + 8 * half);
+        const uint64_t t = x + ones * static_cast<uint64_t>(7 - width);
+        const uint64_t loud = (t & bit3) | (~(t + ones * 3) & bit3);
+        const int32_t lanes = loud ? __builtin_ctzll(loud) / 8 : 8;
+        const int32_t taken = lanes < count - quiet ? lanes : count - quiet;
+        const uint64_t kept = taken == 8 ? x : x & ((uint64_t(1) << (8 * taken)) - 1);
+        total += static_cast<uint32_t>((kept * ones) >> 56);
+        quiet += taken;
+        if (taken < 8) break;
     }
     *sum = total;
-    return k;
+    return quiet;
 }
 
 // The low `bits` bits (1 to 8) of n bytes as fields, eight a step: the
@@ -504,14 +523,27 @@ void PutFields(BitWriter* out, const uint8_t* values, int32_t n, int bits) {
 
 }  // namespace
 
-// The run rules of Pack, with the values that change nothing but the
-// excess (an index from w - 2 to w) taken up to 16 at a time.
+// The run rules of Pack on the width indices of a window of the input,
+// with the values that change nothing but the excess (an index from w - 2
+// to w) taken up to 16 at a time.
 int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
-    const uint8_t* widthIndex = Tables().widthIndex;
+    // A run reads the indices of at most REACH values from its start: a
+    // window is made again before a run could read past its indices, and
+    // the room after the last index is zeros.
+    enum { WINDOW = 4096, REACH = 48 };
+    uint8_t indices[WINDOW + 2 * REACH];
+    int32_t base = 0, end = 0;  // indices[k] is the index of input[base + k] for base + k < end
     BitWriter out(output);
     int32_t i = 0;
     while (i < count) {
-        int w = widthIndex[input[i]];
+        if (i + REACH > end && end < count) {
+            base = i;
+            end = count - i < WINDOW + REACH ? count : i + WINDOW + REACH;
+            WidthIndices(input + base, indices, end - base);
+            memset(indices + (end - base), 0, static_cast<size_t>(WINDOW + 2 * REACH - (end - base)));
+        }
+        const uint8_t* index = indices - base;
+        int w = index[i];
         int32_t n = 1;
         int excess = 0;
         while (n < 32 && i + n < count) {
@@ -519,11 +551,11 @@ int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
             int32_t k = 32 - n < count - at ? 32 - n : count - at;
             if (k > 16) k = 16;
             uint32_t sum;
-            const int32_t quiet = QuietValues(input + at, k, w, count - at >= 16, &sum);
+            const int32_t quiet = QuietIndices(index + at, k, w, &sum);
             excess += quiet * w - static_cast<int>(sum);
             n += quiet;
             if (quiet == k) continue;
-            const int w2 = widthIndex[input[i + n]];
+            const int w2 = index[i + n];
             if (w2 > w) {
                 if (n * (w2 - w) > 8) break;
                 w = w2;

@@ -1,8 +1,7 @@
-// The wide (SSE2) sections of the tile codecs: the measure of the tile
-// predictor (sums of byte differences over a stretch of a tile, 16 bytes a
-// step, without writing the tile) and the bytes packer's look at 16 values
-// at once. Built with the SSE2 flags; the codec reaches them only when
-// IMGCpuFeatures has the SSE2 bit.
+// The wide (SSE2) measure of the tile predictor: sums of byte differences
+// over a stretch of a tile, 16 bytes a step, without writing the tile. Built
+// with the SSE2 flags; the codec reaches it only when IMGCpuFeatures has the
+// SSE2 bit.
 #include <emmintrin.h>
 
 #include "raster/core/imgcodecwide.h"
@@ -45,32 +44,4 @@ uint64_t IMGWideDiffCost(const uint8_t* tile, int32_t from, int32_t to, int32_t 
         }
     }
     return cost;
-}
-
-namespace {
-
-// The first `lanes` bytes all ones, the rest zero: lanes 0 to 16.
-const uint8_t kLeading[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,
-                              0,    0,    0,    0,    0,    0,    0,    0,    0,    0};
-
-inline __m128i Leading(int32_t lanes) { return Load(kLeading + 16 - lanes); }
-
-}  // namespace
-
-int32_t IMGWideQuietValues(const uint8_t* values, int32_t count, int32_t width, uint32_t* sum) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i v = Load(values);
-    // The width index: the bit length of v, or of -v - 1 when v < 0, and
-    // 1 for v = -1 (whose -v - 1 is 0).
-    const __m128i m = _mm_xor_si128(v, _mm_cmpgt_epi8(zero, v));
-    __m128i index = _mm_sub_epi8(zero, _mm_cmpeq_epi8(v, _mm_set1_epi8(-1)));
-    static const char kBounds[7] = {0, 1, 3, 7, 15, 31, 63};
-    for (char bound : kBounds) index = _mm_sub_epi8(index, _mm_cmpgt_epi8(m, _mm_set1_epi8(bound)));
-    const __m128i loud = _mm_or_si128(_mm_cmpgt_epi8(index, _mm_set1_epi8(static_cast<char>(width))),
-                                      _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(width - 2)), index));
-    const uint32_t stops = static_cast<uint32_t>(_mm_movemask_epi8(loud)) | (1u << count);
-    const int32_t quiet = __builtin_ctz(stops);
-    *sum = static_cast<uint32_t>(Halves(_mm_sad_epu8(_mm_and_si128(index, Leading(quiet)), zero)));
-    return quiet;
 }

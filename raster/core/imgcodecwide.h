@@ -10,8 +10,3 @@
 // `wrapped` the magnitude of the difference byte a - b (mod 256) read as
 // signed, the predictor's table measure. Reads the tile only.
 uint64_t IMGWideDiffCost(const uint8_t* tile, int32_t from, int32_t to, int32_t back, int wrapped);
-
-// The bytes packer's look at values[0] .. values[count - 1] (count <= 16;
-// 16 bytes are read whatever count is): the number of leading values whose
-// width index lies from width - 2 to width, and the sum of their indices.
-int32_t IMGWideQuietValues(const uint8_t* values, int32_t count, int32_t width, uint32_t* sum);
