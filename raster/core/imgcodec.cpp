@@ -16,17 +16,9 @@ namespace {
 
 struct CodecTables {
     uint32_t magnitude[256];     // |b| of a difference byte read as signed
-    uint8_t widthIndex[256];     // the field width index of a byte read as signed
     uint8_t signExtend[8][256];  // [s][f]: the s + 1-bit field f, sign-extended to a byte
     CodecTables() {
-        for (int b = 0; b < 256; ++b) {
-            magnitude[b] = b < 128 ? b : 256 - b;
-            int v = static_cast<int8_t>(b);
-            int m = v >= 0 ? v : -v - 1;
-            int w = 0;
-            while (m >> w) ++w;
-            widthIndex[b] = static_cast<uint8_t>(v == 0 ? 0 : v == -1 ? 1 : w);
-        }
+        for (int b = 0; b < 256; ++b) magnitude[b] = b < 128 ? b : 256 - b;
         for (int s = 0; s < 8; ++s) {
             for (int f = 0; f < 256; ++f) {
                 int bits = s + 1;
@@ -542,8 +534,8 @@ int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
             WidthIndices(input + base, indices, end - base);
             memset(indices + (end - base), 0, static_cast<size_t>(WINDOW + 2 * REACH - (end - base)));
         }
-        const uint8_t* index = indices - base;
-        int w = index[i];
+        const uint8_t* run = indices + (i - base);  // the indices of the run's values
+        int w = run[0];
         int32_t n = 1;
         int excess = 0;
         while (n < 32 && i + n < count) {
@@ -551,11 +543,11 @@ int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
             int32_t k = 32 - n < count - at ? 32 - n : count - at;
             if (k > 16) k = 16;
             uint32_t sum;
-            const int32_t quiet = QuietIndices(index + at, k, w, &sum);
+            const int32_t quiet = QuietIndices(run + n, k, w, &sum);
             excess += quiet * w - static_cast<int>(sum);
             n += quiet;
             if (quiet == k) continue;
-            const int w2 = index[i + n];
+            const int w2 = run[n];
             if (w2 > w) {
                 if (n * (w2 - w) > 8) break;
                 w = w2;
