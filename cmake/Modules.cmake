@@ -51,6 +51,12 @@ function(halvo_add_tests)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
+  if(WIN32)
+    # At exit the program waits for its threads to have started, which a
+    # thread that Wine stops inside its own start does not survive
+    # (tools/testkit/startguard.cpp).
+    target_link_libraries(${T_NAME} PRIVATE halvostartguard)
+  endif()
   set(props TIMEOUT ${T_TIMEOUT})
   if(WIN32)
     # Each discovered test runs one test case: gtest must say that it ran
