@@ -126,18 +126,17 @@ class LayerCheck(unittest.TestCase):
         # A new folder needs a row; a folder called tools, bench or fuzz is
         # test code only where the table says so (a registered tool folder)
         # or right inside a folder of the table.
-        cases = [
+        paths = [
             "shared/newpart/part.cpp",
             "scanner/tools/gen.cpp",
             "raster/core/codec/fuzz/target.cpp",
             "extra.cpp",
             "tools/newtool/tool.h",
         ]
-        for path in cases:
-            with self.subTest(path):
-                rc, out = run_check({path: "int x;\n"})
-                self.assertEqual(1, rc, out)
-                self.assertIn(f"{path}: no layer for {path}", out)
+        rc, out = run_check({path: "int x;\n" for path in paths})
+        self.assertEqual(1, rc, out)
+        for path in paths:
+            self.assertIn(f"{path}: no layer for {path}", out)
 
     def test_a_registered_tool_folder_is_test_code_that_products_may_not_use(self):
         rc, out = run_check({
@@ -153,17 +152,17 @@ class LayerCheck(unittest.TestCase):
                       "(layer raster.core may not use layer tests)", out)
 
     def test_every_source_suffix_and_both_kinds_of_include_are_read(self):
-        for suffix in (".c", ".cpp", ".cc", ".cxx", ".h", ".hh", ".hpp", ".inc", ".inl", ".ipp", ".h.in"):
-            for include in ('"platform/afx/afxwin.h"', "<platform/afx/afxwin.h>"):
-                with self.subTest(suffix=suffix, include=include):
-                    path = "raster/core/imgseam" + suffix
-                    rc, out = run_check({
-                        "platform/afx/afxwin.h": "#pragma once\n",
-                        path: f"// seam\n#  include {include} // the class layer\n",
-                    })
-                    self.assertEqual(1, rc, out)
-                    self.assertIn(f"{path}:2: includes platform/afx/afxwin.h "
-                                  f"(layer raster.core may not use layer afx)", out)
+        suffixes = (".c", ".cpp", ".cc", ".cxx", ".h", ".hh", ".hpp", ".inc", ".inl", ".ipp", ".h.in")
+        files = {"platform/afx/afxwin.h": "#pragma once\n"}
+        for suffix in suffixes:
+            files["raster/core/imgseam" + suffix] = ('// seam\n#  include "platform/afx/afxwin.h" // the layer\n'
+                                                     "#include<platform/afx/afxwin.h>\n")
+        rc, out = run_check(files)
+        self.assertEqual(1, rc, out)
+        for suffix in suffixes:
+            for line in (2, 3):
+                self.assertIn(f"raster/core/imgseam{suffix}:{line}: includes platform/afx/afxwin.h "
+                              f"(layer raster.core may not use layer afx)", out)
 
     def test_includes_the_check_cannot_follow_are_refused(self):
         rc, out = run_check({
@@ -185,11 +184,14 @@ class LayerCheck(unittest.TestCase):
             ("shared/base/bytes.h", "shared/base/utils.h", "foundation", "shared.base"),
             ("platform/afx/afxwin.cpp", "shared/base/utils.h", "afx", "shared.base"),
         ]
+        files = {}
+        for user, used, _, _ in cases:
+            files.setdefault(used, "#pragma once\n")
+            files[user] = f'#include "{used}"\n'
+        rc, out = run_check(files)
+        self.assertEqual(1, rc, out)
         for user, used, a, b in cases:
-            with self.subTest(user):
-                rc, out = run_check({used: "#pragma once\n", user: f'#include "{used}"\n'})
-                self.assertEqual(1, rc, out)
-                self.assertIn(f"{user}:1: includes {used} (layer {a} may not use layer {b})", out)
+            self.assertIn(f"{user}:1: includes {used} (layer {a} may not use layer {b})", out)
 
     def test_links_of_every_cmake_file_are_read(self):
         rc, out = run_check({
