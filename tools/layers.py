@@ -32,6 +32,7 @@ LAYER_OF_FOLDER = {
     "scanner/twain": "twain",
     "duplex": "duplex",
     "colour": "colour",
+    "colour/win": "colour",
     "raster/core": "raster.core",
     "raster/fill": "raster.fill",
     "raster/merge": "raster.merge",
@@ -41,6 +42,7 @@ LAYER_OF_FOLDER = {
     "shared/controls": "shared.controls",
     "shared/dialogs": "shared.dialogs",
     "shared/panels": "shared.panels",
+    "base": "base",
     "platform/afx": "afx",
     "platform/darize": "darize",
     "platform/sprof": "sprof",
@@ -57,11 +59,6 @@ LAYER_OF_FOLDER = {
     "raster/bench": "tests",
 }
 LAYER_OF_FILE = {
-    # The platform-free foundation below the class layer: the byte readers,
-    # the memory handles and the checked resource formats.
-    "shared/base/bytes.h": "foundation",
-    "shared/base/memhandle.*": "foundation",
-    "shared/base/resfmt.h": "foundation",
     # The colour library's records, converters and parsers, which the raster
     # engine uses.
     "colour/clrcolor.*": "colour.base",
@@ -75,6 +72,16 @@ LAYER_OF_FILE = {
     "colour/clrrows.*": "colour.base",
     "colour/clrhsb.h": "colour.base",
     "colour/resource.h": "colour.base",
+    # The portable library's own "none" host (no files, boxes, engine or
+    # system profile) and the platform-free headers of the engine binding and
+    # the system profile, which that host's bodies define natively.
+    "colour/clrfiles_none.cpp": "colour.base",
+    "colour/clrhost_none.cpp": "colour.base",
+    "colour/clrsys_none.cpp": "colour.base",
+    "colour/clrengine.h": "colour.base",
+    "colour/clrsysprof.h": "colour.base",
+    # The portable library's target; the Windows host's is made in colour/win.
+    "colour/CMakeLists.txt": "colour.base",
 }
 # The test folders of a folder of the table (its tests, fuzz targets,
 # benchmarks, thread-sanitizer tests), with everything below them: a test may
@@ -107,32 +114,32 @@ MAY_USE = {
     "shared.controls": {"shared.dialogs", "shared.draw", "darize"},
     "shared.dialogs": {"shared.controls", "shared.draw", "darize"},
     "shared.draw": {"shared.base", "afx"},
-    "shared.base": {"foundation", "afx"},
+    "shared.base": {"base", "afx"},
     "darize": {"afx"},
-    "afx": {"foundation", "win32.ui"},
+    "afx": {"base", "win32.ui"},
     # The raster engine: the core owns the kernel header, the kernel folders
-    # build on it; no window code anywhere in it.
+    # build on it; no window code anywhere in it (the seam to the platform
+    # uses the kernel, and natively the threads library).
     "raster.fill": {"raster.merge"},
     "raster.merge": {"raster.core"},
-    "raster.core": {"colour.base", "foundation"},
-    "colour.base": {"foundation", "sprof"},
-    "foundation": {"win32"},
+    "raster.core": {"colour.base", "base", "win32"},
+    "colour.base": {"base", "sprof"},
+    # The foundation below everything: the byte readers, the memory handles
+    # and the checked resource formats, platform-free.
+    "base": set(),
     # The stand-ins are leaves of their own.
-    "sprof": {"foundation"},
-    "twainstandins": {"foundation", "win32.ui"},
-    "icccodes": {"foundation", "win32"},
+    "sprof": {"base"},
+    "twainstandins": {"base", "win32.ui"},
+    "icccodes": {"base", "win32"},
     "sorvres": {"win32"},
     "win32.ui": {"win32"},
     "win32": set(),
 }
 # Links beyond the include rule. The core declares the kernel tables
 # (imgkernel.h) that raster/fill and raster/merge define, so the core's image
-# and engine targets link the kernel folders' libraries. The colour library
-# is one library: its records call the colour host that its platform part
-# holds, so the engine links all of it while it includes only its records
-# and converters.
+# and engine targets link the kernel folders' libraries.
 LINK_ALSO = {
-    "raster.core": {"raster.fill", "raster.merge", "colour"},
+    "raster.core": {"raster.fill", "raster.merge"},
 }
 # Libraries of the system, by layer; every other name that no CMake file
 # makes (gtest, PkgConfig::...) is left to the tests.

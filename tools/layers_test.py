@@ -85,14 +85,14 @@ class LayerCheck(unittest.TestCase):
     def test_edges_along_the_direction_pass(self):
         rc, out = run_check({
             "platform/afx/afxwin.h": "#pragma once\n",
-            "shared/base/bytes.h": "#pragma once\n",
-            "shared/base/utils.h": '#pragma once\n#include "shared/base/bytes.h"\n#include "platform/afx/afxwin.h"\n',
+            "base/bytes.h": "#pragma once\n",
+            "shared/base/utils.h": '#pragma once\n#include "base/bytes.h"\n#include "platform/afx/afxwin.h"\n',
             "shared/draw/gdikit.h": '#pragma once\n#include <shared/base/utils.h>\n',
             "shared/controls/numbox.h": '#pragma once\n#include "shared/dialogs/wdialog.h"\n',
             "shared/dialogs/wdialog.h": '#pragma once\n#include "shared/controls/numbox.h"\n'
                                         '#include "shared/draw/gdikit.h"\n',
             "shared/panels/rollup.h": '#pragma once\n#include "shared/controls/numbox.h"\n',
-            "colour/clrcolor.h": '#pragma once\n#include "shared/base/bytes.h"\n',
+            "colour/clrcolor.h": '#pragma once\n#include "base/bytes.h"\n',
             "colour/clrcontext.h": '#pragma once\n#include "shared/panels/rollup.h"\n',
             "raster/core/imgkernel.h": '#pragma once\n#include "colour/clrcolor.h"\n',
             "raster/fill/fillops.h": '#pragma once\n#include "raster/core/imgkernel.h"\n',
@@ -181,7 +181,7 @@ class LayerCheck(unittest.TestCase):
             ("shared/draw/gdikit.cpp", "shared/controls/numbox.h", "shared.draw", "shared.controls"),
             ("shared/dialogs/wdialog.cpp", "shared/panels/rollup.h", "shared.dialogs", "shared.panels"),
             ("shared/controls/numbox.cpp", "shared/panels/rollup.h", "shared.controls", "shared.panels"),
-            ("shared/base/bytes.h", "shared/base/utils.h", "foundation", "shared.base"),
+            ("base/bytes.h", "shared/base/utils.h", "base", "shared.base"),
             ("platform/afx/afxwin.cpp", "shared/base/utils.h", "afx", "shared.base"),
         ]
         files = {}
@@ -240,12 +240,11 @@ class LayerCheck(unittest.TestCase):
         rc, out = run_check({
             "platform/sprof/CMakeLists.txt": "add_library(sprofwrite STATIC tools/iccwrite.cpp)\n",
             "platform/sprof/tools/iccwrite.cpp": "int w;\n",
-            "colour/CMakeLists.txt": "add_library(halvocolour STATIC c.cpp)\n"
-                                     "target_link_libraries(halvocolour PUBLIC sprofwrite)\n",
+            "duplex/CMakeLists.txt": "add_library(dibcheck STATIC c.cpp)\n"
+                                     "target_link_libraries(dibcheck PUBLIC sprofwrite)\n",
         })
         self.assertEqual(1, rc, out)
-        self.assertIn("colour/CMakeLists.txt:2: halvocolour links sprofwrite (layer colour may not use layer tests)",
-                      out)
+        self.assertIn("duplex/CMakeLists.txt:2: dibcheck links sprofwrite (layer duplex may not use layer tests)", out)
 
     def test_a_cmake_file_of_no_layer_makes_no_target(self):
         rc, out = run_check({"extras/CMakeLists.txt": "add_library(extras STATIC e.cpp)\n"})
