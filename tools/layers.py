@@ -28,7 +28,6 @@ import sys
 # file pattern wins over every folder.
 LAYER_OF_FOLDER = {
     "scanner": "scanner",
-    "scanner/protocol": "scanner",
     "scanner/twain": "twain",
     "scanner/protocol": "scanner.protocol",
     "duplex": "duplex",
