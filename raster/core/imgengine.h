@@ -273,6 +273,11 @@ void IMGMergeNextRow(void* state);
 int32_t IMGMergeSpan(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 int32_t IMGMergeSpanDirect(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 int32_t IMGMergeRectKernel(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+// The piece at the merge's opacity, all rows at once: for a weighted merge
+// that no mask or transparency image takes part in (the weights are the
+// opacity alone), without a next-row callback.
+int32_t IMGMergeRectWeighted(void* state, int32_t x, int32_t y, int32_t count,
+                             const IMGBlendWeights* weights);
 int32_t IMGMergeRectCopy(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 void IMGMergeEnd(void* state);
 // The source side of destination row y of a scaled merge in the resampling

@@ -504,27 +504,105 @@ int32_t IMGMergeSpanDirect(void* data, int32_t x, int32_t, int32_t count, const 
     return CallKernel(s, count, dst, src, weights);
 }
 
-int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
-    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+namespace {
+
+// Room on the stack for the rows that one kernel call over a piece gathers.
+enum { PIECE_SCRATCH = 4096 };
+
+// The kernel over `rows` rows of `width` pixels of the piece, the
+// destination's from `dst` and the source's from `src` (both at their
+// pixels' first byte, before the channel offsets), the source rows
+// `srcStep` bytes apart (0: one row of a solid colour for all). The kernels
+// are pixel by pixel, so that one call over more pixels gives every pixel
+// what a call per row gives it:
+// - when the rows of both tiles lie at one distance that holds a whole
+//   number of pixels, one call runs from the first row's first pixel to the
+//   last row's last, over what lies between a row's end and the next row's
+//   start too; those destination bytes are kept aside and put back, so that
+//   they end as they were (the source's are only read). Only where they are
+//   few beside the row, so that the call does little work of no use;
+// - narrow pieces (one-pixel edges of composes off the tile grid) have
+//   their rows gathered into rows of their own for one call and the
+//   destination's put back;
+// - else a call per row.
+// The last two only between tiles of their own memory: within one tile a
+// row's result may be the source of a later row.
+bool KernelOverPiece(IMGComposeState* s, int32_t width, int32_t rows, uint8_t* dst, const uint8_t* src,
+                     int32_t srcStep, const IMGBlendWeights* weights) {
+    const int32_t dstStep = s->destTile->rowBytes;
+    const int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
+    const int32_t dOff = s->destChannelOffset, sOff = s->sourceChannelOffset;
+    const bool bytes = s->dest->bitsPerPixel % 8 == 0 && s->source->bitsPerPixel % 8 == 0;
+    const bool gather = bytes && rows > 1 && s->sourceTile->data != s->destTile->data;
+    if (bytes && rows > 1 && srcStep == dstStep && dsize == ssize && dstStep % dsize == 0) {
+        const int32_t perRow = dstStep / dsize;
+        const int32_t gap = perRow - width;
+        if (gap == 0) return CallKernel(s, perRow * rows, dst + dOff, src + sOff, weights);
+        if (gather && gap > 0 && gap * 8 <= width && static_cast<int64_t>(gap) * dsize <= PIECE_SCRATCH) {
+            const size_t gapBytes = static_cast<size_t>(gap) * dsize,
+                         rowBytes = static_cast<size_t>(width) * dsize;
+            const int32_t chunk = static_cast<int32_t>(PIECE_SCRATCH / gapBytes) + 1;
+            uint8_t kept[PIECE_SCRATCH];
+            for (int32_t r = 0; r < rows; r += chunk) {
+                const int32_t n = rows - r < chunk ? rows - r : chunk;
+                uint8_t* d = dst + static_cast<ptrdiff_t>(r) * dstStep;
+                const uint8_t* from = src + static_cast<ptrdiff_t>(r) * srcStep;
+                for (int32_t i = 0; i + 1 < n; ++i)
+                    memcpy(kept + i * gapBytes, d + static_cast<ptrdiff_t>(i) * dstStep + rowBytes, gapBytes);
+                bool ok = CallKernel(s, perRow * (n - 1) + width, d + dOff, from + sOff, weights);
+                for (int32_t i = 0; i + 1 < n; ++i)
+                    memcpy(d + static_cast<ptrdiff_t>(i) * dstStep + rowBytes, kept + i * gapBytes, gapBytes);
+                if (!ok) return false;
+            }
+            return true;
+        }
+    }
+    const size_t dRow = static_cast<size_t>(width) * dsize, sRow = static_cast<size_t>(width) * ssize;
+    if (gather && dRow <= 64 && sRow <= 64) {
+        const int32_t chunk = static_cast<int32_t>(PIECE_SCRATCH / (dRow > sRow ? dRow : sRow));
+        uint8_t d[PIECE_SCRATCH], from[PIECE_SCRATCH];
+        for (int32_t r = 0; r < rows; r += chunk) {
+            const int32_t n = rows - r < chunk ? rows - r : chunk;
+            uint8_t* dAt = dst + static_cast<ptrdiff_t>(r) * dstStep;
+            const uint8_t* sAt = src + static_cast<ptrdiff_t>(r) * srcStep;
+            for (int32_t i = 0; i < n; ++i) {
+                memcpy(d + i * dRow, dAt + static_cast<ptrdiff_t>(i) * dstStep, dRow);
+                memcpy(from + i * sRow, sAt + static_cast<ptrdiff_t>(i) * srcStep, sRow);
+            }
+            if (!CallKernel(s, width * n, d + dOff, from + sOff, weights)) return false;
+            for (int32_t i = 0; i < n; ++i)
+                memcpy(dAt + static_cast<ptrdiff_t>(i) * dstStep, d + i * dRow, dRow);
+        }
+        return true;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!CallKernel(s, width, dst + dOff, src + sOff, weights)) return false;
+        dst += dstStep;
+        src += srcStep;
+    }
+    return true;
+}
+
+// The kernel over the whole piece (the walk's one span call).
+int32_t RectKernel(IMGComposeState* s, int32_t count, const IMGBlendWeights* weights) {
     int32_t rows = s->destPiece.top - s->destPiece.bottom + 1;
-    uint8_t* dst = s->destRow + s->destChannelOffset;
-    const uint8_t* src = SourceRowStart(s) + s->sourceChannelOffset;
-    int32_t rowBytes = s->destTile->rowBytes;
-    int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
     s->kernel.destBitOffset = PieceBitOffset(s->destTile, s->destPiece, s->dest->bitsPerPixel);
     s->kernel.sourceBitOffset =
         s->sourceRow ? PieceBitOffset(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel) : 0;
-    // One call over all rows only when every row holds a whole number of
-    // pixels of both images, so that the kernel's pixels stay on the rows'.
-    if (s->sourceRow && count == s->dest->tileWidth && count == s->source->tileWidth && rows > 1 &&
-        rowBytes == s->sourceTile->rowBytes && dsize == ssize && rowBytes % dsize == 0) {
-        return CallKernel(s, (rowBytes / dsize) * rows, dst, src, nullptr);
-    }
-    for (int32_t r = 0; r < rows; ++r) {
-        if (!CallKernel(s, count, dst, src, nullptr)) return 0;
-        NextRows(s, &dst, &src);
-    }
-    return 1;
+    int32_t srcStep = s->sourceRow ? s->sourceTile->rowBytes : 0;
+    return KernelOverPiece(s, count, rows, s->destRow, SourceRowStart(s), srcStep, weights) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    return RectKernel(static_cast<IMGComposeState*>(data), count, nullptr);
+}
+
+int32_t IMGMergeRectWeighted(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    const IMGBlendWeights weights = {nullptr, nullptr, static_cast<uint8_t>(Opacity(s))};
+    return RectKernel(s, count, &weights);
 }
 
 int32_t IMGMergeRectCopy(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
