@@ -623,13 +623,10 @@ struct Call {
 int32_t Compose(IMGImage* dst, IMGImage* src, const Call& c, uint32_t flags, int32_t opacity = 255) {
     if (!src && (c.sx != c.x || c.sy != c.y)) src = dst;
     ContextPtr context;
-    if (opacity != 255) {
-        context.reset(IMGCreateOpContext());
-        if (!context) return 0;
-        IMGSetOpacity(context.get(), opacity);
-    }
-    return IMGCompose(context.get(), dst, c.x, c.y, c.w, c.h, nullptr, src, c.sx, c.sy, c.w, c.h, nullptr,
-                      flags);
+    if (!context.context) return 0;
+    IMGSetOpacity(context.context, opacity);
+    return IMGCompose(opacity == 255 ? nullptr : context.context, dst, c.x, c.y, c.w, c.h, nullptr, src, c.sx,
+                      c.sy, c.w, c.h, nullptr, flags);
 }
 
 bool SelectAll(IMGImage* image) {
