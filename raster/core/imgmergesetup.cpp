@@ -509,24 +509,49 @@ namespace {
 // Room on the stack for the rows that one kernel call over a piece gathers.
 enum { PIECE_SCRATCH = 4096 };
 
+// A move of a few bytes (a row of a narrow piece) without a call: two moves
+// of fixed size that overlap in the middle. The two ranges are apart.
+inline void MoveFew(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 16) {
+        memcpy(to, from, n);
+    } else if (n >= 8) {
+        uint64_t a, b;
+        memcpy(&a, from, 8);
+        memcpy(&b, from + n - 8, 8);
+        memcpy(to, &a, 8);
+        memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        memcpy(&a, from, 4);
+        memcpy(&b, from + n - 4, 4);
+        memcpy(to, &a, 4);
+        memcpy(to + n - 4, &b, 4);
+    } else if (n >= 2) {
+        uint16_t a, b;
+        memcpy(&a, from, 2);
+        memcpy(&b, from + n - 2, 2);
+        memcpy(to, &a, 2);
+        memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
 // The kernel over `rows` rows of `width` pixels of the piece, the
 // destination's from `dst` and the source's from `src` (both at their
 // pixels' first byte, before the channel offsets), the source rows
 // `srcStep` bytes apart (0: one row of a solid colour for all). The kernels
 // are pixel by pixel, so that one call over more pixels gives every pixel
 // what a call per row gives it:
-// - when the rows of both tiles lie at one distance that holds a whole
-//   number of pixels, one call runs from the first row's first pixel to the
-//   last row's last, over what lies between a row's end and the next row's
-//   start too; those destination bytes are kept aside and put back, so that
-//   they end as they were (the source's are only read). Only where they are
-//   few beside the row, so that the call does little work of no use;
-// - narrow pieces (one-pixel edges of composes off the tile grid) have
-//   their rows gathered into rows of their own for one call and the
-//   destination's put back;
-// - else a call per row.
-// The last two only between tiles of their own memory: within one tile a
-// row's result may be the source of a later row.
+// - pieces whose rows fill the row bytes of both tiles (the same distance,
+//   a whole number of pixels) are one run of pixels: one call;
+// - narrow pieces (the one-pixel edges of composes off the tile grid) have
+//   their rows gathered into rows of their own for one call, and the
+//   destination's put back; only between tiles of their own memory, as
+//   within one tile a row's result may be the source of a later row;
+// - else a call per row. (One call over the rows of a wider piece, what
+//   lies between them kept aside and put back, measured slower than the
+//   calls per row.)
 bool KernelOverPiece(IMGComposeState* s, int32_t width, int32_t rows, uint8_t* dst, const uint8_t* src,
                      int32_t srcStep, const IMGBlendWeights* weights) {
     const int32_t dstStep = s->destTile->rowBytes;
@@ -534,29 +559,8 @@ bool KernelOverPiece(IMGComposeState* s, int32_t width, int32_t rows, uint8_t* d
     const int32_t dOff = s->destChannelOffset, sOff = s->sourceChannelOffset;
     const bool bytes = s->dest->bitsPerPixel % 8 == 0 && s->source->bitsPerPixel % 8 == 0;
     const bool gather = bytes && rows > 1 && s->sourceTile->data != s->destTile->data;
-    if (bytes && rows > 1 && srcStep == dstStep && dsize == ssize && dstStep % dsize == 0) {
-        const int32_t perRow = dstStep / dsize;
-        const int32_t gap = perRow - width;
-        if (gap == 0) return CallKernel(s, perRow * rows, dst + dOff, src + sOff, weights);
-        if (gather && gap > 0 && gap * 8 <= width && static_cast<int64_t>(gap) * dsize <= PIECE_SCRATCH) {
-            const size_t gapBytes = static_cast<size_t>(gap) * dsize,
-                         rowBytes = static_cast<size_t>(width) * dsize;
-            const int32_t chunk = static_cast<int32_t>(PIECE_SCRATCH / gapBytes) + 1;
-            uint8_t kept[PIECE_SCRATCH];
-            for (int32_t r = 0; r < rows; r += chunk) {
-                const int32_t n = rows - r < chunk ? rows - r : chunk;
-                uint8_t* d = dst + static_cast<ptrdiff_t>(r) * dstStep;
-                const uint8_t* from = src + static_cast<ptrdiff_t>(r) * srcStep;
-                for (int32_t i = 0; i + 1 < n; ++i)
-                    memcpy(kept + i * gapBytes, d + static_cast<ptrdiff_t>(i) * dstStep + rowBytes, gapBytes);
-                bool ok = CallKernel(s, perRow * (n - 1) + width, d + dOff, from + sOff, weights);
-                for (int32_t i = 0; i + 1 < n; ++i)
-                    memcpy(d + static_cast<ptrdiff_t>(i) * dstStep + rowBytes, kept + i * gapBytes, gapBytes);
-                if (!ok) return false;
-            }
-            return true;
-        }
-    }
+    if (bytes && rows > 1 && srcStep == dstStep && dsize == ssize && dstStep == width * dsize)
+        return CallKernel(s, width * rows, dst + dOff, src + sOff, weights);
     const size_t dRow = static_cast<size_t>(width) * dsize, sRow = static_cast<size_t>(width) * ssize;
     if (gather && dRow <= 64 && sRow <= 64) {
         const int32_t chunk = static_cast<int32_t>(PIECE_SCRATCH / (dRow > sRow ? dRow : sRow));
@@ -566,12 +570,12 @@ bool KernelOverPiece(IMGComposeState* s, int32_t width, int32_t rows, uint8_t* d
             uint8_t* dAt = dst + static_cast<ptrdiff_t>(r) * dstStep;
             const uint8_t* sAt = src + static_cast<ptrdiff_t>(r) * srcStep;
             for (int32_t i = 0; i < n; ++i) {
-                memcpy(d + i * dRow, dAt + static_cast<ptrdiff_t>(i) * dstStep, dRow);
-                memcpy(from + i * sRow, sAt + static_cast<ptrdiff_t>(i) * srcStep, sRow);
+                MoveFew(d + i * dRow, dAt + static_cast<ptrdiff_t>(i) * dstStep, dRow);
+                MoveFew(from + i * sRow, sAt + static_cast<ptrdiff_t>(i) * srcStep, sRow);
             }
             if (!CallKernel(s, width * n, d + dOff, from + sOff, weights)) return false;
             for (int32_t i = 0; i < n; ++i)
-                memcpy(dAt + static_cast<ptrdiff_t>(i) * dstStep, d + i * dRow, dRow);
+                MoveFew(dAt + static_cast<ptrdiff_t>(i) * dstStep, d + i * dRow, dRow);
         }
         return true;
     }
