@@ -232,6 +232,11 @@ struct IMGComposeState {
     uint8_t* solidRow;  // the solid colour repeated over a source piece row, for kernels
     int32_t solidRowSize;
     int32_t keepSolid;  // source tiles may be locked keeping solid tiles solid
+    // A scaled plain copy (mode 0 between one kernel type, no weights, no
+    // channel pair): a piece that every pixel of is selected takes its rows
+    // straight from the resampling (pieceMade), not through the copy kernel.
+    int32_t plainCopy;
+    int32_t pieceMade;
     int32_t sameImage;
     // Set when a begin callback failed (memory, or a solid colour without
     // pixel bytes): the span walker skips such a walk and reports success.

@@ -199,6 +199,7 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     }
     s->kernel.ops = ops;
     ChooseKernels(s);
+    s->plainCopy = mode == IMG_MODE_COPY && !weighted && !channelPair && !s->convert;
 
     // Scaled merges read the source through the row fetchers of the working
     // type: nearest pixel for kind 1 (the only kind 1-bit rows have), the
@@ -296,12 +297,52 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
     return true;
 }
 
+// Every pixel of the walk's rect is selected: no mask or transparency image
+// but the destination's selection mask takes part, and that one's runs are
+// all in over the rect (the walk has cut the rect to the mask's place).
+bool WhollySelected(const IMGComposeState* s, const IMGRect* rect) {
+    const IMGComposeMasks* m = s->masks;
+    if (!m || m->destTransparency || m->sourceMask || m->sourceTransparency) return false;
+    if (!m->destMask) return true;
+    const IMGRegion* region = m->destMask->region;
+    const IMGRect& placed = m->destMaskRect;
+    if (!region || !region->row) return false;
+    const int32_t from = rect->left - placed.left, to = rect->right - placed.left;
+    for (int32_t y = rect->bottom; y <= rect->top; ++y) {
+        const int32_t r = y - placed.bottom;
+        if (r < 0 || r >= region->rows || from < 0) return false;
+        const IMGRegionRow& row = region->row[r];
+        int32_t at = 0;
+        for (int32_t k = 0; k < row.count && at <= to; ++k) {
+            const int32_t end = at + row.runs[k].length;
+            if (end > from && row.runs[k].kind != IMG_RUN_IN) return false;
+            at = end;
+        }
+        if (at <= to) return false;  // the row's runs end before the rect does
+    }
+    return true;
+}
+
+// A scaled plain copy of a wholly selected piece: its rows made at once
+// straight into the destination tile, as the copy kernel would lay the made
+// rows. 1 made, 0 failed, -1 not this road.
+int32_t MakePieceStraight(IMGComposeState* s, const IMGRect* rect) {
+    if (!s->plainCopy || s->dest->bitsPerPixel % 8 || s->resample->masked || !WhollySelected(s, rect))
+        return -1;
+    uint8_t* row = RowAt(s->destTile, *rect, s->dest->bitsPerPixel);
+    return IMGResampleRows(s->resample, rect->bottom, rect->top, row, s->destTile->rowBytes);
+}
+
 int32_t BeginFull(IMGComposeState* s, const IMGRect* rect) {
+    s->pieceMade = 0;
     if (s->scaling) {
         if (!s->mapping || !s->destTile->data) return 0;
         s->destPiece = *rect;
         s->sourceRow = nullptr;
         if (!BeginResample(s, rect)) return 0;
+        const int32_t made = MakePieceStraight(s, rect);
+        if (made == 0) return 0;
+        s->pieceMade = made == 1;
     } else {
         MovePieces(s, rect);
         if (!s->sourceTile->data || !s->destTile->data) return 0;
@@ -402,7 +443,7 @@ int32_t IMGComposeScanRow(IMGComposeState* s, int32_t y) {
 
 int32_t IMGMergeSpan(void* data, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
-    if (count <= 0) return 1;
+    if (count <= 0 || s->pieceMade) return 1;
     if (!s->scaling) return MergeRun(s, x, count, weights);
     if (!s->rowFetched && s->scanRow) {
         if (!IMGComposeScanRow(s, y)) return 0;
