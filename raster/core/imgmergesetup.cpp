@@ -550,32 +550,30 @@ namespace {
 // Room on the stack for the rows that one kernel call over a piece gathers.
 enum { PIECE_SCRATCH = 4096 };
 
-// A move of a few bytes (a row of a narrow piece) without a call: two moves
-// of fixed size that overlap in the middle. The two ranges are apart.
+// Moves n bytes, sizeof(T) <= n <= 2 x sizeof(T), as two moves of T that
+// overlap in the middle.
+template <typename T>
+void MoveOverlapping(uint8_t* to, const uint8_t* from, size_t n) {
+    T a, b;
+    memcpy(&a, from, sizeof a);
+    memcpy(&b, from + n - sizeof b, sizeof b);
+    memcpy(to, &a, sizeof a);
+    memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
+// A move of a few bytes (a row of a narrow piece) without a call. The two
+// ranges are apart.
 inline void MoveFew(uint8_t* to, const uint8_t* from, size_t n) {
-    if (n >= 16) {
+    if (n >= 16)
         memcpy(to, from, n);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        memcpy(&a, from, 8);
-        memcpy(&b, from + n - 8, 8);
-        memcpy(to, &a, 8);
-        memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        memcpy(&a, from, 4);
-        memcpy(&b, from + n - 4, 4);
-        memcpy(to, &a, 4);
-        memcpy(to + n - 4, &b, 4);
-    } else if (n >= 2) {
-        uint16_t a, b;
-        memcpy(&a, from, 2);
-        memcpy(&b, from + n - 2, 2);
-        memcpy(to, &a, 2);
-        memcpy(to + n - 2, &b, 2);
-    } else if (n == 1) {
+    else if (n >= 8)
+        MoveOverlapping<uint64_t>(to, from, n);
+    else if (n >= 4)
+        MoveOverlapping<uint32_t>(to, from, n);
+    else if (n >= 2)
+        MoveOverlapping<uint16_t>(to, from, n);
+    else if (n == 1)
         *to = *from;
-    }
 }
 
 // The kernel over `rows` rows of `width` pixels of the piece, the
