@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/iccrows.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/core/matrix3.h"
 
@@ -32,11 +33,17 @@ public:
     static constexpr int kBuckets = ((0x3F800000 - kLowest) >> kShift) + 1;
     static constexpr float kLowestValue = 1.0f / (1 << 24);
 
+    // Refused for a curve that does not rise strictly through 0..1 at the
+    // thresholds: one that falls or leaves 0..1 anywhere, or is flat across
+    // a level (a flat top), where the inverse jumps and rounding decides
+    // between levels far apart.
     bool Make(const Curve& c) {
         if (!(c.Eval(1.0) > c.Eval(0.0))) return false;
         for (int k = 1; k < 256; ++k) {
-            threshold_[k] = static_cast<float>(c.Eval((257.0 * k - 128.5) / 65535.0));
-            if (k > 1 && threshold_[k] < threshold_[k - 1]) return false;
+            const double t = c.Eval((257.0 * k - 128.5) / 65535.0);
+            if (!(t >= 0.0 && t <= 1.0)) return false;
+            threshold_[k] = static_cast<float>(t);
+            if (k > 1 && threshold_[k] <= threshold_[k - 1]) return false;
         }
         if (threshold_[1] <= kLowestValue) return false;
         threshold_[0] = -1.0f;
@@ -182,9 +189,11 @@ inline Three LabFInverse(Three f) {
 }
 
 // f(t) of three values below 2 from the table; below 0 the line goes on.
+// The position is clamped to the table whatever t is (a NaN counts as 0),
+// so that no value reads outside it.
 inline Three LabFOf(Three t) {
     const Three pos =
-        Min(Three(static_cast<float>(LabF::kSteps)), Max(Three(0.0f), t)) * Three(LabF::kSteps / LabF::kTop);
+        Min(Three(static_cast<float>(LabF::kSteps)), Max(Three(0.0f), t * Three(LabF::kSteps / LabF::kTop)));
     int32_t i[4];
     pos.Ints(i);
     const float* f = kLabF.table();
@@ -308,13 +317,23 @@ public:
         }
     }
 
+    // The grid of a sampled input (null for other paths).
+    const Grid8* grid() const { return sampled_ ? &Sampled() : nullptr; }
+
 private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
     }
+    // The input curves' tables. The paths hold linear values to 0..1 (the
+    // L*a*b* table's range rests on it), as curves of real displays keep
+    // them; a curve that leaves 0..1 anywhere gets no direct path.
     bool Linearise(const DirectEnd& e) {
         for (int c = 0; c < 3; ++c)
-            for (int v = 0; v < 256; ++v) lin_[c][v] = static_cast<float>(e.curves[c].Eval(v / 255.0));
+            for (int v = 0; v < 256; ++v) {
+                const double y = e.curves[c].Eval(v / 255.0);
+                if (!(y >= 0.0 && y <= 1.0)) return false;
+                lin_[c][v] = static_cast<float>(y);
+            }
         return true;
     }
     bool Quantise(const DirectEnd& e) {
@@ -392,39 +411,65 @@ private:
     Quantiser q_[3];
 };
 
-std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
-    if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kShaper;
-    e->curves = {p.trc(0), p.trc(1), p.trc(2)};
-    std::copy(p.colorants(), p.colorants() + 9, e->colorants);
-    return e;
+namespace {
+
+// A sampled path gives the stages' results within one 8-bit level: where
+// its grid misses the link's own stages by more than the rounding of its
+// nodes in the middle of a cell, the whole path is measured against the
+// whole chain there.
+bool FollowsStages(const DirectPath& path, const Transform& link, const Transform& t) {
+    // Two 16-bit steps: the nodes' rounding and the interpolation's; the
+    // faces of the cube too, where curves and matrices leave 0..1.
+    const GridCheck check = {2.0, true, true};
+    PixelBuffer a, b;
+    uint8_t samples[4], got[3];
+    a.sampleType = b.sampleType = kSample8;
+    a.width = b.width = a.rows = b.rows = 1;
+    a.channels = a.pixelStride = a.rowStride = 4;
+    b.channels = b.pixelStride = b.rowStride = 3;
+    for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
+    for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
+    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at) {
+        double x[4], y[kMaxStageChannels];
+        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
+        // What the grid cannot hold (beyond 0..1: L* above 100 of a legacy
+        // table) it misses around that colour too, wherever the chain
+        // shows it: no road.
+        link.EvalUnclamped(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (!(y[c] * 65535.0 >= -check.tolerance && y[c] * 65535.0 <= 65535.0 + check.tolerance))
+                return false;
+        std::copy(at, at + 4, samples);
+        path.Run(a, b);
+        t.Eval(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - got[c]) > 1) return false;
+        return true;
+    });
 }
 
-std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
-    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
-    stages->AppendAll(link);
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kSampled;
-    e->stages = std::move(stages);
-    return e;
-}
+class DirectRoad : public Road {
+public:
+    explicit DirectRoad(std::shared_ptr<const DirectPath> path) : path_(std::move(path)) {}
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        path_->Run(in, out);
+        return true;
+    }
 
-std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space) {
-    if (!IsPcs(space)) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = space == kSpaceLab ? DirectEnd::kLab : DirectEnd::kXyz;
-    return e;
-}
+private:
+    std::shared_ptr<const DirectPath> path_;
+};
 
-std::shared_ptr<const DirectPath> MakeDirectPath(const DirectEnd& head, const DirectEnd& tail) {
-    return DirectPath::Make(head, tail);
-}
+}  // namespace
 
-bool EvaluateDirect(const DirectPath& path, const PixelBuffer& in, const PixelBuffer& out) {
-    if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
-    path.Run(in, out);
-    return true;
+std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
+    const auto head = t.directHead(), tail = t.directTail();
+    if (!head || !tail) return nullptr;
+    auto path = DirectPath::Make(*head, *tail);
+    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, *head->stages, t)))
+        return nullptr;
+    return std::make_shared<DirectRoad>(std::move(path));
 }
 
 }  // namespace sprof
