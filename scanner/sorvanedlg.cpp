@@ -619,7 +619,10 @@ int CSorvaneDlg::OnVKeyToItem(UINT key, CListBox* list, UINT caret) {
         if (::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_MAIN_DELETE))) OnDelete();
         return -2;
     }
-    return CDialog::OnVKeyToItem(key, list, caret);
+    // Every other key does what the list itself does with it (-1); the
+    // default answer, 0, would make the first entry current.
+    (void)caret;
+    return -1;
 }
 
 BOOL CSorvaneDlg::OnHelpInfo(HELPINFO* info) {

@@ -356,6 +356,57 @@ TEST_F(Catalogue, TheFileIsWrittenOnTheFirstCallOrWhenAsked) {
     testkit::RemoveTree(other);
 }
 
+// Fills the stack below the caller with a pattern, so that whatever a later
+// call leaves unset shows as that pattern.
+__attribute__((noinline)) void SoilStack(uint8_t pattern) {
+    volatile uint8_t soil[64 * 1024];
+    for (size_t i = 0; i < sizeof soil; ++i) soil[i] = pattern;
+}
+
+// Every profile of the colour directory gets the same last-access time.
+void SetAccessTimes(const ColourTree& tree) {
+    WIN32_FIND_DATAA f;
+    HANDLE find = FindFirstFileA(tree.Color("*.icm").c_str(), &f);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        HANDLE h = CreateFileA(tree.Color(f.cFileName).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << f.cFileName;
+        const FILETIME when = {0x12345600, 0x01D00000};
+        EXPECT_TRUE(SetFileTime(h, nullptr, &when, nullptr)) << f.cFileName;
+        CloseHandle(h);
+    } while (FindNextFileA(find, &f));
+    FindClose(find);
+}
+
+TEST_F(Catalogue, TheFileWrittenTwiceFromTheSameProfilesIsTheSameByteForByte) {
+    // A long name and a short one, so that a name's tail could carry another's.
+    tree_.CopyFixture("Lexmark_X110.icc", "A scanner profile with a long file name.icm");
+    std::vector<uint8_t> written[2];
+    for (int run = 0; run < 2; ++run) {
+        DeleteFileA(tree_.Color("icmprof.cat").c_str());
+        CLRFreeProfileCatalog(&cat_);
+        // The same input: reading a profile sets its last-access time.
+        ASSERT_NO_FATAL_FAILURE(SetAccessTimes(tree_));
+        SoilStack(run ? 0x5A : 0xA5);
+        ASSERT_EQ(CLRUpdateProfileCatalog(&cat_, nullptr, 1), CLR_CAT_OK);
+        written[run] = tree_.ReadBytes("icmprof.cat");
+    }
+    ASSERT_GT(written[0].size(), 8u + CLR_CAT_RECORD_SIZE);
+    EXPECT_TRUE(written[0] == written[1]) << "nothing of the memory of the moment reaches the file";
+    for (const CLRProfileCatalogRecord& r : ReadCatalogFile()) {
+        SCOPED_TRACE(FileOf(r));
+        const WIN32_FIND_DATAA* f = reinterpret_cast<const WIN32_FIND_DATAA*>(r.findData);
+        for (size_t i = strlen(f->cFileName); i < sizeof f->cFileName; ++i)
+            ASSERT_EQ(f->cFileName[i], 0) << "the name's tail is zero, at " << i;
+        for (size_t i = strlen(f->cAlternateFileName); i < sizeof f->cAlternateFileName; ++i)
+            ASSERT_EQ(f->cAlternateFileName[i], 0) << "the short name's tail is zero, at " << i;
+        // The structure's padding: record bytes 438 and 439.
+        EXPECT_EQ(r.findData[318], 0);
+        EXPECT_EQ(r.findData[319], 0);
+    }
+}
+
 TEST_F(Catalogue, ScannerTextsByIndex) {
     ASSERT_EQ(Update(), CLR_CAT_OK);
     const int count = CLRGetScannerMfgCount(cat_);

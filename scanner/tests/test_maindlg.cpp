@@ -444,6 +444,37 @@ TEST_F(MainDialog, DeleteRemovesTheSettingAndItsSectionButNeverTheBaseSetting) {
     EXPECT_THAT(SectionNames(File()), ElementsAre("Protocols", "Photo", "Film"));
 }
 
+TEST_F(MainDialog, TheKeysOfTheSettingsListMoveToTheSettingTheyName) {
+    LoadFile(kFile);
+    Run([&](HWND main) {
+        HWND list = GetDlgItem(main, IDC_MAIN_SETTINGS);
+        struct Case {
+            const char* from;
+            UINT key;
+            const char* to;
+        } const cases[] = {
+            {"Office", VK_DOWN, "Office copy"},  {"Office", VK_UP, "Photo"},
+            {"Photo", VK_END, "Office copy"},    {"Office copy", VK_HOME, "Photo"},
+            {"Office copy", VK_PRIOR, "Photo"},  {"Photo", VK_NEXT, "Office copy"},
+            {"Office copy", 'X', "Office copy"},  // a letter no entry begins with
+            {"Office", VK_SHIFT, "Office"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + ", key " + std::to_string(c.key));
+            if (Selected(main, IDC_MAIN_SETTINGS) != c.from) Choose(main, IDC_MAIN_SETTINGS, c.from);
+            SendMessageA(list, WM_KEYDOWN, c.key, 1);
+            SendMessageA(list, WM_KEYUP, c.key, 0xC0000001);
+            ASSERT_TRUE(Settle(main));
+            EXPECT_EQ(Selected(main, IDC_MAIN_SETTINGS), c.to);
+        }
+        // The key makes the setting current, as a click does.
+        Choose(main, IDC_MAIN_SETTINGS, "Office");
+        SendMessageA(list, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(BoxText(main, IDC_MAIN_RESOLUTION), "600") << "Photo's values are shown";
+        EXPECT_EQ(Selected(main, IDC_MAIN_TYPE), Str(IDS_TYPE_FILM));
+    });
+}
+
 TEST_F(MainDialog, CopyKeepsTheCopyOnOkUnderTheNameInTheBoxAndCancelTakesItBack) {
     struct Case {
         const char* what;
