@@ -12,6 +12,8 @@
 #include "shared/controls/numbox.h"
 #include "shared/dialogs/sharedcfg.h"
 #include "shared/base/units.h"
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,15 @@ int FindExact(const CListBox& list, const char* text) {
         if (entry == text) return i;
     }
     return -1;
+}
+
+// A profile description as the profile list shows it: the list would draw a
+// control character (a tab, a line break) as it is, so each is a blank.
+CString ShownDescription(const char* text) {
+    std::string shown = text ? text : "";
+    for (char& c : shown)
+        if ((unsigned char)c < 0x20 || c == 0x7F) c = ' ';
+    return CString(shown.c_str());
 }
 
 bool SelectExact(CComboBox& list, const char* text) {
@@ -289,6 +300,41 @@ void CSorvaneDlg::FillProfileList() {
     m_profileList.AddString(LoadStr(IDS_PROFILE_GENERIC));
     AddCatalogueProfiles();
     m_profileList.AddString(LoadStr(IDS_PROFILE_NONE));
+    FitProfileListWidth();
+}
+
+// The dropped list is as wide as its widest entry needs, so that a long
+// description shows whole down to the model that tells one maker's profiles
+// apart: the text in the list's font, the list's borders, its scroll bar and
+// the margins an entry is drawn in; at least the closed box's width, at most
+// the width of the work area of the dialog's screen.
+void CSorvaneDlg::FitProfileListWidth() {
+    if (!m_profileList.m_hWnd) return;
+    int widest = 0;
+    {
+        CClientDC dc(m_profileList.m_hWnd);
+        CSelectObject font(dc, m_profileList.GetFont());
+        for (int i = 0; i < m_profileList.GetCount(); ++i) {
+            CString entry = ComboText(m_profileList, i);
+            SIZE size = {};
+            if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
+                widest = size.cx;
+        }
+    }
+    const int kEntryMargins = 8;
+    int width = widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL) + kEntryMargins;
+    RECT closed = {};
+    ::GetWindowRect(m_profileList.m_hWnd, &closed);
+    width = std::max(width, (int)(closed.right - closed.left));
+    MONITORINFO screen = {};
+    screen.cbSize = sizeof screen;
+    RECT area = {};
+    if (::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &screen))
+        area = screen.rcWork;
+    else
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    if (area.right > area.left) width = std::min(width, (int)(area.right - area.left));
+    m_profileList.SendMessage(CB_SETDROPPEDWIDTH, width);
 }
 
 // The scanner profiles of the colour library's catalogue of the colour
@@ -305,7 +351,7 @@ void CSorvaneDlg::AddCatalogueProfiles() {
             if (CLRGetProfileModelCount(catalog, CLR_CLASS_SCANNER, m, &models) != CLR_CAT_OK) continue;
             for (int i = 0; i < models; ++i) {
                 CLRGetScannerProfileText(catalog, m, i, mfg, model);
-                m_profileList.AddString(CString(mfg) + " - " + model);
+                m_profileList.AddString(ShownDescription(CString(mfg) + " - " + model));
             }
         }
     }
@@ -326,7 +372,10 @@ void CSorvaneDlg::SelectProfileInList() {
     int generic = 0;
     GetColorProfile(name, generic);
     const CString none = LoadStr(IDS_PROFILE_NONE);
-    if (!name.IsEmpty() && name != none && m_profileList.GetCount() > 0 && SelectExact(m_profileList, name))
+    // A name stored with control characters finds the entry that shows them
+    // as blanks.
+    if (!name.IsEmpty() && name != none && m_profileList.GetCount() > 0 &&
+        SelectExact(m_profileList, ShownDescription(name)))
         return;
     m_profileList.SetCurSel(m_profileList.FindString(-1, none));
     // The setting takes the stored form of the last entry; it becomes unsaved

@@ -5,6 +5,7 @@
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
 #include "colour/tests/colourtree.h"
+#include "colour/tests/icctags.h"
 #include "shared/base/loadstr.h"
 
 #include <gmock/gmock.h>
@@ -246,12 +247,7 @@ TEST_F(Catalogue, EqualModelTextsOfOneManufacturerAreNumbered) {
 }
 
 std::vector<uint8_t> ReadFixture(const char* fixture) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = fopen(IccFixture(fixture).c_str(), "rb")) {
-        for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-        fclose(f);
-    }
-    return bytes;
+    return icctags::ReadFixture(IccFixture(""), fixture);
 }
 
 // A copy of a fixture whose text tags of the given signatures are renamed,
@@ -260,13 +256,7 @@ void CopyWithoutTags(ColourTree& tree, const char* fixture, const std::string& a
                      const std::vector<std::string>& tags) {
     std::vector<uint8_t> bytes = ReadFixture(fixture);
     ASSERT_GT(bytes.size(), 132u);
-    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* sig = &bytes[132 + 12 * i];
-        for (const std::string& t : tags)
-            if (memcmp(sig, t.data(), 4) == 0) sig[0] = 'z';
-    }
-    tree.WriteBytes(as, bytes);
+    tree.WriteBytes(as, icctags::WithoutTags(bytes, tags));
 }
 
 // A copy of a fixture whose tags of the given signatures become text tags
@@ -275,23 +265,7 @@ void CopyWithTextTags(ColourTree& tree, const char* fixture, const std::string& 
                       const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<uint8_t> bytes = ReadFixture(fixture);
     ASSERT_GT(bytes.size(), 132u);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    };
-    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
-    for (const auto& t : texts) {
-        while (bytes.size() % 4) bytes.push_back(0);
-        const size_t at = bytes.size();
-        for (char c : std::string("text\0\0\0\0", 8) + t.second) bytes.push_back(uint8_t(c));
-        bytes.push_back(0);
-        for (uint32_t i = 0; i < count; ++i)
-            if (memcmp(&bytes[132 + 12 * i], t.first.data(), 4) == 0) {
-                put32(132 + 12 * i + 4, uint32_t(at));
-                put32(132 + 12 * i + 8, uint32_t(bytes.size() - at));
-            }
-    }
-    put32(0, uint32_t(bytes.size()));
-    tree.WriteBytes(as, bytes);
+    tree.WriteBytes(as, icctags::WithTextTags(bytes, texts));
 }
 
 TEST_F(Catalogue, TextsOfTheEngineAreCutToTheCataloguesLength) {
