@@ -64,6 +64,21 @@ int FindExact(const CListBox& list, const char* text) {
     return -1;
 }
 
+// The width of the widest of a control's count texts in the control's font.
+template <class TextOf>
+int WidestText(const CWnd& control, int count, TextOf textOf) {
+    int widest = 0;
+    CClientDC dc(control.m_hWnd);
+    CSelectObject font(dc, control.GetFont());
+    for (int i = 0; i < count; ++i) {
+        const CString text = textOf(i);
+        SIZE size = {};
+        if (::GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size) && size.cx > widest)
+            widest = size.cx;
+    }
+    return widest;
+}
+
 // A profile description as the profile list shows it: the list would draw a
 // control character (a tab, a line break) as it is, so each is a blank.
 CString ShownDescription(const char* text) {
@@ -271,18 +286,11 @@ void CSorvaneDlg::ReplaceSettingEntry(const CString& name) {
 
 void CSorvaneDlg::FitSettingsListExtent() {
     if (!m_settingsList.m_hWnd) return;
-    int widest = 0;
-    {
-        CClientDC dc(m_settingsList.m_hWnd);
-        CSelectObject font(dc, m_settingsList.GetFont());
-        for (int i = 0; i < m_settingsList.GetCount(); ++i) {
-            CString entry;
-            m_settingsList.GetText(i, entry);
-            SIZE size = {};
-            if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
-                widest = size.cx;
-        }
-    }
+    int widest = WidestText(m_settingsList, m_settingsList.GetCount(), [this](int i) {
+        CString entry;
+        m_settingsList.GetText(i, entry);
+        return entry;
+    });
     // The list draws its texts a few pixels in from the item's edges.
     m_settingsList.SendMessage(LB_SETHORIZONTALEXTENT,
                                widest ? widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 2 : 0);
@@ -310,17 +318,8 @@ void CSorvaneDlg::FillProfileList() {
 // the width of the work area of the dialog's screen.
 void CSorvaneDlg::FitProfileListWidth() {
     if (!m_profileList.m_hWnd) return;
-    int widest = 0;
-    {
-        CClientDC dc(m_profileList.m_hWnd);
-        CSelectObject font(dc, m_profileList.GetFont());
-        for (int i = 0; i < m_profileList.GetCount(); ++i) {
-            CString entry = ComboText(m_profileList, i);
-            SIZE size = {};
-            if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
-                widest = size.cx;
-        }
-    }
+    const int widest = WidestText(m_profileList, m_profileList.GetCount(),
+                                  [this](int i) { return ComboText(m_profileList, i); });
     const int kEntryMargins = 8;
     int width = widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL) + kEntryMargins;
     RECT closed = {};
