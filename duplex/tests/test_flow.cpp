@@ -65,9 +65,26 @@ HWND FocusOf(HWND sheet) {
     return info.hwndFocus;
 }
 
+// The focus in the sheet's thread while the sheet is in front. The windows of
+// tests running at the same time take the foreground, and a thread that
+// loses it loses its focus until it is activated again (the dialog then
+// gives the focus back to the control that had it): the sheet is brought to
+// the front again until the focus was read while it stayed there.
+HWND FocusInFront(HWND sheet) {
+    HWND focus = nullptr;
+    for (int tries = 0; tries < 20; ++tries) {
+        if (GetForegroundWindow() != sheet) SetForegroundWindow(sheet);
+        Settle(sheet);
+        focus = FocusOf(sheet);
+        if (GetForegroundWindow() == sheet) break;
+        Sleep(50);
+    }
+    return focus;
+}
+
 // A key pressed in the window with the focus, through the sheet's loop.
 void PressKey(HWND sheet, UINT key) {
-    HWND focus = FocusOf(sheet);
+    HWND focus = FocusInFront(sheet);
     ASSERT_TRUE(focus) << "a window has the focus";
     PostMessageA(focus, WM_KEYDOWN, key, 1);
     PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
@@ -126,7 +143,7 @@ TEST_F(FlowTest, TheListPathWithPrintingOnBothSidesStoresTheWorkedExample) {
         << "the last page offers Back and Finish";
     EXPECT_FALSE(run.Usable(DUP_ID_WIZNEXT));
     ASSERT_TRUE(Settle(run.sheet()));
-    EXPECT_EQ(FocusOf(run.sheet()), GetDlgItem(run.sheet(), DUP_ID_WIZFINISH)) << "Finish has the focus";
+    EXPECT_EQ(FocusInFront(run.sheet()), GetDlgItem(run.sheet(), DUP_ID_WIZFINISH)) << "Finish has the focus";
     for (HWND page : pages) {
         HWND picture = GetDlgItem(page, IDC_DUP_PICTURE_WND);
         // The pages left behind are hidden, their pictures marked visible.
@@ -203,18 +220,18 @@ TEST_F(FlowTest, OnTheLastPageFinishHasTheFocusAndTabAndEnterWork) {
     ASSERT_TRUE(run.Next(IDD_DUP_END_REMOVE));
     ASSERT_TRUE(Settle(run.sheet()));
     HWND finish = GetDlgItem(run.sheet(), DUP_ID_WIZFINISH);
-    EXPECT_EQ(FocusOf(run.sheet()), finish) << "Finish has the focus";
+    EXPECT_EQ(FocusInFront(run.sheet()), finish) << "Finish has the focus";
     EXPECT_EQ(LOWORD(SendMessageA(run.sheet(), DM_GETDEFID, 0, 0)), DUP_ID_WIZFINISH)
         << "and is the default button";
     ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_TAB));
     ASSERT_TRUE(Settle(run.sheet()));
-    HWND next = FocusOf(run.sheet());
+    HWND next = FocusInFront(run.sheet());
     EXPECT_TRUE(next && next != finish && IsWindowVisible(next)) << "Tab goes on to another control";
     // Back and forth: the page shown again gives Finish the focus again.
     ASSERT_TRUE(run.Back(IDD_DUP_REMOVE));
     ASSERT_TRUE(run.Next(IDD_DUP_END_REMOVE));
     ASSERT_TRUE(Settle(run.sheet()));
-    EXPECT_EQ(FocusOf(run.sheet()), finish);
+    EXPECT_EQ(FocusInFront(run.sheet()), finish);
     ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RETURN));
     DWORD code = 1;
     ASSERT_TRUE(run.Wait(10000, &code)) << "Enter finishes the wizard";
