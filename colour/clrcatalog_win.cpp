@@ -5,7 +5,7 @@
 #include "colour/resource.h"
 #include "platform/icccodes/icccodes.h"
 #include "shared/dialogs/busycursor.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "shared/base/loadstr.h"
 
 #include <windows.h>

@@ -8,7 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 enum CLRColorModel {
     CLR_MODEL_NONE = 0,  // no colour: a conversion that could not be made

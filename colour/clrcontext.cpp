@@ -11,8 +11,8 @@
 #include "colour/clrxform.h"
 #include "colour/resource.h"
 #include "shared/base/loadstr.h"
-#include "shared/base/memhandle.h"
-#include "shared/base/resfmt.h"
+#include "base/memhandle.h"
+#include "base/resfmt.h"
 #include "shared/dialogs/sharedcfg.h"
 
 // The context lives in one movable block, locked for its whole life.

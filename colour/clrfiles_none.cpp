@@ -1,4 +1,6 @@
-// The native build's system layer: no configuration, no files, no boxes.
+// The portable library's own system layer: no configuration, no files, no
+// boxes, no strings (CLRString gives the English texts); the Windows host or
+// a test's installs another.
 #include "colour/clrplatform.h"
 
 namespace {

@@ -1,8 +1,9 @@
-// The Windows build's system layer: the suite configuration's directories,
+// The Windows host's system layer: the suite configuration's directories,
 // files through the multimedia file functions, the library's warning box,
 // the resource library's strings, the fatal error box and the busy cursor.
 #include "colour/clrcontext.h"
 #include "colour/clrplatform.h"
+#include "colour/clrwinhost.h"
 #include "shared/dialogs/busycursor.h"
 #include "shared/base/loadstr.h"
 #include "shared/base/msgbox.h"
@@ -56,4 +57,4 @@ const CLRSystem kWindows = {DataDir,         CustomDir,      FileExists,   ReadW
 
 }  // namespace
 
-const CLRSystem* CLRDefaultSystem() { return &kWindows; }
+const CLRSystem* CLRWindowsSystem() { return &kWindows; }

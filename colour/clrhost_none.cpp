@@ -1,4 +1,5 @@
-// The native build's transform host: no engine; tests install their own.
+// The portable library's own transform host: no engine (every transform
+// takes its formula); the Windows host or a test's installs another.
 #include "colour/clrxform.h"
 
 const CLRXformHost* CLRDefaultXformHost() { return CLRNoEngineXformHost(); }

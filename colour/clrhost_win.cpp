@@ -1,10 +1,11 @@
-// The Windows build's transform host: the engine binding, the system colour
+// The Windows host's transform host: the engine binding, the system colour
 // profile and "Color.ini" section "Color Calibration".
 #include <windows.h>
 
 #include "colour/clrcontext.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
+#include "colour/clrwinhost.h"
 #include "colour/clrxform.h"
 
 namespace {
@@ -120,4 +121,9 @@ const CLRXformHost kWindows = Make();
 
 }  // namespace
 
-const CLRXformHost* CLRDefaultXformHost() { return &kWindows; }
+const CLRXformHost* CLRWindowsXformHost() { return &kWindows; }
+
+void CLRInstallWindowsHost() {
+    CLRSetSystem(CLRWindowsSystem());
+    CLRSetXformHost(CLRWindowsXformHost());
+}

@@ -2,7 +2,7 @@
 #include "colour/clrconvert.h"
 #include "colour/clrplatform.h"
 #include "colour/resource.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -24,6 +24,7 @@ constexpr int kHexTables = (CLR_HEX_COUNT + CLR_HEX_NUMBERS) * 4;
 constexpr int kHexFixed = 6 + 9;
 constexpr int kHexFileRecord = 40;
 
+using halvo::ByteCursor;
 using halvo::ByteView;
 using halvo::PutLe16;
 using halvo::PutLe32;
@@ -100,13 +101,17 @@ void SetCmyk(CLRColor* c, const uint32_t* v) {
 // The block of a book as far as it was last sized; empty for none.
 ByteView BlockView(MemHandle* h) { return h ? ByteView(MemHandleLock(h), h->size) : ByteView(); }
 
-// The record of an ink number (0: no such ink): its fixed part and at least
-// the first byte of its name field lie inside the block.
-const uint8_t* InkRecord(const ByteView& block, int number) {
+// The record of an ink number, from its start to the end of the block;
+// empty for no such ink (0). Its fixed part and at least the first byte of
+// its name field lie inside.
+ByteView InkRecord(const ByteView& block, int number) {
     uint32_t off = 0;
-    if (number < 0 || number >= CLR_INK_LIMIT || !block.Le32(CLR_INK_LIMIT * 4 + number * 4, &off) || !off)
-        return nullptr;
-    return block.Has(off, kInkFixed + 1) ? block.data() + off : nullptr;
+    ByteView record;
+    if (number < 0 || number >= CLR_INK_LIMIT || !block.Le32(CLR_INK_LIMIT * 4 + number * 4, &off) || !off ||
+        !block.Has(off, kInkFixed + 1))
+        return ByteView();
+    block.From(off, &record);
+    return record;
 }
 
 ByteView InkBlock() {
@@ -349,7 +354,7 @@ int CLRInkCount() { return InkBlock().data() ? g_inks.count : 0; }
 int CLRInkExists(int number) {
     if (number == 0) return 1;
     if (number < 0 || number >= CLR_INK_LIMIT) return 0;
-    return InkRecord(InkBlock(), number) != nullptr;
+    return InkRecord(InkBlock(), number).size() != 0;
 }
 
 int CLRWantsProcessColor(int target) {
@@ -366,21 +371,26 @@ int CLRWantsProcessColor(int target) {
 }
 
 CLRColor* CLRGetInkColor(int target, int number, CLRColor* colorOut) {
-    const uint8_t* r = InkRecord(InkBlock(), number);
-    if (!r) return CLRInitBlackColor(colorOut);
-    memcpy(colorOut, r + (CLRWantsProcessColor(target) ? 14 : 2), 12);
+    const ByteView r = InkRecord(InkBlock(), number);
+    if (!r.size()) return CLRInitBlackColor(colorOut);
+    memcpy(colorOut, r.data() + (CLRWantsProcessColor(target) ? 14 : 2), 12);
     return colorOut;
 }
 
 int CLRGetInkName(int number, char* buffer, int size) {
     if (number == 0) return CopyName(buffer, size, CLRString(IDS_CLR_NO_INK));
-    const uint8_t* r = InkRecord(InkBlock(), number);
-    if (!r) return CopyName(buffer, size, UnknownName(number));
-    const uint8_t* field = r + kInkFixed;
-    if (field[0] == 0) return CopyName(buffer, size, Numbered(number));
-    // A numbered field is four bytes: 255, the number, 0.
-    if (field[0] == 255) return CopyName(buffer, size, Numbered(ByteView(field, 4).Le16Or(1, 0)));
-    return CopyName(buffer, size, std::string("PANTONE ") + reinterpret_cast<const char*>(field) + " CV");
+    const ByteView r = InkRecord(InkBlock(), number);
+    ByteView field;
+    uint8_t kind = 0;
+    if (!r.From(kInkFixed, &field) || !field.U8(0, &kind)) return CopyName(buffer, size, UnknownName(number));
+    if (kind == 0) return CopyName(buffer, size, Numbered(number));
+    // A numbered field is four bytes: 255, the number, 0. One cut by the end
+    // of the block names the ink by its own number.
+    uint16_t stored = 0;
+    if (kind == 255) return CopyName(buffer, size, Numbered(field.Le16(1, &stored) ? stored : number));
+    // A name ends at its NUL, or at the end of the block.
+    const char* name = reinterpret_cast<const char*>(field.data());
+    return CopyName(buffer, size, "PANTONE " + std::string(name, strnlen(name, field.size())) + " CV");
 }
 
 int CLRGetSpotInkColor(int position, CLRColor* colorOut) {
@@ -411,10 +421,10 @@ CLRColor* CLRFindNearestSpotInk(CLRColor* dst, const CLRColor* rgb) {
     const ByteView b = InkBlock();
     int best = -1, bestDistance = 0;
     for (int n = 1; b.data() && n < CLR_INK_LIMIT; ++n) {
-        const uint8_t* r = InkRecord(b, n);
-        if (!r) continue;
+        const ByteView r = InkRecord(b, n);
+        if (!r.size()) continue;
         CLRColor screen;
-        memcpy(&screen, r + 2, 12);
+        memcpy(&screen, r.data() + 2, 12);
         if (screen.model != CLR_MODEL_RGB255)
             CLRConvertColorForDevice(nullptr, &screen, CLR_MODEL_RGB255, &screen);
         int d = 0;
@@ -435,21 +445,28 @@ CLRColor* CLRFindNearestSpotInk(CLRColor* dst, const CLRColor* rgb) {
 
 // --- Hexachrome ---
 
+namespace {
+
+// One record of "pantone.hex": its 40 bytes and the name's length byte, then
+// the name; false when the file ends inside it.
+bool NextHexRecord(ByteCursor* in, ByteView* record, ByteView* name) {
+    uint8_t n = 0;
+    return in->Take(kHexFileRecord + 1, record) && record->U8(kHexFileRecord, &n) && in->Take(n, name);
+}
+
+}  // namespace
+
 int CLRBuildHexBlock(const uint8_t* data, size_t size, MemHandle** out) {
     *out = nullptr;
-    const ByteView in(data, size);
+    ByteCursor in(ByteView(data, size));
     uint16_t magic = 0, records = 0;
-    if (!in.Le16(0, &magic) || !in.Le16(2, &records) || magic != CLR_HEX_MAGIC || records != CLR_HEX_COUNT)
+    if (!in.Le16(&magic) || !in.Le16(&records) || magic != CLR_HEX_MAGIC || records != CLR_HEX_COUNT)
         return 0;
     // The whole file must be there: exactly 2,023 records.
-    size_t pos = 4;
-    for (int i = 0; i < CLR_HEX_COUNT; ++i) {
-        uint8_t n = 0;
-        if (!in.Has(pos, kHexFileRecord + 1) || !in.U8(pos + kHexFileRecord, &n)) return 0;
-        pos += kHexFileRecord + 1;
-        if (!in.Has(pos, n)) return 0;
-        pos += n;
-    }
+    const ByteCursor first = in;
+    ByteView rec, name;
+    for (int i = 0; i < CLR_HEX_COUNT; ++i)
+        if (!NextHexRecord(&in, &rec, &name)) return 0;
     MemHandle* h = MemHandleAlloc(CLR_HEX_BLOCK_SIZE);
     uint8_t* b = static_cast<uint8_t*>(MemHandleLock(h));
     if (!b) return MemHandleFree(h), -1;
@@ -457,27 +474,24 @@ int CLRBuildHexBlock(const uint8_t* data, size_t size, MemHandle** out) {
     const ByteView built(b, CLR_HEX_BLOCK_SIZE);
     uint32_t used = kHexTables;
     int count = 0;
-    pos = 4;
-    for (int i = 0; i < CLR_HEX_COUNT; ++i) {
-        const uint8_t* rec = data + pos;
-        size_t n = rec[kHexFileRecord];
-        const uint8_t* name = rec + kHexFileRecord + 1;
-        // Every record was measured above.
-        const unsigned number = in.Le16Or(pos, 0);
-        pos += kHexFileRecord + 1 + n;
+    in = first;
+    // Every record was measured above, so each read here succeeds.
+    for (int i = 0; i < CLR_HEX_COUNT && NextHexRecord(&in, &rec, &name); ++i) {
+        size_t n = name.size();
+        const unsigned number = halvo::LoadLe16(rec.data());
         // A number past the table, or one seen before, is skipped.
         if (number >= CLR_HEX_NUMBERS || built.Le32Or(CLR_HEX_COUNT * 4 + number * 4, 0)) continue;
         if (used + kHexFixed + 1 > CLR_HEX_BLOCK_SIZE) break;
         size_t room = CLR_HEX_BLOCK_SIZE - used - kHexFixed - 1;
-        const uint8_t* nul = static_cast<const uint8_t*>(memchr(name, 0, n));
-        if (nul) n = nul - name;
+        const uint8_t* nul = static_cast<const uint8_t*>(memchr(name.data(), 0, n));
+        if (nul) n = nul - name.data();
         if (n > room) n = room;
         uint8_t* e = b + used;
         PutLe16(e, static_cast<uint16_t>(number));
         PutLe16(e + 2, 15);
         PutLe16(e + 4, 5);
-        for (int v = 0; v < 9; ++v) e[6 + v] = rec[4 + 4 * v];
-        memcpy(e + kHexFixed, name, n);
+        for (int v = 0; v < 9; ++v) e[6 + v] = rec.data()[4 + 4 * v];
+        memcpy(e + kHexFixed, name.data(), n);
         e[kHexFixed + n] = 0;
         PutLe32(b + count * 4, used);
         PutLe32(b + CLR_HEX_COUNT * 4 + number * 4, used);

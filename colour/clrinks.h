@@ -7,7 +7,7 @@
 #pragma once
 
 #include "colour/clrcolor.h"
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 #include <stddef.h>
 

@@ -2,7 +2,7 @@
 #include "colour/clrconvert.h"
 #include "colour/clrinks.h"
 #include "colour/resource.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <string.h>
 #include <strings.h>
@@ -221,23 +221,23 @@ int CLRGrowSlot(CLRPaletteSlot* slot, int extra) {
 // --- ".cpl" files ---
 
 int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, int headerOnly) {
-    const halvo::ByteView in(data, size);
-    size_t pos = 0;
-    auto has = [&](size_t n) { return in.Has(pos, n); };
-    unsigned version = in.Le16Or(0, 0);
-    pos = 2;
+    halvo::ByteCursor in(halvo::ByteView(data, size));
+    // A file too short for its version word has an unknown version: it
+    // reads as an empty palette, as any other unknown version does.
+    uint16_t version = 0;
+    if (!in.Le16(&version)) version = 0;
     unsigned count = 0;
     slot->name[0] = 0;
-    if (version == CLR_CPL_NAMED && has(1)) {
-        size_t n = in.U8Or(pos++, 0);
-        size_t avail = has(n) ? n : in.size() - pos;
-        CopyText(slot->name, sizeof slot->name, reinterpret_cast<const char*>(data + pos), avail);
-        pos += avail;
+    uint8_t n = 0;
+    if (version == CLR_CPL_NAMED && in.U8(&n)) {
+        // A name cut short by the end of the file keeps what is there.
+        halvo::ByteView name;
+        if (!in.Take(n, &name)) in.Take(in.left(), &name);
+        CopyText(slot->name, sizeof slot->name, reinterpret_cast<const char*>(name.data()), name.size());
     }
-    if ((version == CLR_CPL_NAMED || version == CLR_CPL_SHORT || version == CLR_CPL_OLD) && has(2)) {
-        count = in.Le16Or(pos, 0);
-        pos += 2;
-    }
+    uint16_t stored = 0;
+    if ((version == CLR_CPL_NAMED || version == CLR_CPL_SHORT || version == CLR_CPL_OLD) && in.Le16(&stored))
+        count = stored;
     if (count > CLR_PALETTE_LIMIT) count = CLR_PALETTE_LIMIT;
     if (!CLREmptySlot(slot, static_cast<int>(count) + 1)) return 0;
     if (headerOnly) {
@@ -248,19 +248,16 @@ int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, 
     unsigned read = 0;
     for (; read < count; ++read) {
         CLRPaletteEntry* e = entries + read;
+        halvo::ByteView record, name;
         if (version == CLR_CPL_OLD) {
-            if (!has(sizeof *e)) break;
-            memcpy(e, data + pos, sizeof *e);
-            pos += sizeof *e;
+            if (!in.Take(sizeof *e, &record)) break;
+            memcpy(e, record.data(), sizeof *e);
             e->name[CLR_ENTRY_NAME - 1] = 0;
         } else {
-            if (!has(13)) break;
-            memcpy(&e->color, data + pos, 12);
-            size_t m = in.U8Or(pos + 12, 0);
-            pos += 13;
-            if (!has(m)) break;
-            CopyText(e->name, sizeof e->name, reinterpret_cast<const char*>(data + pos), m);
-            pos += m;
+            // The 12-byte colour, the name's length, the name.
+            if (!in.Take(12, &record) || !in.U8(&n) || !in.Take(n, &name)) break;
+            memcpy(&e->color, record.data(), 12);
+            CopyText(e->name, sizeof e->name, reinterpret_cast<const char*>(name.data()), name.size());
         }
         FixEntry(e, slot->kind, version);
     }

@@ -7,7 +7,7 @@
 
 #include "colour/clrcolor.h"
 #include "colour/clrplatform.h"
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 #include <stddef.h>
 #include <stdint.h>

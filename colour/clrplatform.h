@@ -1,9 +1,10 @@
 // What the colour library's books and palettes need of the system: the
 // configuration's directories, whole-file reads and writes, the library's
 // warning box, its strings and the fatal error box. The arithmetic and the
-// file parsers stay platform-free; the Windows build installs the layer of
-// clrfiles_win.cpp (multimedia file functions, the suite configuration, the
-// resource library), the native build one without files, and tests their own.
+// file parsers stay platform-free; the library's own layer has no files
+// (clrfiles_none.cpp), the programs install the Windows host's
+// (clrfiles_win.cpp: multimedia file functions, the suite configuration, the
+// resource library; see clrwinhost.h), and tests their own.
 #pragma once
 
 #include <stddef.h>
@@ -45,11 +46,11 @@ struct CLRSystem {
     void (*endBusy)();
 };
 
-// The layer in use; the build's own until CLRSetSystem installs another.
+// The layer in use; the library's own until CLRSetSystem installs another.
 const CLRSystem* CLRGetSystem();
-// Installs a layer (null: the build's own again); returns the one before.
+// Installs a layer (null: the library's own again); returns the one before.
 const CLRSystem* CLRSetSystem(const CLRSystem* system);
-// The build's own layer.
+// The library's own layer: no files, no boxes.
 const CLRSystem* CLRDefaultSystem();
 
 // The layer's busy cursor, where it has one.

@@ -2,7 +2,7 @@
 // multimedia file functions.
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "shared/base/loadstr.h"
 #include "shared/dialogs/sharedcfg.h"
 

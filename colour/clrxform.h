@@ -6,8 +6,9 @@
 // mode table builds the library state, the last one tears it down.
 //
 // Platform-free: the engine, the system colour profile and the settings file
-// come through one table of functions (CLRXformHost), which the Windows build
-// fills from the engine binding and tests fill from the engine core.
+// come through one table of functions (CLRXformHost): the library's own has
+// no engine, the Windows host (clrwinhost.h) fills it from the engine binding
+// and tests fill it from the engine core.
 #pragma once
 
 #include <stdint.h>
@@ -93,13 +94,14 @@ struct CLRXformHost {
     int (*iniInt)(const char* key, int fallback);
     void (*iniString)(const char* key, const char* fallback, char* out, int size);
 };
-// The host in use (the build's own until CLRSetXformHost installs another);
-// installing returns the one before (null: the build's own again).
+// The host in use (the library's own, CLRDefaultXformHost, until
+// CLRSetXformHost installs another); installing returns the one before (null:
+// the library's own again).
 const CLRXformHost* CLRGetXformHost();
 const CLRXformHost* CLRSetXformHost(const CLRXformHost* host);
 const CLRXformHost* CLRDefaultXformHost();
-// No engine, no system profile, every setting at its default (the native
-// build's own).
+// No engine, no system profile, every setting at its default (the library's
+// own).
 const CLRXformHost* CLRNoEngineXformHost();
 
 // Mode tables.

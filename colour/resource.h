@@ -1,5 +1,5 @@
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 // Module: sorvres.dll
 #define IDS_CLR_INK_UNKNOWN 14339  // name of an ink or Hexachrome colour the books lack
 HALVO_RESOURCE_FORMAT(IDS_CLR_INK_UNKNOWN, "d")

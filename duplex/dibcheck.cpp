@@ -1,44 +1,35 @@
 #include "duplex/dibcheck.h"
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace dibfmt {
 
 namespace {
 
-// The header of a DIB that DibFitsIn accepted: the 40 bytes of an info
-// header or the 12 of a core header, whichever its first word names.
-halvo::ByteView Header(const unsigned char* dib) {
-    const bool info = halvo::ByteView(dib, 4).Le32Or(0, 0) == kInfoHeaderSize;
-    return halvo::ByteView(dib, info ? kInfoHeaderSize : kCoreHeaderSize);
+// The fields of a header, read from a view of exactly the header: the 40
+// bytes of an info header or the 12 of a core header. Every view passed here
+// was checked to lie inside its picture (DibFitsIn), or is the header of a
+// picture that DibFitsIn accepted (AcceptedHeader).
+bool IsInfo(const halvo::ByteView& h) { return h.size() == kInfoHeaderSize; }
+
+int32_t WidthOf(const halvo::ByteView& h) {
+    return IsInfo(h) ? (int32_t)h.Le32Or(4, 0) : (int32_t)h.Le16Or(4, 0);
 }
 
-}  // namespace
-
-bool HasInfoHeader(const unsigned char* dib) { return Header(dib).size() == kInfoHeaderSize; }
-
-int32_t Width(const unsigned char* dib) {
-    const halvo::ByteView h = Header(dib);
-    return HasInfoHeader(dib) ? (int32_t)h.Le32Or(4, 0) : (int32_t)h.Le16Or(4, 0);
+int32_t HeightOf(const halvo::ByteView& h) {
+    return IsInfo(h) ? (int32_t)h.Le32Or(8, 0) : (int32_t)h.Le16Or(6, 0);
 }
 
-int32_t Height(const unsigned char* dib) {
-    const halvo::ByteView h = Header(dib);
-    return HasInfoHeader(dib) ? (int32_t)h.Le32Or(8, 0) : (int32_t)h.Le16Or(6, 0);
-}
+unsigned BitCountOf(const halvo::ByteView& h) { return h.Le16Or(IsInfo(h) ? 14 : 10, 0); }
 
-unsigned BitCount(const unsigned char* dib) { return Header(dib).Le16Or(HasInfoHeader(dib) ? 14 : 10, 0); }
+uint32_t CompressionOf(const halvo::ByteView& h) { return IsInfo(h) ? h.Le32Or(16, 0) : kRgb; }
 
-uint32_t Compression(const unsigned char* dib) {
-    return HasInfoHeader(dib) ? Header(dib).Le32Or(16, 0) : kRgb;
-}
-
-uint32_t ColorCount(const unsigned char* dib) {
-    if (HasInfoHeader(dib)) {
-        uint32_t used = Header(dib).Le32Or(32, 0);
+uint32_t ColorCountOf(const halvo::ByteView& h) {
+    if (IsInfo(h)) {
+        uint32_t used = h.Le32Or(32, 0);
         if (used != 0) return used;
     }
-    switch (BitCount(dib)) {
+    switch (BitCountOf(h)) {
         case 1:
             return 2;
         case 4:
@@ -50,14 +41,32 @@ uint32_t ColorCount(const unsigned char* dib) {
     }
 }
 
-size_t TableOffset(const unsigned char* dib) {
-    // The three masks of a bit-field picture sit between header and table.
-    return Header(dib).size() + (Compression(dib) == kBitFields ? 12 : 0);
+// The three masks of a bit-field picture sit between header and table.
+size_t TableOffsetOf(const halvo::ByteView& h) {
+    return h.size() + (CompressionOf(h) == kBitFields ? 12 : 0);
 }
 
-size_t TableSize(const unsigned char* dib) { return ColorCount(dib) * (HasInfoHeader(dib) ? 4 : 3); }
+size_t TableSizeOf(const halvo::ByteView& h) { return ColorCountOf(h) * (IsInfo(h) ? 4 : 3); }
 
-size_t BitsOffset(const unsigned char* dib) { return TableOffset(dib) + TableSize(dib); }
+size_t BitsOffsetOf(const halvo::ByteView& h) { return TableOffsetOf(h) + TableSizeOf(h); }
+
+// The header of a picture that DibFitsIn accepted: as long as its first word
+// says, which DibFitsIn found to be 40 or 12 and inside the picture.
+halvo::ByteView AcceptedHeader(const unsigned char* dib) {
+    return halvo::ByteView(dib, halvo::LoadLe32(dib) == kInfoHeaderSize ? kInfoHeaderSize : kCoreHeaderSize);
+}
+
+}  // namespace
+
+bool HasInfoHeader(const unsigned char* dib) { return IsInfo(AcceptedHeader(dib)); }
+int32_t Width(const unsigned char* dib) { return WidthOf(AcceptedHeader(dib)); }
+int32_t Height(const unsigned char* dib) { return HeightOf(AcceptedHeader(dib)); }
+unsigned BitCount(const unsigned char* dib) { return BitCountOf(AcceptedHeader(dib)); }
+uint32_t Compression(const unsigned char* dib) { return CompressionOf(AcceptedHeader(dib)); }
+uint32_t ColorCount(const unsigned char* dib) { return ColorCountOf(AcceptedHeader(dib)); }
+size_t TableOffset(const unsigned char* dib) { return TableOffsetOf(AcceptedHeader(dib)); }
+size_t TableSize(const unsigned char* dib) { return TableSizeOf(AcceptedHeader(dib)); }
+size_t BitsOffset(const unsigned char* dib) { return BitsOffsetOf(AcceptedHeader(dib)); }
 
 }  // namespace dibfmt
 
@@ -68,18 +77,18 @@ using namespace dibfmt;
 // Every row of an unpacked picture within left bytes. Rows are padded to 4
 // bytes; a width of 2^31 pixels at 32 bits gives 2^33 bytes a row, so the
 // row count is compared by division, never multiplied out.
-bool RowsFit(const unsigned char* dib, uint64_t left) {
-    int64_t w = Width(dib), h = Height(dib);
+bool RowsFit(const halvo::ByteView& header, uint64_t left) {
+    int64_t w = WidthOf(header), h = HeightOf(header);
     uint64_t width = (uint64_t)(w < 0 ? -w : w), height = (uint64_t)(h < 0 ? -h : h);
-    uint64_t stride = (width * BitCount(dib) + 31) / 32 * 4;
+    uint64_t stride = (width * BitCountOf(header) + 31) / 32 * 4;
     return stride == 0 || height <= left / stride;
 }
 
 // The compressed bits, biSizeImage bytes, within left bytes. The decoder
 // stops at that size, so a size of 0 (allowed only for unpacked pictures)
 // would leave it unbounded.
-bool CompressedFits(const unsigned char* dib, uint64_t left) {
-    uint32_t compressed = Header(dib).Le32Or(20, 0);
+bool CompressedFits(const halvo::ByteView& header, uint64_t left) {
+    uint32_t compressed = header.Le32Or(20, 0);
     return compressed != 0 && compressed <= left;
 }
 
@@ -102,26 +111,28 @@ bool UnpackedBitCount(unsigned bits, bool infoHeader) {
 
 bool DibFitsIn(const unsigned char* dib, size_t size) {
     const halvo::ByteView block(dib, size);
-    uint32_t header = 0;
-    if (!block.Le32(0, &header)) return false;
-    if (header != kInfoHeaderSize && header != kCoreHeaderSize) return false;
-    if (!block.Has(0, header)) return false;
-    bool info = header == kInfoHeaderSize;
+    uint32_t length = 0;
+    if (!block.Le32(0, &length)) return false;
+    if (length != kInfoHeaderSize && length != kCoreHeaderSize) return false;
+    halvo::ByteView header;
+    if (!block.Sub(0, length, &header)) return false;
+    bool info = IsInfo(header);
     // Checked before any size is made of it: a palette has at most 256 entries.
-    if (info && block.Le32Or(32, 0) > 256) return false;
-    uint64_t start = (uint64_t)BitsOffset(dib);
+    uint32_t used = 0;
+    if (info && header.Le32(32, &used) && used > 256) return false;
+    uint64_t start = (uint64_t)BitsOffsetOf(header);
     if (start > size) return false;
     uint64_t left = size - start;
-    unsigned bits = BitCount(dib);
-    switch (Compression(dib)) {
+    unsigned bits = BitCountOf(header);
+    switch (CompressionOf(header)) {
         case kRgb:
-            return UnpackedBitCount(bits, info) && RowsFit(dib, left);
+            return UnpackedBitCount(bits, info) && RowsFit(header, left);
         case kBitFields:
-            return (bits == 16 || bits == 32) && RowsFit(dib, left);
+            return (bits == 16 || bits == 32) && RowsFit(header, left);
         case kRle8:
-            return bits == 8 && CompressedFits(dib, left);
+            return bits == 8 && CompressedFits(header, left);
         case kRle4:
-            return bits == 4 && CompressedFits(dib, left);
+            return bits == 4 && CompressedFits(header, left);
         default:
             return false;
     }

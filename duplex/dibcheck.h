@@ -2,7 +2,7 @@
 // info header (40 bytes) or a core header (12 bytes), for bit-field pictures
 // three 32-bit masks, then the colour table, then the bits; a BMP file is
 // that after its 14-byte file header. Platform-free: every field is read
-// through the bounded byte reader (shared/base/bytes.h), never through a struct.
+// through the bounded byte reader (base/bytes.h), never through a struct.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // the icon and the side pictures (resource type "DIB"). A string that is a
 // printf format is declared with the conversions its callers pass.
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 // Page templates, in the order of their classes.
 #define IDD_DUP_WELCOME 135

@@ -2,9 +2,9 @@
 // (its texts, dialog templates and their controls, the main dialog's icon)
 // and those of the program module itself. The .rc files, the code and the
 // tests use these names; a printf format is declared with the conversions its
-// callers pass (shared/base/resfmt.h).
+// callers pass (base/resfmt.h).
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 // Module: sorvres.dll
 

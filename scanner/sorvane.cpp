@@ -5,6 +5,7 @@
 #include "scanner/sorvanedlg.h"
 #include "scanner/statusdlg.h"
 #include "colour/clrcontext.h"
+#include "colour/clrwinhost.h"
 #include "platform/afx/afxhandle.h"
 #include "shared/dialogs/libinit.h"
 #include "shared/base/loadstr.h"
@@ -64,6 +65,9 @@ CSorvaneApp::~CSorvaneApp() { delete m_errorSink; }
 
 BOOL CSorvaneApp::InitInstance() {
     hAppInstance = m_hInstance;
+    // The colour library on the system: the configuration's files, its boxes
+    // and strings, the busy cursor and the colour-profile engine.
+    CLRInstallWindowsHost();
 
     HINSTANCE resources = LoadResourceLibrary("sorvres.dll");
     if (!resources) return FALSE;

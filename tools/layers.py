@@ -25,10 +25,12 @@ LAYER_OF_FOLDER = {
     "scanner/twain": "twain",
     "duplex": "duplex",
     "colour": "colour",
+    "colour/win": "colour",
     "raster/core": "raster.core",
     "raster/fill": "raster.fill",
     "raster/merge": "raster.merge",
     "shared": "shared",
+    "base": "base",
     "platform/afx": "afx",
     "platform/darize": "darize",
     "platform/sprof": "sprof",
@@ -39,11 +41,6 @@ LAYER_OF_FOLDER = {
     "tools/fuzz": "tests",
 }
 LAYER_OF_FILE = {
-    # The platform-free part of the shared library below every window: the
-    # byte readers, the memory handles and the checked resource formats.
-    "shared/base/bytes.h": "shared.base",
-    "shared/base/memhandle.*": "shared.base",
-    "shared/base/resfmt.h": "shared.base",
     # The colour library's records, converters and parsers, which the raster
     # engine uses.
     "colour/clrcolor.*": "colour.base",
@@ -57,6 +54,8 @@ LAYER_OF_FILE = {
     "colour/clrrows.*": "colour.base",
     "colour/clrhsb.h": "colour.base",
     "colour/resource.h": "colour.base",
+    # The portable library's target; the Windows host's is made in colour/win.
+    "colour/CMakeLists.txt": "colour.base",
 }
 # Folders of test code (tests, fuzz targets, benchmarks, generators of test
 # data): a test may use what it tests and every kit; nothing else may use
@@ -74,32 +73,32 @@ MAY_USE = {
     # The colour library over the suite's library and the profile engine.
     "colour": {"colour.base", "shared", "sprof", "icccodes"},
     # The suite's library over the class layer and the control library.
-    "shared": {"shared.base", "darize", "afx"},
+    "shared": {"base", "darize", "afx"},
     "darize": {"afx"},
-    "afx": {"shared.base", "win32.ui"},
+    "afx": {"base", "win32.ui"},
     # The raster engine: the core owns the kernel header, the kernel folders
-    # build on it; no window code anywhere in it.
+    # build on it; no window code anywhere in it (the seam to the platform
+    # uses the kernel, and natively the threads library).
     "raster.fill": {"raster.merge"},
     "raster.merge": {"raster.core"},
-    "raster.core": {"colour.base", "shared.base"},
-    "colour.base": {"shared.base", "sprof"},
-    "shared.base": {"win32"},
+    "raster.core": {"colour.base", "base", "win32"},
+    "colour.base": {"base", "sprof"},
+    # The foundation below everything: the byte readers, the memory handles
+    # and the checked resource formats, platform-free.
+    "base": set(),
     # The stand-ins are leaves of their own.
-    "sprof": {"shared.base"},
-    "twainstandins": {"shared.base", "win32.ui"},
-    "icccodes": {"shared.base", "win32"},
+    "sprof": {"base"},
+    "twainstandins": {"base", "win32.ui"},
+    "icccodes": {"base", "win32"},
     "sorvres": {"win32"},
     "win32.ui": {"win32"},
     "win32": set(),
 }
 # Links beyond the include rule. The core declares the kernel tables
 # (imgkernel.h) that raster/fill and raster/merge define, so the core's image
-# and engine targets link the kernel folders' libraries. The colour library
-# is one library: its records call the colour host that its platform part
-# holds, so the engine links all of it while it includes only its records
-# and converters.
+# and engine targets link the kernel folders' libraries.
 LINK_ALSO = {
-    "raster.core": {"raster.fill", "raster.merge", "colour"},
+    "raster.core": {"raster.fill", "raster.merge"},
 }
 # Libraries of the system, by layer; every other name that no CMakeLists.txt
 # defines (gtest, Threads::Threads, PkgConfig::...) is left to the tests.

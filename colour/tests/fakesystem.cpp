@@ -68,6 +68,6 @@ FakeSystem::FakeSystem() {
 FakeSystem::~FakeSystem() {
     CLRFreeBooks();
     CLRReleaseUserInks();
-    CLRSetSystem(nullptr);
+    CLRSetSystem(before_);
     current = nullptr;
 }

@@ -1,3 +1,3 @@
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 #define IDR_COLOUR_HEADER 400  // colour/resource.h

@@ -11,7 +11,7 @@
 #include "colour/resource.h"
 #include "colour/tests/colourtree.h"
 #include "shared/base/loadstr.h"
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

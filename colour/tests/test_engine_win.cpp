@@ -7,6 +7,8 @@
 #include "colour/resource.h"
 #include "colour/tests/cielab.h"
 #include "colour/tests/colourtree.h"
+#include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/testprofiles.h"
 #include "shared/base/loadstr.h"
 
 #include <gmock/gmock.h>
@@ -15,7 +17,9 @@
 #include <windows.h>
 
 #include <string.h>
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -197,4 +201,66 @@ TEST(StandardProfiles, TheLabTypesRunThroughTheEngineOverTheTreesLabCC) {
     }
     CLRFreeModeTable(table);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// A working space whose tone curves leave 0..1 (a function of type 1 with
+// a above 1, a negative gamma, one with its sign bit set, huge parameters),
+// as the writer makes them: RGB rows to L*a*b* run through the build's
+// engine without a fault and give the engine's own stages' results (the
+// core's, fed 16-bit samples) within one level.
+TEST(StandardProfiles, RgbToLabOverAWorkingSpaceWhoseCurvesLeaveZeroToOne) {
+    const sprof::write::Bytes curves[] = {
+        sprof::write::Parametric(1, {1.0, 1.5, 0.0}),
+        sprof::write::Parametric(1, {2.2, 1.5, 0.0}),
+        sprof::write::Parametric(0, {-2.2}),
+        sprof::write::Parametric(0, {-32765.8}),
+        sprof::write::Parametric(4, {30000.0, 30000.0, 30000.0, 30000.0, 0.5, 30000.0, 30000.0}),
+    };
+    // Every eighth level and the top on each channel, blue, green, red.
+    std::vector<uint8_t> bgr;
+    for (int r = 0; r <= 256; r += 8)
+        for (int g = 0; g <= 256; g += 8)
+            for (int b = 0; b <= 256; b += 8)
+                bgr.insert(bgr.end(),
+                           {static_cast<uint8_t>(std::min(b, 255)), static_cast<uint8_t>(std::min(g, 255)),
+                            static_cast<uint8_t>(std::min(r, 255))});
+    const int n = static_cast<int>(bgr.size() / 3);
+    for (const auto& trc : curves) {
+        ColourTree tree;
+        tree.MakeStandardProfiles();
+        const sprof::write::Bytes display = sprof::testprofiles::DisplayOfCurve(trc);
+        tree.WriteBytes("ThMon.CC", display);
+        MsgBoxWatcher boxes(GetCurrentProcessId());
+        CLRModeTable* table = CLRCreateModeTable();
+        ASSERT_TRUE(table);
+        std::vector<uint8_t> lab(bgr.size());
+        ASSERT_TRUE(CLRTransformRGBToLABEx(nullptr, lab.data(), 3 * n, bgr.data(), 3 * n, n, 1));
+        EXPECT_TRUE(CLREngineHandle()) << "the engine ran";
+        CLRFreeModeTable(table);
+        EXPECT_TRUE(boxes.Boxes().empty());
+
+        // The same chain in the core: red, green, blue in 16 bits.
+        std::string error;
+        const std::vector<uint8_t> labcc = tree.ReadBytes("Lab.CC");
+        auto p = sprof::Profile::Parse(display.data(), display.size(), &error);
+        auto l = sprof::Profile::Parse(labcc.data(), labcc.size(), &error);
+        ASSERT_TRUE(p && l) << error;
+        auto in = sprof::BuildLink(*p, sprof::kPerceptual, sprof::kInputLink, &error);
+        auto out = sprof::BuildLink(*l, sprof::kPerceptual, sprof::kOutputLink, &error);
+        ASSERT_TRUE(in && out) << error;
+        auto chain = sprof::Join(*in, *out, &error);
+        ASSERT_TRUE(chain) << error;
+        for (int i = 0; i < n; ++i) {
+            double rgb[3], want[3];
+            for (int c = 0; c < 3; ++c) rgb[c] = bgr[3 * i + 2 - c] / 255.0;
+            chain->Eval(rgb, want);
+            for (int c = 0; c < 3; ++c) {
+                const uint32_t v16 = static_cast<uint32_t>(want[c] * 65535.0 + 0.5);
+                const int level = static_cast<int>((v16 * 255u + 32767u) / 65535u);
+                ASSERT_NEAR(lab[3 * i + c], level, 1)
+                    << "pixel " << i << " (red " << int(bgr[3 * i + 2]) << ", green " << int(bgr[3 * i + 1])
+                    << ", blue " << int(bgr[3 * i]) << "), channel " << c;
+            }
+        }
+    }
 }

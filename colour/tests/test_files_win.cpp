@@ -6,6 +6,8 @@
 #include "colour/tests/resource.h"
 #include "colour/tools/clrbooks.h"
 #include "colour/clrinks.h"
+#include "colour/clrwinhost.h"
+#include "colour/clrxform.h"
 #include "shared/dialogs/busycursor.h"
 #include "shared/dialogs/sharedcfg.h"
 #include "tools/testkit/testkit.h"
@@ -38,7 +40,7 @@ TEST(ResourceHeaders, TheColourLibrarysIdsAreInTheResourceLibrary) {
 }
 
 TEST(WindowsFiles, WriteReadAndExistence) {
-    const CLRSystem* s = CLRDefaultSystem();
+    const CLRSystem* s = CLRWindowsSystem();
     std::string path = TempPath("clrfiles_test.cpl");
     DeleteFileA(path.c_str());
     EXPECT_FALSE(s->fileExists(path.c_str()));
@@ -69,7 +71,7 @@ TEST(WindowsFiles, WriteReadAndExistence) {
 // the path, the warning icon, no owner.
 TEST(WindowsFiles, WarningsAreTheLibrarysBoxWithItsStrings) {
     testkit::MsgBoxWatcher boxes(GetCurrentProcessId());
-    const CLRSystem* s = CLRDefaultSystem();
+    const CLRSystem* s = CLRWindowsSystem();
     s->warnFile(CLR_WARN_CANNOT_OPEN, "C:\\cfg\\quelmark.cpl");
     s->warnFile(CLR_WARN_CANNOT_CREATE, "C:\\cfg\\palettes\\userinks.cpl");
     s->warnFile(CLR_WARN_FOREIGN, "C:\\cfg\\pantone.hex");
@@ -87,9 +89,41 @@ TEST(WindowsFiles, WarningsAreTheLibrarysBoxWithItsStrings) {
     }
 }
 
+// The portable library's own host, which the Windows build starts on too,
+// touches nothing of the system: no file, no box, no busy cursor, no engine.
+// The programs (and these tests) run on the Windows host they installed.
+TEST(WindowsFiles, ThePortableLibrarysOwnHostTouchesNoSystem) {
+    EXPECT_EQ(CLRGetSystem(), CLRWindowsSystem());
+    EXPECT_EQ(CLRGetXformHost(), CLRWindowsXformHost());
+    const CLRSystem* none = CLRDefaultSystem();
+    ASSERT_NE(none, CLRWindowsSystem());
+    EXPECT_EQ(CLRDefaultXformHost(), CLRNoEngineXformHost());
+
+    std::string path = TempPath("clrfiles_none_test.cpl");
+    std::vector<uint8_t> inks = clrbooks::UserInksFile();
+    ASSERT_TRUE(CLRWindowsSystem()->writeFile(path.c_str(), inks.data(), inks.size()));
+    EXPECT_FALSE(none->fileExists(path.c_str()));
+    std::vector<uint8_t> back;
+    EXPECT_FALSE(none->readFile(path.c_str(), &back));
+    EXPECT_FALSE(none->writeFile(TempPath("clrfiles_none_new.cpl").c_str(), inks.data(), inks.size()));
+    EXPECT_FALSE(CLRWindowsSystem()->fileExists(TempPath("clrfiles_none_new.cpl").c_str()));
+    DeleteFileA(path.c_str());
+    char dir[CLR_MAX_PATH] = "x";
+    EXPECT_FALSE(none->dataDir(dir, sizeof dir));
+    EXPECT_EQ(none->loadString(IDS_CLR_WARN_CAPTION), nullptr);
+
+    testkit::MsgBoxWatcher boxes(GetCurrentProcessId());
+    none->warnFile(CLR_WARN_CANNOT_OPEN, "C:\\cfg\\quelmark.cpl");
+    none->fatal(1000, "palfile", 1);
+    EXPECT_TRUE(boxes.Boxes().empty()) << "the portable library shows no box of its own";
+    EXPECT_EQ(none->beginBusy, nullptr);
+    EXPECT_EQ(none->stepBusy, nullptr);
+    EXPECT_EQ(none->endBusy, nullptr);
+}
+
 // The text palettes' reader shows the busy cursor of the shared library.
 TEST(WindowsFiles, TheBusyCursorIsTheSharedLibrarys) {
-    const CLRSystem* s = CLRDefaultSystem();
+    const CLRSystem* s = CLRWindowsSystem();
     const int depth = GetBusyCursorDepth();
     s->beginBusy();
     EXPECT_EQ(GetBusyCursorDepth(), depth + 1);
@@ -130,7 +164,7 @@ protected:
     }
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string path = cfg_.path(name);
-        ASSERT_TRUE(CLRDefaultSystem()->writeFile(path.c_str(), bytes.data(), bytes.size())) << path;
+        ASSERT_TRUE(CLRWindowsSystem()->writeFile(path.c_str(), bytes.data(), bytes.size())) << path;
     }
     testkit::ConfigFixture cfg_;
 };

@@ -139,6 +139,14 @@ TEST(PaletteFiles, ATruncatedFileKeepsTheColoursReadWhole) {
             for (int i = 0; i < slot.s.count; ++i) EXPECT_EQ(slot.Name(i), kNames[i]) << cut;
         }
     }
+    // The named version's title cut by the end keeps what is there.
+    const std::vector<uint8_t> named = Named(kColours, kNames);
+    for (size_t cut = 3; cut <= 8; ++cut) {
+        Slot slot;
+        ASSERT_TRUE(CLRParsePaletteFile(named.data(), cut, &slot.s, 0));
+        EXPECT_EQ(std::string(slot.s.name), std::string("Title").substr(0, cut - 3)) << cut;
+        EXPECT_EQ(slot.s.count, 0) << cut;
+    }
 }
 
 TEST(PaletteFiles, TheCountIsCappedAndTrustedOnlyAsFarAsTheFileGoes) {

@@ -10,7 +10,7 @@
 #include "colour/tests/cielab.h"
 #include "colour/tests/corehost.h"
 #include "colour/tests/fakesystem.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "platform/sprof/tools/iccwrite.h"
 
 #include <gmock/gmock.h>

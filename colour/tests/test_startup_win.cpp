@@ -11,6 +11,8 @@
 
 #include <windows.h>
 
+#include <memory>
+
 namespace {
 
 using namespace testkit;
@@ -39,16 +41,32 @@ std::string ResourceString(UINT id) {
     return text;
 }
 
-TEST(ScannerProgram, StartsWithoutABoxAndListsTheCataloguesScannerProfiles) {
+// The program started over a colour directory with the standard profiles
+// and the books; Start waits for its main window and its boxes' watcher.
+class ScannerProgram : public testing::Test {
+protected:
+    void SetUp() override {
+        tree.MakeStandardProfiles();
+        tree.MakeBooks();
+    }
+    HWND Start() {
+        if (!StartSorvane(child, SORVANE_LAUNCH_TOKEN, &tree.cfg)) return nullptr;
+        boxes = std::make_unique<MsgBoxWatcher>(child.pid());
+        HWND main = WaitForTopWindow(child.pid(), "#32770", "Scanner Configuration", kWait);
+        return main && Settle(main) ? main : nullptr;
+    }
+    void Close(HWND main) {
+        ClickButton(main, IDCANCEL);
+        EXPECT_TRUE(child.Wait(kWait));
+    }
     ColourTree tree;
-    tree.MakeStandardProfiles();
-    tree.MakeBooks();
     ChildProcess child;
-    ASSERT_TRUE(StartSorvane(child, SORVANE_LAUNCH_TOKEN, &tree.cfg));
-    MsgBoxWatcher boxes(child.pid());
-    HWND main = WaitForTopWindow(child.pid(), "#32770", "Scanner Configuration", kWait);
+    std::unique_ptr<MsgBoxWatcher> boxes;
+};
+
+TEST_F(ScannerProgram, StartsWithoutABoxAndListsTheCataloguesScannerProfiles) {
+    HWND main = Start();
     ASSERT_TRUE(main);
-    ASSERT_TRUE(Settle(main));
     std::vector<std::string> entries = ComboEntries(GetDlgItem(main, IDC_MAIN_PROFILE));
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries.front(), ResourceString(IDS_PROFILE_GENERIC));
@@ -56,9 +74,23 @@ TEST(ScannerProgram, StartsWithoutABoxAndListsTheCataloguesScannerProfiles) {
     EXPECT_THAT(std::vector<std::string>(entries.begin() + 1, entries.end() - 1),
                 testing::UnorderedElementsAre("Lexmark - X1100 Series", "sYCC - 8-bit"));
     EXPECT_TRUE(FileExists(tree.Color("icmprof.cat"))) << "the first catalogue of the process is written";
-    ClickButton(main, IDCANCEL);
-    EXPECT_TRUE(child.Wait(kWait));
-    for (const SeenBox& box : boxes.Boxes()) ADD_FAILURE() << "a box: " << box.caption << ": " << box.text;
+    Close(main);
+    for (const SeenBox& box : boxes->Boxes()) ADD_FAILURE() << "a box: " << box.caption << ": " << box.text;
+}
+
+// The program runs the colour library on its Windows host, installed at its
+// start: a missing Hexachrome palette is named in the library's own warning
+// box (the portable library's own host would show none).
+TEST_F(ScannerProgram, RunsTheColourLibraryOnItsWindowsHost) {
+    ASSERT_TRUE(DeleteFileA(tree.cfg.path("pantone.hex").c_str()));
+    HWND main = Start();
+    ASSERT_TRUE(main);
+    std::vector<SeenBox> seen = boxes->Boxes();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].caption, "Colour Management");
+    EXPECT_THAT(seen[0].text, testing::StartsWith("This file cannot be opened:\n"));
+    EXPECT_THAT(seen[0].text, testing::EndsWith("pantone.hex"));
+    Close(main);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "colour/tools/labccgen.h"
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "platform/sprof/tools/iccwrite.h"
 
 namespace labccgen {

@@ -4,7 +4,7 @@
 // the wizard cannot draw safely are refused whatever their sizes.
 #include <gtest/gtest.h>
 #include "duplex/dibcheck.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include <cstring>
 #include <fstream>
 #include <iterator>

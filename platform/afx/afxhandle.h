@@ -28,7 +28,7 @@ public:
     Handle Get() const { return m_handle; }
     explicit operator bool() const { return m_handle != Traits::Empty(); }
     // The handle, no longer owned; the owner is empty.
-    Handle Release() { return std::exchange(m_handle, Traits::Empty()); }
+    [[nodiscard]] Handle Release() { return std::exchange(m_handle, Traits::Empty()); }
     // Frees the handle held (unless it is the one given) and takes h.
     void Reset(Handle h = Traits::Empty()) {
         Handle old = std::exchange(m_handle, h);
@@ -139,7 +139,7 @@ public:
     // Whether a block is held (locked or not).
     explicit operator bool() const { return static_cast<bool>(m_block); }
     // Unlocked, no longer owned.
-    HGLOBAL Release() {
+    [[nodiscard]] HGLOBAL Release() {
         m_lock.Unlock();
         return m_block.Release();
     }

@@ -1,5 +1,5 @@
 #include "platform/afx/afxdlgs.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include <string>
 
 // ---------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 // The signature table of "ICCCODES.dll". The texts are our own; callers
 // rely only on a zero-ended text that fits their buffer.
 #include "platform/icccodes/icccodes.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/icccodes/icccodes.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace {
 using halvo::FourCC;

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 void IMGBucketSlotSizes(uint32_t blockSize, uint32_t sizes[IMG_BUCKET_COUNT]) {
     sizes[0] = blockSize;

@@ -4,7 +4,7 @@
 
 #include "raster/core/imgcodecwide.h"
 #include "raster/core/imgtables.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 uint32_t IMGCodecLowThreshold = 1310720u;
 uint32_t IMGCodecHighThreshold = 167772160u;

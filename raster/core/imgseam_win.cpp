@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 struct IMGCriticalSection::Impl {
@@ -46,8 +47,9 @@ IMGSwapFile* IMGSwapFile::Create() {
     // existing one, and the next number is tried.
     for (int attempt = 0; attempt < 100; ++attempt) {
         char name[64];
-        wsprintfA(name, "imgswap%lx-%lx.tmp", GetCurrentProcessId(),
-                  (unsigned long)InterlockedIncrement(&counter));
+        // snprintf, not wsprintfA: the engine takes nothing from USER32.
+        snprintf(name, sizeof name, "imgswap%lx-%lx.tmp", static_cast<unsigned long>(GetCurrentProcessId()),
+                 static_cast<unsigned long>(InterlockedIncrement(&counter)));
         std::string path = std::string(dir) + name;
         HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);

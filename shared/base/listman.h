@@ -15,7 +15,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 enum { LISTMAN_HEADER_SIZE = 16 };
 

@@ -1,4 +1,5 @@
 #include "shared/base/loadstr.h"
+#include "base/resfmt.h"
 #include "platform/afx/afxwin.h"
 #include "shared/base/codepage.h"
 #include "shared/base/utils.h"
@@ -89,3 +90,6 @@ const char* LoadStr(UINT id) {
     if (g_ringPos > LOADSTR_WRAP_AFTER) g_ringPos = 0;
     return p;
 }
+
+// The text behind FormatResource: the loaded string of the resource library.
+const char* resfmt_detail::LoadFormatText(unsigned id) { return LoadStr(id); }

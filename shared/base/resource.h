@@ -3,7 +3,7 @@
 // code and the tests use these names; a printf format is declared with the
 // conversions its callers pass (shared/resfmt.h).
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 // Suite configuration: the module that serves a program's strings holds
 // these, the resource library in the scanner program, the wizard's own

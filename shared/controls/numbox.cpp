@@ -11,7 +11,7 @@
 #include "shared/base/loadstr.h"
 #include "shared/controls/numboxcmd.h"
 #include "shared/controls/numboxprop.h"
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 #include "shared/base/resource.h"
 #include "shared/draw/uifont.h"
 #include "shared/base/utils.h"

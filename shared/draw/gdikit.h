@@ -4,7 +4,7 @@
 #pragma once
 #include <windows.h>
 
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 // A kit is a keyed record list: record 0 holds the module and the colours the
 // cached bitmaps were made with, record n the bitmap of resource n.

@@ -1,5 +1,5 @@
 #include "shared/panels/grouplayout.h"
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <stdio.h>
 #include <string.h>

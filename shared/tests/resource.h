@@ -2,7 +2,7 @@
 // library "testres.dll" and the test program's module, which string loading
 // falls back to.
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 // Module: testres.dll
 // Ten strings of the longest length a ring slot holds, one letter each ("a"

@@ -1,6 +1,6 @@
 #include "tools/testkit/reswalk.h"
-#include "shared/base/bytes.h"
-#include "shared/base/resfmt.h"
+#include "base/bytes.h"
+#include "base/resfmt.h"
 #include <cctype>
 #include <cstdlib>
 #include <set>

@@ -4,7 +4,7 @@
 //
 // A header holds #define NAME VALUE lines (decimal or 0x hex), comments,
 // `// Module: NAME` lines that switch the module of the ids below them, and
-// HALVO_RESOURCE_FORMAT(NAME, "letters") declarations (shared/base/resfmt.h). The
+// HALVO_RESOURCE_FORMAT(NAME, "letters") declarations (base/resfmt.h). The
 // prefix of a name gives its kind:
 //     IDS_ string        IDD_ dialog template   IDC_ control of some template
 //     IDI_ icon          IDB_ bitmap            IDM_ menu

@@ -32,11 +32,17 @@ public:
     static constexpr int kBuckets = ((0x3F800000 - kLowest) >> kShift) + 1;
     static constexpr float kLowestValue = 1.0f / (1 << 24);
 
+    // Refused for a curve that does not rise strictly through 0..1 at the
+    // thresholds: one that falls or leaves 0..1 anywhere, or is flat across
+    // a level (a flat top), where the inverse jumps and rounding decides
+    // between levels far apart.
     bool Make(const Curve& c) {
         if (!(c.Eval(1.0) > c.Eval(0.0))) return false;
         for (int k = 1; k < 256; ++k) {
-            threshold_[k] = static_cast<float>(c.Eval((257.0 * k - 128.5) / 65535.0));
-            if (k > 1 && threshold_[k] < threshold_[k - 1]) return false;
+            const double t = c.Eval((257.0 * k - 128.5) / 65535.0);
+            if (!(t >= 0.0 && t <= 1.0)) return false;
+            threshold_[k] = static_cast<float>(t);
+            if (k > 1 && threshold_[k] <= threshold_[k - 1]) return false;
         }
         if (threshold_[1] <= kLowestValue) return false;
         threshold_[0] = -1.0f;
@@ -182,9 +188,11 @@ inline Three LabFInverse(Three f) {
 }
 
 // f(t) of three values below 2 from the table; below 0 the line goes on.
+// The position is clamped to the table whatever t is (a NaN counts as 0),
+// so that no value reads outside it.
 inline Three LabFOf(Three t) {
     const Three pos =
-        Min(Three(static_cast<float>(LabF::kSteps)), Max(Three(0.0f), t)) * Three(LabF::kSteps / LabF::kTop);
+        Min(Three(static_cast<float>(LabF::kSteps)), Max(Three(0.0f), t * Three(LabF::kSteps / LabF::kTop)));
     int32_t i[4];
     pos.Ints(i);
     const float* f = kLabF.table();
@@ -312,9 +320,16 @@ private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
     }
+    // The input curves' tables. The paths hold linear values to 0..1 (the
+    // L*a*b* table's range rests on it), as curves of real displays keep
+    // them; a curve that leaves 0..1 anywhere gets no direct path.
     bool Linearise(const DirectEnd& e) {
         for (int c = 0; c < 3; ++c)
-            for (int v = 0; v < 256; ++v) lin_[c][v] = static_cast<float>(e.curves[c].Eval(v / 255.0));
+            for (int v = 0; v < 256; ++v) {
+                const double y = e.curves[c].Eval(v / 255.0);
+                if (!(y >= 0.0 && y <= 1.0)) return false;
+                lin_[c][v] = static_cast<float>(y);
+            }
         return true;
     }
     bool Quantise(const DirectEnd& e) {

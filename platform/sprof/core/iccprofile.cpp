@@ -84,6 +84,11 @@ Curve Curve::Table(std::vector<double> values) {
     Curve c;
     c.kind_ = kTable;
     c.table_ = std::move(values);
+    // The last point of a flat start (a dead band at black), found once
+    // for every inverse.
+    const size_t n = c.table_.size();
+    while (c.flatStart_ + 1 < n && c.table_[c.flatStart_ + 1] == c.table_[0]) ++c.flatStart_;
+    c.flatTop_ = n > 1 && c.table_[n - 2] == c.table_[n - 1];
     return c;
 }
 
@@ -168,17 +173,17 @@ double Curve::Inverse(double y) const {
             // segment that holds y and interpolate inside it.
             const size_t n = table_.size();
             const bool rising = table_.back() >= table_.front();
-            if (rising ? y <= table_.front() : y >= table_.front()) {
-                // Flat starts (a dead band at black) give their last point.
-                size_t i = 0;
-                while (i + 1 < n && table_[i + 1] == table_[0]) ++i;
-                return static_cast<double>(i) / (n - 1);
-            }
-            if (rising ? y >= table_.back() : y <= table_.back()) {
-                size_t i = n - 1;
-                while (i > 0 && table_[i - 1] == table_[n - 1]) --i;
-                return static_cast<double>(i) / (n - 1);
-            }
+            // Where the curve is flat the inverse is the last point that
+            // gives y: a flat start (a dead band at black) gives its last
+            // point, a flat top its end, so that white stays white. Below a
+            // flat top the inverse jumps from the top's first point to the
+            // end: a value within 2^-15 of the top counts as it (a display's
+            // white through its colorants, stored in 16.16 fixed point, and
+            // back misses 1 by up to about 1e-5).
+            if (rising ? y <= table_.front() : y >= table_.front())
+                return static_cast<double>(flatStart_) / (n - 1);
+            const double top = flatTop_ ? 1.0 / 32768 : 0.0;
+            if (rising ? y >= table_.back() - top : y <= table_.back() + top) return 1.0;
             size_t lo = 0, hi = n - 1;
             while (hi - lo > 1) {
                 const size_t mid = (lo + hi) / 2;
@@ -194,6 +199,10 @@ double Curve::Inverse(double y) const {
         case kParametric: {
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             if (g == 0 || (type_ > 0 && a == 0)) return InverseByBisection(y);
+            // A value beyond what the curve reaches over 0..1 is taken as
+            // the nearest end's.
+            const double y0 = Eval(0.0), y1 = Eval(1.0);
+            y = std::min(std::max(y, std::min(y0, y1)), std::max(y0, y1));
             const double ig = 1.0 / g;
             double x;
             switch (type_) {
@@ -206,29 +215,34 @@ double Curve::Inverse(double y) const {
                 case 2:
                     x = y > c ? (std::pow(y - c, ig) - b) / a : -b / a;
                     break;
+                // Below the knee the line holds, up to d: a value the line
+                // does not reach before d (a curve that jumps up at d, or a
+                // flat line) is reached at d.
                 case 3: {
                     const double knee = a * d + b > 0 ? std::pow(a * d + b, g) : 0;
                     if (y >= knee)
                         x = (std::pow(y, ig) - b) / a;
-                    else if (c != 0)
-                        x = y / c;
                     else
-                        x = 0;
+                        x = c != 0 ? std::min(y / c, d) : d;
                     break;
                 }
                 default: {
                     const double knee = (a * d + b > 0 ? std::pow(a * d + b, g) : 0) + e;
                     if (y >= knee)
                         x = y - e > 0 ? (std::pow(y - e, ig) - b) / a : d;
-                    else if (c != 0)
-                        x = (y - f) / c;
                     else
-                        x = 0;
+                        x = c != 0 ? std::min((y - f) / c, d) : d;
                     break;
                 }
             }
             if (!std::isfinite(x)) return InverseByBisection(y);
-            return Clamp01(x);
+            // A branch whose answer does not give y back (its x outside
+            // 0..1, a knee that the function's other branch hides) is
+            // searched for instead; d, where a jump leaves values out, is
+            // the answer for them.
+            x = Clamp01(x);
+            if (x != d && std::fabs(Eval(x) - y) > 1e-9) return InverseByBisection(y);
+            return x;
         }
     }
     return y;

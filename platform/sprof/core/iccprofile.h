@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace sprof {
 
@@ -83,6 +83,8 @@ private:
     Kind kind_ = kIdentity;
     double gamma_ = 1.0;
     std::vector<double> table_;
+    size_t flatStart_ = 0;  // a table's last point of the value it starts with
+    bool flatTop_ = false;  // a table's last two points are equal
     int type_ = 0;
     double p_[7] = {1, 1, 0, 0, 0, 0, 0};
 };

@@ -355,14 +355,21 @@ void MediaWhite(const Profile& p, double* white) {
     for (int i = 0; i < 3; ++i) white[i] = oldDisplay ? kD50[i] : p.mediaWhite()[i];
 }
 
-void AppendAbsolute(Transform* t, const Profile& p, bool toPcs) {
+// False with a sentence when the media white cannot scale: a white with
+// a component of zero or below would give colours of no finite value.
+bool AppendAbsolute(Transform* t, const Profile& p, bool toPcs, std::string* error) {
     double white[3], f[3];
     MediaWhite(p, white);
+    if (!(white[0] > 0 && white[1] > 0 && white[2] > 0))
+        return Fail(error,
+                    "the profile's media white point has a component of zero or below, so absolute "
+                    "colorimetry cannot scale by it");
     for (int i = 0; i < 3; ++i) f[i] = toPcs ? white[i] / kD50[i] : kD50[i] / white[i];
     const bool lab = p.header().pcs == kSpaceLab;
     if (lab) t->Append(std::make_shared<LabToXyzStage>());
     t->Append(std::make_shared<ScaleStage>(3, f));
     if (lab) t->Append(std::make_shared<XyzToLabStage>());
+    return true;
 }
 
 std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* error) {
@@ -389,10 +396,11 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
         return nullptr;
     }
     // Abstract profiles and device links have no medium of their own.
-    if (intent == kAbsolute && !p.isAbstract() && !p.isDeviceLink())
-        AppendAbsolute(t.get(), p, true);
-    else if (shaper)
+    if (intent == kAbsolute && !p.isAbstract() && !p.isDeviceLink()) {
+        if (!AppendAbsolute(t.get(), p, true, error)) return nullptr;
+    } else if (shaper) {
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
+    }
     if (channels == 4) t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
 }
@@ -404,7 +412,7 @@ std::unique_ptr<Transform> OutputLink(const Profile& p, int intent, std::string*
         return nullptr;
     }
     auto t = std::make_unique<Transform>(h.pcs, h.colourSpace);
-    if (intent == kAbsolute && !p.isAbstract()) AppendAbsolute(t.get(), p, false);
+    if (intent == kAbsolute && !p.isAbstract() && !AppendAbsolute(t.get(), p, false, error)) return nullptr;
     const int channels = SpaceChannels(h.colourSpace);
     bool broken, shaper = false;
     if (const LutModel* lut = PickLut(&Profile::b2a, FourCC("B2A0"), p, intent, &broken)) {

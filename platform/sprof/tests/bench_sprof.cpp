@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/testprofiles.h"
 
 namespace {
 
@@ -41,12 +44,33 @@ const Road kRoads[] = {
     {"sRGB_to_SWOP_CMYK", "sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"},
     {"SWOP_CMYK_to_sRGB", "US_Web_Coated_SWOP_CMYK.icc", "sRGB2014.icc"},
     {"SWOP_CMYK_to_DisplayP3", "US_Web_Coated_SWOP_CMYK.icc", "Display_P3_parametric.icc"},
+    // Displays of 65,535-entry curve tables, written here: all zero, and
+    // flat below 10 % and above 90 % with a gamma of 2.2 between. Their
+    // output inverts the tables pixel by pixel (no direct path). Little CMS
+    // makes no transform of tables that long; its row is the same curve in
+    // 4,096 entries.
+    {"Lab_to_ZeroTables", nullptr, "written:zero"},
+    {"Lab_to_FlatEndedTables", nullptr, "written:flat"},
+    {"Lab_to_FlatEndedTables4096", nullptr, "written:flat4096"},
 };
+
+// A written display's bytes.
+std::vector<uint8_t> Written(const std::string& which) {
+    std::vector<double> table(which == "flat4096" ? 4096 : 65535, 0.0);
+    if (which != "zero")
+        for (size_t i = 0; i < table.size(); ++i) {
+            const double x = std::min(1.0, std::max(0.0, (i / (table.size() - 1.0) - 0.1) / 0.8));
+            table[i] = std::pow(x, 2.2);
+        }
+    return sprof::testprofiles::DisplayOfCurve(sprof::write::Curve(table));
+}
 
 const std::vector<uint8_t>& Fixture(const char* name) {
     static std::map<std::string, std::vector<uint8_t>> files;
     std::vector<uint8_t>& bytes = files[name];
-    if (bytes.empty()) {
+    if (bytes.empty() && std::string(name).rfind("written:", 0) == 0) {
+        bytes = Written(std::string(name).substr(8));
+    } else if (bytes.empty()) {
         std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(f), {});
     }

@@ -7,6 +7,7 @@
 // still take.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "platform/sprof/core/iccdirect.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
@@ -65,13 +67,7 @@ PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width, int channel
 std::vector<uint8_t> DenseLattice(int channels) {
     std::vector<int> levels = {1, 2, 3, 253, 254, 255};
     for (int v = 0; v < 255; v += channels == 4 ? 12 : 4) levels.push_back(v);
-    std::vector<uint8_t> samples;
-    size_t total = 1;
-    for (int c = 0; c < channels; ++c) total *= levels.size();
-    for (size_t n = 0; n < total; ++n)
-        for (size_t c = 0, rest = n; c < static_cast<size_t>(channels); ++c, rest /= levels.size())
-            samples.push_back(static_cast<uint8_t>(levels[rest % levels.size()]));
-    return samples;
+    return testlattice::Lattice(levels, channels);
 }
 
 // The stages' 8-bit results for 8-bit samples.
@@ -119,28 +115,37 @@ std::vector<Ends> DirectEndsList() {
     return list;
 }
 
+// The chain's 8-bit results over the dense lattice against the stages'
+// own: the largest difference in levels, and where it lies.
+int WorstAgainstStages(const Transform& t, std::string* where) {
+    const int ni = t.inputs(), no = t.outputs();
+    std::vector<uint8_t> samples = DenseLattice(ni);
+    const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
+    const std::vector<uint8_t> stages = ThroughStages(t, samples);
+    std::vector<uint8_t> fast(stages.size());
+    std::string error;
+    EXPECT_TRUE(Evaluate(t, Interleaved(samples.data(), false, pixels, ni),
+                         Interleaved(fast.data(), false, pixels, no), &error))
+        << error;
+    int worst = 0;
+    size_t at = 0;
+    for (size_t i = 0; i < fast.size(); ++i)
+        if (std::abs(fast[i] - stages[i]) > worst) worst = std::abs(fast[i] - stages[i]), at = i;
+    *where = "input";
+    for (int c = 0; c < ni; ++c) *where += " " + std::to_string(samples[at / no * ni + c]);
+    *where += ", channel " + std::to_string(at % no) + ": fast " + std::to_string(fast[at]) + ", stages " +
+              std::to_string(stages[at]);
+    return worst;
+}
+
 class DirectPathTest : public testing::TestWithParam<Ends> {};
 
 TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
     ASSERT_TRUE(t->direct()) << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
-    const int ni = t->inputs(), no = t->outputs();
-    std::vector<uint8_t> samples = DenseLattice(ni);
-    const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
-    const std::vector<uint8_t> stages = ThroughStages(*t, samples);
-    std::vector<uint8_t> direct(stages.size());
-    std::string error;
-    ASSERT_TRUE(Evaluate(*t, Interleaved(samples.data(), false, pixels, ni),
-                         Interleaved(direct.data(), false, pixels, no), &error));
-    int worst = 0;
-    size_t at = 0;
-    for (size_t i = 0; i < direct.size(); ++i)
-        if (std::abs(direct[i] - stages[i]) > worst) worst = std::abs(direct[i] - stages[i]), at = i;
-    std::string input;
-    for (int c = 0; c < ni; ++c) input += " " + std::to_string(samples[at / no * ni + c]);
-    EXPECT_LE(worst, 1) << "input" << input << ", channel " << at % no << ": direct " << int(direct[at])
-                        << ", stages " << int(stages[at]);
+    std::string where;
+    EXPECT_LE(WorstAgainstStages(*t, &where), 1) << where;
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DirectPathTest, testing::ValuesIn(DirectEndsList()), Name);
@@ -176,6 +181,62 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     auto c = Join(*b, *BuildLink(*srgb, kPerceptual, kOutputLink, &error), &error);
     ASSERT_TRUE(c) << error;
     EXPECT_FALSE(c->direct()) << "a proof through a printer runs its tables";
+}
+
+// Displays whose tone curves leave 0..1 or bend where the direct path
+// reads them (written by the profile writer), to L*a*b*, from it, and to
+// and from sRGB: every colour either takes the direct path within one
+// level of the stages or is left to the other roads, to and from L*a*b*
+// within one level whatever the road, and nothing reads outside its tables
+// (the sanitizers watch). (Between two displays the sampled table, which
+// checks no device results, may stand in: it is not held here.)
+TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
+    std::vector<double> flatTop(256);
+    for (int i = 0; i < 256; ++i) flatTop[i] = std::min(1.0, i / 230.0);
+    struct Case {
+        const char* what;
+        write::Bytes trc;
+        bool direct;  // whether the display to L*a*b* takes the direct path
+    };
+    const Case cases[] = {
+        {"a function of type 1 with a of 1.5", write::Parametric(1, {1.0, 1.5, 0.0}), false},
+        {"a function of type 1 with a of 1.5 and a gamma of 2.2", write::Parametric(1, {2.2, 1.5, 0.0}),
+         false},
+        {"a negative gamma", write::Parametric(0, {-2.2}), false},
+        {"a gamma with its sign bit set", write::Parametric(0, {-32765.8}), false},
+        {"a huge gamma", write::Parametric(0, {32767.0}), true},
+        {"huge parameters", write::Parametric(4, {30000.0, 30000.0, 30000.0, 30000.0, 0.5, 30000.0, 30000.0}),
+         false},
+        {"a line that jumps up to sRGB's power at d",
+         write::Parametric(3, {2.4, 1 / 1.055, 0.055 / 1.055, 0.2 / 12.92, 0.04045}), true},
+        {"a table with a flat top from level 230", write::Curve(flatTop), true},
+    };
+    std::string error;
+    auto srgb = Load("sRGB2014.icc");
+    for (const Case& c : cases) {
+        const write::Bytes bytes = testprofiles::DisplayOfCurve(c.trc);
+        auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(p) << c.what << ": " << error;
+        auto in = BuildLink(*p, kPerceptual, kInputLink, &error),
+             out = BuildLink(*p, kPerceptual, kOutputLink, &error);
+        ASSERT_TRUE(in && out) << c.what << ": " << error;
+        const std::unique_ptr<Transform> chains[] = {
+            Join(*in, *PcsIdentity(kSpaceLab), &error),
+            Join(*PcsIdentity(kSpaceLab), *out, &error),
+            Join(*in, *BuildLink(*srgb, kPerceptual, kOutputLink, &error), &error),
+            Join(*BuildLink(*srgb, kPerceptual, kInputLink, &error), *out, &error),
+        };
+        const char* const names[] = {"to L*a*b*", "from L*a*b*", "to sRGB", "from sRGB"};
+        EXPECT_EQ(chains[0]->direct() != nullptr, c.direct) << c.what;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(chains[i]) << c.what << " " << names[i];
+            std::string where;
+            const int worst = WorstAgainstStages(*chains[i], &where);
+            if (chains[i]->direct() || i < 2) {
+                EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
+            }
+        }
+    }
 }
 
 // Channels in blue, green, red order, rows with padding, bottom-up rows and

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 #include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
@@ -114,6 +114,22 @@ Bytes MatrixDisplay(uint32_t version, bool v2Tags) {
                               {FourCC("rTRC"), trc},
                               {FourCC("gTRC"), trc},
                               {FourCC("bTRC"), trc}});
+}
+
+// sRGB's colorants in 16.16 fixed point as a careful writer stores them:
+// each channel's three sum to the nearest value of D50's.
+Bytes DisplayOfCurve(const Bytes& trc, const double* white) {
+    if (!white) white = kD50White;
+    auto xyz = [](int x, int y, int z) { return write::Xyz(x / 65536.0, y / 65536.0, z / 65536.0); };
+    return write::Profile(MakeHeader(FourCC("mntr"), FourCC("RGB "), FourCC("XYZ ")),
+                          {{FourCC("desc"), write::Text("Display of one curve")},
+                           {FourCC("wtpt"), write::Xyz(white[0], white[1], white[2])},
+                           {FourCC("rXYZ"), xyz(28580, 14582, 911)},
+                           {FourCC("gXYZ"), xyz(25232, 46983, 6350)},
+                           {FourCC("bXYZ"), xyz(9378, 3971, 46800)},
+                           {FourCC("rTRC"), trc},
+                           {FourCC("gTRC"), trc},
+                           {FourCC("bTRC"), trc}});
 }
 
 Bytes AbstractLab(bool halve, uint32_t dataSpace) {

@@ -22,6 +22,10 @@ Bytes WideGamutProfile(bool asTables);
 // not D50, its texts and curves of version 4 types (or, with v2Tags, of
 // version 2 types), under the header version given.
 Bytes MatrixDisplay(uint32_t version, bool v2Tags = false);
+// A version 4 display of sRGB's colorants whose three tone curves are the
+// curve tag given (curveType or parametricCurveType), with the media white
+// given (D50 when none).
+Bytes DisplayOfCurve(const Bytes& trc, const double* white = nullptr);
 // An abstract profile over L*a*b* with A2B0 only, as most tools write one:
 // the identity (no table, identity curves), or with halve the effect that
 // halves a* and b* (a matrix around the neutral axis).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 namespace sprof {
 namespace write {

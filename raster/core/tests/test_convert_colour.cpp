@@ -23,7 +23,11 @@
 #include "raster/core/imgpalette.h"
 #include "raster/core/tests/imageharness.h"
 
-#ifdef _WIN32
+// The program's road (a colour context on the colour library's Windows host,
+// with the test kit's box watcher) is a program of its own, so that the
+// engine's test programs link only the engine and the portable colour
+// library.
+#ifdef RASTER_PROGRAM_ROAD
 #include "colour/clrcontext.h"
 #include "colour/clrengine.h"
 #include "colour/tests/colourtree.h"
@@ -756,7 +760,11 @@ TEST_F(ColourTilesBackwardEngine, NoRowConverterLetsTheEngineWorkInPlace) {
     CheckRowConverters(LibraryOps(), true);
 }
 
-#ifdef _WIN32
+#ifdef RASTER_PROGRAM_ROAD
+
+// That program runs only the program's road; the other tests of this file are
+// the engine's program's.
+const bool kRoadOnly = (GTEST_FLAG_SET(filter, "ColourTilesProgramEngine.*"), true);
 
 // The program's road: a colour context opened on a suite configuration with
 // a system colour profile, the colour-profile engine "Sprof32.dll" of the

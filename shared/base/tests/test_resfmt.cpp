@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 #include "shared/base/resource.h"
 #include "shared/tests/resource.h"
 

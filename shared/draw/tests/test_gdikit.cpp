@@ -9,7 +9,7 @@
 #include "shared/draw/gdikit.h"
 #include "shared/dialogs/libinit.h"
 #include "shared/base/listman.h"
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 #include "shared/tests/fatal_boxes.h"
 #include "shared/tests/canvas.h"
 #include "shared/tests/resource.h"

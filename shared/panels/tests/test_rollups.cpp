@@ -746,18 +746,15 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     HWND fromWnd = from->m_hWnd;
     // No button is held: OLE drops at once where the cursor is. The cursor
     // and the windows on top belong to the whole display, which tests
-    // running at the same time share: a drag that found the cursor moved,
-    // or another window over the place, and so changed nothing is made
-    // again (a wrong outcome on every try still fails).
+    // running at the same time share, and either may change while the drag
+    // runs and be back before it can be looked at: a drag that changed
+    // nothing is made again (a wrong outcome, or nothing on every try,
+    // still fails).
     for (int attempt = 0; attempt < 20; ++attempt) {
         ASSERT_TRUE(SetCursorPos(at.x, at.y));
         DragTreeItem(from, from->Tree().Root());
-        POINT now;
-        GetCursorPos(&now);
         const bool untouched = to->RollupCount() == 1 && IsWindow(fromWnd) && from->RollupCount() == 2;
-        const bool undisturbed =
-            now.x == at.x && now.y == at.y && GetAncestor(WindowFromPoint(at), GA_ROOT) == to->m_hWnd;
-        if (!untouched || undisturbed) break;
+        if (!untouched) break;
     }
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
@@ -787,9 +784,10 @@ TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     // right under a window of the test that takes no drop, so that a group
     // of another test running at the same time (groups are drop targets)
     // cannot lie there. No button is held: OLE drops at once where the
-    // cursor is. The cursor belongs to the whole display: a drag that found
-    // the cursor moved, or another window over the corner, and so changed
-    // nothing is made again (a wrong outcome on every try still fails).
+    // cursor is. The cursor belongs to the whole display and may move, or
+    // another window cover the corner, while the drag runs and be back
+    // before it can be looked at: a drag that changed nothing is made again
+    // (a wrong outcome, or nothing on every try, still fails).
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
     std::unique_ptr<HWND__, BOOL(WINAPI*)(HWND)> corner(CreateNoTargetCorner(x - 12, y - 12, 24),
                                                         DestroyWindow);
@@ -801,12 +799,9 @@ TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
         ASSERT_TRUE(SetCursorPos(x, y));
         if (WindowFromPoint(POINT{x, y}) != corner.get()) continue;
         DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
-        POINT now;
-        GetCursorPos(&now);
-        const bool untouched = manager_->Side(1).size() == 1u && g->RollupCount() == 2;
-        dropped = !untouched || (now.x == x && now.y == y && WindowFromPoint(POINT{x, y}) == corner.get());
+        dropped = !(manager_->Side(1).size() == 1u && g->RollupCount() == 2);
     }
-    ASSERT_TRUE(dropped) << "the corner was never the test's own while the drag ran";
+    ASSERT_TRUE(dropped) << "no drag onto the corner changed anything";
     ASSERT_EQ(2u, manager_->Side(1).size());
     WGroup* split = manager_->Side(1).back();
     ASSERT_EQ(1, split->RollupCount());

@@ -1,7 +1,7 @@
 // Resources of the kit's own tests, one of each kind that the resource walker
 // looks up; the walker's tests check this header against the test program.
 #pragma once
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 #define IDD_KIT_CLASSIC 400     // a DIALOG template
 #define IDD_KIT_EXTENDED 0x191  // a DIALOGEX template

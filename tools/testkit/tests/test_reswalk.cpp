@@ -25,7 +25,7 @@ TEST(ResourceHeader, TheKitsOwnHeaderMatchesItsModule) {
 TEST(ResourceHeader, ParsesDefinesModulesAndFormats) {
     ResourceHeader h = ParseResourceHeader(
         "#pragma once\r\n"
-        "#include \"shared/base/resfmt.h\"\r\n"
+        "#include \"base/resfmt.h\"\r\n"
         "/* a block\r\n   comment */\r\n"
         "#define IDS_A 12  // a comment\r\n"
         "// Module: other.dll   <- the module of what follows\r\n"

@@ -4,7 +4,7 @@
 
 #include <string.h>
 
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 
 namespace {
 

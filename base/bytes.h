@@ -100,6 +100,49 @@ private:
     size_t size_ = 0;
 };
 
+// A reader that keeps its place in a view, for layouts read front to back
+// (a file's header, then its records). Each read takes its bytes at the
+// position and moves past them; one that does not fit answers false and
+// leaves both its value and the position as they were, so that a parser
+// stops at the first short read.
+class ByteCursor {
+public:
+    explicit ByteCursor(const ByteView& view) : view_(view) {}
+
+    size_t pos() const { return pos_; }
+    // The bytes after the position.
+    size_t left() const { return view_.size() - pos_; }
+    bool Has(size_t count) const { return view_.Has(pos_, count); }
+
+    // The next count bytes as a view of their own.
+    bool Take(size_t count, ByteView* out) {
+        if (!view_.Sub(pos_, count, out)) return false;
+        pos_ += count;
+        return true;
+    }
+    bool Skip(size_t count) {
+        if (!Has(count)) return false;
+        pos_ += count;
+        return true;
+    }
+    bool U8(uint8_t* v) { return Read(&ByteView::U8, 1, v); }
+    bool Le16(uint16_t* v) { return Read(&ByteView::Le16, 2, v); }
+    bool Le32(uint32_t* v) { return Read(&ByteView::Le32, 4, v); }
+    bool Be16(uint16_t* v) { return Read(&ByteView::Be16, 2, v); }
+    bool Be32(uint32_t* v) { return Read(&ByteView::Be32, 4, v); }
+
+private:
+    template <class T>
+    bool Read(bool (ByteView::*read)(size_t, T*) const, size_t count, T* v) {
+        if (!(view_.*read)(pos_, v)) return false;
+        pos_ += count;
+        return true;
+    }
+
+    ByteView view_;
+    size_t pos_ = 0;
+};
+
 // A four-character code (an ICC signature, a tag type) as a number: the
 // first character in the high byte, the order in which the big-endian
 // formats store it.

@@ -1,10 +1,11 @@
 // The bounded byte reader: every range at and around the view's edges, sums
-// that would wrap, both byte orders, views of parts and four-character
-// codes.
+// that would wrap, both byte orders, views of parts, four-character codes,
+// and the cursor that reads a layout front to back.
 #include <gtest/gtest.h>
-#include "shared/base/bytes.h"
+#include "base/bytes.h"
 
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -214,6 +215,92 @@ TEST(ByteView, TheWritersPutWhatTheReaderReads) {
     std::vector<uint8_t> out = {7};
     halvo::AppendLe16(&out, 0x1234);
     EXPECT_EQ(out, (std::vector<uint8_t>{7, 0x34, 0x12})) << "appended after what was there";
+}
+
+}  // namespace
+
+namespace {
+
+using halvo::ByteCursor;
+
+// A layout read front to back: each read takes the bytes at the position
+// and moves past them, in either byte order.
+TEST(ByteCursor, ReadsFrontToBackAndMovesPastWhatItRead) {
+    ByteCursor c(ByteView(kBytes, sizeof kBytes));
+    uint8_t b = 0;
+    uint16_t w = 0;
+    uint32_t d = 0;
+    ASSERT_TRUE(c.U8(&b));
+    EXPECT_EQ(b, 0x01);
+    ASSERT_TRUE(c.Le16(&w));
+    EXPECT_EQ(w, 0x0302) << "from byte 1";
+    ASSERT_TRUE(c.Be16(&w));
+    EXPECT_EQ(w, 0x0485) << "from byte 3";
+    EXPECT_EQ(c.pos(), 5u);
+    EXPECT_EQ(c.left(), 3u);
+    ByteView rest;
+    ASSERT_TRUE(c.Take(3, &rest));
+    EXPECT_EQ(rest.data(), kBytes + 5) << "a view of the taken bytes, not a copy";
+    EXPECT_EQ(rest.size(), 3u);
+    EXPECT_EQ(c.left(), 0u);
+    EXPECT_TRUE(c.Take(0, &rest)) << "nothing is always there";
+    EXPECT_EQ(rest.size(), 0u);
+
+    ByteCursor again(ByteView(kBytes, sizeof kBytes));
+    ASSERT_TRUE(again.Skip(4));
+    ASSERT_TRUE(again.Le32(&d));
+    EXPECT_EQ(d, 0x88878685u);
+    ByteCursor big(ByteView(kBytes, sizeof kBytes));
+    ASSERT_TRUE(big.Be32(&d));
+    EXPECT_EQ(d, 0x01020304u);
+}
+
+// A read that does not fit answers false, writes nothing and leaves the
+// position, at every position of a short view and with counts that would
+// wrap a sum.
+TEST(ByteCursor, AShortReadFailsAndLeavesValueAndPosition) {
+    struct Case {
+        const char* what;
+        size_t width;  // bytes the read needs
+        std::function<bool(ByteCursor&)> read;
+    };
+    uint8_t b = 0xA5;
+    uint16_t w = 0xA5A5;
+    uint32_t d = 0xA5A5A5A5;
+    ByteView part(kBytes, 1);
+    const Case cases[] = {
+        {"U8", 1, [&](ByteCursor& c) { return c.U8(&b); }},
+        {"Le16", 2, [&](ByteCursor& c) { return c.Le16(&w); }},
+        {"Be16", 2, [&](ByteCursor& c) { return c.Be16(&w); }},
+        {"Le32", 4, [&](ByteCursor& c) { return c.Le32(&d); }},
+        {"Be32", 4, [&](ByteCursor& c) { return c.Be32(&d); }},
+        {"Take 3", 3, [&](ByteCursor& c) { return c.Take(3, &part); }},
+        {"Skip 3", 3, [&](ByteCursor& c) { return c.Skip(3); }},
+        {"Take of a wrapping count", kMax, [&](ByteCursor& c) { return c.Take(kMax, &part); }},
+        {"Skip of a wrapping count", kMax, [&](ByteCursor& c) { return c.Skip(kMax - 1); }},
+    };
+    for (const Case& k : cases) {
+        for (size_t start = 0; start <= 5; ++start) {
+            b = 0xA5, w = 0xA5A5, d = 0xA5A5A5A5, part = ByteView(kBytes, 1);
+            ByteCursor c(ByteView(kBytes, 5));
+            ASSERT_TRUE(c.Skip(start));
+            const bool fits = k.width <= 5 - start;
+            EXPECT_EQ(k.read(c), fits) << k.what << " at " << start;
+            if (fits) {
+                EXPECT_EQ(c.pos(), start + k.width) << k.what;
+                continue;
+            }
+            EXPECT_EQ(c.pos(), start) << k.what << ": the position stays";
+            EXPECT_EQ(b, 0xA5);
+            EXPECT_EQ(w, 0xA5A5);
+            EXPECT_EQ(d, 0xA5A5A5A5u);
+            EXPECT_EQ(part.data(), kBytes) << k.what << ": a failed take leaves its view";
+        }
+    }
+    ByteCursor none((ByteView()));
+    EXPECT_FALSE(none.U8(&b));
+    EXPECT_TRUE(none.Skip(0));
+    EXPECT_EQ(none.left(), 0u);
 }
 
 }  // namespace

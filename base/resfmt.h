@@ -68,7 +68,8 @@ constexpr bool Takes(const char* conversions) {
     return conversions[i] == have[i];
 }
 
-// The loaded text of a resource string (see LoadStr).
+// The loaded text of a resource string: defined by the string loader of the
+// shared library (LoadStr), which a program that formats resources links.
 const char* LoadFormatText(unsigned id);
 std::string FormatChecked(const char* format, const char* conversions, ...);
 

@@ -1,12 +1,8 @@
-#include "shared/base/resfmt.h"
+#include "base/resfmt.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-
-#ifdef _WIN32
-#include "shared/base/loadstr.h"
-#endif
 
 namespace {
 
@@ -78,10 +74,6 @@ std::string ResourceConversions(const char* format) {
 }
 
 namespace resfmt_detail {
-
-#ifdef _WIN32
-const char* LoadFormatText(unsigned id) { return LoadStr(id); }
-#endif
 
 std::string FormatChecked(const char* format, const char* conversions, ...) {
     if (!format) return std::string();

@@ -1,4 +1,4 @@
-#include "shared/base/memhandle.h"
+#include "base/memhandle.h"
 #include <stdlib.h>
 
 namespace {
