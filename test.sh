@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the three trees (Windows, native, fuzz),
+# Installs what is missing, builds the trees (Windows, native with the
+# sanitizers, fuzz, TSan, native Release for the benchmarks),
 # checks the formatting and the layers (tools/layers.py) and runs every
 # test. Extra arguments go to every ctest run (for example: ./test.sh -R Units).
 #   HALVO_BUILD    the build root (default build/)
@@ -47,10 +48,15 @@ phase "configure and build (Windows)" build_win
 phase "configure and build (native)" build_native
 phase "configure and build (fuzz)" build_fuzz
 phase "configure and build (TSan)" build_tsan
+phase "configure and build (Release, benchmarks)" build_bench
 
 phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 -LE whole "$@" || failed
 phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure "$@" || failed
 phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || failed
+# Every benchmark program once, each case for a moment: one that crashes or
+# fails fails the run (figures: see docs/house.md, Benchmarks).
+phase "benchmarks, a moment each (Release)" \
+  ctest --test-dir "$B/bench" -j"$JOBS" --output-on-failure -L bench "$@" || failed
 # The native and TSan programs whole (see SEED above).
 whole_native() {
   local rc=0

@@ -51,6 +51,12 @@ function(halvo_add_tests)
   endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} gmock gtest_main)
+  if(WIN32)
+    # At exit the program waits for its threads to have started, which a
+    # thread that Wine stops inside its own start does not survive
+    # (tools/testkit/startguard.cpp).
+    target_link_libraries(${T_NAME} PRIVATE halvostartguard)
+  endif()
   set(props TIMEOUT ${T_TIMEOUT})
   if(WIN32)
     # Each discovered test runs one test case: gtest must say that it ran
@@ -81,7 +87,10 @@ function(halvo_add_tests)
 endfunction()
 
 # halvo_add_benchmark(NAME name SOURCES ... LIBS ...): a Google Benchmark
-# program of the native build; not run by the tests.
+# program of the native build. In a tree without the sanitizers (the
+# benchmark tree, HALVO_SANITIZE=OFF) it is also the ctest test bench.NAME
+# (label "bench"): every case of the program for a moment, so that a
+# benchmark that no longer runs fails; its figures mean nothing.
 function(halvo_add_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   if(WIN32)
@@ -90,6 +99,10 @@ function(halvo_add_benchmark)
   find_package(benchmark REQUIRED)
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  if(NOT HALVO_SANITIZE)
+    add_test(NAME bench.${B_NAME} COMMAND ${B_NAME} --benchmark_min_time=0.001)
+    set_tests_properties(bench.${B_NAME} PROPERTIES LABELS bench TIMEOUT 300)
+  endif()
 endfunction()
 
 # halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [SHIM] [ALLOW fault ...])

@@ -5,6 +5,7 @@
 #include "scanner/scansetting.h"
 #include "scanner/protocol/scantest.h"
 #include "scanner/sorvane.h"
+#include "scanner/statusdlg.h"
 #include "scanner/warnunsaveddlg.h"
 #include "shared/base/loadstr.h"
 #include <new>
@@ -393,29 +394,83 @@ void CSorvaneApp::PromptUnsaved() {
     report.Show();
 }
 
+namespace {
+
+// A setting's values as the scanner test takes them, and back.
+ScanSettingValues ValuesOf(const CScanSetting& s) {
+    ScanSettingValues v;
+    v.Name = s.GetSectionName();
+    v.CoverColor = s.CoverColor;
+    v.ADFState = s.ADFState;
+    v.UIState = s.UIState;
+    v.EntryValid = s.EntryValid;
+    v.BedHeight = s.BedHeight;
+    v.BedWidth = s.BedWidth;
+    v.OpticalRes = s.OpticalRes;
+    v.Protocol = s.Protocol;
+    v.ScannerType = s.ScannerType;
+    v.DriverName = s.DriverName;
+    v.CurrColorPofile = s.CurrColorPofile;
+    v.ProfileIsGeneric = s.ProfileIsGeneric;
+    v.Dirty = s.IsDirty();
+    return v;
+}
+
+void TakeValues(CScanSetting& s, const ScanSettingValues& v) {
+    s.CoverColor = v.CoverColor;
+    s.ADFState = v.ADFState;
+    s.UIState = v.UIState;
+    s.EntryValid = v.EntryValid;
+    s.BedHeight = v.BedHeight;
+    s.BedWidth = v.BedWidth;
+    s.OpticalRes = v.OpticalRes;
+    s.Protocol = v.Protocol;
+    s.ScannerType = v.ScannerType;
+    s.DriverName = v.DriverName;
+    s.CurrColorPofile = v.CurrColorPofile;
+    s.ProfileIsGeneric = v.ProfileIsGeneric;
+    s.SetDirty(v.Dirty);
+}
+
+}  // namespace
+
 BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
     if (m_protocolKind == 0) return FALSE;
     std::unique_ptr<CScanTest> test(g_createTest(m_protocolKind));
     if (!test) return FALSE;
     BOOL result = FALSE;
+    // The run's boxes and waits dispatch messages: the test works on the
+    // values under a name of its own, and the working setting is looked up
+    // again afterwards (a command handled meanwhile may have freed it).
+    const CString name = settingName ? settingName : "";
     CScanProtocol* protocol = CurrentProtocol();
-    CScanSetting* setting = GetWorkingSetting(settingName);
+    const CScanSetting* tested = GetWorkingSetting(name);
+    ScanSettingValues values;
+    CString path;
+    if (tested) {
+        values = ValuesOf(*tested);
+        path = tested->GetFilePath();
+    }
     if (!protocol) {
         // nothing to test with
     } else if (m_currentScanner.CompareNoCase(kRefusedScanner) == 0) {
         const CString what = LoadStr(IDS_TEST_GET_FAILED);
         const CString step = LoadStr(IDS_TEST_SCAN);
         AfxMessageBox(FormatResource<IDS_TEST_FAILED>(what.GetString(), step.GetString()).c_str(), MB_OK);
-    } else if (protocol->SelectSource(m_currentScanner) && setting) {
+    } else if (protocol->SelectSource(m_currentScanner) && tested) {
+        CStatusProgress progress;
+        test->SetProgressSink(&progress);
         m_runningTest = test.get();
-        result = test->Start(protocol, setting) != 0;
+        result = test->Start(protocol, &values) != 0;
         m_runningTest = nullptr;
+        test->SetProgressSink(nullptr);
+        if (CScanSetting* working = GetWorkingSetting(name)) TakeValues(*working, values);
     }
     // The settings a run made are the store's now; only a successful run adds them.
-    const CPtrArray& created = test->GetCreatedSettings();
     bool tooLong = false;
-    for (int i = 0; i < created.GetSize(); ++i) {
-        std::unique_ptr<CScanSetting> made(static_cast<CScanSetting*>(created[i]));
+    for (const ScanSettingValues& madeValues : test->GetCreatedSettings()) {
+        std::unique_ptr<CScanSetting> made = NewSetting(path, madeValues.Name);
+        if (made) TakeValues(*made, madeValues);
         // A setting without a name would have no section of its own.
         const CString wanted = made ? CleanSectionName(made->GetSectionName()) : CString();
         if (!result || wanted.IsEmpty()) continue;

@@ -88,6 +88,41 @@ CString ShownDescription(const char* text) {
     return CString(shown.c_str());
 }
 
+// The commands that change, delete, copy, rename, revert, save or test
+// settings, by control and notification (buttons, and menu or accelerator
+// commands, come with code 0).
+struct SettingCommand {
+    UINT id;
+    UINT code;
+};
+const SettingCommand kSettingCommands[] = {
+    {IDC_MAIN_SAVE, BN_CLICKED},
+    {IDC_MAIN_SAVE_ALL, BN_CLICKED},
+    {IDC_MAIN_RENAME, BN_CLICKED},
+    {IDC_MAIN_TEST, BN_CLICKED},
+    {IDC_MAIN_SAVE_ALL_CLOSE, BN_CLICKED},
+    {IDC_MAIN_ADF, BN_CLICKED},
+    {IDC_MAIN_UI, BN_CLICKED},
+    {IDC_MAIN_DELETE, BN_CLICKED},
+    {IDC_MAIN_REVERT, BN_CLICKED},
+    {IDC_MAIN_COPY, BN_CLICKED},
+    {IDC_MAIN_SETTINGS, LBN_SELCHANGE},
+    {IDC_MAIN_SETTINGS, LBN_KILLFOCUS},
+    {IDC_MAIN_SCANNER, CBN_SELCHANGE},
+    {IDC_MAIN_TYPE, CBN_SELCHANGE},
+    {IDC_MAIN_COVER, CBN_SELCHANGE},
+    {IDC_MAIN_PROFILE, CBN_SELCHANGE},
+    {IDC_MAIN_RESOLUTION, NBN_CHANGED},
+    {IDC_MAIN_BED_WIDTH, NBN_CHANGED},
+    {IDC_MAIN_BED_HEIGHT, NBN_CHANGED},
+};
+
+bool ChangesSettings(UINT id, UINT code) {
+    for (const SettingCommand& c : kSettingCommands)
+        if (c.id == id && c.code == code) return true;
+    return false;
+}
+
 bool SelectExact(CComboBox& list, const char* text) {
     int i = FindExact(list, text);
     list.SetCurSel(i);
@@ -398,6 +433,19 @@ void CSorvaneDlg::Refresh() {
     UpdateData(FALSE);
 }
 
+void CSorvaneDlg::ShowCurrentChoice() {
+    SelectExact(m_settingsList, GetCurrentSettingName());
+    SelectExact(m_scannerList, GetCurrentScannerName());
+    SelectExact(m_typeList, LoadStr(TypeText(GetScannerType())));
+    SelectExact(m_coverList, LoadStr(GetCoverColor() ? IDS_COVER_WHITE : IDS_COVER_BLACK));
+    CString profile;
+    int generic = 0;
+    GetColorProfile(profile, generic);
+    if (!profile.IsEmpty()) SelectExact(m_profileList, profile);
+    ShowSettingValues();
+    UpdateData(FALSE);
+}
+
 void CSorvaneDlg::UpdateEnabling() {
     const BOOL open = HasProtocol();
     const BOOL dirty = open && IsCurrentSettingDirty();
@@ -511,14 +559,21 @@ void CSorvaneDlg::OnSettingsFocusLost() {
     UpdateEnabling();
 }
 
+BOOL CSorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The test's questions, boxes and waits dispatch messages; another
+    // program can still send the disabled window its commands. The setting
+    // under test and the lists stay as the test found them.
+    if (m_testing && ChangesSettings(LOWORD(wParam), lParam ? HIWORD(wParam) : 0)) {
+        ShowCurrentChoice();
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
 void CSorvaneDlg::OnTest() {
-    // A Test pressed during a test (its boxes dispatch) is refused by the
-    // store; the outer one still runs.
-    const bool outer = m_testing;
     m_testing = true;
     BOOL tested = TestCurrentSetting();
-    m_testing = outer;
-    if (outer) return;
+    m_testing = false;
     if (tested) {
         FillSettingsList();
         Refresh();
@@ -564,6 +619,8 @@ void CSorvaneDlg::OnScannerSelected() {
 }
 
 void CSorvaneDlg::OnDelete() {
+    // Also reached by the list's Delete key, past the refused commands.
+    if (m_testing) return;
     UpdateData(TRUE);
     const CString name = SelectedSettingText();
     if (!name.IsEmpty() && DeleteSettingByName(name)) FillSettingsList();

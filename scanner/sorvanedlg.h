@@ -17,6 +17,10 @@ public:
     BOOL OnInitDialog() override;
     // Enter never ends the dialog.
     void OnOK() override {}
+    // While a Test runs, the commands that would change, delete, copy,
+    // rename, revert, save or test settings, and the selection changes of
+    // the lists that choose them, are refused.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Cancel, Escape and the close box destroy the window directly.
     void OnCancel() override;
     BOOL DestroyWindow() override;
@@ -76,6 +80,9 @@ protected:
     void ShowSettingValues();
     void SelectProfileInList();
     void Refresh();
+    // The lists and boxes show the store's current choice and values again
+    // (after a refused change), writing nothing.
+    void ShowCurrentChoice();
     void UpdateEnabling();
     void FocusSaveAllAndClose();
     // Renames the current setting, as Rename and rename in place do.

@@ -3,6 +3,7 @@
 #include "shared/base/codepage.h"
 #include "shared/base/loadstr.h"
 #include <commctrl.h>
+#include <new>
 #include <string>
 
 BEGIN_MESSAGE_MAP(CStatusDialog, CDialog)
@@ -91,4 +92,35 @@ void CStatusDialog::OnDestroy() {
 BOOL CStatusDialog::OnSetCursor(WPARAM, LPARAM) {
     ::SetCursor(m_cursor);
     return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+
+bool CStatusProgress::Begin() {
+    End();
+    m_dialog = new (std::nothrow) CStatusDialog(AfxGetMainWnd());
+    if (m_dialog && !m_dialog->Create()) {
+        delete m_dialog;
+        m_dialog = nullptr;
+    }
+    return m_dialog != nullptr;
+}
+
+void CStatusProgress::End() {
+    if (!m_dialog) return;
+    if (m_dialog->m_hWnd) m_dialog->DestroyWindow();
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+void CStatusProgress::SetStatusText(const char* text) {
+    if (m_dialog) m_dialog->SetStatusText(text);
+}
+
+void CStatusProgress::SetPercent(int percent) {
+    if (m_dialog) m_dialog->SetPercent(percent);
+}
+
+void CStatusProgress::Cancel() {
+    if (m_dialog && m_dialog->m_hWnd) m_dialog->Cancel();
 }

@@ -2,6 +2,7 @@
 // test: an animation, a status line, a percent line and a Cancel button.
 #pragma once
 #include "platform/afx/afxwin.h"
+#include "scanner/protocol/scanprogress.h"
 
 class CStatusDialog : public CDialog {
 public:
@@ -14,6 +15,12 @@ public:
     void SetPercent(int percent);
     void SetStatusText(const char* text) { m_status = text; }
     int IsCancelled() const { return m_cancelled; }
+    // The dialog's waiting messages handled first (a Cancel pressed since
+    // the last percent), then whether it was cancelled.
+    int PollCancelled() {
+        PumpOwnMessages();
+        return m_cancelled;
+    }
     // As the Cancel button does.
     void Cancel() { OnCancel(); }
 
@@ -33,4 +40,25 @@ protected:
     BOOL OnSetCursor(WPARAM, LPARAM);
     void PumpOwnMessages();
     DECLARE_MESSAGE_MAP()
+};
+
+// The scanner test's status window: a status dialog over the main window
+// for each run of the progress.
+class CStatusProgress : public CScanProgressSink {
+public:
+    CStatusProgress() = default;
+    ~CStatusProgress() override { End(); }
+    CStatusProgress(const CStatusProgress&) = delete;
+    CStatusProgress& operator=(const CStatusProgress&) = delete;
+
+    bool Begin() override;
+    void End() override;
+    void SetStatusText(const char* text) override;
+    void SetPercent(int percent) override;
+    int IsCancelled() const override { return m_dialog ? m_dialog->IsCancelled() : 0; }
+    int PollCancelled() override { return m_dialog ? m_dialog->PollCancelled() : 0; }
+    void Cancel() override;
+
+private:
+    CStatusDialog* m_dialog = nullptr;
 };

@@ -54,6 +54,13 @@ build_tsan() {
   configure_tree "$B/tsan" -DHALVO_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo && build_tree "$B/tsan"
 }
 
+# The benchmark tree: native Release without the sanitizers, every target
+# (the tests too, so that the tree builds as the benchmarks' figures need it);
+# test.sh runs each benchmark for a moment (ctest label "bench").
+build_bench() {
+  configure_tree "$B/bench" -DCMAKE_BUILD_TYPE=Release -DHALVO_SANITIZE=OFF && build_tree "$B/bench"
+}
+
 # The fuzz targets (clang, libFuzzer, 32-bit; see docs/house.md).
 build_fuzz() {
   configure_tree "$B/fuzz" -DHALVO_FUZZ=ON && build_tree "$B/fuzz"

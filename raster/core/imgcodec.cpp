@@ -16,17 +16,9 @@ namespace {
 
 struct CodecTables {
     uint32_t magnitude[256];     // |b| of a difference byte read as signed
-    uint8_t widthIndex[256];     // the field width index of a byte read as signed
     uint8_t signExtend[8][256];  // [s][f]: the s + 1-bit field f, sign-extended to a byte
     CodecTables() {
-        for (int b = 0; b < 256; ++b) {
-            magnitude[b] = b < 128 ? b : 256 - b;
-            int v = static_cast<int8_t>(b);
-            int m = v >= 0 ? v : -v - 1;
-            int w = 0;
-            while (m >> w) ++w;
-            widthIndex[b] = static_cast<uint8_t>(v == 0 ? 0 : v == -1 ? 1 : w);
-        }
+        for (int b = 0; b < 256; ++b) magnitude[b] = b < 128 ? b : 256 - b;
         for (int s = 0; s < 8; ++s) {
             for (int f = 0; f < 256; ++f) {
                 int bits = s + 1;
@@ -91,9 +83,9 @@ uint32_t Magnitude16(unsigned d) {
 class BitWriter {
 public:
     explicit BitWriter(uint8_t* out) : out_(out) {}
-    // bits <= 25.
+    // bits <= 32.
     void Put(uint32_t value, int bits) {
-        acc_ |= static_cast<uint64_t>(value & ((1u << bits) - 1)) << fill_;
+        acc_ |= (static_cast<uint64_t>(value) & ((uint64_t(1) << bits) - 1)) << fill_;
         fill_ += bits;
         if (fill_ >= 32) {
             for (int i = 0; i < 4; ++i) out_[bytes_ + i] = static_cast<uint8_t>(acc_ >> (8 * i));
@@ -155,6 +147,15 @@ public:
     // True when the next bits and the 8-byte load of the last of them lie
     // inside the input: GetFast may then read them.
     bool Room(uint64_t bits) const { return ((pos_ + bits) >> 3) + 8 <= length_; }
+    // n <= 56 bits under the same rule.
+    uint64_t GetWide(int n) {
+        uint64_t word;
+        memcpy(&word, in_ + (pos_ >> 3), 8);
+        uint64_t value = (LittleEndian(word) >> (pos_ & 7)) & ((uint64_t(1) << n) - 1);
+        pos_ += static_cast<uint64_t>(n);
+        return value;
+    }
+    void Skip(uint64_t n) { pos_ += n; }
     uint32_t GetFast(int n) {
         uint64_t word;
         memcpy(&word, in_ + (pos_ >> 3), 8);
@@ -259,69 +260,6 @@ int WordIndex(uint16_t u) {
 // ---------------------------------------------------------------------------
 // Predictor
 
-int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
-                   int* predictor) {
-    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) {
-        *predictor = IMG_PREDICT_NONE;
-        return IMG_CODEC_PACK;
-    }
-    bool wide;
-    int step = PixelStep(type, &wide);
-    if (step == 0 || rowBytes <= 0) {
-        *predictor = IMG_PREDICT_NONE;
-        return IMG_CODEC_NONE;
-    }
-    const uint32_t* magnitude = Tables().magnitude;
-    int32_t rows = blockSize / rowBytes;
-    int32_t used = rows * rowBytes;
-    uint64_t cost = 0;
-    if (!wide) {
-        // Vertical: every byte below the first row less the byte above it,
-        // from the end backwards so that each reads an unchanged neighbour.
-        int32_t first = rowBytes;
-        int32_t span = used - first;
-        int32_t packedFrom = used;
-        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
-            packedFrom = used - (span / 16) * 16;
-        for (int32_t i = used - 1; i >= packedFrom; --i) {
-            cost += AbsDiff(tile[i], tile[i - rowBytes]);
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
-        }
-        for (int32_t i = packedFrom - 1; i >= first; --i) {
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - rowBytes]);
-            cost += magnitude[tile[i]];
-        }
-        // The first row across: each channel less the same channel of the
-        // pixel before.
-        int32_t end = rows > 0 ? rowBytes : 0;
-        for (int32_t i = end - 1; i >= step; --i) {
-            tile[i] = static_cast<uint8_t>(tile[i] - tile[i - step]);
-            cost += magnitude[tile[i]];
-        }
-    } else {
-        int32_t rowValues = rowBytes / 2;
-        int32_t values = rows * rowValues;
-        uint8_t* p = tile;
-        for (int32_t i = values - 1; i >= rowValues; --i) {
-            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - rowValues))) & 0xFFFFu;
-            Store16(p + 2 * i, d);
-            cost += Magnitude16(d);
-        }
-        int32_t end = rows > 0 ? rowValues : 0;
-        for (int32_t i = end - 1; i >= step; --i) {
-            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - step))) & 0xFFFFu;
-            Store16(p + 2 * i, d);
-            cost += Magnitude16(d);
-        }
-    }
-    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
-    *predictor = IMG_PREDICT_PLANE;
-    if (cost == 0) return IMG_CODEC_SOLID;
-    if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
-    if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
-    return IMG_CODEC_PACK;
-}
-
 namespace {
 
 // The predictor's cost of bytes from `from` to `to` - 1 against the byte
@@ -347,7 +285,68 @@ uint64_t DiffCost16(const uint8_t* tile, int32_t from, int32_t to, int32_t back)
     return cost;
 }
 
+// row[i] -= above[i] over n bytes of two rows that do not overlap.
+void SubtractRow(uint8_t* __restrict row, const uint8_t* __restrict above, int32_t n) {
+    for (int32_t i = 0; i < n; ++i) row[i] = static_cast<uint8_t>(row[i] - above[i]);
+}
+
 }  // namespace
+
+int IMGPredictTile(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize, uint8_t* /*scratch*/,
+                   int* predictor) {
+    if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_PACK;
+    }
+    bool wide;
+    int step = PixelStep(type, &wide);
+    if (step == 0 || rowBytes <= 0) {
+        *predictor = IMG_PREDICT_NONE;
+        return IMG_CODEC_NONE;
+    }
+    int32_t rows = blockSize / rowBytes;
+    int32_t used = rows * rowBytes;
+    uint64_t cost = 0;
+    if (!wide) {
+        // The cost from the original bytes (each term is formed before its
+        // bytes change), then every byte below the first row less the byte
+        // above it, from the last row up so that each reads an unchanged
+        // row; the first row across, each channel less the same channel of
+        // the pixel before.
+        int32_t span = used - rowBytes;
+        int32_t packedFrom = used;
+        if ((IMGCpuFeatures & IMG_CPU_MMX) && rowBytes >= 16 && span > 0)
+            packedFrom = used - (span / 16) * 16;
+        int32_t end = rows > 0 ? rowBytes : 0;
+        cost = DiffCost(tile, rowBytes, packedFrom, rowBytes, true) +
+               DiffCost(tile, packedFrom, used, rowBytes, false) + DiffCost(tile, step, end, step, true);
+        for (int32_t r = rows - 1; r >= 1; --r)
+            SubtractRow(tile + static_cast<size_t>(r) * rowBytes,
+                        tile + static_cast<size_t>(r - 1) * rowBytes, rowBytes);
+        for (int32_t i = end - 1; i >= step; --i) tile[i] = static_cast<uint8_t>(tile[i] - tile[i - step]);
+    } else {
+        int32_t rowValues = rowBytes / 2;
+        int32_t values = rows * rowValues;
+        uint8_t* p = tile;
+        for (int32_t i = values - 1; i >= rowValues; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - rowValues))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+        int32_t end = rows > 0 ? rowValues : 0;
+        for (int32_t i = end - 1; i >= step; --i) {
+            unsigned d = (Load16(p + 2 * i) - Load16(p + 2 * (i - step))) & 0xFFFFu;
+            Store16(p + 2 * i, d);
+            cost += Magnitude16(d);
+        }
+    }
+    if (blockSize > used) memset(tile + used, 0, static_cast<size_t>(blockSize - used));
+    *predictor = IMG_PREDICT_PLANE;
+    if (cost == 0) return IMG_CODEC_SOLID;
+    if (cost > IMGCodecHighThreshold) return IMG_CODEC_RAW;
+    if (!wide && cost > IMGCodecLowThreshold) return IMG_CODEC_RAW;
+    return IMG_CODEC_PACK;
+}
 
 int IMGTileStoresRaw(uint8_t* tile, int32_t rowBytes, int type, int32_t blockSize) {
     if (type == IMG_TYPE_BITMAP1 || type == IMG_TYPE_PALETTE) return 0;
@@ -452,18 +451,176 @@ int IMGDecodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int
 // ---------------------------------------------------------------------------
 // Packers
 
-int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
-    const uint8_t* widthIndex = Tables().widthIndex;
-    return Pack(
-        output, count, 32, 5, false, [input](int32_t i) { return static_cast<uint32_t>(input[i]); },
-        [input, widthIndex](int32_t i) { return static_cast<int>(widthIndex[input[i]]); });
+namespace {
+
+// The width indices of n bytes, by comparisons the compiler can make 16
+// at a time: the bit length of v, or of -v - 1 when v < 0, and 1 for -1.
+void WidthIndices(const uint8_t* values, uint8_t* indices, int32_t n) {
+    for (int32_t k = 0; k < n; ++k) {
+        const uint8_t b = values[k];
+        const uint8_t m = b >= 128 ? static_cast<uint8_t>(~b) : b;  // -v - 1 of a negative v
+        indices[k] = static_cast<uint8_t>((m > 0) + (m > 1) + (m > 3) + (m > 7) + (m > 15) + (m > 31) +
+                                          (m > 63) + (b == 255));
+    }
 }
 
+// The leading indices of indices[0] .. indices[count - 1] (count <= 16;
+// 16 are read) that can neither end a run of index `width` nor widen it:
+// from width - 2 to width. Gives their number and their sum. Eight indices
+// a word: with t = index + 7 - width (no lane carries), a quiet index has
+// bit 3 of t clear (index <= width) and bit 3 of t + 3 set (index >=
+// width - 2).
+int32_t QuietIndices(const uint8_t* indices, int32_t count, int width, uint32_t* sum) {
+    const uint64_t ones = 0x0101010101010101ull, bit3 = ones * 8;
+    int32_t quiet = 0;
+    uint32_t total = 0;
+    for (int32_t half = 0; half < 2 && quiet < count; ++half) {
+        const uint64_t x = static_cast<uint64_t>(halvo::LoadLe32(indices + 8 * half + 4)) << 32 |
+                           halvo::LoadLe32(indices + 8 * half);
+        const uint64_t t = x + ones * static_cast<uint64_t>(7 - width);
+        const uint64_t loud = (t & bit3) | (~(t + ones * 3) & bit3);
+        const int32_t lanes = loud ? __builtin_ctzll(loud) / 8 : 8;
+        const int32_t taken = lanes < count - quiet ? lanes : count - quiet;
+        const uint64_t kept = taken == 8 ? x : x & ((uint64_t(1) << (8 * taken)) - 1);
+        total += static_cast<uint32_t>((kept * ones) >> 56);
+        quiet += taken;
+        if (taken < 8) break;
+    }
+    *sum = total;
+    return quiet;
+}
+
+// The low `bits` bits (1 to 8) of n bytes as fields, eight a step: the
+// fields of a word of eight bytes joined pairwise, then by fours, then the
+// two halves.
+void PutFields(BitWriter* out, const uint8_t* values, int32_t n, int bits) {
+    const uint64_t mask = 0x0101010101010101ull * ((1u << bits) - 1);
+    int32_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+        uint64_t x =
+            (static_cast<uint64_t>(halvo::LoadLe32(values + k + 4)) << 32 | halvo::LoadLe32(values + k)) &
+            mask;
+        x = (x & 0x00FF00FF00FF00FFull) | ((x >> 8) & 0x00FF00FF00FF00FFull) << bits;
+        x = (x & 0x0000FFFF0000FFFFull) | ((x >> 16) & 0x0000FFFF0000FFFFull) << (2 * bits);
+        x = (x & 0xFFFFFFFFull) | (x >> 32) << (4 * bits);
+        if (bits <= 4) {
+            out->Put(static_cast<uint32_t>(x), 8 * bits);
+        } else {
+            out->Put(static_cast<uint32_t>(x), 32);
+            out->Put(static_cast<uint32_t>(x >> 32), 8 * bits - 32);
+        }
+    }
+    for (; k < n; ++k) out->Put(values[k], bits);
+}
+
+}  // namespace
+
+// The run rules of Pack on the width indices of a window of the input,
+// with the values that change nothing but the excess (an index from w - 2
+// to w) taken up to 16 at a time.
+int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count) {
+    // A run reads the indices of at most REACH values from its start: a
+    // window is made again before a run could read past its indices, and
+    // the room after the last index is zeros.
+    enum { WINDOW = 4096, REACH = 48 };
+    uint8_t indices[WINDOW + 2 * REACH];
+    int32_t base = 0, end = 0;  // indices[k] is the index of input[base + k] for base + k < end
+    BitWriter out(output);
+    int32_t i = 0;
+    while (i < count) {
+        if (i + REACH > end && end < count) {
+            base = i;
+            end = count - i < WINDOW + REACH ? count : i + WINDOW + REACH;
+            WidthIndices(input + base, indices, end - base);
+            memset(indices + (end - base), 0, static_cast<size_t>(WINDOW + 2 * REACH - (end - base)));
+        }
+        const uint8_t* run = indices + (i - base);  // the indices of the run's values
+        int w = run[0];
+        int32_t n = 1;
+        int excess = 0;
+        while (n < 32 && i + n < count) {
+            const int32_t at = i + n;
+            int32_t k = 32 - n < count - at ? 32 - n : count - at;
+            if (k > 16) k = 16;
+            uint32_t sum;
+            const int32_t quiet = QuietIndices(run + n, k, w, &sum);
+            excess += quiet * w - static_cast<int>(sum);
+            n += quiet;
+            if (quiet == k) continue;
+            const int w2 = run[n];
+            if (w2 > w) {
+                if (n * (w2 - w) > 8) break;
+                w = w2;
+                excess = 0;
+            } else {
+                // Three or more indices smaller.
+                excess += w - w2;
+                if (excess > 10) break;
+            }
+            ++n;
+        }
+        out.Put(static_cast<uint32_t>((w << 5) | (n - 1)), 8);
+        if (w > 0) PutFields(&out, input + i, n, w + 1);
+        i += n;
+    }
+    return out.Finish();
+}
+
+namespace {
+
+// Eight fields of `bits` bits (2 to 8, from the low end of x) spread to the
+// eight bytes of the result and sign-extended: the halves, then the fours,
+// then the pairs apart, the packer's joins undone.
+uint64_t SpreadFields(uint64_t x, int bits) {
+    const uint64_t four = (uint64_t(1) << (4 * bits)) - 1;
+    x = (x & four) | ((x >> (4 * bits)) & four) << 32;
+    const uint64_t two = 0x0000000100000001ull * ((uint64_t(1) << (2 * bits)) - 1);
+    x = (x & two) | ((x >> (2 * bits)) & two) << 16;
+    const uint64_t one = 0x0001000100010001ull * ((uint64_t(1) << bits) - 1);
+    x = (x & one) | ((x >> bits) & one) << 8;
+    if (bits == 8) return x;
+    // Each byte's field f with its sign bit s: (f ^ s) - s, formed as
+    // ((f ^ s) + 0x80 - s) ^ 0x80, which never carries into the next byte.
+    const uint64_t sign = 0x0101010101010101ull << (bits - 1);
+    return ((x ^ sign) + (0x8080808080808080ull - sign)) ^ 0x8080808080808080ull;
+}
+
+}  // namespace
+
+// The runs as Unpack reads them; the fields of a whole run that lies inside
+// the input and the count taken eight at a time.
 int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t inputLength) {
     const CodecTables& t = Tables();
-    return Unpack(input, inputLength, count, 5, [output, &t](int32_t i, uint32_t field, int w) {
-        output[i] = w ? t.signExtend[w][field] : 0;
-    });
+    BitReader in(input, inputLength);
+    int32_t i = 0;
+    while (i < count) {
+        uint32_t header;
+        if (!in.Get(8, &header)) return 0;
+        const int w = static_cast<int>(header >> 5), bits = w + 1;
+        const int32_t n = static_cast<int32_t>(header & 31) + 1;
+        const int32_t stored = count - i < n ? count - i : n;
+        if (w == 0) {
+            memset(output + i, 0, static_cast<size_t>(stored));
+        } else if (in.Room(static_cast<uint64_t>(n) * bits)) {
+            int32_t k = 0;
+            for (; k + 8 <= stored; k += 8) {
+                uint64_t x = bits < 8 ? in.GetWide(8 * bits) : in.GetWide(32) | in.GetWide(32) << 32;
+                x = SpreadFields(x, bits);
+                halvo::PutLe32(output + i + k, static_cast<uint32_t>(x));
+                halvo::PutLe32(output + i + k + 4, static_cast<uint32_t>(x >> 32));
+            }
+            for (; k < stored; ++k) output[i + k] = t.signExtend[w][in.GetFast(bits)];
+            in.Skip(static_cast<uint64_t>(n - stored) * bits);
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                uint32_t field;
+                if (!in.Get(bits, &field)) return 0;
+                if (k < stored) output[i + k] = t.signExtend[w][field];
+            }
+        }
+        i += n;
+    }
+    return 1;
 }
 
 namespace {

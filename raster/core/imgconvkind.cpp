@@ -13,7 +13,11 @@
 
 namespace {
 
-int32_t EntryCount(const IMGPalette* palette) { return palette && palette->count > 0 ? palette->count : 0; }
+// The entries a palette holds: its count, at most the 256 it has room for.
+int32_t EntryCount(const IMGPalette* palette) {
+    if (!palette || palette->count <= 0) return 0;
+    return palette->count < IMG_PALETTE_MAX_ENTRIES ? palette->count : int32_t{IMG_PALETTE_MAX_ENTRIES};
+}
 
 // The addresses and positions of one tile pair's area.
 struct Area {

@@ -422,44 +422,35 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y) {
 namespace {
 
 // Pixel moves of a fixed size, so that the compiler makes each one or two
-// plain moves.
+// plain moves; offsets: the byte of each pixel in the tile row.
 template <int B>
-void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left) {
-    for (int32_t i = 0; i < count; ++i)
-        memcpy(dst + size_t(i) * B, tileRow + size_t(columns[i] - left) * B, B);
+void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, tileRow + offsets[i], B);
 }
 
-// Three-byte pixels as one four-byte move each, the next pixel's move
-// writing over the spare byte: not from the tile row's last column (whose
-// fourth byte may lie past the tile's memory) and not for the run's last
-// pixel (whose fourth byte is not the run's).
-void GatherThree(uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count, int32_t left,
-                 int32_t right) {
-    int32_t wide = count - 1;
-    while (wide > 0 && columns[wide - 1] >= right) --wide;
-    for (int32_t i = 0; i < wide; ++i)
-        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 4);
-    for (int32_t i = wide; i < count; ++i)
-        memcpy(dst + size_t(i) * 3, tileRow + size_t(columns[i] - left) * 3, 3);
+// Three-byte pixels as one four-byte move each for the first `wide`, the
+// next pixel's move writing over the spare byte, then three-byte moves.
+void GatherThree(uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count, int32_t wide) {
+    for (int32_t i = 0; i < wide; ++i) memcpy(dst + size_t(i) * 3, tileRow + offsets[i], 4);
+    for (int32_t i = wide; i < count; ++i) memcpy(dst + size_t(i) * 3, tileRow + offsets[i], 3);
 }
 
-void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const int32_t* columns, int32_t count,
-            int32_t left, int32_t right) {
+void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count,
+            int32_t wide) {
     switch (pixelBytes) {
         case 1:
-            return GatherPixels<1>(dst, tileRow, columns, count, left);
+            return GatherPixels<1>(dst, tileRow, offsets, count);
         case 2:
-            return GatherPixels<2>(dst, tileRow, columns, count, left);
+            return GatherPixels<2>(dst, tileRow, offsets, count);
         case 3:
-            return GatherThree(dst, tileRow, columns, count, left, right);
+            return GatherThree(dst, tileRow, offsets, count, wide);
         case 4:
-            return GatherPixels<4>(dst, tileRow, columns, count, left);
+            return GatherPixels<4>(dst, tileRow, offsets, count);
         case 6:
-            return GatherPixels<6>(dst, tileRow, columns, count, left);
+            return GatherPixels<6>(dst, tileRow, offsets, count);
         default:
             for (int32_t i = 0; i < count; ++i)
-                memcpy(dst + size_t(i) * pixelBytes, tileRow + size_t(columns[i] - left) * pixelBytes,
-                       size_t(pixelBytes));
+                memcpy(dst + size_t(i) * pixelBytes, tileRow + offsets[i], size_t(pixelBytes));
     }
 }
 
@@ -474,6 +465,15 @@ void Repeat(uint8_t* dst, const uint8_t* pixel, int32_t pixelBytes, int64_t coun
         done += step;
     }
 }
+
+// The rows ahead of the one being moved whose pixels the nearest rows ask
+// for: a tile's row is a few hundred bytes, too short a stream for the
+// processor's own prefetch to meet in time (measured on the 2x reduction of
+// 64 megapixels: one row ahead 27 ms, four rows 21 ms).
+constexpr int32_t kRowsPrefetched = 4;
+// The most output pixels of one run through a tile: their byte offsets in
+// the tile row are formed once for all the rows of the run.
+constexpr int32_t kRunMost = 1024;
 
 // The tile holding (x, y), locked for reading with solid tiles kept solid,
 // and its solid pixel; null when it cannot be had.
@@ -504,24 +504,39 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
         for (int32_t a = 0; a < count;) {
             const int32_t across = columns[a] / image->tileWidth;
             int32_t b = a + 1;
-            while (b < count && columns[b] / image->tileWidth == across) ++b;
+            while (b < count && b - a < kRunMost && columns[b] / image->tileWidth == across) ++b;
             IMGTile* tile = LockAt(image, columns[a], sourceRows[n], solid);
             if (!tile) return 0;
             const size_t first = size_t(columns[a] - tile->rect.left) * pixelBytes,
                          last = size_t(columns[b - 1] - tile->rect.left) * pixelBytes;
+            uint32_t offsets[kRunMost];
+            for (int32_t k = a; k < b; ++k)
+                offsets[k - a] = uint32_t(columns[k] - tile->rect.left) * pixelBytes;
+            // Three-byte pixels move as four bytes, except from the tile row's
+            // last column (whose fourth byte may lie past the tile's memory)
+            // and for the run's last pixel (whose fourth byte is not the
+            // run's).
+            int32_t wide = b - a - 1;
+            while (wide > 0 && columns[a + wide - 1] >= tile->rect.right) --wide;
+            // A later row's pixels on their way while this one moves: at
+            // the first row the rows up to the distance, then one a row.
+            auto prefetch = [&](int32_t m) {
+                if (!tile->data || m >= end || sourceRows[m] == sourceRows[m - 1]) return;
+                const uint8_t* row =
+                    tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes;
+                const uint8_t* to = row + last + pixelBytes - 1;
+                for (const uint8_t* at = row + first; at < to; at += 64) __builtin_prefetch(at);
+                __builtin_prefetch(to);
+            };
+            for (int32_t k = 1; k < kRowsPrefetched; ++k) prefetch(n + k);
             for (int32_t m = n; m < end; ++m) {
                 if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
                 uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
-                if (tile->data && m + 1 < end && sourceRows[m + 1] != sourceRows[m]) {
-                    // The next row's pixels on their way while this one moves.
-                    const uint8_t* next =
-                        tile->data + ptrdiff_t(sourceRows[m + 1] - tile->rect.bottom) * tile->rowBytes;
-                    for (size_t at = first; at <= last; at += 64) __builtin_prefetch(next + at);
-                }
+                prefetch(m + kRowsPrefetched);
                 if (tile->data)
                     Gather(pixelBytes, dst,
                            tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
-                           columns + a, b - a, tile->rect.left, tile->rect.right);
+                           offsets, b - a, wide);
                 else
                     Repeat(dst, solid, pixelBytes, b - a);
                 // The rows that take the same source row are copied at once,

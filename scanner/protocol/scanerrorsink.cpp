@@ -1,6 +1,6 @@
 #include "scanner/protocol/scanerrorsink.h"
 #include "platform/afx/afxwin.h"
-#include "scanner/resource.h"
+#include "scanner/protocol/scanres.h"
 #include "shared/base/loadstr.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #pragma once
 #include "platform/afx/afxwin.h"
 #include "platform/twain/twain.h"
-#include "scanner/doublearray.h"
+#include "scanner/protocol/doublearray.h"
 
 class CProtocolErrorObject;
 class CScanImageSink;

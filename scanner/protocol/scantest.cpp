@@ -1,15 +1,14 @@
 #include "scanner/protocol/scantest.h"
-#include "scanner/resource.h"
+#include "scanner/protocol/scanres.h"
 #include "scanner/protocol/scanprotocol.h"
-#include "scanner/scansetting.h"
 #include "scanner/protocol/twaintest.h"
 #include "shared/base/loadstr.h"
 #include <memory>
 #include <new>
 #include <string>
 
-int CScanTest::Start(CScanProtocol* protocol, CScanSetting* setting) {
-    m_settingName = setting ? setting->GetSectionName() : CString();
+int CScanTest::Start(CScanProtocol* protocol, ScanSettingValues* setting) {
+    m_settingName = setting ? setting->Name : CString();
     return Run(protocol, setting);
 }
 
@@ -45,7 +44,7 @@ namespace {
 bool Reported(float value) { return value > 0; }
 }  // namespace
 
-int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
+int CTWAINTest::Run(CScanProtocol* protocol, ScanSettingValues* setting) {
     TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
     if (!setting || !identity) return 0;
     // The questions, the failure boxes and the wait for the test scan
@@ -65,8 +64,10 @@ int CTWAINTest::Run(CScanProtocol* protocol, CScanSetting* setting) {
     int result = 0;
     if (protocol->OpenSource()) {
         m_scanner->GetProfiler();
-        if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler())
+        if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) {
             profiler->SetSettingScanType(setting->ScannerType);
+            profiler->SetProgressSink(m_progress);
+        }
         result = m_scanner->RunProfile();
         protocol->CloseSource();
     }
@@ -109,7 +110,7 @@ void CTWAINTest::Abandon() {
     m_scanner->CloseSourceAndManager();
 }
 
-void CTWAINTest::FillFromProfile(CScanSetting& setting) {
+void CTWAINTest::FillFromProfile(ScanSettingValues& setting) {
     CTWAINConfigApp& scanner = *m_scanner;
     setting.EntryValid = 1;
     float x = 0, y = 0;
@@ -121,7 +122,7 @@ void CTWAINTest::FillFromProfile(CScanSetting& setting) {
     }
     setting.ADFState = 0;
     setting.CoverColor = scanner.GetCoverColor();
-    setting.SetDirty();
+    setting.Dirty = 1;
 
     struct Bed {
         bool present;
@@ -134,18 +135,15 @@ void CTWAINTest::FillFromProfile(CScanSetting& setting) {
         scanner.SelectFeeder(bed.feeder);
         float w = 0, h = 0;
         scanner.GetBedSize(w, h);
-        CString name;
-        name.Format("%s (%s)", setting.DriverName.GetString(), LoadStr(bed.suffix));
-        CScanSetting* made = new (std::nothrow) CScanSetting(setting.GetFilePath(), name);
-        if (!made) continue;
-        made->CopyFrom(setting);
-        made->UIState = 0;
-        made->ADFState = bed.feeder ? 1 : 0;
+        ScanSettingValues made = setting;
+        made.Name.Format("%s (%s)", setting.DriverName.GetString(), LoadStr(bed.suffix));
+        made.UIState = 0;
+        made.ADFState = bed.feeder ? 1 : 0;
         if (Reported(w) && Reported(h)) {
-            made->BedWidth = w;
-            made->BedHeight = h;
+            made.BedWidth = w;
+            made.BedHeight = h;
         }
-        made->SetDirty();
-        m_createdSettings.Add(made);
+        made.Dirty = 1;
+        m_createdSettings.push_back(made);
     }
 }

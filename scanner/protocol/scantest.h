@@ -3,9 +3,11 @@
 // and one for its document feeder when it has them.
 #pragma once
 #include "platform/afx/afxwin.h"
+#include "scanner/protocol/scansettingvalues.h"
+#include <vector>
 
+class CScanProgressSink;
 class CScanProtocol;
-class CScanSetting;
 class CTWAINConfigApp;
 
 class CScanTest {
@@ -17,10 +19,12 @@ public:
 
     virtual int IsProfiled(CScanProtocol* protocol) = 0;
     // Nonzero when the profile ran; the setting is filled in place.
-    virtual int Run(CScanProtocol* protocol, CScanSetting* setting) = 0;
+    virtual int Run(CScanProtocol* protocol, ScanSettingValues* setting) = 0;
 
     // Remembers the setting's name, then runs the test.
-    int Start(CScanProtocol* protocol, CScanSetting* setting);
+    int Start(CScanProtocol* protocol, ScanSettingValues* setting);
+    // Where the run shows its progress (not owned); none: no status window.
+    void SetProgressSink(CScanProgressSink* sink) { m_progress = sink; }
     // Asks a run under way (one of its messages led here) to end at its next
     // step as a cancel: nothing written, the setting left as it was.
     virtual void Stop() {}
@@ -30,13 +34,13 @@ public:
     virtual void Abandon() { Stop(); }
 
     const CString& GetSettingName() const { return m_settingName; }
-    // Settings made by a run (CScanSetting*); whoever ran the test takes them
-    // over, the test never deletes them.
-    const CPtrArray& GetCreatedSettings() const { return m_createdSettings; }
+    // Settings made by a run, for whoever ran the test to take over.
+    const std::vector<ScanSettingValues>& GetCreatedSettings() const { return m_createdSettings; }
 
 protected:
     CString m_settingName;
-    CPtrArray m_createdSettings;
+    std::vector<ScanSettingValues> m_createdSettings;
+    CScanProgressSink* m_progress = nullptr;
 };
 
 class CTWAINTest : public CScanTest {
@@ -45,20 +49,20 @@ public:
     // Whether the profile of the protocol's current source is loaded or can
     // be read from the profile file.
     int IsProfiled(CScanProtocol* protocol) override;
-    int Run(CScanProtocol* protocol, CScanSetting* setting) override;
+    int Run(CScanProtocol* protocol, ScanSettingValues* setting) override;
     void Stop() override;
     void Abandon() override;
 
 private:
     // Fills the tested setting and makes the flatbed and feeder settings.
-    void FillFromProfile(CScanSetting& setting);
+    void FillFromProfile(ScanSettingValues& setting);
     CTWAINConfigApp* m_scanner = nullptr;
 };
 
 class CISISTest : public CScanTest {
 public:
     int IsProfiled(CScanProtocol*) override { return 0; }
-    int Run(CScanProtocol*, CScanSetting*) override { return 0; }
+    int Run(CScanProtocol*, ScanSettingValues*) override { return 0; }
 };
 
 // 1 TWAIN, 2 ISIS; null for any other kind or when memory cannot be had.

@@ -1,7 +1,7 @@
 #include "scanner/protocol/twaintest.h"
-#include "scanner/resource.h"
+#include "scanner/protocol/scanres.h"
 #include "scanner/protocol/twainloop.h"
-#include "scanner/statusdlg.h"
+#include "scanner/protocol/scanprogress.h"
 #include "shared/base/loadstr.h"
 #include <new>
 #include <string>
@@ -35,12 +35,12 @@ int CTWAINImage::CanAcceptImage() {
     return take;
 }
 
-int CTWAINImage::IsCancelled() { return m_status ? m_status->IsCancelled() : 0; }
+int CTWAINImage::IsCancelled() { return m_progress ? m_progress->IsCancelled() : 0; }
 
 void CTWAINImage::Reset(CTwDataSource* source) {
     m_failed = 0;
     m_firstImage = 1;
-    m_status = nullptr;
+    m_progress = nullptr;
     if (source) {
         SetDataSource(source);
         // A cancel of an earlier test would hide this one's failure.
@@ -50,7 +50,7 @@ void CTWAINImage::Reset(CTwDataSource* source) {
 
 void CTWAINImage::Detach() {
     if (!m_ownsSource) m_source = nullptr;
-    m_status = nullptr;
+    m_progress = nullptr;
 }
 
 // ---- CTWAINConfigApp -------------------------------------------------------------
@@ -138,24 +138,34 @@ bool CTWAINConfigProfiler::OnPixelTypeTestFailure(TW_UINT16 msg) {
 }
 
 int CTWAINConfigProfiler::IsCancelled() {
+    // Every answer takes what waits first: the status dialog's Cancel and a
+    // close request of the main window, which stops the run.
+    const int cancelled = m_showing ? m_progress->PollCancelled() : 0;
+    TakeCloseRequests();
     if (m_declined || m_stopped || m_scanCancelled) return 1;
-    return m_status ? m_status->IsCancelled() : 0;
+    return cancelled || (m_showing && m_progress->IsCancelled());
+}
+
+void CTWAINConfigProfiler::TakeCloseRequests() {
+    HWND main = MainWindow();
+    if (!main) return;
+    // The close box's WM_CLOSE and the commands (Cancel among them; the main
+    // window refuses those that change settings while a test runs).
+    MSG msg;
+    while (!m_stopped && (PeekMessageA(&msg, main, WM_CLOSE, WM_CLOSE, PM_REMOVE) ||
+                          PeekMessageA(&msg, main, WM_COMMAND, WM_COMMAND, PM_REMOVE)))
+        DispatchMessageA(&msg);
 }
 
 void CTWAINConfigProfiler::Stop() {
     m_stopped = 1;
-    // The transfer under way asks the status dialog.
-    if (m_status && m_status->m_hWnd) m_status->Cancel();
+    // The transfer under way asks the status window.
+    if (m_showing) m_progress->Cancel();
 }
 
 void CTWAINConfigProfiler::BeginProgress() {
     EndProgress();
-    CStatusDialog* dialog = new (std::nothrow) CStatusDialog(AfxGetMainWnd());
-    if (dialog && !dialog->Create()) {
-        delete dialog;
-        dialog = nullptr;
-    }
-    m_status = dialog;
+    m_showing = m_progress && m_progress->Begin();
 }
 
 UINT TestStepTextId(int step) {
@@ -182,19 +192,18 @@ UINT TestStepTextId(int step) {
 }
 
 void CTWAINConfigProfiler::SetProgress(int percent, int step) {
-    if (!m_status) return;
+    if (!m_showing) return;
     UINT id = TestStepTextId(step);
     const std::string stepText = id ? LoadStr(id) : "";
-    m_status->SetStatusText(FormatResource<IDS_TEST_STEP>(stepText.c_str()).c_str());
-    m_status->SetPercent(percent);
+    m_progress->SetStatusText(FormatResource<IDS_TEST_STEP>(stepText.c_str()).c_str());
+    m_progress->SetPercent(percent);
 }
 
 void CTWAINConfigProfiler::EndProgress() {
-    if (!m_status) return;
-    TheTestImage().SetStatusDialog(nullptr);
-    if (m_status->m_hWnd) m_status->DestroyWindow();
-    delete m_status;
-    m_status = nullptr;
+    if (!m_showing) return;
+    TheTestImage().SetProgressSink(nullptr);
+    m_progress->End();
+    m_showing = false;
 }
 
 int CTWAINConfigProfiler::AskAfterCrash() {
@@ -214,12 +223,14 @@ void CTWAINConfigProfiler::AskStart() {
 int CTWAINConfigProfiler::RunScanTest() {
     CTWAINConfigApp& scanner = *m_scanner;
     int result = 0;
+    // A close taken since the last step enables nothing.
+    if (IsCancelled()) return 0;
     // The bed, frame, resolution and pixel type of the test scan.
     if (scanner.PrepareTestScan() && scanner.EnableSource(false)) {
         if (scanner.AreIndicatorsOff()) {
             BeginProgress();
             SetProgress(0, 8);
-            TheTestImage().SetStatusDialog(m_status);
+            if (m_showing) TheTestImage().SetProgressSink(m_progress);
         }
         SourceLoopEnd end = RunSourceLoop(
             scanner, [&] { return scanner.IsTransferFinished() != 0; }, [&] { return IsCancelled() != 0; });
@@ -232,7 +243,7 @@ int CTWAINConfigProfiler::RunScanTest() {
             TheTestImage().IsSourceCancelled() || IsCancelled())
             m_scanCancelled = 1;
     }
-    TheTestImage().SetStatusDialog(nullptr);
+    TheTestImage().SetProgressSink(nullptr);
     EndProgress();
     return result;
 }

@@ -6,7 +6,7 @@
 #include "scanner/twain/twacquire.h"
 #include "scanner/twain/twscanner.h"
 
-class CStatusDialog;
+class CScanProgressSink;
 class CTWAINConfigProfiler;
 
 class CTWAINImage : public CSimpleImageAcquire {
@@ -20,17 +20,18 @@ public:
     int IsCancelled() override;
 
     // Ready for a transfer from the source: flags cleared (the source's
-    // cancel among them), no status dialog.
+    // cancel among them), no status window.
     void Reset(CTwDataSource* source);
     // Lets go of the source when its scanner object ends.
     void Detach();
-    void SetStatusDialog(CStatusDialog* dialog) { m_status = dialog; }
+    // The status window whose Cancel the transfer reads (not owned).
+    void SetProgressSink(CScanProgressSink* sink) { m_progress = sink; }
     int HasFailed() const { return m_failed; }
 
 private:
     int m_failed = 0;
     int m_firstImage = 0;
-    CStatusDialog* m_status = nullptr;  // not owned
+    CScanProgressSink* m_progress = nullptr;
 };
 
 // The one test image of the program.
@@ -83,7 +84,8 @@ public:
     void AskStart() override;
 
     void SetSettingScanType(int type) { m_settingScanType = type; }
-    CStatusDialog* GetStatusDialog() const { return m_status; }
+    // Where the run shows its progress (not owned); none: no status window.
+    void SetProgressSink(CScanProgressSink* sink) { m_progress = sink; }
     // Stops the run as the status dialog's Cancel does (a close request of
     // the program while the test runs): the run ends at its next step and
     // writes nothing; a question not yet asked is not asked.
@@ -92,9 +94,15 @@ public:
 private:
     // The failure box of a test: what failed, then the test.
     bool ShowFailure(TW_UINT16 msg, UINT testText);
+    // A close request of the program's that waits for the main window is
+    // handled at once (it stops the run), not once the test scan's wait
+    // dispatches it with the source enabled.
+    void TakeCloseRequests();
 
     int m_settingScanType = 0;
-    CStatusDialog* m_status = nullptr;
+    CScanProgressSink* m_progress = nullptr;
+    // The sink shows a status window of this run's.
+    bool m_showing = false;
     CTWAINConfigApp* m_scanner;  // not owned
     int m_declined = 0;
     int m_stopped = 0;

@@ -36,7 +36,7 @@ public:
     FakeTest() { ++g_fakes.testsCreated; }
     ~FakeTest() override { ++g_fakes.testsDeleted; }
     int IsProfiled(CScanProtocol*) override { return 0; }
-    int Run(CScanProtocol* protocol, CScanSetting* setting) override {
+    int Run(CScanProtocol* protocol, ScanSettingValues* setting) override {
         ++g_fakes.runs;
         g_fakes.sourceAtRun = protocol->GetCurrentSourceName().str();
         if (g_fakes.onRun) g_fakes.onRun(*setting, m_createdSettings);
@@ -62,7 +62,11 @@ HWND FindUnsavedDialog() {
 
 FakeScanners& Fakes() { return g_fakes; }
 
-CScanSetting* NewSetting(const char* name) { return new CScanSetting(ConfigFilePath("sorvane.cfg"), name); }
+ScanSettingValues NewSetting(const char* name) {
+    ScanSettingValues made;
+    made.Name = name;
+    return made;
+}
 
 CScanSetting& Working(const char* name) {
     CScanSetting* s = theApp.GetWorkingSetting(name);

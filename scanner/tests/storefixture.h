@@ -28,14 +28,14 @@ struct FakeScanners {
     // The test run: its result, and what it does to the setting and the
     // list of settings it creates.
     int testResult = 1;
-    std::function<void(CScanSetting& setting, CPtrArray& created)> onRun;
+    std::function<void(ScanSettingValues& setting, std::vector<ScanSettingValues>& created)> onRun;
     int testsCreated = 0, testsDeleted = 0, runs = 0;
     std::string sourceAtRun;  // the protocol's current source when the test ran
 };
 FakeScanners& Fakes();
 
 // A setting made as a scanner test makes one.
-CScanSetting* NewSetting(const char* name);
+ScanSettingValues NewSetting(const char* name);
 
 // The store's working setting of the name; a test that expects one and finds
 // none fails with an exception that names it.

@@ -154,6 +154,15 @@ protected:
     }
     std::string Cfg() const { return cfg.path("sorvane.cfg"); }
     std::string Profiles() const { return cfg.path("twntest.cfg"); }
+    // The program ends by itself, cleanly, with the stored profile and the
+    // settings file as they were.
+    void ExpectClosedWithFilesAsTheyWere(Program& p, const std::string& settings) {
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+    }
 
     ConfigFixture cfg;
     twtest::SourceDir sources;
@@ -684,11 +693,7 @@ TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
                 PostMessageA(p.main, c.message, c.wParam, 0);
             }
         }
-        DWORD code = 1;
-        ASSERT_TRUE(p.child.Wait(kWait, &code)) << "the program closes after the test";
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
-        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
         std::vector<std::string> log = sources.Log();
         long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
         if (c.atStartQuestion) {
@@ -700,5 +705,250 @@ TEST_F(Road, ACloseDuringATestEndsTheTestAndThenTheProgram) {
         long closeDs = Find(log, 0, {"IDENTITY CLOSEDS"});
         EXPECT_GE(closeDs, 0);
         EXPECT_GT(Find(log, closeDs, {"PARENT CLOSEDSM"}), closeDs);
+    }
+}
+
+namespace {
+
+// The status dialog of the process, and its status line as the window holds
+// it (read without a message: the program may be inside a slow triplet).
+HWND StatusDialog(const Program& p) {
+    for (HWND h : TopWindows(p.child.pid()))
+        if (GetDlgItem(h, IDC_STATUS_PERCENT)) return h;
+    return nullptr;
+}
+std::string StatusLine(HWND status) {
+    char text[512] = "";
+    GetWindowTextA(GetDlgItem(status, IDC_STATUS_TEXT), text, sizeof text);
+    return text;
+}
+// Waits until the profile shows the step of the text id; its status dialog.
+HWND WaitForStep(const Program& p, UINT step) {
+    HWND status = nullptr;
+    const std::string line = "Testing the scanner: " + Str(step);
+    WaitUntil([&] { return (status = StatusDialog(p)) != nullptr && StatusLine(status) == line; }, kWait);
+    return status;
+}
+// A scanner whose layout answers come slowly: the program is inside the
+// layout test for a while, its messages waiting.
+const char kSlowLayout[] = "Slow=IMAGE/IMAGELAYOUT/GET\r\nSlowMs=1000\r\n";
+// The road flatbed with a small bed (a quick test scan) and faults.
+std::string SmallFlat(const std::string& faults) {
+    return "[Identity]\r\nProductName=Road Flatbed\r\n[Device]\r\nFlatbed=1\r\nFeeder=0\r\n"
+           "[Flatbed]\r\nWidth=2\r\nHeight=2\r\nPixelTypes=0,1,2\r\nResolutions=enum:75,150,300,600\r\n"
+           "[Faults]\r\n" +
+           faults;
+}
+
+// Answers the questions about unsaved settings at the close with Stop.
+bool StopUnsavedQuestions(const Program& p) {
+    HWND unsaved = nullptr;
+    if (!WaitUntil(
+            [&] {
+                if (!p.child.Running()) return true;
+                for (HWND h : TopWindows(p.child.pid()))
+                    if (GetDlgItem(h, IDC_UNSAVED_NAME)) unsaved = h;
+                return unsaved != nullptr;
+            },
+            kWait))
+        return false;
+    if (unsaved) ClickButton(unsaved, IDC_UNSAVED_STOP);
+    return true;
+}
+
+}  // namespace
+
+// A command of the main window that changes, deletes, copies, renames,
+// reverts, saves or tests settings, or a selection of another setting or
+// scanner, that reaches the window while a Test runs (another program can
+// send it to the disabled window) is refused: each test fills its setting
+// and adds the flatbed's, and closing leaves "sorvane.cfg" as it was, with
+// a clean exit. Before, a Delete freed the setting under the test
+// (c0000005).
+TEST_F(Road, SettingCommandsDuringATestAreRefused) {
+    struct Command {
+        int id;
+        WORD code;
+    };
+    // Posted together during one test each (a test takes its time).
+    struct Case {
+        const char* name;
+        std::vector<Command> commands;
+    } cases[] = {
+        {"Delete, Copy, Rename, Revert",
+         {{IDC_MAIN_DELETE, BN_CLICKED},
+          {IDC_MAIN_COPY, BN_CLICKED},
+          {IDC_MAIN_RENAME, BN_CLICKED},
+          {IDC_MAIN_REVERT, BN_CLICKED}}},
+        {"Save, Save all, Save all and close, Test",
+         {{IDC_MAIN_SAVE, BN_CLICKED},
+          {IDC_MAIN_SAVE_ALL, BN_CLICKED},
+          {IDC_MAIN_SAVE_ALL_CLOSE, BN_CLICKED},
+          {IDC_MAIN_TEST, BN_CLICKED}}},
+        {"another setting, rename in place, another scanner",
+         {{IDC_MAIN_SETTINGS, LBN_SELCHANGE},
+          {IDC_MAIN_SETTINGS, LBN_KILLFOCUS},
+          {IDC_MAIN_SCANNER, CBN_SELCHANGE}}},
+    };
+    ASSERT_TRUE(sources.Add("flat", SmallFlat(kSlowLayout)));
+    ASSERT_TRUE(sources.Add("other", "[Identity]\r\nProductName=Road Other\r\n"));
+    ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+    ASSERT_TRUE(
+        WriteTextFile(Cfg(), std::string(kSavedSetting) +
+                                 "[Home]\r\nCoverColor=1\r\nADFState=0\r\nUIState=0\r\n"
+                                 "BedHeight=11.000000\r\nBedWidth=8.500000\r\nOpticalRes=300.000000\r\n"
+                                 "Protocol=1\r\nScannerType=0\r\nDriverName=Road Flatbed\r\n"
+                                 "EntryValid=1\r\nBaseSetting=0\r\n"
+                                 "CurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1\r\n"));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    ASSERT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", "Home"));
+    const std::string settings = ReadTextFile(Cfg());
+    const std::string flatbed = "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
+    std::vector<std::string> expected = {"Office", "Home"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickButton(p.main, IDC_MAIN_TEST);
+        ASSERT_TRUE(WaitForStep(p, IDS_TEST_LAYOUT));
+        for (const Command& command : c.commands) {
+            HWND control = GetDlgItem(p.main, command.id);
+            // A selection made in the list first, as a user's click would.
+            if (command.id == IDC_MAIN_SETTINGS && command.code == LBN_SELCHANGE)
+                SendWithTimeout(control, LB_SETCURSEL, 1, 0);
+            if (command.id == IDC_MAIN_SCANNER) SendWithTimeout(control, CB_SETCURSEL, 1, 0);
+            PostMessageA(p.main, WM_COMMAND, MAKEWPARAM(command.id, command.code), (LPARAM)control);
+        }
+        // The test goes on to its end: the setting filled, the flatbed's added.
+        expected.push_back(expected.size() == 2 ? flatbed
+                                                : flatbed + " (" + std::to_string(expected.size() - 1) + ")");
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                return IsWindowEnabled(p.main) && !StatusDialog(p) &&
+                       ListEntries(p.main, IDC_MAIN_SETTINGS).size() == expected.size();
+            },
+            kWait));
+        ASSERT_TRUE(Settle(p.main));
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS), expected);
+        EXPECT_EQ(SendMessageA(GetDlgItem(p.main, IDC_MAIN_SETTINGS), LB_GETCURSEL, 0, 0), 0)
+            << "the tested setting stays selected";
+        EXPECT_EQ(WindowText(GetDlgItem(p.main, IDC_MAIN_SCANNER)), "Road Flatbed");
+        EXPECT_EQ(p.Texts().size(), expected.size() - 2)
+            << "only the start questions, no dialog of the command";
+        EXPECT_EQ(ReadTextFile(Cfg()), settings) << "nothing saved or deleted meanwhile";
+    }
+    PostMessageA(p.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(StopUnsavedQuestions(p));
+    DWORD code = 1;
+    ASSERT_TRUE(p.child.Wait(kWait, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadTextFile(Cfg()), settings);
+}
+
+// The status dialog's Cancel pressed during the last profile test (the
+// layout test; on a feeder scanner the feeder's reset follows it) and after
+// the test scan's last strip, while the dialog still shows: the Test ends
+// as a cancel, "twntest.cfg" keeps every byte, no setting is added and no
+// warning follows.
+TEST_F(Road, ACancelAtTheEndOfTheProfileOrTheScanIsACancel) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        const char* scanner;
+        bool inScan;
+    } cases[] = {
+        {"layout test", SmallFlat(kSlowLayout), "Road Flatbed", false},
+        {"layout test of a feeder scanner", std::string(kDuplex) + "[Faults]\r\n" + kSlowLayout,
+         "Road Duplex", false},
+        {"after the last strip", SmallFlat("Slow=CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=2000\r\n"),
+         "Road Flatbed", true},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(added ? sources.Configure("scanner", c.ini) : sources.Add("scanner", c.ini));
+        added = true;
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), ""));
+        sources.ClearLog();
+        Program p(cfg);
+        ASSERT_TRUE(p.ok);
+        Choose(p.main, IDC_MAIN_SCANNER, c.scanner);
+        const std::vector<std::string> before = ListEntries(p.main, IDC_MAIN_SETTINGS);
+        ClickButton(p.main, IDC_MAIN_TEST);
+        HWND status = nullptr;
+        if (c.inScan) {
+            ASSERT_TRUE(WaitUntil(
+                [&] {
+                    status = StatusDialog(p);
+                    return status && Find(sources.Log(), 0, {"IMAGEMEMXFER GET", "XFERDONE"}) >= 0;
+                },
+                kWait));
+        } else {
+            status = WaitForStep(p, IDS_TEST_LAYOUT);
+        }
+        ASSERT_TRUE(status);
+        ClickButton(status, IDCANCEL);
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !StatusDialog(p); }, kWait));
+        ASSERT_TRUE(Settle(p.main));
+        EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "the stored profile, byte for byte";
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS), before) << "no setting added";
+        EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START))) << "no warning";
+        EXPECT_EQ(Find(sources.Log(), 0, {"USERINTERFACE ENABLEDS"}) >= 0, c.inScan) << "no test scan";
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_SAVE_ALL))) << "nothing unsaved";
+        ClickButton(p.main, IDCANCEL);
+        ASSERT_TRUE(p.child.Wait(kWait));
+    }
+}
+
+// A close taken during the profile stops the test at its next step: a
+// WM_CLOSE or Cancel posted while the program is inside a slow test enables
+// no source; after a forced end of the session during the resolution test
+// (its failure shown), with the process left running, no triplet follows
+// the manager's close. The program then closes with the files as they were.
+TEST_F(Road, ACloseDuringTheProfileStopsItAtItsNextStep) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool failureShown;
+    } cases[] = {
+        {"WM_CLOSE in the layout test", WM_CLOSE, 0, false},
+        {"Cancel in the layout test", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), false},
+        {"forced end of the session in the resolution test", WM_ENDSESSION, TRUE, true},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini =
+            SmallFlat(c.failureShown ? "Fail=CONTROL/CAPABILITY/GET/ICAP_XRESOLUTION\r\n" : kSlowLayout);
+        ASSERT_TRUE(added ? sources.Configure("flat", ini) : sources.Add("flat", ini));
+        added = true;
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
+        Program p(cfg, 0);
+        ASSERT_TRUE(p.ok);
+        const std::string settings = ReadTextFile(Cfg());
+        sources.ClearLog();
+        ClickButton(p.main, IDC_MAIN_TEST);
+        HWND start = WaitForBox(p, Str(IDS_TEST_START));
+        ASSERT_TRUE(start);
+        PostMessageA(GetDlgItem(start, IDYES), BM_CLICK, 0, 0);
+        if (c.failureShown) {
+            HWND box =
+                WaitForBox(p, Str(IDS_TEST_GET_FAILED) + " during the " + Str(IDS_TEST_RESOLUTION) + ".");
+            ASSERT_TRUE(box);
+            SendWithTimeout(p.main, c.message, c.wParam, 0);
+            PostMessageA(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+        } else {
+            ASSERT_TRUE(WaitForStep(p, IDS_TEST_LAYOUT));
+            PostMessageA(p.main, c.message, c.wParam, 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
+        std::vector<std::string> log = sources.Log();
+        EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
+        long closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
+        ASSERT_GE(closeDsm, 0);
+        EXPECT_THAT(std::vector<std::string>(log.begin() + closeDsm + 1, log.end()), IsEmpty())
+            << "nothing after the manager's close";
     }
 }

@@ -617,19 +617,19 @@ TEST_F(SettingsStore, ASuccessfulTestAddsItsSettingsUniqueAndUnsaved) {
     ASSERT_TRUE(SelectScanner("Alpha"));
     const std::string def = DefaultName("Alpha");
     ASSERT_TRUE(SelectSettingByName(def.c_str()));
-    Fakes().onRun = [](CScanSetting& tested, CPtrArray& created) {
+    Fakes().onRun = [](ScanSettingValues& tested, std::vector<ScanSettingValues>& created) {
         tested.EntryValid = 1;
         tested.OpticalRes = 1200;
-        tested.SetDirty();
-        CScanSetting* flatbed = NewSetting("Alpha (Flatbed)");
-        flatbed->CopyFrom(tested);
-        flatbed->BedWidth = 8.5;
-        created.Add(flatbed);
-        CScanSetting* feeder = NewSetting("Alpha [Feeder]");
-        feeder->CopyFrom(tested);
-        feeder->ADFState = 1;
-        created.Add(feeder);
-        created.Add(NewSetting("\r\n"));  // no name once cleaned: no section of its own, so none
+        tested.Dirty = 1;
+        ScanSettingValues flatbed = tested;
+        flatbed.Name = "Alpha (Flatbed)";
+        flatbed.BedWidth = 8.5;
+        created.push_back(flatbed);
+        ScanSettingValues feeder = tested;
+        feeder.Name = "Alpha [Feeder]";
+        feeder.ADFState = 1;
+        created.push_back(feeder);
+        created.push_back(NewSetting("\r\n"));  // no name once cleaned: no section of its own, so none
     };
     const std::string before = ReadTextFile(File());
     EXPECT_TRUE(TestCurrentSetting());
@@ -658,7 +658,9 @@ TEST_F(SettingsStore, AFailedTestAddsNothingAndNoProtocolTestsNothing) {
     Start();
     ASSERT_TRUE(SelectScanner("Alpha"));
     Fakes().testResult = 0;
-    Fakes().onRun = [](CScanSetting& tested, CPtrArray& created) { created.Add(NewSetting("Leftover")); };
+    Fakes().onRun = [](ScanSettingValues&, std::vector<ScanSettingValues>& created) {
+        created.push_back(NewSetting("Leftover"));
+    };
     EXPECT_FALSE(TestCurrentSetting());
     EXPECT_EQ(Fakes().runs, 1);
     EXPECT_EQ(AllNames(), std::vector<std::string>{DefaultName("Alpha")});

@@ -236,15 +236,25 @@ int CTwProfiler::ReadScanTypeOnly() {
     return HasKey(TwProfileSectionName(m_identity), kScanTypeOnly) ? 1 : 0;
 }
 
+bool CTwProfiler::SourceOpen() const { return m_source && CTwDsm::GetState() >= 4; }
+
+bool CTwProfiler::GoOnAfter(bool answer) { return answer && !IsCancelled() && SourceOpen(); }
+
+// A run that goes on after its source was closed under it (the program's
+// end) sends nothing more.
 int CTwProfiler::SetFeeder(bool on) {
+    if (!SourceOpen()) return 0;
     int ok = m_source->SetOneValue(CAP_FEEDERENABLED, TWTY_BOOL, on ? 1 : 0);
     m_feederSelected = on ? 1 : 0;
     return ok;
 }
 
-int CTwProfiler::ReadFeeder(long* value) { return m_source->GetCurrentLong(CAP_FEEDERENABLED, value); }
+int CTwProfiler::ReadFeeder(long* value) {
+    return SourceOpen() && m_source->GetCurrentLong(CAP_FEEDERENABLED, value);
+}
 
 int CTwProfiler::SetPixelType(long type) {
+    if (!SourceOpen()) return 0;
     return m_source->SetOneValue(ICAP_PIXELTYPE, TWTY_UINT16, (TW_UINT16)type);
 }
 
@@ -422,14 +432,14 @@ int CTwProfiler::TestPixelTypes() {
     for (TW_UINT16 msg : msgs) {
         CTwCapability answer;
         if (!m_source->GetCapability(answer, ICAP_PIXELTYPE, msg)) {
-            if (!OnPixelTypeTestFailure(msg)) return 0;
+            if (!GoOnAfter(OnPixelTypeTestFailure(msg))) return 0;
             continue;
         }
         if (msg == MSG_GET) flatbed.Crack(answer.Container());
         if (msg == MSG_GETCURRENT && !AnswerIsOneValue(answer)) {
             CContainerLong current(MSG_GETCURRENT);
             if (!current.Crack(answer.Container()) || !SetPixelType(current.Value()))
-                if (!OnPixelTypeTestFailure(MSG_SET)) return 0;
+                if (!GoOnAfter(OnPixelTypeTestFailure(MSG_SET))) return 0;
         }
     }
     m_pixelTypesDiffer = 0;
@@ -438,7 +448,7 @@ int CTwProfiler::TestPixelTypes() {
         CTwCapability answer;
         CContainerLongArray feeder;
         if (!m_source->GetCapability(answer, ICAP_PIXELTYPE, MSG_GET)) {
-            if (!OnPixelTypeTestFailure(MSG_GET)) return 0;
+            if (!GoOnAfter(OnPixelTypeTestFailure(MSG_GET))) return 0;
         } else {
             feeder.Crack(answer.Container());
             bool differ = feeder.GetSize() != flatbed.GetSize();
@@ -487,7 +497,7 @@ int CTwProfiler::TestResolutions() {
     for (TW_UINT16 msg : msgs) {
         CTwCapability answer;
         if (!m_source->GetCapability(answer, ICAP_XRESOLUTION, msg)) {
-            if (!OnResolutionTestFailure(msg)) return 0;
+            if (!GoOnAfter(OnResolutionTestFailure(msg))) return 0;
             continue;
         }
         if (msg == MSG_GET) reference.Crack(answer.Container());
@@ -497,11 +507,11 @@ int CTwProfiler::TestResolutions() {
         }
     }
     if (!m_source->SetOneValue(ICAP_XRESOLUTION, TWTY_FIX32, CTwFix32(current).Raw()) &&
-        !OnResolutionTestFailure(MSG_SET))
+        !GoOnAfter(OnResolutionTestFailure(MSG_SET)))
         return 0;
     m_resolutionsDiffer = 0;
     if (reference.GetSize() == 0) {
-        if (!OnResolutionTestFailure(MSG_GET)) return 0;
+        if (!GoOnAfter(OnResolutionTestFailure(MSG_GET))) return 0;
         return 1;
     }
     m_smallestRes = MinNonZeroValueOf(reference);
@@ -539,15 +549,15 @@ int CTwProfiler::TestLayout() {
     auto bed = [&](bool feeder, float& width, float& height) {
         SetFeeder(feeder);
         TW_IMAGELAYOUT layout = {};
-        if (!m_source->GetImageLayout(&layout)) return OnLayoutTestFailure(MSG_GET);
+        if (!m_source->GetImageLayout(&layout)) return GoOnAfter(OnLayoutTestFailure(MSG_GET));
         layout.Frame.Left = TwToFix32(0);
         layout.Frame.Top = TwToFix32(0);
         layout.Frame.Right = TwToFix32(width);
         layout.Frame.Bottom = TwToFix32(height);
         m_source->SetImageLayout(&layout);
-        if (!m_source->GetImageLayout(&layout)) return OnLayoutTestFailure(MSG_GET);
+        if (!m_source->GetImageLayout(&layout)) return GoOnAfter(OnLayoutTestFailure(MSG_GET));
         double left = TwFromFix32(layout.Frame.Left), top = TwFromFix32(layout.Frame.Top);
-        if (left != 0 || top != 0) return OnLayoutTestFailure(MSG_GET);
+        if (left != 0 || top != 0) return GoOnAfter(OnLayoutTestFailure(MSG_GET));
         width = (float)(TwFromFix32(layout.Frame.Right) - left);
         height = (float)(TwFromFix32(layout.Frame.Bottom) - top);
         m_source->SetImageLayout(&layout);

@@ -128,6 +128,11 @@ private:
     // putting it back byte for byte: a cancel writes nothing.
     void KeepFileAsFound();
     void PutFileBack();
+    // Whether the source is still open (a run whose source was closed under
+    // it sends nothing more), and whether to go on after a failure's answer:
+    // not once the run is cancelled or its source is gone.
+    bool SourceOpen() const;
+    bool GoOnAfter(bool answer);
     int SetFeeder(bool on);
     int ReadFeeder(long* value);
     int SetPixelType(long type);

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/sprof/core/iccgrid.h"
+#include "platform/sprof/core/iccrows.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/core/matrix3.h"
 
@@ -316,6 +317,9 @@ public:
         }
     }
 
+    // The grid of a sampled input (null for other paths).
+    const Grid8* grid() const { return sampled_ ? &Sampled() : nullptr; }
+
 private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
@@ -407,39 +411,65 @@ private:
     Quantiser q_[3];
 };
 
-std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
-    if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kShaper;
-    e->curves = {p.trc(0), p.trc(1), p.trc(2)};
-    std::copy(p.colorants(), p.colorants() + 9, e->colorants);
-    return e;
+namespace {
+
+// A sampled path gives the stages' results within one 8-bit level: where
+// its grid misses the link's own stages by more than the rounding of its
+// nodes in the middle of a cell, the whole path is measured against the
+// whole chain there.
+bool FollowsStages(const DirectPath& path, const Transform& link, const Transform& t) {
+    // Two 16-bit steps: the nodes' rounding and the interpolation's; the
+    // faces of the cube too, where curves and matrices leave 0..1.
+    const GridCheck check = {2.0, true, true};
+    PixelBuffer a, b;
+    uint8_t samples[4], got[3];
+    a.sampleType = b.sampleType = kSample8;
+    a.width = b.width = a.rows = b.rows = 1;
+    a.channels = a.pixelStride = a.rowStride = 4;
+    b.channels = b.pixelStride = b.rowStride = 3;
+    for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
+    for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
+    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at) {
+        double x[4], y[kMaxStageChannels];
+        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
+        // What the grid cannot hold (beyond 0..1: L* above 100 of a legacy
+        // table) it misses around that colour too, wherever the chain
+        // shows it: no road.
+        link.EvalUnclamped(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (!(y[c] * 65535.0 >= -check.tolerance && y[c] * 65535.0 <= 65535.0 + check.tolerance))
+                return false;
+        std::copy(at, at + 4, samples);
+        path.Run(a, b);
+        t.Eval(x, y);
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - got[c]) > 1) return false;
+        return true;
+    });
 }
 
-std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
-    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
-    stages->AppendAll(link);
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = DirectEnd::kSampled;
-    e->stages = std::move(stages);
-    return e;
-}
+class DirectRoad : public Road {
+public:
+    explicit DirectRoad(std::shared_ptr<const DirectPath> path) : path_(std::move(path)) {}
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        path_->Run(in, out);
+        return true;
+    }
 
-std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space) {
-    if (!IsPcs(space)) return nullptr;
-    auto e = std::make_shared<DirectEnd>();
-    e->kind = space == kSpaceLab ? DirectEnd::kLab : DirectEnd::kXyz;
-    return e;
-}
+private:
+    std::shared_ptr<const DirectPath> path_;
+};
 
-std::shared_ptr<const DirectPath> MakeDirectPath(const DirectEnd& head, const DirectEnd& tail) {
-    return DirectPath::Make(head, tail);
-}
+}  // namespace
 
-bool EvaluateDirect(const DirectPath& path, const PixelBuffer& in, const PixelBuffer& out) {
-    if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
-    path.Run(in, out);
-    return true;
+std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
+    const auto head = t.directHead(), tail = t.directTail();
+    if (!head || !tail) return nullptr;
+    auto path = DirectPath::Make(*head, *tail);
+    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, *head->stages, t)))
+        return nullptr;
+    return std::make_shared<DirectRoad>(std::move(path));
 }
 
 }  // namespace sprof

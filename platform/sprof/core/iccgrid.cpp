@@ -1,9 +1,9 @@
 #include "platform/sprof/core/iccgrid.h"
 
-#include "platform/sprof/core/iccxform.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/sprof/core/iccrows.h"
 
 namespace sprof {
 
@@ -17,8 +17,6 @@ struct Order {
     uint8_t largest, smallest;
 };
 constexpr Order kOrder[8] = {{0, 2}, {1, 2}, {0, 1}, {0, 2}, {0, 2}, {1, 0}, {2, 1}, {2, 0}};
-
-inline uint8_t Narrow(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
 
 // Tetrahedral interpolation over the axes first..first+2 of the table, as
 // the general evaluation does it: weights that are differences of the
@@ -43,24 +41,12 @@ inline void Pixel(const Grid8& g, uint8_t a, uint8_t b, uint8_t c, uint8_t* out)
     const uint8_t in[3] = {a, b, c};
     uint32_t v[N];
     Tetra<N>(g, g.values.data() + g.offset[0][a] + g.offset[1][b] + g.offset[2][c], in, 0, v);
-    for (int k = 0; k < N; ++k) out[k] = Narrow(v[k]);
+    for (int k = 0; k < N; ++k) out[k] = To8(v[k]);
 }
 
 template <int N>
 void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
-    for (uint32_t y = 0; y < in.rows; ++y) {
-        const uint8_t* s[3];
-        uint8_t* d[N];
-        for (int c = 0; c < 3; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
-        for (int c = 0; c < N; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
-        const intptr_t si = in.pixelStride, di = out.pixelStride;
-        for (uint32_t x = 0; x < in.width; ++x) {
-            const intptr_t at = static_cast<intptr_t>(x) * si, to = static_cast<intptr_t>(x) * di;
-            uint8_t result[N];
-            Pixel<N>(g, s[0][at], s[1][at], s[2][at], result);
-            for (int c = 0; c < N; ++c) d[c][to] = result[c];
-        }
-    }
+    EachPixel8<3, N>(in, out, [&g](const uint8_t* s, uint8_t* d) { Pixel<N>(g, s[0], s[1], s[2], d); });
 }
 
 // Evaluates t at every point of a lattice whose axis d takes the values
@@ -69,9 +55,9 @@ void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
 // value instead of once per point, and the rest of the stages on its
 // results, when those lie inside 0..1: there the transform's clamping of
 // its input leaves them as they are, so every point gets the same numbers
-// as through the whole transform.
+// as through the whole transform (unclamped: as its last stage leaves them).
 template <typename Sink>
-void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink) {
+void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink, bool unclamped = false) {
     const int inputs = t.inputs();
     const auto& stages = t.stages();
     std::vector<double> at[4];
@@ -104,7 +90,10 @@ void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink)
             in[d] = at[d][rest % at[d].size()];
             rest /= at[d].size();
         }
-        run->Eval(in, out);
+        if (unclamped)
+            run->EvalUnclamped(in, out);
+        else
+            run->Eval(in, out);
         if (!sink(n, out)) return;
     }
 }
@@ -174,25 +163,40 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
     for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
 }
 
+bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
+                     const std::function<bool(const uint8_t* samples)>& miss) {
+    const int inputs = g.inputs, cells = Grid8Nodes(inputs) - 1;
+    std::vector<uint8_t> middle;
+    if (check.ends) middle.push_back(0);
+    for (int c = 0; c < cells; ++c)
+        middle.push_back(static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells)));
+    if (check.ends) middle.push_back(255);
+    const size_t points = middle.size();
+    std::vector<double> axis[4];
+    for (uint8_t m : middle)
+        for (int d = 0; d < inputs; ++d) axis[d].push_back(m / 255.0);
+    const double tolerance = check.tolerance;
+    bool all = true;
+    EvalLattice(
+        t, axis,
+        [&](size_t n, const double* exact) {
+            uint8_t samples[4];
+            for (int d = inputs - 1; d >= 0; --d, n /= points) samples[d] = middle[n % points];
+            uint32_t got[3];
+            Grid8Pixel3(g, samples, got);
+            for (int k = 0; k < 3; ++k)
+                if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
+                    all = miss(samples);
+                    break;
+                }
+            return all;
+        },
+        check.unclamped);
+    return all;
+}
+
 bool GridFollows(const Transform& t, const Grid8& g) {
-    const int cells = Grid8Nodes(3) - 1;
-    std::vector<uint8_t> middle(cells);
-    std::vector<double> axis[3];
-    for (int c = 0; c < cells; ++c) {
-        middle[c] = static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells));
-        for (auto& a : axis) a.push_back(middle[c] / 255.0);
-    }
-    const double oneStep = 65535.0 / 255.0;
-    bool follows = true;
-    EvalLattice(t, axis, [&](size_t n, const double* exact) {
-        const uint8_t samples[3] = {middle[n / (cells * cells)], middle[n / cells % cells],
-                                    middle[n % cells]};
-        uint32_t got[3];
-        Grid8Pixel3(g, samples, got);
-        for (int k = 0; k < 3; ++k) follows = follows && std::fabs(got[k] - exact[k] * 65535.0) <= oneStep;
-        return follows;
-    });
-    return follows;
+    return ForEachGridMiss(t, g, {65535.0 / 255.0, false, false}, [](const uint8_t*) { return false; });
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
@@ -207,6 +211,93 @@ bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out
         default:
             return false;
     }
+}
+
+namespace {
+
+// 8-bit input through the sampled table, one pixel: 16-bit results.
+struct GridPixel {
+    const Grid8& g;
+    void operator()(const uint8_t* in, uint32_t* out) const {
+        const int n = g.outputs;
+        const uint16_t* v = g.values.data();
+        if (g.inputs == 1) {
+            // A node per byte: the table holds every answer.
+            const uint16_t* e = v + g.offset[0][in[0]] + (g.frac[0][in[0]] ? g.step[0] : 0);
+            for (int k = 0; k < n; ++k) out[k] = e[k];
+            return;
+        }
+        if (g.inputs == 3) {
+            Tetra(v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]], in, 0, out);
+            return;
+        }
+        // Four inputs: the first between two three-dimensional slices.
+        const uint16_t* base =
+            v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]] + g.offset[3][in[3]];
+        const uint32_t f = g.frac[0][in[0]];
+        uint32_t lo[kMaxStageChannels], hi[kMaxStageChannels];
+        Tetra(base, in, 1, lo);
+        if (f == 0) {
+            for (int k = 0; k < n; ++k) out[k] = lo[k];
+            return;
+        }
+        Tetra(base + g.step[0], in, 1, hi);
+        for (int k = 0; k < n; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
+    }
+
+    // Tetrahedral interpolation over the axes first..first+2 with weights
+    // that are differences of the sorted fractions and add up to 65536.
+    void Tetra(const uint16_t* base, const uint8_t* in, int first, uint32_t* out) const {
+        uint32_t f0 = g.frac[first][in[first]], f1 = g.frac[first + 1][in[first + 1]],
+                 f2 = g.frac[first + 2][in[first + 2]];
+        uint32_t s0 = g.step[first], s1 = g.step[first + 1], s2 = g.step[first + 2];
+        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
+        if (f1 < f2) std::swap(f1, f2), std::swap(s1, s2);
+        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
+        const uint16_t* c1 = base + s0;
+        const uint16_t* c2 = c1 + s1;
+        const uint16_t* c3 = c2 + s2;
+        const uint32_t w0 = 65536 - f0, w1 = f0 - f1, w2 = f1 - f2, w3 = f2;
+        for (int k = 0; k < g.outputs; ++k)
+            out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
+    }
+};
+
+class GridRoad : public Road {
+public:
+    explicit GridRoad(std::unique_ptr<Grid8> g) : g_(std::move(g)) {}
+
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8) return false;
+        if (out.sampleType == kSample8 && EvaluateGrid8(*g_, in, out)) return true;
+        const int ni = g_->inputs;
+        EachPixel(in, out, g_->outputs, [&](intptr_t at, uint32_t* v16) {
+            uint8_t samples[4];
+            for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][at];
+            GridPixel{*g_}(samples, v16);
+        });
+        return true;
+    }
+
+private:
+    std::unique_ptr<Grid8> g_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Road> MakeGridRoad(const Transform& t) {
+    // Device inputs only: colours given in a connection space reach the
+    // edges of the gamut, where clipping bends the transform too sharply
+    // for a grid; they are computed exactly.
+    if ((t.inputs() != 1 && t.inputs() != 3) || IsPcs(t.inSpace())) return nullptr;
+    auto g = SampleGrid8(t);
+    // A transform to a connection space that bends sharply inside a cell
+    // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
+    // is not held by the grid and is computed exactly. Device results are
+    // not checked: separations may turn sharply (black generation) while
+    // the colour they make stays close.
+    if (t.inputs() == 3 && IsPcs(t.outSpace()) && !GridFollows(t, *g)) return nullptr;
+    return std::make_shared<GridRoad>(std::move(g));
 }
 
 }  // namespace sprof

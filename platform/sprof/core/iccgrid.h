@@ -3,13 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
-namespace sprof {
+#include "platform/sprof/core/iccxform.h"
 
-struct PixelBuffer;
-class Transform;
+namespace sprof {
 
 // Every table of 8-bit input: nodes per axis, 16-bit values, and per input
 // byte the node below it (as an offset into the values) and the fraction
@@ -33,6 +33,22 @@ int Grid8Nodes(int inputs);
 // fall on those of a lookup table behind the curves.
 std::unique_ptr<Grid8> SampleGrid8(const Transform& t, bool throughCurves = false);
 
+// Walks the middle of every cell of a grid of three or four inputs and
+// three results (the bytes half way between two nodes of a grid over the
+// bytes, on every axis; with ends, bytes 0 and 255 too) and hands
+// miss(samples) every input where interpolating the grid misses the
+// transform by more than tolerance 16-bit steps, until miss says false;
+// then false. Unclamped, the transform's results are taken as its last
+// stage leaves them, so that what the grid's 16 bits cannot hold (beyond
+// 0..1, no number) is a miss.
+struct GridCheck {
+    double tolerance;
+    bool ends;
+    bool unclamped;
+};
+bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
+                     const std::function<bool(const uint8_t* samples)>& miss);
+
 // Whether interpolating the grid of three inputs gives the transform
 // within one 8-bit step in the middle of every cell.
 bool GridFollows(const Transform& t, const Grid8& g);
@@ -46,5 +62,13 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out);
 // (the same 16-bit results, narrowed alike); false for other tables and
 // samples, which the general evaluation takes.
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out);
+
+// The road of 8-bit input from a device space of one or three channels
+// through its sampled table (made with the road, at first use); null for
+// other transforms, and for a three-channel transform to a connection space
+// whose table does not follow it (GridFollows), which is computed exactly.
+// 8-bit results of three or four channels take the row loop, any other
+// results the same table pixel by pixel.
+std::shared_ptr<const Road> MakeGridRoad(const Transform& t);
 
 }  // namespace sprof

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/sprof/core/iccdirect.h"
-#include "platform/sprof/core/iccgrid.h"
 #include "platform/sprof/core/matrix3.h"
 
 namespace sprof {
@@ -90,6 +88,7 @@ public:
     void Eval(const double* in, double* out) const override {
         for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
     }
+    bool PerChannel() const override { return true; }
 };
 
 class ScaleStage : public Stage {
@@ -100,6 +99,7 @@ public:
     void Eval(const double* in, double* out) const override {
         for (int i = 0; i < inputs; ++i) out[i] = in[i] * f_[i];
     }
+    bool PerChannel() const override { return true; }
 
 private:
     double f_[kMaxStageChannels];
@@ -184,6 +184,8 @@ public:
         }
     }
     void Eval(const double* in, double* out) const override { Interp(0, 0, in, out); }
+    const Clut* Table() const override { return c_.get(); }
+    bool Trilinear() const override { return trilinear_; }
 
 private:
     void Locate(int dim, double v, size_t* index, double* frac) const {
@@ -494,7 +496,15 @@ void Transform::AppendAll(const Transform& other) {
 void Transform::SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail) {
     directHead_ = std::move(head);
     directTail_ = std::move(tail);
-    direct_ = directHead_ && directTail_ ? MakeDirectPath(*directHead_, *directTail_) : nullptr;
+}
+
+const Road* Transform::road(int slot, MakeRoad make) const {
+    std::lock_guard<std::mutex> hold(roadLock_);
+    if (!asked_[slot]) {
+        roads_[slot] = make(*this);
+        asked_[slot] = true;
+    }
+    return roads_[slot].get();
 }
 
 std::shared_ptr<const DirectEnd> Transform::directHead() const {
@@ -507,7 +517,7 @@ std::shared_ptr<const DirectEnd> Transform::directTail() const {
     return directTail_;
 }
 
-void Transform::Eval(const double* in, double* out) const {
+void Transform::EvalUnclamped(const double* in, double* out) const {
     double a[kMaxStageChannels], b[kMaxStageChannels];
     for (int i = 0; i < inputs_; ++i) a[i] = Clamp01(in[i]);
     double* cur = a;
@@ -516,28 +526,12 @@ void Transform::Eval(const double* in, double* out) const {
         s->Eval(cur, next);
         std::swap(cur, next);
     }
-    for (int i = 0; i < outputs_; ++i) out[i] = std::isfinite(cur[i]) ? Clamp01(cur[i]) : 0.0;
+    std::copy(cur, cur + outputs_, out);
 }
 
-const Grid8* Transform::grid8() const {
-    std::lock_guard<std::mutex> hold(gridLock_);
-    if (grid_ || gridRefused_) return grid_.get();
-    // Device inputs only: colours given in a connection space reach the
-    // edges of the gamut, where clipping bends the transform too sharply
-    // for a grid; they are computed exactly.
-    if ((inputs_ != 1 && inputs_ != 3) || IsPcs(inSpace_)) return nullptr;
-    auto g = SampleGrid8(*this);
-    // A transform to a connection space that bends sharply inside a cell
-    // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
-    // is not held by the grid and is computed exactly. Device results are
-    // not checked: separations may turn sharply (black generation) while
-    // the colour they make stays close.
-    if (inputs_ == 3 && IsPcs(outSpace_) && !GridFollows(*this, *g)) {
-        gridRefused_ = true;
-        return nullptr;
-    }
-    grid_ = std::move(g);
-    return grid_.get();
+void Transform::Eval(const double* in, double* out) const {
+    EvalUnclamped(in, out);
+    for (int i = 0; i < outputs_; ++i) out[i] = std::isfinite(out[i]) ? Clamp01(out[i]) : 0.0;
 }
 
 std::unique_ptr<Transform> BuildLink(const Profile& profile, int intent, LinkKind kind, std::string* error) {
@@ -594,164 +588,31 @@ std::unique_ptr<Transform> PcsIdentity(uint32_t space) {
     return t;
 }
 
-// ---- evaluation ---------------------------------------------------------
+// ---- the ends a direct path can take ------------------------------------
 
-namespace {
-
-int SampleBytes(int type) { return type == kSample16 ? 2 : 1; }
-
-bool CheckBuffer(const PixelBuffer& b, int channels, std::string* error) {
-    if (b.sampleType != kSample8 && b.sampleType != kSample16) return Fail(error, "an unknown sample type");
-    if (b.channels != static_cast<uint32_t>(channels) || b.channels > kMaxBufferChannels)
-        return Fail(error, "the buffer's channels are not the transform's");
-    for (uint32_t c = 0; c < b.channels; ++c)
-        if (!b.channel[c]) return Fail(error, "a channel pointer is null");
-    return true;
+std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
+    if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = DirectEnd::kShaper;
+    e->curves = {p.trc(0), p.trc(1), p.trc(2)};
+    std::copy(p.colorants(), p.colorants() + 9, e->colorants);
+    return e;
 }
 
-// The bytes one channel of a buffer touches, from the lowest to one past
-// the highest. Channels are measured one by one: planes may be separate
-// blocks, and nothing between them is the caller's.
-void ChannelExtent(const PixelBuffer& b, uint32_t c, uintptr_t* lo, uintptr_t* hi) {
-    const int64_t lastX = static_cast<int64_t>(b.width - 1) * b.pixelStride;
-    const int64_t lastY = static_cast<int64_t>(b.rows - 1) * b.rowStride;
-    const int64_t down = std::min<int64_t>(lastX, 0) + std::min<int64_t>(lastY, 0);
-    const int64_t up = std::max<int64_t>(lastX, 0) + std::max<int64_t>(lastY, 0) + SampleBytes(b.sampleType);
-    const uintptr_t p = reinterpret_cast<uintptr_t>(b.channel[c]);
-    *lo = p + static_cast<intptr_t>(down);
-    *hi = p + static_cast<intptr_t>(up);
+std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link) {
+    auto stages = std::make_shared<Transform>(link.inSpace(), link.outSpace());
+    stages->AppendAll(link);
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = DirectEnd::kSampled;
+    e->stages = std::move(stages);
+    return e;
 }
 
-bool Overlap(const PixelBuffer& in, const PixelBuffer& out) {
-    for (uint32_t i = 0; i < in.channels; ++i)
-        for (uint32_t o = 0; o < out.channels; ++o) {
-            uintptr_t inLo, inHi, outLo, outHi;
-            ChannelExtent(in, i, &inLo, &inHi);
-            ChannelExtent(out, o, &outLo, &outHi);
-            if (inLo < outHi && outLo < inHi) return true;
-        }
-    return false;
-}
-
-// In place, pixel for pixel: both buffers step alike and every channel of
-// both lies inside one pixel's span, so a pixel's output can only cover its
-// own input, which is read whole first.
-bool SamePixels(const PixelBuffer& in, const PixelBuffer& out) {
-    if (in.pixelStride != out.pixelStride || in.rowStride != out.rowStride) return false;
-    uintptr_t lo = UINTPTR_MAX, hi = 0;
-    for (const PixelBuffer* b : {&in, &out})
-        for (uint32_t c = 0; c < b->channels; ++c) {
-            const uintptr_t p = reinterpret_cast<uintptr_t>(b->channel[c]);
-            lo = std::min(lo, p);
-            hi = std::max(hi, p + SampleBytes(b->sampleType));
-        }
-    return hi - lo <= static_cast<uintptr_t>(std::abs(static_cast<int64_t>(in.pixelStride)));
-}
-
-inline uint8_t To8(uint32_t v16) { return static_cast<uint8_t>((v16 * 255u + 32767u) / 65535u); }
-
-// 8-bit input through the sampled table: 16-bit results.
-struct GridEval {
-    const Grid8& g;
-    void operator()(const uint8_t* in, uint32_t* out) const {
-        const int n = g.outputs;
-        const uint16_t* v = g.values.data();
-        if (g.inputs == 1) {
-            // A node per byte: the table holds every answer.
-            const uint16_t* e = v + g.offset[0][in[0]] + (g.frac[0][in[0]] ? g.step[0] : 0);
-            for (int k = 0; k < n; ++k) out[k] = e[k];
-            return;
-        }
-        if (g.inputs == 3) {
-            Tetra(v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]], in, 0, out);
-            return;
-        }
-        // Four inputs: the first between two three-dimensional slices.
-        const uint16_t* base =
-            v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]] + g.offset[3][in[3]];
-        const uint32_t f = g.frac[0][in[0]];
-        uint32_t lo[kMaxStageChannels], hi[kMaxStageChannels];
-        Tetra(base, in, 1, lo);
-        if (f == 0) {
-            for (int k = 0; k < n; ++k) out[k] = lo[k];
-            return;
-        }
-        Tetra(base + g.step[0], in, 1, hi);
-        for (int k = 0; k < n; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
-    }
-
-    // Tetrahedral interpolation over the axes first..first+2 with weights
-    // that are differences of the sorted fractions and add up to 65536.
-    void Tetra(const uint16_t* base, const uint8_t* in, int first, uint32_t* out) const {
-        uint32_t f0 = g.frac[first][in[first]], f1 = g.frac[first + 1][in[first + 1]],
-                 f2 = g.frac[first + 2][in[first + 2]];
-        uint32_t s0 = g.step[first], s1 = g.step[first + 1], s2 = g.step[first + 2];
-        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
-        if (f1 < f2) std::swap(f1, f2), std::swap(s1, s2);
-        if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
-        const uint16_t* c1 = base + s0;
-        const uint16_t* c2 = c1 + s1;
-        const uint16_t* c3 = c2 + s2;
-        const uint32_t w0 = 65536 - f0, w1 = f0 - f1, w2 = f1 - f2, w3 = f2;
-        for (int k = 0; k < g.outputs; ++k)
-            out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
-    }
-};
-
-}  // namespace
-
-bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& out, std::string* error) {
-    if (!CheckBuffer(inArg, t.inputs(), error) || !CheckBuffer(out, t.outputs(), error)) return false;
-    if (inArg.width != out.width || inArg.rows != out.rows)
-        return Fail(error, "the input and output buffers differ in size");
-    if (inArg.width == 0 || inArg.rows == 0) return true;
-    // Strides are bytes and may run backwards (rows bottom up); the walk
-    // below never forms an address outside what the caller described.
-    PixelBuffer in = inArg;
-    std::vector<uint8_t> copies[kMaxBufferChannels];
-    if (Overlap(in, out) && !SamePixels(in, out)) {
-        // The output would overwrite input still to be read: work from
-        // copies of the input channels.
-        for (uint32_t c = 0; c < in.channels; ++c) {
-            uintptr_t lo, hi;
-            ChannelExtent(in, c, &lo, &hi);
-            copies[c].assign(reinterpret_cast<const uint8_t*>(lo), reinterpret_cast<const uint8_t*>(hi));
-            in.channel[c] = copies[c].data() + (reinterpret_cast<uintptr_t>(in.channel[c]) - lo);
-        }
-    }
-    if (const DirectPath* direct = t.direct())
-        if (EvaluateDirect(*direct, in, out)) return true;
-    const int ni = t.inputs(), no = t.outputs();
-    const bool in16 = in.sampleType == kSample16, out16 = out.sampleType == kSample16;
-    const Grid8* grid = in16 ? nullptr : t.grid8();
-    if (grid && !out16 && EvaluateGrid8(*grid, in, out)) return true;
-    for (uint32_t y = 0; y < in.rows; ++y) {
-        const intptr_t inRow = static_cast<intptr_t>(y) * in.rowStride;
-        const intptr_t outRow = static_cast<intptr_t>(y) * out.rowStride;
-        for (uint32_t x = 0; x < in.width; ++x) {
-            const intptr_t ip = inRow + static_cast<intptr_t>(x) * in.pixelStride;
-            const intptr_t op = outRow + static_cast<intptr_t>(x) * out.pixelStride;
-            uint32_t result[kMaxStageChannels];
-            if (grid) {
-                uint8_t samples[4];
-                for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][ip];
-                GridEval{*grid}(samples, result);
-            } else {
-                double a[kMaxStageChannels], b[kMaxStageChannels];
-                for (int c = 0; c < ni; ++c)
-                    a[c] = in16 ? halvo::LoadLe16(in.channel[c] + ip) / 65535.0 : in.channel[c][ip] / 255.0;
-                t.Eval(a, b);
-                for (int c = 0; c < no; ++c) result[c] = static_cast<uint32_t>(b[c] * 65535.0 + 0.5);
-            }
-            for (int c = 0; c < no; ++c) {
-                if (out16)
-                    halvo::PutLe16(out.channel[c] + op, static_cast<uint16_t>(result[c]));
-                else
-                    out.channel[c][op] = To8(result[c]);
-            }
-        }
-    }
-    return true;
+std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space) {
+    if (!IsPcs(space)) return nullptr;
+    auto e = std::make_shared<DirectEnd>();
+    e->kind = space == kSpaceLab ? DirectEnd::kLab : DirectEnd::kXyz;
+    return e;
 }
 
 // ---- precomputed transforms ---------------------------------------------

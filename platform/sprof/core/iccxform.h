@@ -37,6 +37,10 @@ public:
     // Whether each output depends on its own input alone (curves), so that
     // a grid may be laid over the stage's results instead of its inputs.
     virtual bool PerChannel() const { return false; }
+    // A lookup table's grid, and whether it is interpolated trilinearly
+    // (tables over L*a*b*); null for every other stage.
+    virtual const Clut* Table() const { return nullptr; }
+    virtual bool Trilinear() const { return false; }
     const int inputs;
     const int outputs;
 };
@@ -44,9 +48,46 @@ public:
 enum Intent { kPerceptual = 0, kRelative = 1, kSaturation = 2, kAbsolute = 3 };
 enum LinkKind { kInputLink = 1, kOutputLink = 2, kGamutLink = 3, kSimulationLink = 4 };
 
-struct Grid8;
-struct DirectEnd;
-class DirectPath;
+struct PixelBuffer;
+class Transform;
+
+// One end of a chain, as the links record it for the direct path
+// (iccdirect.h).
+struct DirectEnd {
+    enum Kind {
+        kShaper,   // three device curves and the colorant matrix
+        kLab,      // the connection space L*a*b* as it is
+        kXyz,      // the connection space XYZ as it is
+        kSampled,  // a device input whose stages are sampled on a grid
+    };
+    Kind kind = kLab;
+    // kShaper: device value to linear light for each channel, and the XYZ
+    // of each colorant in column c (D50 white of Y 1.0).
+    std::vector<Curve> curves;
+    double colorants[9] = {};
+    // kSampled: the link's own stages, device to connection space.
+    std::shared_ptr<const Transform> stages;
+};
+
+// The matrix-shaper end of a profile: its curves and colorants.
+std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p);
+// The end of an input link of four device channels (CMYK): its stages,
+// which the direct path reads from a grid sampled at first use.
+std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link);
+// A connection space's own end (Lab or XYZ), null for any other space.
+std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space);
+
+// A fast road of 8-bit evaluation, made of a transform by one optimiser of
+// the table in iccroads.h: it converts buffers that Evaluate has checked
+// (channels, sizes, input copied away from overlapping output), or says
+// false and leaves them to the next road.
+class Road {
+public:
+    virtual ~Road() = default;
+    virtual bool Run(const PixelBuffer& in, const PixelBuffer& out) const = 0;
+};
+using MakeRoad = std::shared_ptr<const Road> (*)(const Transform& t);
+constexpr int kMaxRoads = 4;
 
 class Transform {
 public:
@@ -64,8 +105,12 @@ public:
     // One colour through every stage, values 0..1 in and out (clamped at
     // both ends only).
     void Eval(const double* in, double* out) const;
-    // The sampled table of 8-bit input, made on first use.
-    const Grid8* grid8() const;
+    // The same with the results as the last stage leaves them (beyond 0..1,
+    // or no number).
+    void EvalUnclamped(const double* in, double* out) const;
+    // The road of the optimiser in the given slot, made by make at first
+    // use (null when it refuses this transform, asked once).
+    const Road* road(int slot, MakeRoad make) const;
     // The ends a direct path can take (iccdirect.h), set by the links once
     // their stages are in and kept by Join; appending any stage forgets
     // them. The path exists when the two ends make one.
@@ -74,17 +119,15 @@ public:
     // of an abstract identity such as Lab.CC) is that space at both ends.
     std::shared_ptr<const DirectEnd> directHead() const;
     std::shared_ptr<const DirectEnd> directTail() const;
-    const DirectPath* direct() const { return direct_.get(); }
 
 private:
     uint32_t inSpace_, outSpace_;
     int inputs_, outputs_;
     std::vector<std::shared_ptr<const Stage>> stages_;
-    mutable std::mutex gridLock_;
-    mutable std::unique_ptr<Grid8> grid_;
-    mutable bool gridRefused_ = false;
+    mutable std::mutex roadLock_;
+    mutable std::shared_ptr<const Road> roads_[kMaxRoads];
+    mutable bool asked_[kMaxRoads] = {};
     std::shared_ptr<const DirectEnd> directHead_, directTail_;
-    std::shared_ptr<const DirectPath> direct_;
 };
 
 // The link of one profile for an intent, null with a sentence when the
@@ -111,7 +154,9 @@ constexpr int kSample16 = 5;
 constexpr uint32_t kMaxBufferChannels = 10;
 
 // Converts every pixel; false with a sentence when the buffers do not fit
-// the transform. Input and output may be the same memory.
+// the transform. Input and output may be the same memory. The first road of
+// the table in iccroads.h that takes the buffers converts them, else the
+// stages exactly in doubles (iccroads.cpp).
 bool Evaluate(const Transform& t, const PixelBuffer& in, const PixelBuffer& out, std::string* error);
 
 // The precomputed transform file of our own (".PT"):

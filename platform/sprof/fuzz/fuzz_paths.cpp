@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tools/iccwrite.h"
@@ -199,20 +200,22 @@ void Check(const sprof::Transform& t, const char* name, Input* in) {
         for (int c = 0; c < ni; ++c) s += " " + std::to_string(samples[i / no * ni + c]);
         return s + ", channel " + std::to_string(i % no);
     };
-    if (t.direct()) {
+    if (sprof::HasRoad(t, sprof::kDirectRoad)) {
         for (size_t i = 0; i < fast.size(); ++i) {
             if (std::abs(fast[i] - stages[i]) <= 1) continue;
-            if (ni == 4)
-                FuzzKnown("cmyk_direct",
-                          "%s: the CMYK direct path gives %d where the stages give %d (input%s)", name,
-                          fast[i], stages[i], where(i).c_str());
-            else
-                FuzzFail("%s: the direct path gives %d where the stages give %d (input%s)", name, fast[i],
-                         stages[i], where(i).c_str());
+            FuzzFail("%s: the direct path gives %d where the stages give %d (input%s)", name, fast[i],
+                     stages[i], where(i).c_str());
         }
         return;
     }
-    if (t.grid8()) {
+    if (sprof::HasRoad(t, sprof::kTableRoad)) {
+        for (size_t i = 0; i < fast.size(); ++i)
+            if (std::abs(fast[i] - stages[i]) > 1)
+                FuzzFail("%s: the table road gives %d where the stages give %d (input%s)", name, fast[i],
+                         stages[i], where(i).c_str());
+        return;
+    }
+    if (sprof::HasRoad(t, sprof::kGridRoad)) {
         // The table's own 16-bit results for 8-bit samples (the general
         // evaluation through the table), narrowed.
         const std::vector<uint8_t> wide = Run(t, samples, false, true);
@@ -301,7 +304,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Road& r : roads) {
         if (!r.t) continue;
         // Three device inputs through the sampled table only when asked.
-        if (r.t->inputs() == 3 && !sprof::IsPcs(r.t->inSpace()) && !r.t->direct() && !threeInputs) continue;
+        if (r.t->inputs() == 3 && !sprof::IsPcs(r.t->inSpace()) && !threeInputs &&
+            !sprof::HasRoad(*r.t, sprof::kDirectRoad))
+            continue;
         Check(*r.t, r.name, &in);
     }
     return 0;

@@ -1,35 +1,133 @@
-// The engine's fast paths for 8-bit samples against the general
-// evaluation. The direct path (iccdirect.h) against the stages it stands
-// for: their own results come from the same transform fed 16-bit samples
-// of the same values (b x 257), which the direct path leaves to the stages,
-// evaluated exactly in doubles. The sampled table's 8-bit row loop
-// (iccgrid.h) against the table's general evaluation, which 16-bit results
-// still take.
+// The engine's fast roads for 8-bit samples against the general
+// evaluation. The direct road (iccdirect.h) and the table road (icctable.h)
+// against the stages they stand for: their own results come from the same
+// transform fed 16-bit samples of the same values (b x 257), which those
+// roads leave to the stages, evaluated exactly in doubles. The sampled
+// table's 8-bit row loop (iccgrid.h) against the table's general
+// evaluation, which 16-bit results still take.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/sprof/core/iccdirect.h"
+#include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
+using halvo::FourCC;
 
 namespace {
 
-// A fixture, or "Lab.CC": the abstract L*a*b* identity as most tools write
-// it (A2B0 of identity curves only), or "Half.CC", an abstract profile that
-// halves a* and b*.
+write::Header PrinterHeader(uint32_t space) {
+    write::Header h;
+    h.deviceClass = FourCC("prtr");
+    h.colourSpace = space;
+    h.pcs = FourCC("Lab ");
+    return h;
+}
+
+std::vector<write::Tag> PrinterTags(const char* name) {
+    return {{FourCC("desc"), write::Text(name)}, {FourCC("wtpt"), write::Xyz(0.9642, 1.0, 0.8249)}};
+}
+
+// A press whose black takes L* from 100 to 40 in its first 3 % and then
+// slowly to 0 (a sharp black generation), over a table of 33 nodes on black
+// and 3 on cyan, magenta and yellow, which add chroma and darken a little.
+write::Bytes SharpBlackPress() {
+    write::Lut lut;
+    lut.inputs = 4;
+    lut.a = {write::Curve(), write::Curve(), write::Curve(), write::Curve()};
+    lut.b = {write::Curve(), write::Curve(), write::Curve()};
+    lut.grid = {3, 3, 3, 33};
+    for (int c = 0; c < 3; ++c)
+        for (int m = 0; m < 3; ++m)
+            for (int y = 0; y < 3; ++y)
+                for (int k = 0; k < 33; ++k) {
+                    const double black = k == 0 ? 100 : (k == 1 ? 40 : 35.0 * (32 - k) / 30);
+                    const double L = black * (1 - 0.1 * (c + m + y) / 3);
+                    const double a = 30 * (m - c) * L / 100, b = 30 * (y - (c + m) / 2.0) * L / 100;
+                    lut.values.insert(lut.values.end(), {L / 100, (a + 128) / 255, (b + 128) / 255});
+                }
+    auto tags = PrinterTags("Sharp black");
+    tags.push_back({FourCC("A2B0"), write::LutAtoB(lut)});
+    return write::Profile(PrinterHeader(FourCC("CMYK")), tags);
+}
+
+// An RGB printer's legacy table from L*a*b* (lut16, L* of 100 at 0xFF00):
+// input tables that bend a* and b* around the neutral axis, 9 nodes whose
+// values turn L*, a*, b* into red, green, blue, output tables of a gamma.
+write::Bytes Lut16Printer() {
+    write::Lut16 lut;
+    lut.points = 9;
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double> in, out;
+        for (int i = 0; i < 256; ++i) {
+            const double x = i / 255.0;
+            in.push_back(c == 0 ? x : 0.5 + 0.5 * std::cbrt(2 * x - 1) * std::fabs(std::cbrt(2 * x - 1)));
+            out.push_back(std::pow(x, 1 / 1.8));
+        }
+        lut.in.push_back(in);
+        lut.out.push_back(out);
+    }
+    for (int l = 0; l < 9; ++l)
+        for (int a = 0; a < 9; ++a)
+            for (int b = 0; b < 9; ++b) {
+                const double L = l / 8.0, A = a / 8.0 - 0.5, B = b / 8.0 - 0.5;
+                auto unit = [](double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); };
+                lut.values.insert(lut.values.end(),
+                                  {unit(L * L + A * 0.8), unit(L * L - A * 0.4 - B * 0.2), unit(L * L - B)});
+            }
+    auto tags = PrinterTags("Legacy L*a*b* table");
+    tags.push_back({FourCC("B2A0"), write::Lut16Tag(lut)});
+    return write::Profile(PrinterHeader(FourCC("RGB ")), tags);
+}
+
+// A printer whose table from L*a*b* holds values a 16-bit step above 0
+// that its output curves (x^1/8) spread over many 8-bit levels: no table
+// of 16-bit results holds them within one level.
+write::Bytes SteepCurvePrinter() {
+    write::Lut lut;
+    lut.b = {write::Curve(), write::Curve(), write::Curve()};
+    const write::Bytes steep = write::Parametric(0, {1.0 / 8});
+    lut.a = {steep, steep, steep};
+    lut.grid = {2, 2, 2};
+    for (int l = 0; l < 2; ++l)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b) lut.values.insert(lut.values.end(), {l / 65535.0, a / 65535.0, 0.5});
+    auto tags = PrinterTags("Steep output curves");
+    tags.push_back({FourCC("B2A0"), write::LutBtoA(lut)});
+    return write::Profile(PrinterHeader(FourCC("RGB ")), tags);
+}
+
+// Profiles the tests write: "Lab.CC", the abstract L*a*b* identity as most
+// tools write it (A2B0 of identity curves only), "Half.CC", an abstract
+// profile that halves a* and b*, and the printers above.
+const std::map<std::string, std::function<write::Bytes()>>& Written() {
+    static const std::map<std::string, std::function<write::Bytes()>> written = {
+        {"Lab.CC", [] { return testprofiles::AbstractLab(false); }},
+        {"Half.CC", [] { return testprofiles::AbstractLab(true); }},
+        {"SharpBlack.icc", SharpBlackPress},
+        {"Lut16Printer.icc", Lut16Printer},
+        {"SteepCurve.icc", SteepCurvePrinter},
+        {"SpreadLab.icc", testprofiles::SpreadLabOutputProfile},
+    };
+    return written;
+}
+
+// A fixture or a profile of Written().
 std::unique_ptr<Profile> Load(const std::string& name) {
     std::vector<uint8_t> bytes;
-    if (name == "Lab.CC" || name == "Half.CC") {
-        bytes = testprofiles::AbstractLab(name == "Half.CC");
+    if (Written().count(name)) {
+        bytes = Written().at(name)();
     } else {
         std::ifstream f(std::string(SPROF_FIXTURES_DIR) + name, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(f), {});
@@ -138,40 +236,52 @@ int WorstAgainstStages(const Transform& t, std::string* where) {
     return worst;
 }
 
+void ExpectWithinOneLevelOfTheStages(const Transform& t, const std::string& what) {
+    std::string where;
+    EXPECT_LE(WorstAgainstStages(t, &where), 1) << what << ": " << where;
+}
+
 class DirectPathTest : public testing::TestWithParam<Ends> {};
 
 TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
-    ASSERT_TRUE(t->direct()) << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
-    std::string where;
-    EXPECT_LE(WorstAgainstStages(*t, &where), 1) << where;
+    ASSERT_TRUE(HasRoad(*t, kDirectRoad))
+        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
+    ExpectWithinOneLevelOfTheStages(*t, "direct");
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, DirectPathTest, testing::ValuesIn(DirectEndsList()), Name);
 
-TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
-    struct Case {
-        const char* from;
-        const char* to;
-        int intent;
-        const char* why;
-    };
-    const Case cases[] = {
-        {"sRGB2014.icc", "AdobeRGB.icc", kAbsolute, "absolute colorimetry scales by the media white"},
-        {"Display_P3_parametric.icc", "", kAbsolute, "absolute colorimetry of an input"},
-        {"", "sRGB_LUT.icc", kAbsolute, "absolute colorimetry of an output"},
-        {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "a lookup-table input"},
-        {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
-        {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
-        {"", "", kPerceptual, "L*a*b* to itself"},
-        {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
-    };
-    for (const Case& c : cases) {
+// Chains that a road's maker refuses, each with why.
+struct Refusal {
+    const char* from;
+    const char* to;
+    int intent;
+    const char* why;
+};
+
+void ExpectNoRoad(RoadKind road, const std::vector<Refusal>& cases) {
+    for (const Refusal& c : cases) {
         const auto t = Chain(c.from, c.to, c.intent);
         ASSERT_TRUE(t) << c.why;
-        EXPECT_FALSE(t->direct()) << c.why;
+        EXPECT_FALSE(HasRoad(*t, road)) << RoadName(road) << ": " << c.why;
     }
+}
+
+TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
+    ExpectNoRoad(
+        kDirectRoad,
+        {
+            {"sRGB2014.icc", "AdobeRGB.icc", kAbsolute, "absolute colorimetry scales by the media white"},
+            {"Display_P3_parametric.icc", "", kAbsolute, "absolute colorimetry of an input"},
+            {"", "sRGB_LUT.icc", kAbsolute, "absolute colorimetry of an output"},
+            {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "a lookup-table input"},
+            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
+            {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
+            {"", "", kPerceptual, "L*a*b* to itself"},
+            {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
+        });
     // A chain of more links than its two ends: display, printer, display.
     std::string error;
     auto srgb = Load("sRGB2014.icc"), swop = Load("US_Web_Coated_SWOP_CMYK.icc");
@@ -180,7 +290,7 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     auto b = Join(*a, *BuildLink(*swop, kPerceptual, kInputLink, &error), &error);
     auto c = Join(*b, *BuildLink(*srgb, kPerceptual, kOutputLink, &error), &error);
     ASSERT_TRUE(c) << error;
-    EXPECT_FALSE(c->direct()) << "a proof through a printer runs its tables";
+    EXPECT_FALSE(HasRoad(*c, kDirectRoad)) << "a proof through a printer runs its tables";
 }
 
 // Displays whose tone curves leave 0..1 or bend where the direct path
@@ -227,12 +337,12 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
             Join(*BuildLink(*srgb, kPerceptual, kInputLink, &error), *out, &error),
         };
         const char* const names[] = {"to L*a*b*", "from L*a*b*", "to sRGB", "from sRGB"};
-        EXPECT_EQ(chains[0]->direct() != nullptr, c.direct) << c.what;
+        EXPECT_EQ(HasRoad(*chains[0], kDirectRoad), c.direct) << c.what;
         for (int i = 0; i < 4; ++i) {
             ASSERT_TRUE(chains[i]) << c.what << " " << names[i];
             std::string where;
             const int worst = WorstAgainstStages(*chains[i], &where);
-            if (chains[i]->direct() || i < 2) {
+            if (HasRoad(*chains[i], kDirectRoad) || i < 2) {
                 EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
             }
         }
@@ -243,7 +353,7 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
 // in place all give what one interleaved row gives.
 TEST(DirectPath, FollowsTheBufferLayout) {
     const auto t = Chain("sRGB2014.icc", "Display_P3_parametric.icc");
-    ASSERT_TRUE(t && t->direct());
+    ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
     constexpr uint32_t kWidth = 7, kRows = 3;
     std::vector<uint8_t> rgb(kWidth * kRows * 3);
     for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -297,12 +407,119 @@ TEST(DirectPath, KeepsWhiteAndBlack) {
     };
     for (const Case& c : cases) {
         const auto t = Chain(c.from, c.to);
-        ASSERT_TRUE(t && t->direct());
+        ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
         uint8_t in[3] = {c.in[0], c.in[1], c.in[2]}, out[3] = {};
         std::string error;
         ASSERT_TRUE(Evaluate(*t, Interleaved(in, false, 1), Interleaved(out, false, 1), &error));
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(out[k], c.out[k], 1) << c.from << " to " << c.to << ", channel " << k;
+    }
+}
+
+// A sampled CMYK input whose grid misses its table (a black that turns
+// between two of the grid's nodes) gets no direct road: the chain is
+// evaluated exactly.
+TEST(DirectPath, IsRefusedWhereTheSampledGridMissesTheStages) {
+    for (const char* to : {"sRGB2014.icc", "AdobeRGB.icc", ""}) {
+        const auto t = Chain("SharpBlack.icc", to);
+        ASSERT_TRUE(t);
+        EXPECT_FALSE(HasRoad(*t, kDirectRoad)) << "to " << to;
+        ExpectWithinOneLevelOfTheStages(*t, std::string("sharp black to ") + to);
+    }
+}
+
+struct TableCase {
+    const char* from;  // "" for L*a*b*
+    const char* to;
+    int intent;
+};
+
+class TableRoadTest : public testing::TestWithParam<TableCase> {};
+
+TEST_P(TableRoadTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
+    const auto t = Chain(GetParam().from, GetParam().to, GetParam().intent);
+    ASSERT_TRUE(t);
+    ASSERT_TRUE(HasRoad(*t, kTableRoad)) << "L*a*b* into a lookup table must take the table road";
+    ExpectWithinOneLevelOfTheStages(*t, "table");
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
+                         testing::Values(TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual},
+                                         TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kRelative},
+                                         TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kSaturation},
+                                         TableCase{"Lab.CC", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual},
+                                         TableCase{"", "Lut16Printer.icc", kPerceptual}),
+                         [](const testing::TestParamInfo<TableCase>& info) {
+                             return std::string(info.param.from[0] ? "LabCC" : "Lab") + "_to_" +
+                                    (info.param.to[0] == 'U' ? "SWOP" : "Lut16") + "_intent" +
+                                    std::to_string(info.param.intent);
+                         });
+
+TEST(TableRoad, IsNotMadeForOtherChains) {
+    ExpectNoRoad(
+        kTableRoad,
+        {
+            {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute, "absolute colorimetry converts through XYZ"},
+            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
+             "device input takes the sampled grid"},
+            {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
+            {"", "sRGB2014.icc", kPerceptual, "no table"},
+            {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
+        });
+    std::string error;
+    const auto gamut =
+        Join(*PcsIdentity(kSpaceLab),
+             *BuildLink(*Load("US_Web_Coated_SWOP_CMYK.icc"), kPerceptual, kGamutLink, &error), &error);
+    ASSERT_TRUE(gamut) << error;
+    EXPECT_FALSE(HasRoad(*gamut, kTableRoad)) << "a gamut mask is read as zero or not";
+}
+
+// Every road switched off for the length of a scope.
+class RoadsOff {
+public:
+    RoadsOff() {
+        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), false);
+    }
+    ~RoadsOff() {
+        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), true);
+    }
+};
+
+// With the roads switched off, 8-bit samples take the stages exactly: the
+// results are those of 16-bit samples of the same values, narrowed, which
+// no road gives on every colour. Switched on again, the roads made before
+// are taken again.
+TEST(RoadSwitches, LeaveEveryColourToTheStages) {
+    const struct {
+        Ends ends;
+        RoadKind road;
+    } chains[] = {
+        {{"sRGB2014.icc", "AdobeRGB.icc"}, kDirectRoad},
+        {{"US_Web_Coated_SWOP_CMYK.icc", "sRGB2014.icc"}, kDirectRoad},
+        {{"", "US_Web_Coated_SWOP_CMYK.icc"}, kTableRoad},
+        {{"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"}, kGridRoad},
+    };
+    for (const auto& c : chains) {
+        const auto t = Chain(c.ends.from, c.ends.to);
+        ASSERT_TRUE(t && HasRoad(*t, c.road)) << RoadName(c.road);
+        const int ni = t->inputs(), no = t->outputs();
+        std::vector<uint8_t> samples = DenseLattice(ni);
+        const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
+        const std::vector<uint8_t> stages = ThroughStages(*t, samples);
+        std::vector<uint8_t> fast(stages.size()), off(stages.size());
+        std::string error;
+        const PixelBuffer in = Interleaved(samples.data(), false, pixels, ni);
+        ASSERT_TRUE(Evaluate(*t, in, Interleaved(fast.data(), false, pixels, no), &error));
+        {
+            RoadsOff all;
+            EXPECT_FALSE(RoadIsOn(c.road));
+            ASSERT_TRUE(Evaluate(*t, in, Interleaved(off.data(), false, pixels, no), &error));
+        }
+        EXPECT_TRUE(off == stages) << "the " << RoadName(c.road) << " road switched off";
+        EXPECT_FALSE(fast == stages) << "the " << RoadName(c.road) << " road should differ somewhere";
+        std::vector<uint8_t> again(stages.size());
+        ASSERT_TRUE(Evaluate(*t, in, Interleaved(again.data(), false, pixels, no), &error));
+        EXPECT_TRUE(again == fast) << "the " << RoadName(c.road) << " road switched on again";
     }
 }
 
@@ -320,7 +537,7 @@ TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
     for (const Ends& c : chains) {
         const auto t = Chain(c.from, c.to);
         ASSERT_TRUE(t);
-        ASSERT_FALSE(t->direct()) << c.from << " to " << c.to << " must take the table";
+        ASSERT_FALSE(HasRoad(*t, kDirectRoad)) << c.from << " to " << c.to << " must take the table";
         const int no = t->outputs();
         std::vector<uint8_t> samples = DenseLattice(3);
         const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);

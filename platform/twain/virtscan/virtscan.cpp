@@ -1376,6 +1376,7 @@ extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT1
             RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
         }
     }
+    if (Listed(g_cfg.slow, dg, dat, msg, cap)) Sleep((DWORD)g_cfg.slowMs);
     bool status = dg == DG_CONTROL && dat == DAT_STATUS && msg == MSG_GET;
     if (Listed(g_cfg.fail, dg, dat, msg, cap)) {
         if (status) return TWRC_FAILURE;

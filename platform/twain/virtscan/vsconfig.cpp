@@ -376,6 +376,8 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
 
     c.refuseCaps = ListOf(ini.Get("Faults", "RefuseCaps"), TwCapFromName);
     c.fail = ListOf(ini.Get("Faults", "Fail"), TwParseTriplet);
+    c.slow = ListOf(ini.Get("Faults", "Slow"), TwParseTriplet);
+    c.slowMs = ini.Int("Faults", "SlowMs", 1000, kMilliseconds);
     c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
     c.badReturn = ListOf(ini.Get("Faults", "BadReturn"), TwParseTriplet);
     // A code the standard does not have: one of its own codes would be a

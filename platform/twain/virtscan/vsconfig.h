@@ -105,6 +105,9 @@ struct VsConfig {
 
     std::vector<TW_UINT16> refuseCaps;
     std::vector<TwTriplet> fail;
+    // Triplets the source handles only after a wait (a slow driver).
+    std::vector<TwTriplet> slow;
+    int slowMs = 0;
     TW_UINT16 failCondition = TWCC_BUMMER;
     std::vector<TwTriplet> badReturn;
     TW_UINT16 badReturnCode = 9;

@@ -1,8 +1,9 @@
 // The compositing entry on 4-megapixel cached images: RGB24 in modes 0, 9
 // and 28, plain, at opacity 128 and through a fragmenting selection mask;
 // converted merges; scaled copies 2x down and 3x up beside the general
-// scaled compose; the whole-image cache-to-cache copy; and pixman's
-// composite and bilinear scale on the same sizes. The tile code keeps no
+// scaled compose, and the nearest 2x reduction of 64 megapixels; the
+// whole-image cache-to-cache copy; and pixman's composite and scales on the
+// same sizes. The tile code keeps no
 // count of its locks, so this program counts the cache's tile locks
 // through a link-time wrap of IMGTileCache::LockTile (see the CMake entry)
 // and reports them per destination megapixel.
@@ -37,7 +38,7 @@ extern "C" IMGCacheTile* __wrap__ZN12IMGTileCache8LockTileEP12IMGCacheTilei(IMGT
 
 namespace {
 
-enum { SIDE = 2048 };  // 4 megapixels
+enum { SIDE = 2048, LARGE = 8192 };  // 4 and 64 megapixels
 
 // Every image of storage kind 1 in the cache; by default 2,048 blocks of
 // 64 KB (no swapping), else `blocks` blocks with the disk store's
@@ -112,8 +113,8 @@ struct Run {
 // what the last step left (the kernels' cost does not depend on it).
 void Compose(benchmark::State& state, const std::function<int32_t(const Run&)>& call, int32_t dstType,
              int32_t srcType, int32_t dstSide, int32_t srcSide, int32_t opacity, int32_t resampling,
-             bool masked, bool fullMask = false) {
-    StartEngine();
+             bool masked, bool fullMask = false, uint32_t blocks = 0) {
+    StartEngine(blocks);
     Run run = {RandomImage(dstType, dstSide, dstSide, 1), RandomImage(srcType, srcSide, srcSide, 2),
                IMGCreateOpContext()};
     IMGSetOpacity(run.context, opacity);
@@ -277,6 +278,26 @@ BENCHMARK(BM_Scaled)
     ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// The scaled copy 2x down by the nearest pixel from 64 megapixels (8,192
+// square onto 4,096 square), both images held in the memory store (a
+// block for every tile, no swapping); BM_PixmanScaleLarge is its peer.
+void BM_ScaledLarge(benchmark::State& state) {
+    IMGTileGeometry g = IMGTileGeometryOf(IMG_TYPE_RGB24);
+    auto tiles = [&g](int32_t side) {
+        return uint32_t(((side + g.width - 1) / g.width) * ((side + g.height - 1) / g.height));
+    };
+    state.SetLabel("2x down from 64 MP, nearest, scaled copy");
+    Compose(
+        state,
+        [](const Run& r) {
+            return IMGCompose(r.context, r.dst, 0, 0, LARGE / 2, LARGE / 2, nullptr, r.src, 0, 0, LARGE,
+                              LARGE, nullptr, IMG_MODE_COPY);
+        },
+        IMG_TYPE_RGB24, IMG_TYPE_RGB24, LARGE / 2, LARGE, 255, 1, false, false,
+        tiles(LARGE) + tiles(LARGE / 2) + 16);
+}
+BENCHMARK(BM_ScaledLarge)->Unit(benchmark::kMillisecond);
+
 // The whole of one cached image onto another of the same size: tile shares.
 void BM_CacheToCacheCopy(benchmark::State& state) {
     Compose(
@@ -346,6 +367,27 @@ void BM_PixmanScale(benchmark::State& state) {
     pixman_image_unref(dst);
 }
 BENCHMARK(BM_PixmanScale)->ArgsProduct({{0, 1}, {0, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The nearest 2x reduction from 64 megapixels, r8g8b8 and x8r8g8b8: the
+// peer of BM_ScaledLarge.
+void BM_PixmanScaleLarge(benchmark::State& state) {
+    pixman_format_code_t format = state.range(0) ? PIXMAN_x8r8g8b8 : PIXMAN_r8g8b8;
+    state.SetLabel(std::string("2x down from 64 MP, nearest") + (state.range(0) ? ", x8r8g8b8" : ", r8g8b8"));
+    pixman_image_t* dst = PixmanImage(format, LARGE / 2, 1);
+    pixman_image_t* src = PixmanImage(format, LARGE, 2);
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(2.0), pixman_double_to_fixed(2.0));
+    pixman_image_set_transform(src, &t);
+    pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
+    for (auto _ : state)
+        pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, dst, 0, 0, 0, 0, 0, 0, LARGE / 2, LARGE / 2);
+    state.counters["MP/s"] = benchmark::Counter(double(LARGE / 2) * (LARGE / 2) / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+}
+BENCHMARK(BM_PixmanScaleLarge)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 // What the nearest scaled copy cannot pass: the same pixel moves of RGB24
 // between two flat images (no tiles, no locks), each output pixel one

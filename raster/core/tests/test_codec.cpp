@@ -107,6 +107,81 @@ TEST(Packers, BytesRoundTripAndStayWithinTheirBound) {
     }
 }
 
+// The bytes packer's rules one value at a time, the fields written bit by
+// bit: the model the packer's runs taken 16 values at a time must match.
+Bytes ModelPack(const Bytes& in) {
+    auto index = [](uint8_t b) {
+        int v = static_cast<int8_t>(b), m = v >= 0 ? v : -v - 1, w = 0;
+        while (m >> w) ++w;
+        return v == -1 ? 1 : w;
+    };
+    Bytes out;
+    size_t bit = 0;
+    auto put = [&](uint32_t value, int bits) {
+        for (int k = 0; k < bits; ++k, ++bit) {
+            if (bit / 8 >= out.size()) out.push_back(0);
+            if (value >> k & 1) out[bit / 8] |= static_cast<uint8_t>(1 << bit % 8);
+        }
+    };
+    for (size_t i = 0; i < in.size();) {
+        int w = index(in[i]), n = 1, excess = 0;
+        for (; n < 32 && i + n < in.size(); ++n) {
+            int w2 = index(in[i + n]);
+            if (w2 > w) {
+                if (n * (w2 - w) > 8) break;
+                w = w2;
+                excess = 0;
+            } else if (w2 < w) {
+                excess += w - w2;
+                if (excess > 10 && w - w2 >= 3) break;
+            }
+        }
+        put(static_cast<uint32_t>(w << 5 | (n - 1)), 8);
+        for (int k = 0; w > 0 && k < n; ++k) put(in[i + k], w + 1);
+        i += static_cast<size_t>(n);
+    }
+    out.resize(bit / 8 + 1);
+    return out;
+}
+
+TEST(Packers, BytesAreTheModelsStreamWithAndWithoutTheWidePathAndComeBack) {
+    // Stretches of values whose indices stay within a few of each other,
+    // so that runs grow across the 16-value looks and end inside them by
+    // every rule: widening, the excess, 32 values and the input's end.
+    std::mt19937 random(9);
+    std::vector<Bytes> inputs = ByteInputs();
+    for (int c = 0; c < 300; ++c) {
+        Bytes in(random() % 200);
+        int spread = 1 + static_cast<int>(random() % 8);
+        for (auto& b : in) {
+            if (random() % 4 == 0) spread = 1 + static_cast<int>(random() % 8);
+            int v = static_cast<int>(random() % (1u << spread)) - (1 << (spread - 1));
+            b = static_cast<uint8_t>(random() % 9 ? v : 0);
+        }
+        inputs.push_back(in);
+    }
+    for (bool wide : {false, true}) {
+        uint32_t saved = IMGCpuFeatures;
+        IMGCpuFeatures = wide ? saved | IMG_CPU_SSE2 : saved & ~static_cast<uint32_t>(IMG_CPU_SSE2);
+        for (const Bytes& in : inputs)
+            ASSERT_EQ(ModelPack(in), Pack(in)) << in.size() << " bytes, wide " << wide;
+        IMGCpuFeatures = saved;
+    }
+    // Every field width comes back, whole and as the first part of a
+    // stream (the last run read past the count but not stored).
+    for (const Bytes& in : inputs) {
+        Bytes packed = ModelPack(in);
+        for (size_t count : {in.size(), in.size() / 2}) {
+            Bytes out(count + 8, 0xAB);
+            ASSERT_EQ(1, IMGUnpackBytes(out.data(), packed.data(), static_cast<int32_t>(count),
+                                        static_cast<int32_t>(packed.size())));
+            ASSERT_TRUE(std::equal(in.begin(), in.begin() + count, out.begin()))
+                << count << " of " << in.size();
+            ASSERT_EQ(Bytes(8, 0xAB), Bytes(out.begin() + count, out.end())) << "nothing past the count";
+        }
+    }
+}
+
 TEST(Packers, ValuesRoundTripAndStayWithinTheirBound) {
     std::mt19937 random(6);
     for (size_t size : {1u, 15u, 16u, 17u, 1000u, 32768u}) {

@@ -1090,6 +1090,40 @@ TEST_F(ConvertDriver, OpacityAndKindRestored) {
     EXPECT_EQ(1, context->conversionKind);
 }
 
+// A source palette whose count says more than the 256 entries it has room
+// for converts by those 256, to 1 bit and to another palette: the kind
+// converters' index tables stay 256 long.
+TEST_F(ConvertDriver, ASourcePaletteCountPastItsRoomTakesItsEntries) {
+    PalettePtr entries = RandomPalette(256, 11), target = RandomPalette(40, 12);
+    struct Case {
+        const char* name;
+        Shape ds;
+        IMGPalette* dp;
+        int32_t kind;
+        IMGKindConvertProc convert;
+    } cases[] = {
+        {"to 1 bit", {IMG_TYPE_BITMAP1, 1, 70, 50}, nullptr, 1, IMGConvertPaletteToBitmap},
+        {"to a palette", {IMG_TYPE_PALETTE, 8, 70, 50}, target.get(), 1, IMGConvertPaletteToPalette},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> results[2];
+        for (int16_t count : {256, 300}) {
+            Pair p({IMG_TYPE_PALETTE, 8, 70, 50}, c.ds, entries.get(), c.dp, IMG_STORAGE_HEAP,
+                   IMG_STORAGE_HEAP);
+            p.source->palette->count = count;
+            ContextPtr context = Context(c.kind);
+            int32_t handled = 0;
+            EXPECT_EQ(1, c.convert(context.get(), 60, 40, p.dest.get(), &p.dest->tileRows[0][0], 2, 3,
+                                   p.source.get(), &p.source->tileRows[0][0], 4, 5, &handled));
+            EXPECT_EQ(1, handled);
+            p.source->palette->count = 256;
+            results[count == 300] = ReadPixels(p.dest.get());
+        }
+        EXPECT_TRUE(results[0] == results[1]);
+    }
+}
+
 // Progress: every report lies in one range that never runs back, through
 // the nested ranges of the tile walk and of two-step roads; a 0 answer at
 // any report stops the conversion with 0 at once and leaves the caller's

@@ -3,7 +3,7 @@
 // the test's own, the glue's mappings and image checks with a recording
 // error sink and image sink.
 #include "platform/twain/tests/twfixture.h"
-#include "scanner/doublearray.h"
+#include "scanner/protocol/doublearray.h"
 #include "scanner/protocol/scanerrorsink.h"
 #include "scanner/protocol/scantest.h"
 #include "scanner/tests/storefixture.h"
@@ -121,13 +121,12 @@ protected:
     // Profiles the current source as the program's Test does.
     void Profile(CScanProtocol& p) {
         MsgBoxWatcher boxes(GetCurrentProcessId(), IDYES);
-        CScanSetting setting(File().c_str(), "tested");
+        ScanSettingValues setting;
+        setting.Name = "tested";
         std::unique_ptr<CScanTest> test(CreateTest(1));
         ASSERT_TRUE(test);
         ASSERT_NE(test->Start(&p, &setting), 0);
         ASSERT_EQ(setting.EntryValid, 1);
-        for (int i = 0; i < test->GetCreatedSettings().GetSize(); ++i)
-            delete static_cast<CScanSetting*>(test->GetCreatedSettings()[i]);
         p.SelectSource(p.GetCurrentSourceName());
     }
 
@@ -444,14 +443,15 @@ TEST_F(Protocols, ATestOrAnAcquisitionDuringAnotherIsRefused) {
     ASSERT_TRUE(p && p->SelectSource("Proto Flatbed"));
     {
         // Dispatched by the start question's box.
-        CScanSetting inner(File().c_str(), "inner");
+        ScanSettingValues inner;
+        inner.Name = "inner";
         std::unique_ptr<CScanTest> innerTest(CreateTest(1));
         int innerResult = -1;
         CallWindow call([&] { innerResult = innerTest->Start(p.get(), &inner); });
         ASSERT_TRUE(call.Post());
         Profile(*p);
         EXPECT_EQ(innerResult, 0);
-        EXPECT_EQ(innerTest->GetCreatedSettings().GetSize(), 0);
+        EXPECT_TRUE(innerTest->GetCreatedSettings().empty());
     }
     ASSERT_EQ(p->SetFrame(0, 0, 1, 0.5), 1);
     Sink inner, outer;

@@ -4,6 +4,8 @@
 // caption rules and messages.
 #include <gmock/gmock.h>
 
+#include <atomic>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -1086,24 +1088,34 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
 LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
 
 // The screen rectangle of the group's context menu for a WM_CONTEXTMENU at
-// the point; a second thread closes the menu with Escape once it is up.
+// the point; a second thread closes the menu with Escape once it is up. The
+// display is shared with tests running at the same time, and a menu whose
+// window loses the foreground to one of them closes before it can be seen:
+// such a try is made again (a menu that never shows still fails).
 RECT ContextMenuRect(WGroup* g, POINT at) {
     RECT shown{};
-    std::thread closer([&] {
-        HWND menu = nullptr;
-        testkit::WaitUntil(
-            [&] {
-                for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
-                    if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
-                return menu != nullptr;
-            },
-            10000);
-        if (!menu) return;
-        GetWindowRect(menu, &shown);
-        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    });
-    g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
-    closer.join();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        std::atomic<bool> returned{false};
+        bool seen = false;
+        std::thread closer([&] {
+            HWND menu = nullptr;
+            testkit::WaitUntil(
+                [&] {
+                    for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
+                        if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
+                    return menu != nullptr || returned.load();
+                },
+                10000);
+            if (!menu) return;
+            seen = true;
+            GetWindowRect(menu, &shown);
+            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+        g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
+        returned = true;
+        closer.join();
+        if (seen) break;
+    }
     return shown;
 }
 

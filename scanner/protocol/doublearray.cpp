@@ -1,4 +1,4 @@
-#include "scanner/doublearray.h"
+#include "scanner/protocol/doublearray.h"
 #include <climits>
 #include <cstdint>
 #include <cstring>

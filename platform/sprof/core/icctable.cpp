@@ -1,0 +1,246 @@
+#include "platform/sprof/core/icctable.h"
+
+#include "platform/sprof/core/iccrows.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sprof {
+
+namespace {
+
+// The four results of a node in the lanes of one vector where the target
+// has them (SSE2), else in four floats.
+#if defined(__SSE2__)
+class Four {
+public:
+    explicit Four(float all) : v_(_mm_set1_ps(all)) {}
+    static Four Load(const float* p) { return Four(_mm_load_ps(p)); }
+    // round(v 65535) of each lane, clamped to 0..65535.
+    void Levels(int32_t* out) const {
+        const __m128 scaled = _mm_add_ps(_mm_mul_ps(v_, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
+        const __m128 clamped = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(clamped));
+    }
+    // a + f (b - a)
+    friend Four Lerp(Four a, Four b, Four f) {
+        return Four(_mm_add_ps(a.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
+    }
+
+private:
+    explicit Four(__m128 v) : v_(v) {}
+    __m128 v_;
+};
+#else
+class Four {
+public:
+    explicit Four(float all) : v_{all, all, all, all} {}
+    static Four Load(const float* p) {
+        Four f(0.0f);
+        std::copy(p, p + 4, f.v_);
+        return f;
+    }
+    void Levels(int32_t* out) const {
+        for (int k = 0; k < 4; ++k) {
+            const float v = v_[k] * 65535.0f + 0.5f;
+            out[k] = static_cast<int32_t>(v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v));
+        }
+    }
+    friend Four Lerp(Four a, Four b, Four f) {
+        Four r(0.0f);
+        for (int k = 0; k < 4; ++k) r.v_[k] = a.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
+        return r;
+    }
+
+private:
+    float v_[4];
+};
+#endif
+
+class TableRoad : public Road {
+public:
+    // stages[table] is the lookup table; those before and after it work on
+    // each channel alone.
+    bool Make(const Transform& t, size_t table) {
+        const auto& stages = t.stages();
+        const Clut& c = *stages[table]->Table();
+        outputs_ = c.outputs;
+        // The node values, four floats a node.
+        size_t nodes = 1;
+        for (int d = 0; d < 3; ++d) nodes *= c.grid[d];
+        values_.assign(nodes * 4 + 4, 0.0f);
+        const float* from = c.values.data();
+        float* to = AlignedValues();
+        for (size_t n = 0; n < nodes; ++n)
+            for (int k = 0; k < outputs_; ++k) to[4 * n + k] = from[n * outputs_ + k];
+        // Each byte through the stages before the table, then its place on
+        // the table's axis as the table finds it.
+        uint32_t stride = 4;
+        for (int d = 2; d >= 0; --d) {
+            step_[d] = stride;
+            const int last = c.grid[d] - 1;
+            for (int v = 0; v < 256; ++v) {
+                double x[kMaxStageChannels], y[kMaxStageChannels];
+                std::fill(x, x + 3, v / 255.0);
+                for (size_t s = 0; s < table; ++s) {
+                    stages[s]->Eval(x, y);
+                    std::copy(y, y + 3, x);
+                }
+                if (!std::isfinite(x[d])) return false;
+                const double pos = (x[d] < 0 ? 0 : (x[d] > 1 ? 1 : x[d])) * last;
+                int i = static_cast<int>(pos);
+                if (i >= last) i = last - 1;
+                offset_[d][v] = static_cast<uint32_t>(i) * stride;
+                frac_[d][v] = static_cast<float>(pos - i);
+                place_[d][v] = pos;
+            }
+            stride *= c.grid[d];
+        }
+        // Every 16-bit value of a result through the stages after the
+        // table, clamped, rounded and narrowed as the evaluation does.
+        levels_.resize(size_t{65536} * outputs_);
+        for (uint32_t i = 0; i < 65536; ++i) {
+            double x[kMaxStageChannels], y[kMaxStageChannels];
+            std::fill(x, x + outputs_, i / 65535.0);
+            for (size_t s = table + 1; s < stages.size(); ++s) {
+                stages[s]->Eval(x, y);
+                std::copy(y, y + outputs_, x);
+            }
+            for (int k = 0; k < outputs_; ++k) {
+                const double v = std::isfinite(x[k]) ? (x[k] < 0 ? 0 : (x[k] > 1 ? 1 : x[k])) : 0.0;
+                levels_[static_cast<size_t>(k) * 65536 + i] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+            }
+        }
+        return Follows(t, c);
+    }
+
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        switch (outputs_) {
+            case 1:
+                return Rows<1>(in, out);
+            case 2:
+                return Rows<2>(in, out);
+            case 3:
+                return Rows<3>(in, out);
+            default:
+                return Rows<4>(in, out);
+        }
+    }
+
+private:
+    float* AlignedValues() {
+        // The first multiple of 16 bytes inside the values.
+        const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
+        return values_.data() + ((16 - p % 16) % 16) / sizeof(float);
+    }
+    const float* AlignedValues() const { return const_cast<TableRoad*>(this)->AlignedValues(); }
+
+    // The 8-bit results of one pixel.
+    template <int N>
+    void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
+        const float* base = v + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
+        const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
+        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
+        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
+        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
+        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
+        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+        int32_t level[4];
+        Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0).Levels(level);
+        for (int k = 0; k < N; ++k)
+            d[k] = levels_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(level[k])];
+    }
+
+    template <int N>
+    bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
+        const float* v = AlignedValues();
+        EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+        return true;
+    }
+
+    // In the middle of every cell of the table that a byte reaches (the
+    // byte nearest the cell's middle on each axis), the road gives the
+    // stages' 8-bit results within one level.
+    bool Follows(const Transform& t, const Clut& c) const {
+        std::vector<uint8_t> middle[3];
+        for (int d = 0; d < 3; ++d) {
+            const int cells = c.grid[d] - 1;
+            std::vector<int> nearest(cells, -1);
+            for (int v = 0; v < 256; ++v) {
+                const int cell = std::min(static_cast<int>(place_[d][v]), cells - 1);
+                const double off = std::fabs(place_[d][v] - cell - 0.5);
+                if (nearest[cell] < 0 || off < std::fabs(place_[d][nearest[cell]] - cell - 0.5))
+                    nearest[cell] = v;
+            }
+            for (int v : nearest)
+                if (v >= 0) middle[d].push_back(static_cast<uint8_t>(v));
+        }
+        const float* v = AlignedValues();
+        for (uint8_t a : middle[0])
+            for (uint8_t b : middle[1])
+                for (uint8_t e : middle[2]) {
+                    const uint8_t s[3] = {a, b, e};
+                    uint8_t got[4];
+                    switch (outputs_) {
+                        case 1:
+                            Pixel<1>(v, s, got);
+                            break;
+                        case 2:
+                            Pixel<2>(v, s, got);
+                            break;
+                        case 3:
+                            Pixel<3>(v, s, got);
+                            break;
+                        default:
+                            Pixel<4>(v, s, got);
+                    }
+                    double x[3] = {a / 255.0, b / 255.0, e / 255.0}, y[kMaxStageChannels];
+                    t.Eval(x, y);
+                    for (int k = 0; k < outputs_; ++k)
+                        if (std::abs(To8(static_cast<uint32_t>(y[k] * 65535.0 + 0.5)) - got[k]) > 1)
+                            return false;
+                }
+        return true;
+    }
+
+    int outputs_ = 0;
+    std::vector<float> values_;
+    uint32_t step_[3] = {};
+    uint32_t offset_[3][256] = {};
+    float frac_[3][256] = {};
+    double place_[3][256] = {};
+    std::vector<uint8_t> levels_;
+};
+
+}  // namespace
+
+std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
+    // A gamut mask is read as zero or not: one level would turn the
+    // alarm on or off at the gamut's edge, so it stays exact.
+    if (t.inSpace() != kSpaceLab || t.outSpace() == kSpaceMask || t.inputs() != 3 || t.outputs() < 1 ||
+        t.outputs() > 4)
+        return nullptr;
+    const auto& stages = t.stages();
+    size_t table = stages.size();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        if (stages[s]->PerChannel()) continue;
+        if (table != stages.size() || !stages[s]->Table()) return nullptr;
+        table = s;
+    }
+    if (table == stages.size()) return nullptr;
+    const Clut* c = stages[table]->Table();
+    if (!stages[table]->Trilinear() || c->inputs != 3 || c->outputs != t.outputs()) return nullptr;
+    for (int d = 0; d < 3; ++d)
+        if (c->grid[d] < 2) return nullptr;
+    auto road = std::make_shared<TableRoad>();
+    return road->Make(t, table) ? road : nullptr;
+}
+
+}  // namespace sprof
