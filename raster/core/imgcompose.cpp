@@ -408,6 +408,12 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
         state->keepSolid = 0;
     }
     if (IMGCheckRowOps(state->kernel.ops, state->weighted) == IMG_OPS_NOTHING) return 1;
+    if (callbacks.span == IMGMergeSpanDirect && !anyMask) {
+        // Weighted by the opacity alone: the same weights on every row, so
+        // the piece takes its rows in one span.
+        callbacks.span = IMGMergeRectWeighted;
+        callbacks.nextRow = nullptr;
+    }
     if (state->convert && !state->weighted) {
         // Copies never read the destination and inversions never the
         // source: those conversions are left out.

@@ -232,6 +232,11 @@ struct IMGComposeState {
     uint8_t* solidRow;  // the solid colour repeated over a source piece row, for kernels
     int32_t solidRowSize;
     int32_t keepSolid;  // source tiles may be locked keeping solid tiles solid
+    // A scaled plain copy (mode 0 between one kernel type, no weights, no
+    // channel pair): a piece that every pixel of is selected takes its rows
+    // straight from the resampling (pieceMade), not through the copy kernel.
+    int32_t plainCopy;
+    int32_t pieceMade;
     int32_t sameImage;
     // Set when a begin callback failed (memory, or a solid colour without
     // pixel bytes): the span walker skips such a walk and reports success.
@@ -273,6 +278,11 @@ void IMGMergeNextRow(void* state);
 int32_t IMGMergeSpan(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 int32_t IMGMergeSpanDirect(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 int32_t IMGMergeRectKernel(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
+// The piece at the merge's opacity, all rows at once: for a weighted merge
+// that no mask or transparency image takes part in (the weights are the
+// opacity alone), without a next-row callback.
+int32_t IMGMergeRectWeighted(void* state, int32_t x, int32_t y, int32_t count,
+                             const IMGBlendWeights* weights);
 int32_t IMGMergeRectCopy(void* state, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights);
 void IMGMergeEnd(void* state);
 // The source side of destination row y of a scaled merge in the resampling

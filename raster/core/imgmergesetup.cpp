@@ -199,6 +199,7 @@ int32_t IMGSetupMerge(IMGComposeState* s, IMGSpanCallbacks* callbacks, int32_t m
     }
     s->kernel.ops = ops;
     ChooseKernels(s);
+    s->plainCopy = mode == IMG_MODE_COPY && !weighted && !channelPair && !s->convert;
 
     // Scaled merges read the source through the row fetchers of the working
     // type: nearest pixel for kind 1 (the only kind 1-bit rows have), the
@@ -296,12 +297,52 @@ bool BeginResample(IMGComposeState* s, const IMGRect* rect) {
     return true;
 }
 
+// Every pixel of the walk's rect is selected: no mask or transparency image
+// but the destination's selection mask takes part, and that one's runs are
+// all in over the rect (the walk has cut the rect to the mask's place).
+bool WhollySelected(const IMGComposeState* s, const IMGRect* rect) {
+    const IMGComposeMasks* m = s->masks;
+    if (!m || m->destTransparency || m->sourceMask || m->sourceTransparency) return false;
+    if (!m->destMask) return true;
+    const IMGRegion* region = m->destMask->region;
+    const IMGRect& placed = m->destMaskRect;
+    if (!region || !region->row) return false;
+    const int32_t from = rect->left - placed.left, to = rect->right - placed.left;
+    for (int32_t y = rect->bottom; y <= rect->top; ++y) {
+        const int32_t r = y - placed.bottom;
+        if (r < 0 || r >= region->rows || from < 0) return false;
+        const IMGRegionRow& row = region->row[r];
+        int32_t at = 0;
+        for (int32_t k = 0; k < row.count && at <= to; ++k) {
+            const int32_t end = at + row.runs[k].length;
+            if (end > from && row.runs[k].kind != IMG_RUN_IN) return false;
+            at = end;
+        }
+        if (at <= to) return false;  // the row's runs end before the rect does
+    }
+    return true;
+}
+
+// A scaled plain copy of a wholly selected piece: its rows made at once
+// straight into the destination tile, as the copy kernel would lay the made
+// rows. 1 made, 0 failed, -1 not this road.
+int32_t MakePieceStraight(IMGComposeState* s, const IMGRect* rect) {
+    if (!s->plainCopy || s->dest->bitsPerPixel % 8 || s->resample->masked || !WhollySelected(s, rect))
+        return -1;
+    uint8_t* row = RowAt(s->destTile, *rect, s->dest->bitsPerPixel);
+    return IMGResampleRows(s->resample, rect->bottom, rect->top, row, s->destTile->rowBytes);
+}
+
 int32_t BeginFull(IMGComposeState* s, const IMGRect* rect) {
+    s->pieceMade = 0;
     if (s->scaling) {
         if (!s->mapping || !s->destTile->data) return 0;
         s->destPiece = *rect;
         s->sourceRow = nullptr;
         if (!BeginResample(s, rect)) return 0;
+        const int32_t made = MakePieceStraight(s, rect);
+        if (made == 0) return 0;
+        s->pieceMade = made == 1;
     } else {
         MovePieces(s, rect);
         if (!s->sourceTile->data || !s->destTile->data) return 0;
@@ -402,7 +443,7 @@ int32_t IMGComposeScanRow(IMGComposeState* s, int32_t y) {
 
 int32_t IMGMergeSpan(void* data, int32_t x, int32_t y, int32_t count, const IMGBlendWeights* weights) {
     IMGComposeState* s = static_cast<IMGComposeState*>(data);
-    if (count <= 0) return 1;
+    if (count <= 0 || s->pieceMade) return 1;
     if (!s->scaling) return MergeRun(s, x, count, weights);
     if (!s->rowFetched && s->scanRow) {
         if (!IMGComposeScanRow(s, y)) return 0;
@@ -504,27 +545,107 @@ int32_t IMGMergeSpanDirect(void* data, int32_t x, int32_t, int32_t count, const 
     return CallKernel(s, count, dst, src, weights);
 }
 
-int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
-    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+namespace {
+
+// Room on the stack for the rows that one kernel call over a piece gathers.
+enum { PIECE_SCRATCH = 4096 };
+
+// Moves n bytes, sizeof(T) <= n <= 2 x sizeof(T), as two moves of T that
+// overlap in the middle.
+template <typename T>
+void MoveOverlapping(uint8_t* to, const uint8_t* from, size_t n) {
+    T a, b;
+    memcpy(&a, from, sizeof a);
+    memcpy(&b, from + n - sizeof b, sizeof b);
+    memcpy(to, &a, sizeof a);
+    memcpy(to + n - sizeof b, &b, sizeof b);
+}
+
+// A move of a few bytes (a row of a narrow piece) without a call. The two
+// ranges are apart.
+inline void MoveFew(uint8_t* to, const uint8_t* from, size_t n) {
+    if (n >= 16)
+        memcpy(to, from, n);
+    else if (n >= 8)
+        MoveOverlapping<uint64_t>(to, from, n);
+    else if (n >= 4)
+        MoveOverlapping<uint32_t>(to, from, n);
+    else if (n >= 2)
+        MoveOverlapping<uint16_t>(to, from, n);
+    else if (n == 1)
+        *to = *from;
+}
+
+// The kernel over `rows` rows of `width` pixels of the piece, the
+// destination's from `dst` and the source's from `src` (both at their
+// pixels' first byte, before the channel offsets), the source rows
+// `srcStep` bytes apart (0: one row of a solid colour for all). The kernels
+// are pixel by pixel, so that one call over more pixels gives every pixel
+// what a call per row gives it:
+// - pieces whose rows fill the row bytes of both tiles (the same distance,
+//   a whole number of pixels) are one run of pixels: one call;
+// - narrow pieces (the one-pixel edges of composes off the tile grid) have
+//   their rows gathered into rows of their own for one call, and the
+//   destination's put back; only between tiles of their own memory, as
+//   within one tile a row's result may be the source of a later row;
+// - else a call per row. (One call over the rows of a wider piece, what
+//   lies between them kept aside and put back, measured slower than the
+//   calls per row.)
+bool KernelOverPiece(IMGComposeState* s, int32_t width, int32_t rows, uint8_t* dst, const uint8_t* src,
+                     int32_t srcStep, const IMGBlendWeights* weights) {
+    const int32_t dstStep = s->destTile->rowBytes;
+    const int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
+    const int32_t dOff = s->destChannelOffset, sOff = s->sourceChannelOffset;
+    const bool bytes = s->dest->bitsPerPixel % 8 == 0 && s->source->bitsPerPixel % 8 == 0;
+    const bool gather = bytes && rows > 1 && s->sourceTile->data != s->destTile->data;
+    if (bytes && rows > 1 && srcStep == dstStep && dsize == ssize && dstStep == width * dsize)
+        return CallKernel(s, width * rows, dst + dOff, src + sOff, weights);
+    const size_t dRow = static_cast<size_t>(width) * dsize, sRow = static_cast<size_t>(width) * ssize;
+    if (gather && dRow <= 64 && sRow <= 64) {
+        const int32_t chunk = static_cast<int32_t>(PIECE_SCRATCH / (dRow > sRow ? dRow : sRow));
+        uint8_t d[PIECE_SCRATCH], from[PIECE_SCRATCH];
+        for (int32_t r = 0; r < rows; r += chunk) {
+            const int32_t n = rows - r < chunk ? rows - r : chunk;
+            uint8_t* dAt = dst + static_cast<ptrdiff_t>(r) * dstStep;
+            const uint8_t* sAt = src + static_cast<ptrdiff_t>(r) * srcStep;
+            for (int32_t i = 0; i < n; ++i) {
+                MoveFew(d + i * dRow, dAt + static_cast<ptrdiff_t>(i) * dstStep, dRow);
+                MoveFew(from + i * sRow, sAt + static_cast<ptrdiff_t>(i) * srcStep, sRow);
+            }
+            if (!CallKernel(s, width * n, d + dOff, from + sOff, weights)) return false;
+            for (int32_t i = 0; i < n; ++i)
+                MoveFew(dAt + static_cast<ptrdiff_t>(i) * dstStep, d + i * dRow, dRow);
+        }
+        return true;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (!CallKernel(s, width, dst + dOff, src + sOff, weights)) return false;
+        dst += dstStep;
+        src += srcStep;
+    }
+    return true;
+}
+
+// The kernel over the whole piece (the walk's one span call).
+int32_t RectKernel(IMGComposeState* s, int32_t count, const IMGBlendWeights* weights) {
     int32_t rows = s->destPiece.top - s->destPiece.bottom + 1;
-    uint8_t* dst = s->destRow + s->destChannelOffset;
-    const uint8_t* src = SourceRowStart(s) + s->sourceChannelOffset;
-    int32_t rowBytes = s->destTile->rowBytes;
-    int32_t dsize = s->kernel.destPixelSize, ssize = s->kernel.sourcePixelSize;
     s->kernel.destBitOffset = PieceBitOffset(s->destTile, s->destPiece, s->dest->bitsPerPixel);
     s->kernel.sourceBitOffset =
         s->sourceRow ? PieceBitOffset(s->sourceTile, s->sourcePiece, s->source->bitsPerPixel) : 0;
-    // One call over all rows only when every row holds a whole number of
-    // pixels of both images, so that the kernel's pixels stay on the rows'.
-    if (s->sourceRow && count == s->dest->tileWidth && count == s->source->tileWidth && rows > 1 &&
-        rowBytes == s->sourceTile->rowBytes && dsize == ssize && rowBytes % dsize == 0) {
-        return CallKernel(s, (rowBytes / dsize) * rows, dst, src, nullptr);
-    }
-    for (int32_t r = 0; r < rows; ++r) {
-        if (!CallKernel(s, count, dst, src, nullptr)) return 0;
-        NextRows(s, &dst, &src);
-    }
-    return 1;
+    int32_t srcStep = s->sourceRow ? s->sourceTile->rowBytes : 0;
+    return KernelOverPiece(s, count, rows, s->destRow, SourceRowStart(s), srcStep, weights) ? 1 : 0;
+}
+
+}  // namespace
+
+int32_t IMGMergeRectKernel(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    return RectKernel(static_cast<IMGComposeState*>(data), count, nullptr);
+}
+
+int32_t IMGMergeRectWeighted(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {
+    IMGComposeState* s = static_cast<IMGComposeState*>(data);
+    const IMGBlendWeights weights = {nullptr, nullptr, static_cast<uint8_t>(Opacity(s))};
+    return RectKernel(s, count, &weights);
 }
 
 int32_t IMGMergeRectCopy(void* data, int32_t, int32_t, int32_t count, const IMGBlendWeights*) {

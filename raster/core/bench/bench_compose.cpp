@@ -63,13 +63,14 @@ IMGPalette* ColourPalette() {
     return &palette;
 }
 
-// A cached image of random pixels, or with `smooth` of gentle slopes with a
-// little noise (as photographs predict).
-IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed, bool smooth = false) {
-    IMGImage* image = type == IMG_TYPE_PALETTE
-                          ? IMGCreatePalettedImage(ColourPalette(), width, height, 8, 1, 0, 0,
-                                                   IMG_STORAGE_CACHE, nullptr, nullptr)
-                          : IMGCreateImage(type, width, height, 0, 0, IMG_STORAGE_CACHE, nullptr, nullptr);
+// An image of random pixels, or with `smooth` of gentle slopes with a
+// little noise (as photographs predict), cached unless told.
+IMGImage* RandomImage(int32_t type, int32_t width, int32_t height, uint32_t seed, bool smooth = false,
+                      int32_t storage = IMG_STORAGE_CACHE) {
+    IMGImage* image =
+        type == IMG_TYPE_PALETTE
+            ? IMGCreatePalettedImage(ColourPalette(), width, height, 8, 1, 0, 0, storage, nullptr, nullptr)
+            : IMGCreateImage(type, width, height, 0, 0, storage, nullptr, nullptr);
     if (!image) return nullptr;
     std::mt19937 random(seed);
     IMGTileIter it;
@@ -113,10 +114,10 @@ struct Run {
 // what the last step left (the kernels' cost does not depend on it).
 void Compose(benchmark::State& state, const std::function<int32_t(const Run&)>& call, int32_t dstType,
              int32_t srcType, int32_t dstSide, int32_t srcSide, int32_t opacity, int32_t resampling,
-             bool masked, bool fullMask = false, uint32_t blocks = 0) {
+             bool masked, bool fullMask = false, int32_t storage = IMG_STORAGE_CACHE, uint32_t blocks = 0) {
     StartEngine(blocks);
-    Run run = {RandomImage(dstType, dstSide, dstSide, 1), RandomImage(srcType, srcSide, srcSide, 2),
-               IMGCreateOpContext()};
+    Run run = {RandomImage(dstType, dstSide, dstSide, 1, false, storage),
+               RandomImage(srcType, srcSide, srcSide, 2, false, storage), IMGCreateOpContext()};
     IMGSetOpacity(run.context, opacity);
     run.context->resamplingKind = resampling;
     if (masked) IMGAttachMask(run.dst, FragmentingMask(dstSide, dstSide));
@@ -169,18 +170,29 @@ BENCHMARK(BM_ComposeRGB24)
     ->Args({28, 255, 1})
     ->Unit(benchmark::kMillisecond);
 
-// The copy the issue measures on CMYK32, 4 bytes a pixel as x8r8g8b8.
+// CMYK32, 4 bytes a pixel as x8r8g8b8: cached images shifted as above, heap
+// images (one tile each) shifted alike, and cached images with the tiles
+// lined up (the area at the same place in both; the whole but the last row
+// and column, so that mode 0 copies and shares no tile).
 void BM_ComposeCMYK32(benchmark::State& state) {
     int32_t mode = static_cast<int32_t>(state.range(0));
     int32_t opacity = static_cast<int32_t>(state.range(1));
+    int32_t images = static_cast<int32_t>(state.range(2));
+    static const char* const labels[] = {"cache, off the grid", "heap", "cache, on the grid"};
+    state.SetLabel(labels[images]);
     Compose(
-        state, [mode](const Run& r) { return Shifted(r, mode); }, IMG_TYPE_CMYK32, IMG_TYPE_CMYK32, SIDE,
-        SIDE, opacity, 1, false);
+        state,
+        [mode, images](const Run& r) {
+            if (images != 2) return Shifted(r, mode);
+            return IMGCompose(r.context, r.dst, 0, 0, SIDE - 1, SIDE - 1, nullptr, r.src, 0, 0, SIDE - 1,
+                              SIDE - 1, nullptr, static_cast<uint32_t>(mode));
+        },
+        IMG_TYPE_CMYK32, IMG_TYPE_CMYK32, SIDE, SIDE, opacity, 1, false, false,
+        images == 1 ? IMG_STORAGE_HEAP : IMG_STORAGE_CACHE);
 }
 BENCHMARK(BM_ComposeCMYK32)
-    ->ArgNames({"mode", "opacity"})
-    ->Args({0, 255})
-    ->Args({0, 128})
+    ->ArgNames({"mode", "opacity", "images"})
+    ->ArgsProduct({{0}, {255, 128}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // memcpy of the bytes of one 4-megapixel image of 3 and of 4 bytes a pixel,
@@ -293,7 +305,7 @@ void BM_ScaledLarge(benchmark::State& state) {
             return IMGCompose(r.context, r.dst, 0, 0, LARGE / 2, LARGE / 2, nullptr, r.src, 0, 0, LARGE,
                               LARGE, nullptr, IMG_MODE_COPY);
         },
-        IMG_TYPE_RGB24, IMG_TYPE_RGB24, LARGE / 2, LARGE, 255, 1, false, false,
+        IMG_TYPE_RGB24, IMG_TYPE_RGB24, LARGE / 2, LARGE, 255, 1, false, false, IMG_STORAGE_CACHE,
         tiles(LARGE) + tiles(LARGE / 2) + 16);
 }
 BENCHMARK(BM_ScaledLarge)->Unit(benchmark::kMillisecond);

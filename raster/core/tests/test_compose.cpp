@@ -922,6 +922,74 @@ TEST_F(ComposeTest, MasksLeftOutOfTheMergeDoNotMakeItWeighted) {
     EXPECT_GT(cases, 0u);
 }
 
+// A scaled copy through a destination selection: the pieces that the mask
+// takes in whole are made straight into the tiles, the others run by run
+// through the copy kernel. Both give the scaled copy's pixels where the
+// mask is in and keep the rest, by rows made ahead and one by one, on heap
+// and cached images, reduced and enlarged, nearest and averaging.
+TEST_F(ComposeTest, ScaledCopiesThroughASelectionGiveTheScaledCopysPixels) {
+    const Shape shapes[] = {kRgb, {IMG_TYPE_CMYK32, 32, 300, 270}, {IMG_TYPE_GRAY8, 8, 560, 530}};
+    struct Scale {
+        int32_t sw, sh;
+    };
+    for (const Shape& shape : shapes) {
+        const Shape from = {shape.type, shape.bits, shape.width * 2 + 1, shape.height * 2 + 3};
+        const std::vector<uint8_t> start = RandomPixels(shape, 171), srcPixels = RandomPixels(from, 172);
+        const Area area = {3, 5, shape.width - 9, shape.height - 7};
+        // Everything, and everything but a block and a column of holes.
+        const std::function<bool(int32_t, int32_t)> selections[] = {
+            [](int32_t, int32_t) { return true; },
+            [&](int32_t x, int32_t y) {
+                bool block = x > shape.width / 3 && x < shape.width / 2 && y > 40 && y < 120;
+                return !block && !(x == shape.width - 30 && y % 7 == 0);
+            }};
+        for (const Scale& scale : {Scale{area.w * 2, area.h * 2}, Scale{area.w / 3, area.h / 3},
+                                   Scale{area.w * 5 / 7, area.h * 3 / 2}}) {
+            for (int32_t kind : {1, 2}) {
+                for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                    ImagePtr src = Made(from, storage, srcPixels);
+                    ImagePtr plain = Made(shape, storage, start);
+                    ASSERT_TRUE(src && plain);
+                    ContextPtr context = Context();
+                    context->resamplingKind = kind;
+                    ASSERT_EQ(1,
+                              IMGCompose(context.get(), plain.get(), area.x, area.y, area.w, area.h, nullptr,
+                                         src.get(), 2, 1, scale.sw, scale.sh, nullptr, IMG_MODE_COPY));
+                    const std::vector<uint8_t> copied = ReadPixels(plain.get());
+                    for (size_t which = 0; which < 2; ++which) {
+                        std::vector<uint8_t> want = start;
+                        for (int32_t y = 0; y < shape.height; ++y)
+                            for (int32_t x = 0; x < shape.width; ++x)
+                                if (selections[which](x, y))
+                                    for (size_t k = 0; k < PixelBytes(shape); ++k) {
+                                        size_t at = y * RowBytes(shape) + x * PixelBytes(shape) + k;
+                                        want[at] = copied[at];
+                                    }
+                        for (int32_t ahead : {1, 0}) {
+                            SCOPED_TRACE(ShapeName(shape) + " kind " + std::to_string(kind) + " storage " +
+                                         std::to_string(storage) + " source " + std::to_string(scale.sw) +
+                                         "x" + std::to_string(scale.sh) + " selection " +
+                                         std::to_string(which) + " ahead " + std::to_string(ahead));
+                            ImagePtr dst = Made(shape, storage, start);
+                            ASSERT_TRUE(dst);
+                            IMGMask* mask = MaskOf(shape.width, shape.height, selections[which]);
+                            ASSERT_TRUE(mask && mask->region);
+                            EXPECT_EQ(nullptr, IMGAttachMask(dst.get(), mask));
+                            IMGScaledRowsAhead = ahead;
+                            int32_t result =
+                                IMGCompose(context.get(), dst.get(), area.x, area.y, area.w, area.h, nullptr,
+                                           src.get(), 2, 1, scale.sw, scale.sh, nullptr, IMG_MODE_COPY);
+                            IMGScaledRowsAhead = 1;
+                            ASSERT_EQ(1, result);
+                            EXPECT_TRUE(ReadPixels(dst.get()) == want);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 // Pixels whose tiles meet every road of the disk store: uniform stretches

@@ -620,9 +620,13 @@ struct Call {
 
 // A null source is the destination at the destination's area; a source
 // area elsewhere on the destination names the destination itself.
-int32_t Compose(IMGImage* dst, IMGImage* src, const Call& c, uint32_t flags) {
+int32_t Compose(IMGImage* dst, IMGImage* src, const Call& c, uint32_t flags, int32_t opacity = 255) {
     if (!src && (c.sx != c.x || c.sy != c.y)) src = dst;
-    return IMGCompose(nullptr, dst, c.x, c.y, c.w, c.h, nullptr, src, c.sx, c.sy, c.w, c.h, nullptr, flags);
+    ContextPtr context;
+    if (!context.context) return 0;
+    IMGSetOpacity(context.context, opacity);
+    return IMGCompose(opacity == 255 ? nullptr : context.context, dst, c.x, c.y, c.w, c.h, nullptr, src, c.sx,
+                      c.sy, c.w, c.h, nullptr, flags);
 }
 
 bool SelectAll(IMGImage* image) {
@@ -662,11 +666,12 @@ enum class From { Self, Heap, Cache, Solid };
 // The short cut's pixels and the general path's from the same start, on
 // every storage of the destination; the source stays as it was.
 void ExpectGeneralPixels(const Shape& shape, From from, const Call& call, uint32_t flags,
-                         IMGPalette* sourcePalette = nullptr) {
-    SCOPED_TRACE(ShapeName(shape) + " flags " + std::to_string(flags) + " source " +
-                 std::to_string(static_cast<int>(from)) + " area " + std::to_string(call.x) + ", " +
-                 std::to_string(call.y) + " " + std::to_string(call.w) + "x" + std::to_string(call.h) +
-                 " from " + std::to_string(call.sx) + ", " + std::to_string(call.sy));
+                         IMGPalette* sourcePalette = nullptr, int32_t opacity = 255) {
+    SCOPED_TRACE(ShapeName(shape) + " flags " + std::to_string(flags) + " opacity " +
+                 std::to_string(opacity) + " source " + std::to_string(static_cast<int>(from)) + " area " +
+                 std::to_string(call.x) + ", " + std::to_string(call.y) + " " + std::to_string(call.w) + "x" +
+                 std::to_string(call.h) + " from " + std::to_string(call.sx) + ", " +
+                 std::to_string(call.sy));
     ImagePtr src;
     if (from != From::Self) {
         CLRColor colour = Rgb(30, 160, 220);
@@ -689,11 +694,11 @@ void ExpectGeneralPixels(const Shape& shape, From from, const Call& call, uint32
         };
         Variants fast = make(), general = make();
         ASSERT_TRUE(fast.Made() && general.Made());
-        ASSERT_TRUE(fast.Apply([&](IMGImage* d) { return Compose(d, src.get(), call, flags); }));
+        ASSERT_TRUE(fast.Apply([&](IMGImage* d) { return Compose(d, src.get(), call, flags, opacity); }));
         ASSERT_TRUE(general.Apply([&](IMGImage* d) {
             if (!src && !SelectAll(d)) return 0;
             uint32_t forced = flags | IMG_COMPOSE_SOURCE_MASK | (src ? 0 : IMG_COMPOSE_IGNORE_DEST_MASK);
-            return Compose(d, src.get(), call, forced);
+            return Compose(d, src.get(), call, forced, opacity);
         }));
         std::vector<uint8_t> got, want;
         ASSERT_TRUE(fast.Same(&got));
@@ -776,6 +781,38 @@ TEST_F(ComposeShortTest, SharedTileCopiesGiveTheGeneralPathsPixels) {
             ExpectGeneralPixels(shape, From::Self, call, IMG_MODE_COPY);
             Call back = {call.sx, call.sy, call.w, call.h, call.x, call.y};
             ExpectGeneralPixels(shape, From::Self, back, IMG_MODE_COPY);
+        }
+    }
+}
+
+// The kernels over whole pieces (one call over a piece's rows with what lies
+// between them kept, gathered narrow edge pieces, rows at the opacity in one
+// span) against the general path's run by run: modes that read both images,
+// plain and at an opacity, on areas one pixel off the tile grid either way,
+// off it by a few pixels and on it, from heap, cache and solid sources.
+TEST_F(ComposeShortTest, PieceKernelsGiveTheGeneralPathsPixels) {
+    struct ModeCase {
+        int32_t mode, opacity;
+    };
+    const ModeCase cases[] = {{IMG_MODE_COPY, 128},
+                              {IMG_MODE_MULTIPLY, 255},
+                              {IMG_MODE_MULTIPLY, 77},
+                              {IMG_MODE_SCREEN, 200},
+                              {IMG_MODE_ADD, 255}};
+    for (const Shape& shape : ByteTypes()) {
+        if (shape.type == IMG_TYPE_HEXACHROME48) continue;  // no merge kernels
+        IMGTileGeometry g = IMGTileGeometryOf(shape.type);
+        const std::vector<Call> calls = {{0, 0, shape.width - 1, shape.height - 1, 1, 1},
+                                         {1, 1, shape.width - 1, shape.height - 1, 0, 0},
+                                         {1, 0, shape.width - 1, shape.height, 0, 0},
+                                         {0, 2, shape.width - 5, shape.height - 2, 5, 0},
+                                         {g.width - 1, 3, shape.width - g.width, shape.height - 9, 2, 9},
+                                         {0, 0, shape.width, shape.height, 0, 0}};
+        for (const ModeCase& c : cases) {
+            if (shape.type == IMG_TYPE_PALETTE && c.mode != IMG_MODE_COPY) continue;
+            for (const Call& call : calls)
+                for (From from : {From::Heap, From::Cache, From::Solid})
+                    ExpectGeneralPixels(shape, from, call, static_cast<uint32_t>(c.mode), nullptr, c.opacity);
         }
     }
 }
