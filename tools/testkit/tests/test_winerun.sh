@@ -1,8 +1,8 @@
 #!/bin/sh
 # The rules of the tests' Wine wrapper (cmake/wine-run.sh.in, configured as
 # build/win/wine-run.sh), over a stand-in for wine that ends each run as a
-# plan says: which runs pass, which crashes are run again, what the crash log
-# says, and that a program's own exit code 139 is no crash of Wine.
+# plan says: which runs pass, which crashes and hangs are run again, what the
+# crash log says, and that a program's own exit code 139 is no crash of Wine.
 #   test_winerun.sh WRAPPER
 set -u
 wrapper=$1
@@ -14,6 +14,7 @@ mkdir "$scratch/bin"
 #   passsegv  the pass line, then a segmentation fault
 #   segv      a segmentation fault before any pass line
 #   pass139   the pass line, then the program's own exit code 139
+#   passhang  the pass line, then no end (the wrapper stops it)
 cat >"$scratch/bin/wine" <<'STANDIN'
 #!/bin/sh
 set -- $(cat "$PLAN")
@@ -25,6 +26,7 @@ case "$step" in
   passsegv) echo "[  PASSED  ] 3 tests."; kill -SEGV $$ ;;
   segv) kill -SEGV $$ ;;
   pass139) echo "[  PASSED  ] 3 tests."; exit 139 ;;
+  passhang) echo "[  PASSED  ] 3 tests."; exec sleep 60 ;;
 esac
 exit 99
 STANDIN
@@ -59,6 +61,16 @@ check "passsegv segv" 139 2 "failed: prog.exe x"
 check "segv pass" 139 1 "failed: prog.exe x"
 # The program's own 139 fails at once, not run again and no crash of Wine.
 check "pass139 pass" 139 1 ""
+# A process that does not end once its tests have passed is stopped and run
+# again, as a crash at the end is; one that keeps hanging fails.
+export HALVO_WINE_HANG_SECONDS=1
+check "passhang pass" 0 2 "flake: prog.exe x"
+check "passhang passhang passhang" 124 3 "failed: prog.exe x"
+check "passhang segv" 139 2 "failed: prog.exe x"
+grep -q '^\[  PASSED  \] 3 tests\.$' "$scratch/out" || {
+  echo "FAILED: the output of a stopped run was not passed on"
+  failures=$((failures + 1))
+}
 # The log keeps the command line as it was (dash's echo would end the line
 # at "\c" and join the next entry to it).
 check "passsegv pass" 0 2 'flake: prog.exe a\cb\n' 'a\cb\n'
