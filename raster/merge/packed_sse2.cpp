@@ -167,22 +167,24 @@ void Section(uint8_t* dst, const uint8_t* src, const uint8_t* weights, int weigh
                 Store(dst + i + 48, M::Plain(d3, s3));
             }
         }
-        for (; i < bytes; i += 16) {
-            __m128i d = Load(dst + i), s = Load(src + i);
+        auto plain = [unused](__m128i d, __m128i s) {
             if constexpr (M::kBytewise) {
-                Store(dst + i, M::Plain(d, s));
+                return M::Plain(d, s);
             } else {
-                Store(dst + i, Bytes(Apply<M, true>(Low(d), Low(s), unused, unused),
-                                     Apply<M, true>(High(d), High(s), unused, unused)));
+                return Bytes(Apply<M, true>(Low(d), Low(s), unused, unused),
+                             Apply<M, true>(High(d), High(s), unused, unused));
             }
-        }
+        };
+        for (; i + 16 <= bytes; i += 16) Store(dst + i, plain(Load(dst + i), Load(src + i)));
+        if (int32_t n = bytes - i) StoreFew(dst + i, plain(LoadFew(dst + i, n), LoadFew(src + i, n)), n);
     } else {
         __m128i w = Lanes(weight), iw = Lanes(255 - weight);
-        for (int32_t i = 0; i < bytes; i += 16) {
-            __m128i d = Load(dst + i), s = Load(src + i);
-            Store(dst + i,
-                  Bytes(Apply<M, false>(Low(d), Low(s), w, iw), Apply<M, false>(High(d), High(s), w, iw)));
-        }
+        auto mixed = [w, iw](__m128i d, __m128i s) {
+            return Bytes(Apply<M, false>(Low(d), Low(s), w, iw), Apply<M, false>(High(d), High(s), w, iw));
+        };
+        int32_t i = 0;
+        for (; i + 16 <= bytes; i += 16) Store(dst + i, mixed(Load(dst + i), Load(src + i)));
+        if (int32_t n = bytes - i) StoreFew(dst + i, mixed(LoadFew(dst + i, n), LoadFew(src + i, n)), n);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 #include <stdint.h>
+#include <string.h>
 
 namespace imgmerge {
 namespace wide {
@@ -12,6 +13,53 @@ namespace wide {
 // Rows carry no alignment promise.
 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// The last n (1 to 15) bytes of a span, from p: in the register's low bytes,
+// the rest zero, with no byte past p + n read; and stored back alike.
+inline __m128i LoadFew(const uint8_t* p, int32_t n) {
+    uint64_t low = 0, rest = 0;
+    int32_t at = 0, k = 0;
+    if (n & 8) {
+        memcpy(&low, p, 8);
+        at = 8;
+    }
+    if (n & 4) {
+        uint32_t v;
+        memcpy(&v, p + at, 4);
+        rest = v;
+        k = 4;
+    }
+    if (n & 2) {
+        uint16_t v;
+        memcpy(&v, p + at + k, 2);
+        rest |= static_cast<uint64_t>(v) << (8 * k);
+        k += 2;
+    }
+    if (n & 1) rest |= static_cast<uint64_t>(p[at + k]) << (8 * k);
+    if (!(n & 8)) return _mm_set_epi64x(0, static_cast<int64_t>(rest));
+    return _mm_set_epi64x(static_cast<int64_t>(rest), static_cast<int64_t>(low));
+}
+inline void StoreFew(uint8_t* p, __m128i v, int32_t n) {
+    alignas(16) uint8_t b[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), v);
+    const uint8_t* f = b;
+    if (n & 8) {
+        memcpy(p, f, 8);
+        p += 8;
+        f += 8;
+    }
+    if (n & 4) {
+        memcpy(p, f, 4);
+        p += 4;
+        f += 4;
+    }
+    if (n & 2) {
+        memcpy(p, f, 2);
+        p += 2;
+        f += 2;
+    }
+    if (n & 1) *p = *f;
+}
 
 inline __m128i Lanes(int v) { return _mm_set1_epi16(static_cast<short>(v)); }
 inline __m128i Low(__m128i bytes) { return _mm_unpacklo_epi8(bytes, _mm_setzero_si128()); }

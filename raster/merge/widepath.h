@@ -58,9 +58,7 @@ inline bool WideMerge(WideSection wide, int32_t count, uint8_t* dst, const uint8
     if constexpr (Weight::kPlain || std::is_same<Weight, WeightOpacity>::value) {
         int w = 255;
         if constexpr (!Weight::kPlain) w = weights->opacity;
-        int32_t bytes = count * N, whole = bytes & ~15;
-        wide(dst, src, nullptr, w, whole);
-        WideTail<M, Weight::kPlain>(T, dst, src, nullptr, w, whole, bytes);
+        wide(dst, src, nullptr, w, count * N);
     } else if constexpr (N == 1 && std::is_same<Weight, WeightRow>::value) {
         int32_t whole = count & ~15;
         wide(dst, src, weights->row1, 0, whole);

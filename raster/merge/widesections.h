@@ -8,9 +8,11 @@
 
 namespace imgmerge {
 
-// A section changes `bytes` bytes (a multiple of 16) of dst from the same
-// bytes of src, each channel byte on its own. weights holds one weight per
-// byte; without it every byte takes `weight`, and 255 is the plain mode.
+// A section changes `bytes` bytes of dst from the same bytes of src, each
+// channel byte on its own. weights holds one weight per byte, and `bytes` is
+// then a multiple of 16; without it every byte takes `weight` (255 is the
+// plain mode) and `bytes` may be any count, the last few bytes read and
+// written as a part of a block (none past the span).
 typedef void (*WideSection)(uint8_t* dst, const uint8_t* src, const uint8_t* weights, int weight,
                             int32_t bytes);
 
