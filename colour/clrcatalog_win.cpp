@@ -49,6 +49,23 @@ void CopyBounded(char* out, size_t size, const char* text) {
     out[i] = 0;
 }
 
+// The find data of a file into a zeroed record, field by field: a copy of
+// the structure need not carry its padding, which would reach the file as
+// whatever the memory held.
+void StoreFindData(CLRProfileCatalogRecord& r, const WIN32_FIND_DATAA& f) {
+    WIN32_FIND_DATAA* d = FindData(r);
+    d->dwFileAttributes = f.dwFileAttributes;
+    d->ftCreationTime = f.ftCreationTime;
+    d->ftLastAccessTime = f.ftLastAccessTime;
+    d->ftLastWriteTime = f.ftLastWriteTime;
+    d->nFileSizeHigh = f.nFileSizeHigh;
+    d->nFileSizeLow = f.nFileSizeLow;
+    d->dwReserved0 = f.dwReserved0;
+    d->dwReserved1 = f.dwReserved1;
+    CopyBounded(d->cFileName, sizeof d->cFileName, f.cFileName);
+    CopyBounded(d->cAlternateFileName, sizeof d->cAlternateFileName, f.cAlternateFileName);
+}
+
 // What a record read from the file may hold: every text ended within its
 // field.
 void EndTexts(CLRProfileCatalogRecord& r) {
@@ -103,14 +120,19 @@ void WriteCatalogFile(const char* path, const Records& records) {
 void ListProfiles(const char* dir, std::vector<WIN32_FIND_DATAA>* files) {
     char pattern[CLR_PATH_SIZE + 8];
     snprintf(pattern, sizeof pattern, "%s*.ICM", dir);
+    // Each file's find data starts zeroed: the system fills only the fields
+    // and the names' characters, not the names' tails (which could hold a
+    // longer name of the previous file).
     WIN32_FIND_DATAA found;
+    memset(&found, 0, sizeof found);
     HANDLE h = FindFirstFileA(pattern, &found);
     if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    for (;;) {
         found.cFileName[sizeof found.cFileName - 1] = 0;
-        files->push_back(found);
-    } while (FindNextFileA(h, &found));
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files->push_back(found);
+        memset(&found, 0, sizeof found);
+        if (!FindNextFileA(h, &found)) break;
+    }
     FindClose(h);
 }
 
@@ -336,7 +358,7 @@ int Update(CLRProfileCatalog* c, int writeFile) {
             if (cdrom && matched) continue;
             CLRProfileCatalogRecord& target = r ? *r : fresh;
             memset(&target, 0, sizeof target);
-            memcpy(target.findData, &f, sizeof f);
+            StoreFindData(target, f);
             target.found = 1;
             if (!ReadProfile(dir, target)) {
                 if (r) r->found = 0;  // a changed profile the engine cannot read any more

@@ -23,7 +23,18 @@ BOOL CDupWizPage::OnInitDialog() {
 
 BOOL CDupWizPage::OnSetActive() {
     Wiz()->SetWizardButtons(WizardButtons());
+    if (WizardButtons() & PSWIZB_FINISH) FocusFinish();
     return CPropertyPage::OnSetActive();
+}
+
+// Finish takes the place of Next, which is hidden with the focus it may have
+// held: Finish becomes the default button and takes the focus, so that
+// Enter, Tab and Shift+Tab work on the page.
+void CDupWizPage::FocusFinish() {
+    HWND finish = ::GetDlgItem(Wiz()->m_hWnd, ID_WIZFINISH);
+    if (!finish) return;
+    Wiz()->SendMessage(DM_SETDEFID, ID_WIZFINISH, 0);
+    Wiz()->SendMessage(WM_NEXTDLGCTL, (WPARAM)finish, TRUE);
 }
 
 void CDupWizPage::SetPicture(UINT id) {
@@ -61,6 +72,21 @@ LRESULT CDupRadioPage::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // CDupPrinterListPage
 
+namespace {
+
+// The key names of WIN.INI's "Devices" section, each ended by a zero and the
+// list by a second one. A buffer too small for the list gets its size less
+// two back, with the list cut there (the last name cut short): it grows
+// until the list fits.
+std::vector<char> DeviceNames() {
+    std::vector<char> names(4096);
+    while (GetProfileStringA("Devices", nullptr, "", names.data(), (DWORD)names.size()) + 2 >= names.size())
+        names.resize(names.size() * 2);
+    return names;
+}
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
     ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
     ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
@@ -83,8 +109,7 @@ DWORD CDupPrinterListPage::WizardButtons() const {
 void CDupPrinterListPage::OnFirstShow() {
     CenterWindowOnScreen(::GetParent(m_hWnd));
     m_list.SubclassDlgItem(m_nList, this);
-    std::vector<char> names(4096);
-    GetProfileStringA("Devices", nullptr, "", names.data(), (DWORD)names.size());
+    std::vector<char> names = DeviceNames();
     for (const char* name = names.data(); *name; name += strlen(name) + 1)
         if (!m_bConfiguredOnly || IsPrinterConfigured(name)) m_list.AddString(name);
     m_list.SetCurSel(0);

@@ -25,6 +25,8 @@ protected:
     virtual DWORD WizardButtons() const { return PSWIZB_BACK | PSWIZB_NEXT; }
     // Runs once, when the page is first shown, after its picture.
     virtual void OnFirstShow() {}
+    // Makes the sheet's Finish button the default one and gives it the focus.
+    void FocusFinish();
 
     UINT m_nPictureId;
     CBitmapWnd m_picture;

@@ -12,6 +12,8 @@
 #include "shared/controls/numbox.h"
 #include "shared/dialogs/sharedcfg.h"
 #include "shared/base/units.h"
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -60,6 +62,30 @@ int FindExact(const CListBox& list, const char* text) {
         if (entry == text) return i;
     }
     return -1;
+}
+
+// The width of the widest of a control's count texts in the control's font.
+template <class TextOf>
+int WidestText(const CWnd& control, int count, TextOf textOf) {
+    int widest = 0;
+    CClientDC dc(control.m_hWnd);
+    CSelectObject font(dc, control.GetFont());
+    for (int i = 0; i < count; ++i) {
+        const CString text = textOf(i);
+        SIZE size = {};
+        if (::GetTextExtentPoint32A(dc, text.GetString(), text.GetLength(), &size) && size.cx > widest)
+            widest = size.cx;
+    }
+    return widest;
+}
+
+// A profile description as the profile list shows it: the list would draw a
+// control character (a tab, a line break) as it is, so each is a blank.
+CString ShownDescription(const char* text) {
+    std::string shown = text ? text : "";
+    for (char& c : shown)
+        if ((unsigned char)c < 0x20 || c == 0x7F) c = ' ';
+    return CString(shown.c_str());
 }
 
 // The commands that change, delete, copy, rename, revert, save or test
@@ -295,18 +321,11 @@ void CSorvaneDlg::ReplaceSettingEntry(const CString& name) {
 
 void CSorvaneDlg::FitSettingsListExtent() {
     if (!m_settingsList.m_hWnd) return;
-    int widest = 0;
-    {
-        CClientDC dc(m_settingsList.m_hWnd);
-        CSelectObject font(dc, m_settingsList.GetFont());
-        for (int i = 0; i < m_settingsList.GetCount(); ++i) {
-            CString entry;
-            m_settingsList.GetText(i, entry);
-            SIZE size = {};
-            if (::GetTextExtentPoint32A(dc, entry.GetString(), entry.GetLength(), &size) && size.cx > widest)
-                widest = size.cx;
-        }
-    }
+    int widest = WidestText(m_settingsList, m_settingsList.GetCount(), [this](int i) {
+        CString entry;
+        m_settingsList.GetText(i, entry);
+        return entry;
+    });
     // The list draws its texts a few pixels in from the item's edges.
     m_settingsList.SendMessage(LB_SETHORIZONTALEXTENT,
                                widest ? widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + 2 : 0);
@@ -324,6 +343,32 @@ void CSorvaneDlg::FillProfileList() {
     m_profileList.AddString(LoadStr(IDS_PROFILE_GENERIC));
     AddCatalogueProfiles();
     m_profileList.AddString(LoadStr(IDS_PROFILE_NONE));
+    FitProfileListWidth();
+}
+
+// The dropped list is as wide as its widest entry needs, so that a long
+// description shows whole down to the model that tells one maker's profiles
+// apart: the text in the list's font, the list's borders, its scroll bar and
+// the margins an entry is drawn in; at least the closed box's width, at most
+// the width of the work area of the dialog's screen.
+void CSorvaneDlg::FitProfileListWidth() {
+    if (!m_profileList.m_hWnd) return;
+    const int widest = WidestText(m_profileList, m_profileList.GetCount(),
+                                  [this](int i) { return ComboText(m_profileList, i); });
+    const int kEntryMargins = 8;
+    int width = widest + 2 * ::GetSystemMetrics(SM_CXEDGE) + ::GetSystemMetrics(SM_CXVSCROLL) + kEntryMargins;
+    RECT closed = {};
+    ::GetWindowRect(m_profileList.m_hWnd, &closed);
+    width = std::max(width, (int)(closed.right - closed.left));
+    MONITORINFO screen = {};
+    screen.cbSize = sizeof screen;
+    RECT area = {};
+    if (::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &screen))
+        area = screen.rcWork;
+    else
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    if (area.right > area.left) width = std::min(width, (int)(area.right - area.left));
+    m_profileList.SendMessage(CB_SETDROPPEDWIDTH, width);
 }
 
 // The scanner profiles of the colour library's catalogue of the colour
@@ -340,7 +385,7 @@ void CSorvaneDlg::AddCatalogueProfiles() {
             if (CLRGetProfileModelCount(catalog, CLR_CLASS_SCANNER, m, &models) != CLR_CAT_OK) continue;
             for (int i = 0; i < models; ++i) {
                 CLRGetScannerProfileText(catalog, m, i, mfg, model);
-                m_profileList.AddString(CString(mfg) + " - " + model);
+                m_profileList.AddString(ShownDescription(CString(mfg) + " - " + model));
             }
         }
     }
@@ -361,7 +406,10 @@ void CSorvaneDlg::SelectProfileInList() {
     int generic = 0;
     GetColorProfile(name, generic);
     const CString none = LoadStr(IDS_PROFILE_NONE);
-    if (!name.IsEmpty() && name != none && m_profileList.GetCount() > 0 && SelectExact(m_profileList, name))
+    // A name stored with control characters finds the entry that shows them
+    // as blanks.
+    if (!name.IsEmpty() && name != none && m_profileList.GetCount() > 0 &&
+        SelectExact(m_profileList, ShownDescription(name)))
         return;
     m_profileList.SetCurSel(m_profileList.FindString(-1, none));
     // The setting takes the stored form of the last entry; it becomes unsaved
@@ -676,7 +724,10 @@ int CSorvaneDlg::OnVKeyToItem(UINT key, CListBox* list, UINT caret) {
         if (::IsWindowEnabled(::GetDlgItem(m_hWnd, IDC_MAIN_DELETE))) OnDelete();
         return -2;
     }
-    return CDialog::OnVKeyToItem(key, list, caret);
+    // Every other key does what the list itself does with it (-1); the
+    // default answer, 0, would make the first entry current.
+    (void)caret;
+    return -1;
 }
 
 BOOL CSorvaneDlg::OnHelpInfo(HELPINFO* info) {

@@ -74,6 +74,8 @@ protected:
     void FitSettingsListExtent();
     void FillCoverList();
     void FillProfileList();
+    // The dropped list shows its widest entry whole (within the screen).
+    void FitProfileListWidth();
     void AddCatalogueProfiles();
     void ShowSettingValues();
     void SelectProfileInList();

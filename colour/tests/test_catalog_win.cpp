@@ -5,6 +5,7 @@
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
 #include "colour/tests/colourtree.h"
+#include "colour/tests/icctags.h"
 #include "shared/base/loadstr.h"
 
 #include <gmock/gmock.h>
@@ -246,12 +247,7 @@ TEST_F(Catalogue, EqualModelTextsOfOneManufacturerAreNumbered) {
 }
 
 std::vector<uint8_t> ReadFixture(const char* fixture) {
-    std::vector<uint8_t> bytes;
-    if (FILE* f = fopen(IccFixture(fixture).c_str(), "rb")) {
-        for (int c; (c = fgetc(f)) != EOF;) bytes.push_back(uint8_t(c));
-        fclose(f);
-    }
-    return bytes;
+    return icctags::ReadFixture(IccFixture(""), fixture);
 }
 
 // A copy of a fixture whose text tags of the given signatures are renamed,
@@ -260,13 +256,7 @@ void CopyWithoutTags(ColourTree& tree, const char* fixture, const std::string& a
                      const std::vector<std::string>& tags) {
     std::vector<uint8_t> bytes = ReadFixture(fixture);
     ASSERT_GT(bytes.size(), 132u);
-    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* sig = &bytes[132 + 12 * i];
-        for (const std::string& t : tags)
-            if (memcmp(sig, t.data(), 4) == 0) sig[0] = 'z';
-    }
-    tree.WriteBytes(as, bytes);
+    tree.WriteBytes(as, icctags::WithoutTags(bytes, tags));
 }
 
 // A copy of a fixture whose tags of the given signatures become text tags
@@ -275,23 +265,7 @@ void CopyWithTextTags(ColourTree& tree, const char* fixture, const std::string& 
                       const std::vector<std::pair<std::string, std::string>>& texts) {
     std::vector<uint8_t> bytes = ReadFixture(fixture);
     ASSERT_GT(bytes.size(), 132u);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = uint8_t(v >> (24 - 8 * i));
-    };
-    const uint32_t count = uint32_t(bytes[128]) << 24 | bytes[129] << 16 | bytes[130] << 8 | bytes[131];
-    for (const auto& t : texts) {
-        while (bytes.size() % 4) bytes.push_back(0);
-        const size_t at = bytes.size();
-        for (char c : std::string("text\0\0\0\0", 8) + t.second) bytes.push_back(uint8_t(c));
-        bytes.push_back(0);
-        for (uint32_t i = 0; i < count; ++i)
-            if (memcmp(&bytes[132 + 12 * i], t.first.data(), 4) == 0) {
-                put32(132 + 12 * i + 4, uint32_t(at));
-                put32(132 + 12 * i + 8, uint32_t(bytes.size() - at));
-            }
-    }
-    put32(0, uint32_t(bytes.size()));
-    tree.WriteBytes(as, bytes);
+    tree.WriteBytes(as, icctags::WithTextTags(bytes, texts));
 }
 
 TEST_F(Catalogue, TextsOfTheEngineAreCutToTheCataloguesLength) {
@@ -354,6 +328,57 @@ TEST_F(Catalogue, TheFileIsWrittenOnTheFirstCallOrWhenAsked) {
     EXPECT_TRUE(testkit::FileExists(other + "icmprof.cat"));
     CLRFreeProfileCatalog(&cat_);
     testkit::RemoveTree(other);
+}
+
+// Fills the stack below the caller with a pattern, so that whatever a later
+// call leaves unset shows as that pattern.
+__attribute__((noinline)) void SoilStack(uint8_t pattern) {
+    volatile uint8_t soil[64 * 1024];
+    for (size_t i = 0; i < sizeof soil; ++i) soil[i] = pattern;
+}
+
+// Every profile of the colour directory gets the same last-access time.
+void SetAccessTimes(const ColourTree& tree) {
+    WIN32_FIND_DATAA f;
+    HANDLE find = FindFirstFileA(tree.Color("*.icm").c_str(), &f);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        HANDLE h = CreateFileA(tree.Color(f.cFileName).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << f.cFileName;
+        const FILETIME when = {0x12345600, 0x01D00000};
+        EXPECT_TRUE(SetFileTime(h, nullptr, &when, nullptr)) << f.cFileName;
+        CloseHandle(h);
+    } while (FindNextFileA(find, &f));
+    FindClose(find);
+}
+
+TEST_F(Catalogue, TheFileWrittenTwiceFromTheSameProfilesIsTheSameByteForByte) {
+    // A long name and a short one, so that a name's tail could carry another's.
+    tree_.CopyFixture("Lexmark_X110.icc", "A scanner profile with a long file name.icm");
+    std::vector<uint8_t> written[2];
+    for (int run = 0; run < 2; ++run) {
+        DeleteFileA(tree_.Color("icmprof.cat").c_str());
+        CLRFreeProfileCatalog(&cat_);
+        // The same input: reading a profile sets its last-access time.
+        ASSERT_NO_FATAL_FAILURE(SetAccessTimes(tree_));
+        SoilStack(run ? 0x5A : 0xA5);
+        ASSERT_EQ(CLRUpdateProfileCatalog(&cat_, nullptr, 1), CLR_CAT_OK);
+        written[run] = tree_.ReadBytes("icmprof.cat");
+    }
+    ASSERT_GT(written[0].size(), 8u + CLR_CAT_RECORD_SIZE);
+    EXPECT_TRUE(written[0] == written[1]) << "nothing of the memory of the moment reaches the file";
+    for (const CLRProfileCatalogRecord& r : ReadCatalogFile()) {
+        SCOPED_TRACE(FileOf(r));
+        const WIN32_FIND_DATAA* f = reinterpret_cast<const WIN32_FIND_DATAA*>(r.findData);
+        for (size_t i = strlen(f->cFileName); i < sizeof f->cFileName; ++i)
+            ASSERT_EQ(f->cFileName[i], 0) << "the name's tail is zero, at " << i;
+        for (size_t i = strlen(f->cAlternateFileName); i < sizeof f->cAlternateFileName; ++i)
+            ASSERT_EQ(f->cAlternateFileName[i], 0) << "the short name's tail is zero, at " << i;
+        // The structure's padding: record bytes 438 and 439.
+        EXPECT_EQ(r.findData[318], 0);
+        EXPECT_EQ(r.findData[319], 0);
+    }
 }
 
 TEST_F(Catalogue, ScannerTextsByIndex) {

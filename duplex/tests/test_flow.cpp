@@ -5,6 +5,8 @@
 #include "duplex/resource.h"
 #include "tools/testkit/testprinter.h"
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 using namespace testkit;
@@ -55,6 +57,38 @@ protected:
     std::unique_ptr<TestPrinters> printers;
     WizardRun run;
 };
+
+// The window with the keyboard focus in the thread of the sheet.
+HWND FocusOf(HWND sheet) {
+    GUITHREADINFO info = {sizeof info};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(sheet, nullptr), &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+// The focus in the sheet's thread while the sheet is in front. The windows of
+// tests running at the same time take the foreground, and a thread that
+// loses it loses its focus until it is activated again (the dialog then
+// gives the focus back to the control that had it): the sheet is brought to
+// the front again until the focus was read while it stayed there.
+HWND FocusInFront(HWND sheet) {
+    HWND focus = nullptr;
+    for (int tries = 0; tries < 20; ++tries) {
+        if (GetForegroundWindow() != sheet) SetForegroundWindow(sheet);
+        Settle(sheet);
+        focus = FocusOf(sheet);
+        if (GetForegroundWindow() == sheet) break;
+        Sleep(50);
+    }
+    return focus;
+}
+
+// A key pressed in the window with the focus, through the sheet's loop.
+void PressKey(HWND sheet, UINT key) {
+    HWND focus = FocusInFront(sheet);
+    ASSERT_TRUE(focus) << "a window has the focus";
+    PostMessageA(focus, WM_KEYDOWN, key, 1);
+    PostMessageA(focus, WM_KEYUP, key, 0xC0000001);
+}
 
 TEST_F(FlowTest, TheListPathWithPrintingOnBothSidesStoresTheWorkedExample) {
     UsePrinters({kLaser, kPhoto});
@@ -108,6 +142,8 @@ TEST_F(FlowTest, TheListPathWithPrintingOnBothSidesStoresTheWorkedExample) {
     EXPECT_TRUE(run.Usable(DUP_ID_WIZFINISH) && run.Usable(DUP_ID_WIZBACK))
         << "the last page offers Back and Finish";
     EXPECT_FALSE(run.Usable(DUP_ID_WIZNEXT));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(FocusInFront(run.sheet()), GetDlgItem(run.sheet(), DUP_ID_WIZFINISH)) << "Finish has the focus";
     for (HWND page : pages) {
         HWND picture = GetDlgItem(page, IDC_DUP_PICTURE_WND);
         // The pages left behind are hidden, their pictures marked visible.
@@ -177,6 +213,32 @@ TEST_F(FlowTest, TheRemovalPathListsConfiguredPrintersAndDeletesTheChosenOnesKey
     EXPECT_EQ(Printed(kInk) + Printed(kLaser) + Printed(kPhoto), 0u) << "removing prints nothing";
 }
 
+TEST_F(FlowTest, OnTheLastPageFinishHasTheFocusAndTabAndEnterWork) {
+    UsePrinters({kLaser, kPhoto});
+    Configure({kLaser});
+    ASSERT_NO_FATAL_FAILURE(StartOnTheRemovalPage());
+    ASSERT_TRUE(run.Next(IDD_DUP_END_REMOVE));
+    ASSERT_TRUE(Settle(run.sheet()));
+    HWND finish = GetDlgItem(run.sheet(), DUP_ID_WIZFINISH);
+    EXPECT_EQ(FocusInFront(run.sheet()), finish) << "Finish has the focus";
+    EXPECT_EQ(LOWORD(SendMessageA(run.sheet(), DM_GETDEFID, 0, 0)), DUP_ID_WIZFINISH)
+        << "and is the default button";
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_TAB));
+    ASSERT_TRUE(Settle(run.sheet()));
+    HWND next = FocusInFront(run.sheet());
+    EXPECT_TRUE(next && next != finish && IsWindowVisible(next)) << "Tab goes on to another control";
+    // Back and forth: the page shown again gives Finish the focus again.
+    ASSERT_TRUE(run.Back(IDD_DUP_REMOVE));
+    ASSERT_TRUE(run.Next(IDD_DUP_END_REMOVE));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(FocusInFront(run.sheet()), finish);
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RETURN));
+    DWORD code = 1;
+    ASSERT_TRUE(run.Wait(10000, &code)) << "Enter finishes the wizard";
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(Ini(kSection, kLaser), "") << "as Finish does, the chosen printer's flags are removed";
+}
+
 TEST_F(FlowTest, EachListPageGoesOnWithThePrinterItShows) {
     UsePrinters({kLaser, kPhoto});
     Configure({kLaser, kPhoto});
@@ -219,6 +281,42 @@ TEST_F(FlowTest, WithoutPrintersTheListsStayEmptyAndNextStaysDisabled) {
     ASSERT_TRUE(run.CancelAndWait(&code));
     EXPECT_EQ(code, 0u);
     EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini"))) << "Cancel stores nothing";
+}
+
+// Entries of WIN.INI's "Devices" section that are no printers of the
+// prefix, there while the object lives.
+class ExtraDevices {
+public:
+    explicit ExtraDevices(const std::vector<std::string>& names) : names_(names) {
+        for (const std::string& name : names_)
+            WriteProfileStringA("Devices", name.c_str(), "winspool,HALVO:");
+    }
+    ~ExtraDevices() {
+        for (const std::string& name : names_) WriteProfileStringA("Devices", name.c_str(), nullptr);
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+TEST_F(FlowTest, TheAddListShowsEveryNameOfADevicesSectionLongerThanFourKilobytes) {
+    UsePrinters({kLaser});
+    std::vector<std::string> more;
+    size_t bytes = strlen(kLaser) + 1;
+    for (int i = 1; bytes <= 6000; ++i) {
+        char name[64];
+        snprintf(name, sizeof name, "Halvo Listed Printer %03d on Floor", i);
+        more.push_back(name);
+        bytes += more.back().size() + 1;
+    }
+    ExtraDevices extra(more);
+    const std::vector<std::string> devices = DeviceNames();
+    ASSERT_EQ(devices.size(), more.size() + 1) << "the section holds the printer and every extra name";
+    ASSERT_TRUE(run.Start(cfg));
+    ASSERT_TRUE(run.Next(IDD_DUP_ENABLE_OR_REMOVE));
+    ASSERT_TRUE(run.Next(IDD_DUP_ADD));
+    EXPECT_EQ(run.Items(IDC_DUP_ADD_LIST), devices) << "every name whole, none cut, none left out";
+    ASSERT_TRUE(run.CancelAndWait());
 }
 
 TEST_F(FlowTest, AListedNameLongerThanAKeyIsRefusedWithAMessage) {

@@ -5,6 +5,9 @@
 #include "scanner/resource.h"
 #include "scanner/sorvanedlg.h"
 #include "scanner/statusdlg.h"
+#include "colour/clrsysprof.h"
+#include "colour/tests/icctags.h"
+#include "scanner/tests/colourconfig.h"
 #include "scanner/tests/listkit.h"
 #include "scanner/tests/storefixture.h"
 #include "shared/base/loadstr.h"
@@ -154,6 +157,31 @@ protected:
         PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
     }
 
+    void TearDown() override {
+        if (colourRead_) CLRForgetSystemProfileForTesting();
+        StoreTest::TearDown();
+    }
+
+    // The colour directory (the configuration's) with a scanner profile for
+    // each pair of manufacturer and model texts, and the system profile read,
+    // so that the main dialog lists them. Before LoadFile.
+    void UseScannerProfiles(const std::vector<std::pair<std::string, std::string>>& texts) {
+        MakeStandardWithColour(cfg_);
+        ResetSharedConfigForTesting();
+        ASSERT_EQ(InitSharedConfig(), 1);
+        const std::vector<uint8_t> scanner = icctags::ReadFixture(ICC_FIXTURES, "Lexmark_X110.icc");
+        ASSERT_FALSE(scanner.empty());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            std::vector<uint8_t> bytes =
+                icctags::WithTextTags(scanner, {{"dmnd", texts[i].first}, {"dmdd", texts[i].second}});
+            ASSERT_TRUE(WriteTextFile(cfg_.path("scanner" + std::to_string(i) + ".icm"),
+                                      std::string(bytes.begin(), bytes.end())));
+        }
+        colourRead_ = true;
+        ASSERT_TRUE(CLRReadSystemProfileState());
+    }
+    bool colourRead_ = false;
+
     void WriteUnits(int units) {
         ASSERT_TRUE(WriteTextFile(cfg_.path("pelgrin.ini"),
                                   "[Main Settings]\r\nDefaultUnits=" + std::to_string(units) + "\r\n"));
@@ -276,6 +304,90 @@ TEST_F(MainDialog, TheListsShowTheirEntriesWholeAndTheSettingsListScrollsToItsLo
         // Back to short names: no sideways scrolling left over.
         Choose(main, IDC_MAIN_SCANNER, "Beta");
         EXPECT_LE((int)SendMessageA(list, LB_GETHORIZONTALEXTENT, 0, 0), client.right);
+    });
+}
+
+TEST_F(MainDialog, TheProfileListDropsWideEnoughForItsLongestDescriptionAndShowsControlsAsBlanks) {
+    const std::string maker = "Halvo Imaging Corporation of the Northern Counties";
+    ASSERT_NO_FATAL_FAILURE(UseScannerProfiles({{maker, "Flatbed Colour Scanner 4800 Professional, glass A"},
+                                                {maker, "Flatbed Colour Scanner 4800 Professional, glass B"},
+                                                {"Tab\tMaker", "Model\tOne"},
+                                                {"Line\nMaker", "Model\r\nTwo"}}));
+    std::string file = kFile;
+    const size_t office = file.find("[Office]");
+    const std::string generic = "CurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1";
+    file.replace(file.find(generic, office), generic.size(),
+                 "CurrColorPofile=Tab\tMaker - Model\tOne\r\nProfileIsGeneric=0");
+    LoadFile(file);
+    Run([&](HWND main) {
+        std::vector<std::string> entries = ListEntries(main, IDC_MAIN_PROFILE);
+        ASSERT_EQ(entries.size(), 6u) << "the generic entry, four profiles and the last entry";
+        std::vector<std::string> profiles(entries.begin() + 1, entries.end() - 1);
+        std::sort(profiles.begin(), profiles.end());
+        EXPECT_THAT(profiles, ElementsAre(maker + " - Flatbed Colour Scanner 4800 Professional, glass A",
+                                          maker + " - Flatbed Colour Scanner 4800 Professional, glass B",
+                                          "Line Maker - Model  Two", "Tab Maker - Model One"))
+            << "each control character shows as a blank";
+        EXPECT_EQ(Selected(main, IDC_MAIN_PROFILE), "Tab Maker - Model One")
+            << "a profile stored with its tab finds its entry";
+        EXPECT_FALSE(Enabled(main, IDC_MAIN_SAVE)) << "which changes nothing";
+
+        HWND combo = GetDlgItem(main, IDC_MAIN_PROFILE);
+        RECT closed;
+        GetWindowRect(combo, &closed);
+        const int dropped = (int)SendMessageA(combo, CB_GETDROPPEDWIDTH, 0, 0);
+        int widest = 0;
+        for (const std::string& entry : entries) widest = std::max(widest, TextWidth(combo, entry));
+        ASSERT_GT(widest, closed.right - closed.left) << "the descriptions are wider than the box";
+        EXPECT_GE(dropped, widest + GetSystemMetrics(SM_CXVSCROLL)) << "the widest entry and the scroll bar";
+        EXPECT_LE(dropped, widest + GetSystemMetrics(SM_CXVSCROLL) + 2 * GetSystemMetrics(SM_CXEDGE) + 8)
+            << "and not much more";
+        EXPECT_LE(dropped, GetSystemMetrics(SM_CXSCREEN));
+        // Dropped, the list is that wide.
+        SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        COMBOBOXINFO info = {sizeof info};
+        ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+        RECT list;
+        GetClientRect(info.hwndList, &list);
+        EXPECT_GE(list.right, widest) << "the dropped list shows the widest entry whole";
+        SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+}
+
+TEST_F(MainDialog, TheCopyAndRenameDialogsShowTheNamesATestMakesWhole) {
+    // A product name of the 32 characters a source may give, the bed, and the
+    // numbers the names of its copies get.
+    const std::string made = "Halvo Duplex Document Scanner 12 (Document Feeder) (2)";
+    std::string file = kFile;
+    file.replace(file.find("[Office]"), std::string("[Office]").size(), "[" + made + "]");
+    file.replace(file.find("CurrSetting=Office"), std::string("CurrSetting=Office").size(),
+                 "CurrSetting=" + made);
+    LoadFile(file);
+    struct Case {
+        int button, oldName, newName;
+    } const cases[] = {{IDC_MAIN_RENAME, IDC_RENAME_OLD_NAME, IDC_RENAME_NEW_NAME},
+                       // Last: a copy taken back leaves the scanner's first setting current.
+                       {IDC_MAIN_COPY, IDC_COPY_OLD_NAME, IDC_COPY_NEW_NAME}};
+    Run([&](HWND main) {
+        ASSERT_EQ(Selected(main, IDC_MAIN_SETTINGS), made);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.button);
+            ClickForDialog(main, c.button);
+            HWND dialog = WaitForDialogWith(c.newName);
+            ASSERT_TRUE(dialog);
+            for (int id : {c.oldName, c.newName}) {
+                HWND edit = GetDlgItem(dialog, id);
+                const std::string text = ControlText(dialog, id);
+                EXPECT_GE(text.size(), made.size());
+                RECT shown;
+                SendMessageA(edit, EM_GETRECT, 0, (LPARAM)&shown);
+                EXPECT_LE(TextWidth(edit, text), shown.right - shown.left)
+                    << "\"" << text << "\" shows whole";
+            }
+            ClickButton(dialog, IDCANCEL);
+            WaitUntil([&] { return !IsWindow(dialog); }, kWait);
+            ASSERT_TRUE(Settle(main));
+        }
     });
 }
 
@@ -442,6 +554,36 @@ TEST_F(MainDialog, DeleteRemovesTheSettingAndItsSectionButNeverTheBaseSetting) {
         EXPECT_THAT(ListEntries(main, IDC_MAIN_SETTINGS), ElementsAre("Photo"));
     });
     EXPECT_THAT(SectionNames(File()), ElementsAre("Protocols", "Photo", "Film"));
+}
+
+TEST_F(MainDialog, TheKeysOfTheSettingsListMoveToTheSettingTheyName) {
+    LoadFile(kFile);
+    Run([&](HWND main) {
+        HWND list = GetDlgItem(main, IDC_MAIN_SETTINGS);
+        struct Case {
+            const char* from;
+            UINT key;
+            const char* to;
+        } const cases[] = {
+            {"Office", VK_DOWN, "Office copy"},  {"Office", VK_UP, "Photo"},
+            {"Photo", VK_END, "Office copy"},    {"Office copy", VK_HOME, "Photo"},
+            {"Office copy", VK_PRIOR, "Photo"},  {"Photo", VK_NEXT, "Office copy"},
+            {"Office copy", 'X', "Office copy"},  // a letter no entry begins with
+            {"Office", VK_SHIFT, "Office"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.from) + ", key " + std::to_string(c.key));
+            if (Selected(main, IDC_MAIN_SETTINGS) != c.from) Choose(main, IDC_MAIN_SETTINGS, c.from);
+            SendMessageA(list, WM_KEYDOWN, c.key, 1);
+            SendMessageA(list, WM_KEYUP, c.key, 0xC0000001);
+            EXPECT_EQ(Selected(main, IDC_MAIN_SETTINGS), c.to);
+        }
+        // The key makes the setting current, as a click does.
+        Choose(main, IDC_MAIN_SETTINGS, "Office");
+        SendMessageA(list, WM_KEYDOWN, VK_UP, 1);
+        EXPECT_EQ(BoxText(main, IDC_MAIN_RESOLUTION), "600") << "Photo's values are shown";
+        EXPECT_EQ(Selected(main, IDC_MAIN_TYPE), Str(IDS_TYPE_FILM));
+    });
 }
 
 TEST_F(MainDialog, CopyKeepsTheCopyOnOkUnderTheNameInTheBoxAndCancelTakesItBack) {

@@ -622,18 +622,43 @@ void WNumbox::OpenFullEdit() {
     fullEdit_->Create(r, GetParent());
 }
 
-void WNumbox::OnContextMenu(int x, int y) {
-    if (::GetCapture()) return;
-    ::SetFocus(m_hWnd);
-    if (style_ & NBS_NOMENU) return;
+static bool IsSeparator(HMENU menu, int pos) {
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    return ::GetMenuItemInfoA(menu, pos, TRUE, &info) && (info.fType & MFT_SEPARATOR);
+}
+
+// The separators that separate nothing once items are gone: at the top, at
+// the bottom, and each second one of a pair.
+static void DropLoneSeparators(HMENU menu) {
+    for (int pos = ::GetMenuItemCount(menu) - 1; pos >= 0; --pos) {
+        int count = ::GetMenuItemCount(menu);
+        if (IsSeparator(menu, pos) && (pos == 0 || pos == count - 1 || IsSeparator(menu, pos - 1)))
+            ::DeleteMenu(menu, pos, MF_BYPOSITION);
+    }
+}
+
+HMENU WNumbox::LoadContextMenu() {
+    if (style_ & NBS_NOMENU) return nullptr;
     HMENU menu = ::LoadMenuA(GetResourceInstance(), MAKEINTRESOURCEA(IDM_NUMBOX));
-    if (!menu) return;
+    if (!menu) return nullptr;
     HMENU popup = ::GetSubMenu(menu, 0);
     if ((style_ & NBS_NOUNITSMENU) || unit_ == UNIT_NUMBER || unit_ == UNIT_INTEGER)
         ::DeleteMenu(popup, 2, MF_BYPOSITION);
     else
         FillUnitsMenu(::GetSubMenu(popup, 2));
     if (style_ & NBS_NOFULLEDIT) ::DeleteMenu(popup, ID_NUMBOX_FULLEDIT, MF_BYCOMMAND);
+    DropLoneSeparators(popup);
+    return menu;
+}
+
+void WNumbox::OnContextMenu(int x, int y) {
+    if (::GetCapture()) return;
+    ::SetFocus(m_hWnd);
+    HMENU menu = LoadContextMenu();
+    if (!menu) return;
+    HMENU popup = ::GetSubMenu(menu, 0);
     if ((x & 0xFFFF) == 0xFFFF || (y & 0xFFFF) == 0xFFFF) {
         RECT r;
         ::GetWindowRect(edit_.m_hWnd, &r);

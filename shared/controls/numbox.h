@@ -87,6 +87,10 @@ public:
     void DragTo(int x, int y);
     void EndSpin();
     void FillUnitsMenu(HMENU menu);
+    // The context menu resource as the box shows it (its first popup holds
+    // the items), or null under NBS_NOMENU or without the resource; the
+    // caller destroys it.
+    HMENU LoadContextMenu();
     void OnUnitsCommand(int id);
     int UseDefaultUnit(int unit);
     int UnitFromCombo(int controlId);

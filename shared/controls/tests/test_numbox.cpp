@@ -299,6 +299,53 @@ TEST_F(Numbox, TheUnitsMenuListsTheUnitsAndChecksTheCurrentOne) {
     DestroyMenu(menu);
 }
 
+// The items of a menu, each as its command id, "-" for a separator and
+// "units" for a submenu.
+std::vector<std::string> MenuItems(HMENU menu) {
+    std::vector<std::string> items;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MENUITEMINFOA info = {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        GetMenuItemInfoA(menu, i, TRUE, &info);
+        items.push_back(info.hSubMenu                  ? "units"
+                        : (info.fType & MFT_SEPARATOR) ? "-"
+                                                       : std::to_string(info.wID));
+    }
+    return items;
+}
+
+TEST_F(Numbox, TheContextMenuShowsNoSeparatorBesideAnotherOrAtAnEnd) {
+    const std::string full = std::to_string(ID_NUMBOX_FULLEDIT), help = std::to_string(ID_NUMBOX_HELP),
+                      props = std::to_string(ID_NUMBOX_PROPERTIES);
+    struct Case {
+        const char* what;
+        unsigned style;
+        bool plainNumber;
+        std::vector<std::string> items;
+    } const cases[] = {
+        {"every item", 0, false, {full, "-", "units", "-", help, props}},
+        {"no units submenu", NBS_NOUNITSMENU, false, {full, "-", help, props}},
+        {"a plain number", 0, true, {full, "-", help, props}},
+        {"no full-text item", NBS_NOFULLEDIT, false, {"units", "-", help, props}},
+        {"neither", NBS_NOFULLEDIT | NBS_NOUNITSMENU, false, {help, props}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(box_->Init(nullptr, c.style, 0, 0, 0, nullptr));
+        if (c.plainNumber)
+            box_->SetRange(0, 100, 10, nullptr, UNIT_MILLIMETRE, 0, 0, -1);
+        else
+            ASSERT_EQ(box_->SetRange(0, 100, 10, kUnits, UNIT_MILLIMETRE, 0, 1, UNIT_MILLIMETRE), 1);
+        HMENU menu = box_->LoadContextMenu();
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(MenuItems(GetSubMenu(menu, 0)), c.items);
+        DestroyMenu(menu);
+    }
+    ASSERT_TRUE(box_->Init(nullptr, NBS_NOMENU, 0, 0, 0, nullptr));
+    EXPECT_EQ(box_->LoadContextMenu(), nullptr) << "no menu at all";
+}
+
 TEST_F(Numbox, TextThatIsNoLengthKeepsTheStoredValue) {
     SetUpBox(box_);
     SetClipboardText("1x2");
