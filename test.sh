@@ -54,7 +54,7 @@ phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure 
 phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure "$@" || failed
 phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || failed
 # Every benchmark program once, each case for a moment: one that crashes or
-# fails fails the run (figures: see docs/house.md, Benchmarks).
+# fails fails the run (figures: see tools/NOTES.md, Benchmarks).
 phase "benchmarks, a moment each (Release)" \
   ctest --test-dir "$B/bench" -j"$JOBS" --output-on-failure -L bench "$@" || failed
 # The native and TSan programs whole (see SEED above).

@@ -26,7 +26,7 @@ endfunction()
 # "whole"): all of its tests in one process in a shuffled order, the seed
 # from GTEST_RANDOM_SEED, so that a test that depends on what another left
 # behind in the process fails. WHOLE_FILTER leaves out of that run the tests
-# that need a process of their own (docs/house.md names them and why).
+# that need a process of their own (tools/NOTES.md, Test kit, names them and why).
 include(GoogleTest)
 
 # halvo_wine_pass_rule(TEST...): under Wine a test passes only by gtest's own

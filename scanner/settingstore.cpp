@@ -474,12 +474,12 @@ BOOL CSorvaneApp::TestCurrentScanner(const char* settingName) {
         // A setting without a name would have no section of its own.
         const CString wanted = made ? CleanSectionName(made->GetSectionName()) : CString();
         if (!result || wanted.IsEmpty()) continue;
-        CString name = UniqueSettingName(wanted, nullptr);
-        if (!IsStorableSettingName(name)) {
+        CString madeName = UniqueSettingName(wanted, nullptr);
+        if (!IsStorableSettingName(madeName)) {
             tooLong = true;
             continue;
         }
-        made->SetSectionName(name);
+        made->SetSectionName(madeName);
         made->SetDirty();
         AdoptSetting(std::move(made), true);
     }

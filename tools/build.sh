@@ -61,7 +61,7 @@ build_bench() {
   configure_tree "$B/bench" -DCMAKE_BUILD_TYPE=Release -DHALVO_SANITIZE=OFF && build_tree "$B/bench"
 }
 
-# The fuzz targets (clang, libFuzzer, 32-bit; see docs/house.md).
+# The fuzz targets (clang, libFuzzer, 32-bit; see tools/NOTES.md, Fuzzing).
 build_fuzz() {
   configure_tree "$B/fuzz" -DHALVO_FUZZ=ON && build_tree "$B/fuzz"
 }

@@ -678,9 +678,9 @@ void Down(const IMGResampleState* s, IMGResampleAhead* a, const uint8_t* across,
             // weight below 2^(k - 1) its product with 2^(16 - k) fits a
             // signed 16-bit lane, and the floor is the high half of the
             // 16 x 16-bit product, which the compiler does in vector lanes.
-            const bool first = w1 <= w0;
-            const uint8_t *base = first ? r0 : r1, *other = first ? r1 : r0;
-            const int32_t scaled = int32_t((first ? w1 : w0) << (16 - shift));
+            const bool fromFirst = w1 <= w0;
+            const uint8_t *base = fromFirst ? r0 : r1, *other = fromFirst ? r1 : r0;
+            const int32_t scaled = int32_t((fromFirst ? w1 : w0) << (16 - shift));
             const int16_t weight = int16_t(scaled);
             for (size_t x = 0; x < values; ++x) {
                 const int16_t d = int16_t(int16_t(other[x]) - int16_t(base[x]));

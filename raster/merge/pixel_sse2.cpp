@@ -64,8 +64,8 @@ struct Candidate {
     const uint8_t* weights;
     int weight;
     __m128i w, iw;
-    Candidate(const uint8_t* weights, int weight)
-        : weights(weights), weight(weight), w(Lanes(weight)), iw(Lanes(255 - weight)) {}
+    Candidate(const uint8_t* byteWeights, int wholeWeight)
+        : weights(byteWeights), weight(wholeWeight), w(Lanes(wholeWeight)), iw(Lanes(255 - wholeWeight)) {}
     bool Plain() const { return !weights && weight == 255; }
     __m128i Blend(__m128i d, __m128i s, __m128i r, int32_t at) const {
         if (Plain()) return r;

@@ -337,9 +337,9 @@ void UpdateSliderLayout(HWND wnd) {
         r->channel =
             RECT{area.left + r->h, middle - thick / 2 - 1, area.right - r->h, middle - thick / 2 + thick};
     } else {
-        int field = v * 12 / 8;
-        r->h = MulDiv(field, 4, 20);
-        r->w = MulDiv(field, 6, 20);
+        int span = v * 12 / 8;
+        r->h = MulDiv(span, 4, 20);
+        r->w = MulDiv(span, 6, 20);
         int thick = v * 12 / 21;
         int middle = (area.left + area.right) / 2;
         r->channel = RECT{middle - thick / 2 - 1, area.top + r->h + 1, middle - thick / 2 + thick,

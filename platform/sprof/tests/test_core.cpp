@@ -381,8 +381,8 @@ std::vector<OracleRow> OracleRows() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, SprofOracle, ::testing::ValuesIn(OracleRows()),
-                         [](const ::testing::TestParamInfo<OracleRow>& info) {
-                             std::string name = RowName(info.param);
+                         [](const ::testing::TestParamInfo<OracleRow>& row) {
+                             std::string name = RowName(row.param);
                              for (char& c : name)
                                  if (!isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

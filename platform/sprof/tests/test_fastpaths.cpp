@@ -449,10 +449,10 @@ INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
                                          TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kSaturation},
                                          TableCase{"Lab.CC", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual},
                                          TableCase{"", "Lut16Printer.icc", kPerceptual}),
-                         [](const testing::TestParamInfo<TableCase>& info) {
-                             return std::string(info.param.from[0] ? "LabCC" : "Lab") + "_to_" +
-                                    (info.param.to[0] == 'U' ? "SWOP" : "Lut16") + "_intent" +
-                                    std::to_string(info.param.intent);
+                         [](const testing::TestParamInfo<TableCase>& tableCase) {
+                             return std::string(tableCase.param.from[0] ? "LabCC" : "Lab") + "_to_" +
+                                    (tableCase.param.to[0] == 'U' ? "SWOP" : "Lut16") + "_intent" +
+                                    std::to_string(tableCase.param.intent);
                          });
 
 TEST(TableRoad, IsNotMadeForOtherChains) {

@@ -299,7 +299,7 @@ TEST_P(ConvertPairs, EveryDestinationAgainstTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySource, ConvertPairs, ::testing::Range(0, 12),
-                         [](const ::testing::TestParamInfo<int>& info) { return kSpecs[info.param].name; });
+                         [](const ::testing::TestParamInfo<int>& spec) { return kSpecs[spec.param].name; });
 
 // ---------------------------------------------------------------------------
 // The tables.

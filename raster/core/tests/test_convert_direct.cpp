@@ -347,10 +347,10 @@ TEST(DirectRows, NibblesToNibblesThroughTheNearestDestinationEntry) {
     destinations.push_back(MakePalette(IMG_PALETTE_KIND_CUSTOM4, 3, 32));
     destinations.push_back(MakePalette(IMG_PALETTE_KIND_VGA, 16, 0));
     std::vector<RowCase> cases;
-    for (auto& s : sources)
-        for (auto& d : destinations) {
-            const IMGPalette* sp = s.get();
-            IMGPalette* dp = d.get();
+    for (auto& source : sources)
+        for (auto& destination : destinations) {
+            const IMGPalette* sp = source.get();
+            IMGPalette* dp = destination.get();
             int map[16];
             for (int n = 0; n < 16; ++n) {
                 const uint8_t* e = EntryOf(sp, n);

@@ -304,7 +304,7 @@ TEST_P(FillCellMap, EveryCellHoldsTheKernelNullOrNoOperationOfItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FillCellMap, ::testing::ValuesIn(FillTables()),
-                         [](const ::testing::TestParamInfo<FillTable>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillTable>& table) { return table.param.name; });
 
 TEST(FillCellMap, TheWorkingTypesTablesHaveNoEmptyCell) {
     // RGB24 and GRAY8 serve every fill that goes through a working type.

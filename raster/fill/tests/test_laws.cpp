@@ -167,7 +167,7 @@ TEST_P(FillLaws, AFillIsTheMergeOfAConstantSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FillLaws, ::testing::ValuesIn(FillTables()),
-                         [](const ::testing::TestParamInfo<FillTable>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillTable>& table) { return table.param.name; });
 
 // The PALETTE laws again on the built-in uniform palette.
 class UniformPaletteLaws : public FillLaws {
@@ -201,7 +201,7 @@ TEST_P(UniformPaletteLaws, AZeroWeightLeavesTheRow) {
     });
 }
 INSTANTIATE_TEST_SUITE_P(Palette, UniformPaletteLaws, ::testing::Values(FillTableOf(Kind::Palette8)),
-                         [](const ::testing::TestParamInfo<FillTable>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillTable>& table) { return table.param.name; });
 
 }  // namespace
 }  // namespace filltest

@@ -41,7 +41,7 @@ TEST_P(ExhaustivePairs, EveryCellFollowsTheModelForEveryPixelAndColourByte) {
 INSTANTIATE_TEST_SUITE_P(Tables, ExhaustivePairs,
                          ::testing::Values(FillTableOf(Kind::RGB24), FillTableOf(Kind::Lab24),
                                            FillTableOf(Kind::CMYK32), FillTableOf(Kind::Gray8)),
-                         [](const ::testing::TestParamInfo<FillTable>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FillTable>& table) { return table.param.name; });
 
 TEST(PaletteModel, EveryColourIndexOverEveryPixelIndex) {
     IMGInitEngineTables();

@@ -75,8 +75,8 @@ TEST_P(FillWidePaths, SpansAcrossTheChunksStoreTheScalarBytes) {
 INSTANTIATE_TEST_SUITE_P(Tables, FillWidePaths,
                          ::testing::Values(FillTableOf(Kind::RGB24), FillTableOf(Kind::Lab24),
                                            FillTableOf(Kind::CMYK32), FillTableOf(Kind::Gray8)),
-                         [](const ::testing::TestParamInfo<FillTable>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<FillTable>& table) {
+                             return std::string(table.param.name);
                          });
 
 // GRAY8's plain and opacity cells over every colour, every destination byte

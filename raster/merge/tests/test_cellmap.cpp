@@ -399,7 +399,7 @@ TEST_P(CellMap, EveryCellHoldsTheKernelNullOrNoOperationOfItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CellMap, ::testing::ValuesIn(Tables()),
-                         [](const ::testing::TestParamInfo<TableInfo>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TableInfo>& table) { return table.param.name; });
 
 TEST(CellMap, TheRoadOfOneMergeFindsTheScreenOpacityKernel) {
     // A screen merge with opacity 128 keeps slots 2, 4 and 5 of row 28.

@@ -157,7 +157,7 @@ TEST_P(KernelLaws, InvertNeverReadsTheSource) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KernelLaws, ::testing::ValuesIn(Tables()),
-                         [](const ::testing::TestParamInfo<TableInfo>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TableInfo>& table) { return table.param.name; });
 
 }  // namespace
 }  // namespace kerneltest

@@ -108,7 +108,7 @@ TEST_P(KernelModel, OneBitRowsMergeAtEveryPairOfFirstBitOffsets) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, KernelModel, ::testing::ValuesIn(Tables()),
-                         [](const ::testing::TestParamInfo<TableInfo>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<TableInfo>& table) { return table.param.name; });
 
 }  // namespace
 }  // namespace kerneltest

@@ -65,8 +65,8 @@ TEST_P(WidePaths, EveryLengthAndStartStoresTheScalarBytes) {
 INSTANTIATE_TEST_SUITE_P(Tables, WidePaths,
                          ::testing::Values(TableOf(Kind::RGB24), TableOf(Kind::Lab24), TableOf(Kind::CMYK32),
                                            TableOf(Kind::Gray8)),
-                         [](const ::testing::TestParamInfo<TableInfo>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<TableInfo>& table) {
+                             return std::string(table.param.name);
                          });
 
 // Every (d, s) byte pair once, in every channel of a pixel, d the high byte of
