@@ -454,6 +454,53 @@ void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const uint
     }
 }
 
+// The same moves as Gather when the run's columns are evenly spaced: from is
+// the run's first pixel in the tile row, step the bytes between two of its
+// pixels, so no offset is read a pixel.
+template <int B>
+void GatherEvery(uint8_t* dst, const uint8_t* from, size_t step, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(i) * step, B);
+}
+
+// Three-byte pixels evenly spaced, as GatherThree. Every other pixel (a 2x
+// reduction) moves two outputs a step: the first pixel's three bytes and the
+// second's four in one eight-byte write, whose last byte the next output
+// writes over.
+void GatherThreeEvery(uint8_t* dst, const uint8_t* from, size_t step, int32_t count, int32_t wide) {
+    int32_t i = 0;
+    if (step == 6) {
+        for (; i + 1 < wide; i += 2) {
+            uint64_t low;
+            uint32_t high;
+            memcpy(&low, from + size_t(i) * 6, 8);
+            memcpy(&high, from + size_t(i) * 6 + 6, 4);
+            const uint64_t pair = (low & 0xFFFFFFu) | (uint64_t(high) << 24);
+            memcpy(dst + size_t(i) * 3, &pair, 8);
+        }
+    }
+    for (; i < wide; ++i) memcpy(dst + size_t(i) * 3, from + size_t(i) * step, 4);
+    for (; i < count; ++i) memcpy(dst + size_t(i) * 3, from + size_t(i) * step, 3);
+}
+
+void GatherEvenly(int32_t pixelBytes, uint8_t* dst, const uint8_t* from, size_t step, int32_t count,
+                  int32_t wide) {
+    switch (pixelBytes) {
+        case 1:
+            return GatherEvery<1>(dst, from, step, count);
+        case 2:
+            return GatherEvery<2>(dst, from, step, count);
+        case 3:
+            return GatherThreeEvery(dst, from, step, count, wide);
+        case 4:
+            return GatherEvery<4>(dst, from, step, count);
+        case 6:
+            return GatherEvery<6>(dst, from, step, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, from + size_t(i) * step, size_t(pixelBytes));
+    }
+}
+
 // count copies of one pixel.
 void Repeat(uint8_t* dst, const uint8_t* pixel, int32_t pixelBytes, int64_t count) {
     if (count <= 0) return;
@@ -512,6 +559,12 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
             uint32_t offsets[kRunMost];
             for (int32_t k = a; k < b; ++k)
                 offsets[k - a] = uint32_t(columns[k] - tile->rect.left) * pixelBytes;
+            // Evenly spaced columns (a reduction by a whole factor) take
+            // the moves without the offsets.
+            const int32_t spacing = b - a > 1 ? columns[a + 1] - columns[a] : 0;
+            bool even = spacing > 0;
+            for (int32_t k = a + 2; even && k < b; ++k) even = columns[k] - columns[k - 1] == spacing;
+            const size_t step = size_t(spacing) * pixelBytes;
             // Three-byte pixels move as four bytes, except from the tile row's
             // last column (whose fourth byte may lie past the tile's memory)
             // and for the run's last pixel (whose fourth byte is not the
@@ -533,10 +586,13 @@ int32_t IMGFetchNearestRows(IMGImage* image, int32_t pixelBytes, const int32_t* 
                 if (m > n && sourceRows[m] == sourceRows[m - 1]) continue;
                 uint8_t* dst = out + m * stride + ptrdiff_t(a) * pixelBytes;
                 prefetch(m + kRowsPrefetched);
-                if (tile->data)
-                    Gather(pixelBytes, dst,
-                           tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes,
-                           offsets, b - a, wide);
+                const uint8_t* tileRow =
+                    tile->data ? tile->data + ptrdiff_t(sourceRows[m] - tile->rect.bottom) * tile->rowBytes
+                               : nullptr;
+                if (tileRow && even)
+                    GatherEvenly(pixelBytes, dst, tileRow + first, step, b - a, wide);
+                else if (tileRow)
+                    Gather(pixelBytes, dst, tileRow, offsets, b - a, wide);
                 else
                     Repeat(dst, solid, pixelBytes, b - a);
                 // The rows that take the same source row are copied at once,

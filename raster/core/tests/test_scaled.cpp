@@ -746,7 +746,8 @@ TEST_F(ScaledTest, SwapFailuresLeaveEveryPixelOldOrScaled) {
 // destination transparency, and through a source transparency (kind 2
 // weighs by it); one-tile heap images, many-tile cache images in memory and
 // swapped to the disk store, a source of solid tiles; rects at unaligned
-// offsets, exact halving (pairs of equal units) among the factors.
+// offsets, exact halving (pairs of equal units) and whole reductions
+// (evenly spaced nearest columns) among the factors.
 struct AheadStorage {
     const char* name;
     int32_t storage;
@@ -767,10 +768,10 @@ struct AheadFactor {
     Factor f;
     int32_t left, bottom;
 };
-const AheadFactor kAheadFactors[] = {{{0.5, 0.5}, 8, 4},      {{0.5, 0.5}, 7, 5},     {{0.37, 0.61}, 7, 5},
-                                     {{3, 3}, 7, 5},          {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},
-                                     {{0.5, 1}, 8, 5},        {{7.3, 0.9}, 7, 5},     {{0.06, 0.07}, 7, 5},
-                                     {{1.8028, 1.8028}, 7, 5}};
+const AheadFactor kAheadFactors[] = {
+    {{0.5, 0.5}, 8, 4},     {{0.5, 0.5}, 7, 5},       {{0.37, 0.61}, 7, 5},    {{3, 3}, 7, 5},
+    {{2.9985, 3.01}, 6, 5}, {{1, 0.5}, 7, 5},         {{0.5, 1}, 8, 5},        {{7.3, 0.9}, 7, 5},
+    {{0.06, 0.07}, 7, 5},   {{1.8028, 1.8028}, 7, 5}, {{0.25, 1.0 / 3}, 7, 5}, {{1.0 / 3, 0.25}, 8, 4}};
 
 TEST_F(ScaledTest, RowsMadeAheadMatchRowsMadeOneByOne) {
     const int32_t types[] = {IMG_TYPE_GRAY8,  IMG_TYPE_RGB24, IMG_TYPE_CMYK32,
