@@ -15,6 +15,8 @@ mkdir "$scratch/bin"
 #   segv      a segmentation fault before any pass line
 #   pass139   the pass line, then the program's own exit code 139
 #   passhang  the pass line, then no end (the wrapper stops it)
+#   passlinger  the pass line and exit code 0, leaving a process behind that
+#             holds the output and errors it was given
 cat >"$scratch/bin/wine" <<'STANDIN'
 #!/bin/sh
 set -- $(cat "$PLAN")
@@ -27,6 +29,7 @@ case "$step" in
   segv) kill -SEGV $$ ;;
   pass139) echo "[  PASSED  ] 3 tests."; exit 139 ;;
   passhang) echo "[  PASSED  ] 3 tests."; exec sleep 60 ;;
+  passlinger) echo "[  PASSED  ] 3 tests."; sleep 20 & echo $! >"$PLAN.linger"; exit 0 ;;
 esac
 exit 99
 STANDIN
@@ -71,6 +74,24 @@ grep -q '^\[  PASSED  \] 3 tests\.$' "$scratch/out" || {
   echo "FAILED: the output of a stopped run was not passed on"
   failures=$((failures + 1))
 }
+# A process the program leaves behind holds the wrapper's pipes, not those
+# of whoever reads the wrapper's output (ctest, which would wait for it): the
+# run ends when the program does.
+export PLAN="$scratch/plan"
+echo "passlinger" >"$PLAN"
+rm -f "$PLAN.runs" "$PLAN.linger"
+start=$(date +%s)
+{
+  PATH="$scratch/bin:$PATH" "$wrapper" prog.exe x
+  echo "$?" >"$scratch/lingerrc"
+} 2>&1 | cat >"$scratch/out"
+took=$(($(date +%s) - start))
+[ -f "$PLAN.linger" ] && kill "$(cat "$PLAN.linger")" 2>/dev/null
+if [ "$(cat "$scratch/lingerrc")" != 0 ] || [ "$took" -gt 8 ]; then
+  echo "FAILED: a process left behind: exit $(cat "$scratch/lingerrc") after $took s (wanted 0, at once)"
+  sed "s/^/    /" "$scratch/out"
+  failures=$((failures + 1))
+fi
 # The log keeps the command line as it was (dash's echo would end the line
 # at "\c" and join the next entry to it).
 check "passsegv pass" 0 2 'flake: prog.exe a\cb\n' 'a\cb\n'
