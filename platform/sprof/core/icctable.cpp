@@ -104,7 +104,7 @@ public:
         }
         // Every 16-bit value of a result through the stages after the
         // table, clamped, rounded and narrowed as the evaluation does.
-        levels_.resize(size_t{65536} * outputs_);
+        std::vector<uint8_t> levels(size_t{65536} * outputs_);
         for (uint32_t i = 0; i < 65536; ++i) {
             double x[kMaxStageChannels], y[kMaxStageChannels];
             std::fill(x, x + outputs_, i / 65535.0);
@@ -114,9 +114,10 @@ public:
             }
             for (int k = 0; k < outputs_; ++k) {
                 const double v = std::isfinite(x[k]) ? (x[k] < 0 ? 0 : (x[k] > 1 ? 1 : x[k])) : 0.0;
-                levels_[static_cast<size_t>(k) * 65536 + i] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+                levels[static_cast<size_t>(k) * 65536 + i] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
             }
         }
+        Compress(levels);
         return Follows(t, c);
     }
 
@@ -142,6 +143,30 @@ private:
     }
     const float* AlignedValues() const { return const_cast<TableRoad*>(this)->AlignedValues(); }
 
+    // The results of each channel's 65,536 values as runs of 16 values
+    // (kRun), each run an index into blocks of 16 results: the 256 blocks
+    // of one level throughout first, shared by every run of that level, then
+    // a block of its own for each run that crosses levels. A curve turns
+    // 65,536 values into at most 256 levels, so most runs are of one level
+    // and the tables stay in the nearest cache (the whole results were 64 KB
+    // a channel, and a pixel read four of them at random).
+    static constexpr int kRunBits = 4, kRun = 1 << kRunBits, kRuns = 65536 >> kRunBits;
+    void Compress(const std::vector<uint8_t>& levels) {
+        blocks_.resize(256 * kRun);
+        for (int level = 0; level < 256; ++level)
+            std::fill_n(blocks_.begin() + level * kRun, kRun, static_cast<uint8_t>(level));
+        blockOf_.assign(static_cast<size_t>(kRuns) * outputs_, 0);
+        for (size_t run = 0; run < blockOf_.size(); ++run) {
+            const auto first = levels.begin() + run * kRun, last = first + kRun;
+            if (std::all_of(first, last, [first](uint8_t v) { return v == *first; })) {
+                blockOf_[run] = *first;
+            } else {
+                blockOf_[run] = static_cast<uint16_t>(blocks_.size() / kRun);
+                blocks_.insert(blocks_.end(), first, last);
+            }
+        }
+    }
+
     // The 8-bit results of one pixel.
     template <int N>
     void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
@@ -154,8 +179,12 @@ private:
         const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
         int32_t level[4];
         Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0).Levels(level);
-        for (int k = 0; k < N; ++k)
-            d[k] = levels_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(level[k])];
+        const uint16_t* blockOf = blockOf_.data();
+        const uint8_t* blocks = blocks_.data();
+        for (int k = 0; k < N; ++k) {
+            const uint32_t value = static_cast<uint32_t>(level[k]);
+            d[k] = blocks[size_t{blockOf[k * kRuns + (value >> kRunBits)]} * kRun + (value & (kRun - 1))];
+        }
     }
 
     template <int N>
@@ -216,7 +245,8 @@ private:
     uint32_t offset_[3][256] = {};
     float frac_[3][256] = {};
     double place_[3][256] = {};
-    std::vector<uint8_t> levels_;
+    std::vector<uint16_t> blockOf_;
+    std::vector<uint8_t> blocks_;
 };
 
 }  // namespace
