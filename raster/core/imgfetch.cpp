@@ -421,84 +421,68 @@ IMGTile* IMGTileAt(const IMGImage* image, int32_t x, int32_t y) {
 
 namespace {
 
-// Pixel moves of a fixed size, so that the compiler makes each one or two
-// plain moves; offsets: the byte of each pixel in the tile row.
-template <int B>
-void GatherPixels(uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, tileRow + offsets[i], B);
+// The moves of a run's pixels into dst, pixel i from at(i): moves of a
+// fixed size, so that the compiler makes each one or two plain moves.
+// Three-byte pixels move as four bytes for the first `wide` (the next
+// pixel's move writes over the spare byte), then as three.
+template <int B, typename At>
+void GatherPixels(uint8_t* dst, At at, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, at(i), B);
 }
 
-// Three-byte pixels as one four-byte move each for the first `wide`, the
-// next pixel's move writing over the spare byte, then three-byte moves.
-void GatherThree(uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count, int32_t wide) {
-    for (int32_t i = 0; i < wide; ++i) memcpy(dst + size_t(i) * 3, tileRow + offsets[i], 4);
-    for (int32_t i = wide; i < count; ++i) memcpy(dst + size_t(i) * 3, tileRow + offsets[i], 3);
+template <typename At>
+void GatherThree(uint8_t* dst, At at, int32_t from, int32_t count, int32_t wide) {
+    int32_t i = from;
+    for (; i < wide; ++i) memcpy(dst + size_t(i) * 3, at(i), 4);
+    for (; i < count; ++i) memcpy(dst + size_t(i) * 3, at(i), 3);
 }
 
+template <typename At>
+void GatherBy(int32_t pixelBytes, uint8_t* dst, At at, int32_t count, int32_t wide) {
+    switch (pixelBytes) {
+        case 1:
+            return GatherPixels<1>(dst, at, count);
+        case 2:
+            return GatherPixels<2>(dst, at, count);
+        case 3:
+            return GatherThree(dst, at, 0, count, wide);
+        case 4:
+            return GatherPixels<4>(dst, at, count);
+        case 6:
+            return GatherPixels<6>(dst, at, count);
+        default:
+            for (int32_t i = 0; i < count; ++i)
+                memcpy(dst + size_t(i) * pixelBytes, at(i), size_t(pixelBytes));
+    }
+}
+
+// Pixels at the run's byte offsets in the tile row.
 void Gather(int32_t pixelBytes, uint8_t* dst, const uint8_t* tileRow, const uint32_t* offsets, int32_t count,
             int32_t wide) {
-    switch (pixelBytes) {
-        case 1:
-            return GatherPixels<1>(dst, tileRow, offsets, count);
-        case 2:
-            return GatherPixels<2>(dst, tileRow, offsets, count);
-        case 3:
-            return GatherThree(dst, tileRow, offsets, count, wide);
-        case 4:
-            return GatherPixels<4>(dst, tileRow, offsets, count);
-        case 6:
-            return GatherPixels<6>(dst, tileRow, offsets, count);
-        default:
-            for (int32_t i = 0; i < count; ++i)
-                memcpy(dst + size_t(i) * pixelBytes, tileRow + offsets[i], size_t(pixelBytes));
-    }
+    GatherBy(
+        pixelBytes, dst, [tileRow, offsets](int32_t i) { return tileRow + offsets[i]; }, count, wide);
 }
 
-// The same moves as Gather when the run's columns are evenly spaced: from is
-// the run's first pixel in the tile row, step the bytes between two of its
-// pixels, so no offset is read a pixel.
-template <int B>
-void GatherEvery(uint8_t* dst, const uint8_t* from, size_t step, int32_t count) {
-    for (int32_t i = 0; i < count; ++i) memcpy(dst + size_t(i) * B, from + size_t(i) * step, B);
-}
-
-// Three-byte pixels evenly spaced, as GatherThree. Every other pixel (a 2x
-// reduction) moves two outputs a step: the first pixel's three bytes and the
-// second's four in one eight-byte write, whose last byte the next output
-// writes over.
-void GatherThreeEvery(uint8_t* dst, const uint8_t* from, size_t step, int32_t count, int32_t wide) {
-    int32_t i = 0;
-    if (step == 6) {
-        for (; i + 1 < wide; i += 2) {
-            uint64_t low;
-            uint32_t high;
-            memcpy(&low, from + size_t(i) * 6, 8);
-            memcpy(&high, from + size_t(i) * 6 + 6, 4);
-            const uint64_t pair = (low & 0xFFFFFFu) | (uint64_t(high) << 24);
-            memcpy(dst + size_t(i) * 3, &pair, 8);
-        }
-    }
-    for (; i < wide; ++i) memcpy(dst + size_t(i) * 3, from + size_t(i) * step, 4);
-    for (; i < count; ++i) memcpy(dst + size_t(i) * 3, from + size_t(i) * step, 3);
-}
-
+// The same moves when the run's columns are evenly spaced: from is the
+// run's first pixel in the tile row, step the bytes between two of its
+// pixels, so no offset is read a pixel. Three-byte pixels of every other
+// column (a 2x reduction) move two outputs a step: the first pixel's three
+// bytes and the second's four in one eight-byte write, whose last bytes the
+// next outputs write over.
 void GatherEvenly(int32_t pixelBytes, uint8_t* dst, const uint8_t* from, size_t step, int32_t count,
                   int32_t wide) {
-    switch (pixelBytes) {
-        case 1:
-            return GatherEvery<1>(dst, from, step, count);
-        case 2:
-            return GatherEvery<2>(dst, from, step, count);
-        case 3:
-            return GatherThreeEvery(dst, from, step, count, wide);
-        case 4:
-            return GatherEvery<4>(dst, from, step, count);
-        case 6:
-            return GatherEvery<6>(dst, from, step, count);
-        default:
-            for (int32_t i = 0; i < count; ++i)
-                memcpy(dst + size_t(i) * pixelBytes, from + size_t(i) * step, size_t(pixelBytes));
+    auto at = [from, step](int32_t i) { return from + size_t(i) * step; };
+    if (pixelBytes != 3 || step != 6) return GatherBy(pixelBytes, dst, at, count, wide);
+    int32_t i = 0;
+    for (; i + 1 < wide; i += 2) {
+        uint64_t low;
+        uint32_t high;
+        memcpy(&low, at(i), 8);
+        memcpy(&high, at(i + 1), 4);
+        const uint64_t pair = (low & 0xFFFFFFu) | (uint64_t(high) << 24);
+        memcpy(dst + size_t(i) * 3, &pair, 8);
     }
+    GatherThree(dst, at, i, count, wide);
 }
 
 // count copies of one pixel.
