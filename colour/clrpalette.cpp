@@ -225,7 +225,7 @@ int CLRParsePaletteFile(const uint8_t* data, size_t size, CLRPaletteSlot* slot, 
     // A file too short for its version word has an unknown version: it
     // reads as an empty palette, as any other unknown version does.
     uint16_t version = 0;
-    if (!in.Le16(&version)) version = 0;
+    in.Le16(&version);
     unsigned count = 0;
     slot->name[0] = 0;
     uint8_t n = 0;

@@ -2,6 +2,7 @@
 #include "duplex/testprint.h"
 #include "platform/afx/afxgdi.h"
 #include "shared/base/loadstr.h"
+#include "shared/base/utils.h"
 #include "shared/base/winutils.h"
 #include <algorithm>
 #include <cstring>
@@ -72,21 +73,6 @@ LRESULT CDupRadioPage::OnWizardNext() {
 // ---------------------------------------------------------------------------
 // CDupPrinterListPage
 
-namespace {
-
-// The key names of WIN.INI's "Devices" section, each ended by a zero and the
-// list by a second one. A buffer too small for the list gets its size less
-// two back, with the list cut there (the last name cut short): it grows
-// until the list fits.
-std::vector<char> DeviceNames() {
-    std::vector<char> names(4096);
-    while (GetProfileStringA("Devices", nullptr, "", names.data(), (DWORD)names.size()) + 2 >= names.size())
-        names.resize(names.size() * 2);
-    return names;
-}
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CDupPrinterListPage, CDupWizPage)
     ON_LBN_SELCHANGE(IDC_DUP_ADD_LIST, OnSelChange)
     ON_LBN_SELCHANGE(IDC_DUP_REMOVE_LIST, OnSelChange)
@@ -109,9 +95,15 @@ DWORD CDupPrinterListPage::WizardButtons() const {
 void CDupPrinterListPage::OnFirstShow() {
     CenterWindowOnScreen(::GetParent(m_hWnd));
     m_list.SubclassDlgItem(m_nList, this);
-    std::vector<char> names = DeviceNames();
-    for (const char* name = names.data(); *name; name += strlen(name) + 1)
-        if (!m_bConfiguredOnly || IsPrinterConfigured(name)) m_list.AddString(name);
+    // The key names of WIN.INI's "Devices" section, read whole however long.
+    ReadProfileList(
+        4096,
+        [](char* buffer, unsigned long size) {
+            return GetProfileStringA("Devices", nullptr, "", buffer, size);
+        },
+        [this](const char* name) {
+            if (!m_bConfiguredOnly || IsPrinterConfigured(name)) m_list.AddString(name);
+        });
     m_list.SetCurSel(0);
     Choose(m_list.GetCurSel());
 }

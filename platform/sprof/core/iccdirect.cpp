@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -251,7 +250,7 @@ public:
         if (head.kind == DirectEnd::kSampled && head.stages->inputs() == 4 &&
             (tail.kind == DirectEnd::kShaper ||
              (tail.kind == DirectEnd::kLab && head.stages->outSpace() == kSpaceLab))) {
-            p->sampled_ = head.stages;
+            p->grid_ = SampleGrid8(*head.stages, true);
             p->labGrid_ = head.stages->outSpace() == kSpaceLab;
             if (tail.kind == DirectEnd::kLab) {
                 p->kind_ = kSampledToLab;
@@ -294,31 +293,30 @@ public:
                     Device(m.Apply(f), d);
                 });
             case kSampledToShaper:
-                return Rows<4>(in, out,
-                               [this, &m, &g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
-                                   uint32_t v[3];
-                                   Grid8Pixel3(g, s, v);
-                                   const Three u = Three(static_cast<float>(v[0]), static_cast<float>(v[1]),
-                                                         static_cast<float>(v[2])) *
-                                                   Three(1.0f / 65535.0f);
-                                   if (!labGrid_) return Device(m.Apply(u), d);
-                                   // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
-                                   const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
-                                   const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
-                                                 fy - (255.0f * u[2] - 128.0f) / 200.0f);
-                                   Device(m.Apply(LabFInverse(f)), d);
-                               });
-            case kSampledToLab:
-                return Rows<4>(in, out, [&g = Sampled()](const float*, const uint8_t* s, uint8_t* d) {
+                return Rows<4>(in, out, [this, &m, &g = *grid_](const float*, const uint8_t* s, uint8_t* d) {
                     uint32_t v[3];
                     Grid8Pixel3(g, s, v);
-                    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>((v[c] * 255u + 32767u) / 65535u);
+                    const Three u =
+                        Three(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])) *
+                        Three(1.0f / 65535.0f);
+                    if (!labGrid_) return Device(m.Apply(u), d);
+                    // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
+                    const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
+                    const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
+                                  fy - (255.0f * u[2] - 128.0f) / 200.0f);
+                    Device(m.Apply(LabFInverse(f)), d);
+                });
+            case kSampledToLab:
+                return Rows<4>(in, out, [&g = *grid_](const float*, const uint8_t* s, uint8_t* d) {
+                    uint32_t v[3];
+                    Grid8Pixel3(g, s, v);
+                    for (int c = 0; c < 3; ++c) d[c] = To8(v[c]);
                 });
         }
     }
 
     // The grid of a sampled input (null for other paths).
-    const Grid8* grid() const { return sampled_ ? &Sampled() : nullptr; }
+    const Grid8* grid() const { return grid_.get(); }
 
 private:
     void SetMatrix(const double* m) {
@@ -358,8 +356,7 @@ private:
     static void Narrow(Three unit, uint8_t* d) {
         int32_t v16[4];
         (Min(Three(1.0f), Max(Three(0.0f), unit)) * Three(65535.0f) + Three(0.5f)).Ints(v16);
-        for (int c = 0; c < 3; ++c)
-            d[c] = static_cast<uint8_t>((static_cast<uint32_t>(v16[c]) * 255u + 32767u) / 65535u);
+        for (int c = 0; c < 3; ++c) d[c] = To8(static_cast<uint32_t>(v16[c]));
     }
 
     // Levels of the three device channels.
@@ -375,37 +372,12 @@ private:
     template <int Inputs = 3, typename Pixel>
     void Rows(const PixelBuffer& in, const PixelBuffer& out, Pixel pixel) const {
         const float* lin = &lin_[0][0];
-        for (uint32_t y = 0; y < in.rows; ++y) {
-            const uint8_t* s[Inputs];
-            uint8_t* d[3];
-            for (int c = 0; c < Inputs; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
-            for (int c = 0; c < 3; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
-            const intptr_t si = in.pixelStride, di = out.pixelStride;
-            for (uint32_t x = 0; x < in.width; ++x) {
-                const intptr_t a = static_cast<intptr_t>(x) * si, b = static_cast<intptr_t>(x) * di;
-                uint8_t samples[Inputs];
-                for (int c = 0; c < Inputs; ++c) samples[c] = s[c][a];
-                uint8_t result[3];
-                pixel(lin, samples, result);
-                d[0][b] = result[0];
-                d[1][b] = result[1];
-                d[2][b] = result[2];
-            }
-        }
-    }
-
-    // The grid of a sampled input, made at first use.
-    const Grid8& Sampled() const {
-        std::lock_guard<std::mutex> hold(gridLock_);
-        if (!grid_) grid_ = SampleGrid8(*sampled_, true);
-        return *grid_;
+        EachPixel8<Inputs, 3>(in, out, [lin, &pixel](const uint8_t* s, uint8_t* d) { pixel(lin, s, d); });
     }
 
     Kind kind_ = kShaperToShaper;
-    std::shared_ptr<const Transform> sampled_;
     bool labGrid_ = false;
-    mutable std::mutex gridLock_;
-    mutable std::unique_ptr<Grid8> grid_;
+    std::unique_ptr<Grid8> grid_;  // the grid of a sampled input
     float m_[9] = {};
     float lin_[3][256] = {};
     Quantiser q_[3];
@@ -429,16 +401,15 @@ bool FollowsStages(const DirectPath& path, const Transform& link, const Transfor
     b.channels = b.pixelStride = b.rowStride = 3;
     for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
     for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
-    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at) {
-        double x[4], y[kMaxStageChannels];
-        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
+    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at, const double* exact) {
         // What the grid cannot hold (beyond 0..1: L* above 100 of a legacy
         // table) it misses around that colour too, wherever the chain
         // shows it: no road.
-        link.EvalUnclamped(x, y);
         for (int c = 0; c < 3; ++c)
-            if (!(y[c] * 65535.0 >= -check.tolerance && y[c] * 65535.0 <= 65535.0 + check.tolerance))
+            if (!(exact[c] * 65535.0 >= -check.tolerance && exact[c] * 65535.0 <= 65535.0 + check.tolerance))
                 return false;
+        double x[4], y[kMaxStageChannels];
+        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
         std::copy(at, at + 4, samples);
         path.Run(a, b);
         t.Eval(x, y);

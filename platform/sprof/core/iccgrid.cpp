@@ -164,7 +164,7 @@ void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
 }
 
 bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
-                     const std::function<bool(const uint8_t* samples)>& miss) {
+                     const std::function<bool(const uint8_t* samples, const double* exact)>& miss) {
     const int inputs = g.inputs, cells = Grid8Nodes(inputs) - 1;
     std::vector<uint8_t> middle;
     if (check.ends) middle.push_back(0);
@@ -186,7 +186,7 @@ bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
             Grid8Pixel3(g, samples, got);
             for (int k = 0; k < 3; ++k)
                 if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
-                    all = miss(samples);
+                    all = miss(samples, exact);
                     break;
                 }
             return all;
@@ -196,7 +196,8 @@ bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
 }
 
 bool GridFollows(const Transform& t, const Grid8& g) {
-    return ForEachGridMiss(t, g, {65535.0 / 255.0, false, false}, [](const uint8_t*) { return false; });
+    return ForEachGridMiss(t, g, {65535.0 / 255.0, false, false},
+                           [](const uint8_t*, const double*) { return false; });
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {

@@ -36,18 +36,17 @@ std::unique_ptr<Grid8> SampleGrid8(const Transform& t, bool throughCurves = fals
 // Walks the middle of every cell of a grid of three or four inputs and
 // three results (the bytes half way between two nodes of a grid over the
 // bytes, on every axis; with ends, bytes 0 and 255 too) and hands
-// miss(samples) every input where interpolating the grid misses the
-// transform by more than tolerance 16-bit steps, until miss says false;
-// then false. Unclamped, the transform's results are taken as its last
-// stage leaves them, so that what the grid's 16 bits cannot hold (beyond
-// 0..1, no number) is a miss.
+// miss(samples, exact) every input (and the transform's results there) where interpolating the grid misses
+// the transform by more than tolerance 16-bit steps, until miss says false; then false. Unclamped, the
+// transform's results are taken as its last stage leaves them, so that what the grid's 16 bits cannot hold
+// (beyond 0..1, no number) is a miss.
 struct GridCheck {
     double tolerance;
     bool ends;
     bool unclamped;
 };
 bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
-                     const std::function<bool(const uint8_t* samples)>& miss);
+                     const std::function<bool(const uint8_t* samples, const double* exact)>& miss);
 
 // Whether interpolating the grid of three inputs gives the transform
 // within one 8-bit step in the middle of every cell.

@@ -98,6 +98,8 @@ Curve Curve::Parametric(int type, const double* params) {
     c.kind_ = kParametric;
     c.type_ = type;
     for (int i = 0; i < kCounts[type]; ++i) c.p_[i] = params[i];
+    c.ends_[0] = c.Eval(0.0);
+    c.ends_[1] = c.Eval(1.0);
     return c;
 }
 
@@ -201,8 +203,7 @@ double Curve::Inverse(double y) const {
             if (g == 0 || (type_ > 0 && a == 0)) return InverseByBisection(y);
             // A value beyond what the curve reaches over 0..1 is taken as
             // the nearest end's.
-            const double y0 = Eval(0.0), y1 = Eval(1.0);
-            y = std::min(std::max(y, std::min(y0, y1)), std::max(y0, y1));
+            y = std::min(std::max(y, std::min(ends_[0], ends_[1])), std::max(ends_[0], ends_[1]));
             const double ig = 1.0 / g;
             double x;
             switch (type_) {

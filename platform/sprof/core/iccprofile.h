@@ -87,6 +87,7 @@ private:
     bool flatTop_ = false;  // a table's last two points are equal
     int type_ = 0;
     double p_[7] = {1, 1, 0, 0, 0, 0, 0};
+    double ends_[2] = {0, 1};  // a parametric curve's values at 0 and at 1
 };
 
 // A colour lookup table: a grid over the inputs, values 0..1.

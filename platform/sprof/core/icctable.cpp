@@ -80,27 +80,30 @@ public:
         for (size_t n = 0; n < nodes; ++n)
             for (int k = 0; k < outputs_; ++k) to[4 * n + k] = from[n * outputs_ + k];
         // Each byte through the stages before the table, then its place on
-        // the table's axis as the table finds it.
+        // each of the table's axes as the table finds it.
         uint32_t stride = 4;
         for (int d = 2; d >= 0; --d) {
             step_[d] = stride;
-            const int last = c.grid[d] - 1;
-            for (int v = 0; v < 256; ++v) {
-                double x[kMaxStageChannels], y[kMaxStageChannels];
-                std::fill(x, x + 3, v / 255.0);
-                for (size_t s = 0; s < table; ++s) {
-                    stages[s]->Eval(x, y);
-                    std::copy(y, y + 3, x);
-                }
+            stride *= c.grid[d];
+        }
+        double place[3][256];
+        for (int v = 0; v < 256; ++v) {
+            double x[kMaxStageChannels], y[kMaxStageChannels];
+            std::fill(x, x + 3, v / 255.0);
+            for (size_t s = 0; s < table; ++s) {
+                stages[s]->Eval(x, y);
+                std::copy(y, y + 3, x);
+            }
+            for (int d = 0; d < 3; ++d) {
                 if (!std::isfinite(x[d])) return false;
+                const int last = c.grid[d] - 1;
                 const double pos = (x[d] < 0 ? 0 : (x[d] > 1 ? 1 : x[d])) * last;
                 int i = static_cast<int>(pos);
                 if (i >= last) i = last - 1;
-                offset_[d][v] = static_cast<uint32_t>(i) * stride;
+                offset_[d][v] = static_cast<uint32_t>(i) * step_[d];
                 frac_[d][v] = static_cast<float>(pos - i);
-                place_[d][v] = pos;
+                place[d][v] = pos;
             }
-            stride *= c.grid[d];
         }
         // Every 16-bit value of a result through the stages after the
         // table, clamped, rounded and narrowed as the evaluation does.
@@ -118,7 +121,7 @@ public:
             }
         }
         Compress(levels);
-        return Follows(t, c);
+        return Follows(t, c, place);
     }
 
     bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
@@ -197,15 +200,15 @@ private:
     // In the middle of every cell of the table that a byte reaches (the
     // byte nearest the cell's middle on each axis), the road gives the
     // stages' 8-bit results within one level.
-    bool Follows(const Transform& t, const Clut& c) const {
+    bool Follows(const Transform& t, const Clut& c, const double (&place)[3][256]) const {
         std::vector<uint8_t> middle[3];
         for (int d = 0; d < 3; ++d) {
             const int cells = c.grid[d] - 1;
             std::vector<int> nearest(cells, -1);
             for (int v = 0; v < 256; ++v) {
-                const int cell = std::min(static_cast<int>(place_[d][v]), cells - 1);
-                const double off = std::fabs(place_[d][v] - cell - 0.5);
-                if (nearest[cell] < 0 || off < std::fabs(place_[d][nearest[cell]] - cell - 0.5))
+                const int cell = std::min(static_cast<int>(place[d][v]), cells - 1);
+                const double off = std::fabs(place[d][v] - cell - 0.5);
+                if (nearest[cell] < 0 || off < std::fabs(place[d][nearest[cell]] - cell - 0.5))
                     nearest[cell] = v;
             }
             for (int v : nearest)
@@ -244,7 +247,6 @@ private:
     uint32_t step_[3] = {};
     uint32_t offset_[3][256] = {};
     float frac_[3][256] = {};
-    double place_[3][256] = {};
     std::vector<uint16_t> blockOf_;
     std::vector<uint8_t> blocks_;
 };
