@@ -604,7 +604,15 @@ int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t
         } else if (in.Room(static_cast<uint64_t>(n) * bits)) {
             int32_t k = 0;
             for (; k + 8 <= stored; k += 8) {
-                uint64_t x = bits < 8 ? in.GetWide(8 * bits) : in.GetWide(32) | in.GetWide(32) << 32;
+                uint64_t x;
+                if (bits < 8) {
+                    x = in.GetWide(8 * bits);
+                } else {
+                    // The first 32 bits read are the low half (two reads in
+                    // one expression would leave their order to the compiler).
+                    const uint64_t low = in.GetWide(32);
+                    x = low | in.GetWide(32) << 32;
+                }
                 x = SpreadFields(x, bits);
                 halvo::PutLe32(output + i + k, static_cast<uint32_t>(x));
                 halvo::PutLe32(output + i + k + 4, static_cast<uint32_t>(x >> 32));
