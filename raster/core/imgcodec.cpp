@@ -663,12 +663,6 @@ int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t 
 }
 }  // namespace
 
-int IMGGetBits(int n, uint32_t* value, const uint8_t* input, uint32_t position) {
-    uint32_t word = halvo::LoadLe32(input + position / 8);
-    *value = (word >> (position % 8)) & ((1u << n) - 1);
-    return 1;
-}
-
 // ---------------------------------------------------------------------------
 // Solid fill
 
