@@ -113,9 +113,7 @@ void FreeBlock(T** block) {
 int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b) {
     if (a == b) return 1;
     if (!a || !b || a->count != b->count) return 0;
-    int32_t count = static_cast<uint16_t>(a->count);
-    if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
-    return memcmp(a->entries, b->entries, static_cast<size_t>(count) * 3) == 0;
+    return memcmp(a->entries, b->entries, static_cast<size_t>(IMGPaletteEntryCount(a)) * 3) == 0;
 }
 
 int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
