@@ -1,7 +1,8 @@
-// The dial in a test window (a leak cycle of all three controls, and what the dial and the slider answer
-// alike): its cosine table and snapping, clicks and drags at computed points (far outside the dial too, while
-// it holds the capture), keys, the angle typed into its edit field with the typing timer sent as a message,
-// and its face, needle and knob painted.
+// The dial in a test window (with a leak cycle of all three controls, and
+// what the dial and the slider answer alike): its cosine table and snapping,
+// clicks and drags at computed points (far outside the dial too, while it
+// holds the capture), keys, the angle typed into its edit field with the
+// typing timer sent as a message, and its face, needle and knob painted.
 #include <gmock/gmock.h>
 
 #include <cmath>
