@@ -148,8 +148,18 @@ CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*
     : CDupWizPage(templateId, pictureId), m_answer(answer), m_buttons(buttons), m_nButtons(count) {}
 
 void CDupPicturePage::OnFirstShow() {
-    Wiz()->*m_answer = 1;
     ::CheckDlgButton(m_hWnd, IDC_DUP_PICTURE_1, BST_CHECKED);
+    Choose(IDC_DUP_PICTURE_1);
+}
+
+BOOL CDupPicturePage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The buttons have BS_NOTIFY: the focus chooses, so that the frame the
+    // user sees is always the answer that Next or Enter goes on with.
+    if (HIWORD(wParam) == BN_SETFOCUS && FindButton(LOWORD(wParam))) {
+        Choose(LOWORD(wParam));
+        return TRUE;
+    }
+    return CDupWizPage::OnCommand(wParam, lParam);
 }
 
 const DupPictureButton* CDupPicturePage::FindButton(UINT id) const {
@@ -158,8 +168,18 @@ const DupPictureButton* CDupPicturePage::FindButton(UINT id) const {
     return nullptr;
 }
 
-void CDupPicturePage::OnPictureClicked(UINT id) {
-    if (const DupPictureButton* button = FindButton(id)) Wiz()->*m_answer = button->value;
+void CDupPicturePage::OnPictureClicked(UINT id) { Choose(id); }
+
+void CDupPicturePage::Choose(UINT id) {
+    const DupPictureButton* button = FindButton(id);
+    if (!button) return;
+    Wiz()->*m_answer = button->value;
+    if (id == m_nChosen) return;
+    const UINT before = m_nChosen;
+    m_nChosen = id;
+    for (UINT changed : {before, id})
+        if (HWND control = changed ? ::GetDlgItem(m_hWnd, (int)changed) : nullptr)
+            ::InvalidateRect(control, nullptr, FALSE);
 }
 
 LRESULT CDupPicturePage::OnDrawItem(WPARAM, LPARAM lParam) {
@@ -210,7 +230,8 @@ void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureBut
     FrameRect(dc, &r, black);
     RECT inner = r;
     InflateRect(&inner, -2, -2);
-    FrameRect(dc, &inner, item.itemState == ODS_FOCUS ? black : white);
+    // The inner frame marks the chosen picture, with the focus or without.
+    FrameRect(dc, &inner, button.id == m_nChosen ? black : white);
 
     // Page 145 shows only the B side: no A label, no arrows, no text line.
     bool bOnly = button.aLabel == nullptr;
