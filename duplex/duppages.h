@@ -96,9 +96,14 @@ public:
     CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer, const DupPictureButton* buttons,
                     int count);
 
+    BOOL OnSetActive() override;
+
 protected:
     void OnFirstShow() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Posted when the page becomes active, once the sheet has placed the
+    // focus: a focus on a picture moves to the chosen one.
+    LRESULT OnShown(WPARAM, LPARAM);
     // The button of control id; null when the page has none.
     const DupPictureButton* FindButton(UINT id) const;
     void OnPictureClicked(UINT id);
@@ -113,6 +118,9 @@ protected:
     int m_nButtons;
     // The control id of the chosen picture; 0 before the page is shown.
     UINT m_nChosen = 0;
+    // From the page's activation to OnShown: the focus that the sheet gives
+    // the page's first control does not choose.
+    bool m_bShowing = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -189,6 +189,12 @@ TEST_F(FlowTest, ThePicturesAnswerAsTheFocusChoosesThemAndEnterGoesOnWithTheFram
     ASSERT_TRUE(TabTo(run, IDC_DUP_PICTURE_2)) << "Tab reaches Page A2";
     ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RETURN));
     ASSERT_TRUE(run.WaitPage(IDD_DUP_REINSERT)) << "Enter goes on";
+    // Shown again, the page keeps its answer: the focus the sheet gives it
+    // lands on the chosen picture, not on the first.
+    ASSERT_TRUE(run.Back(IDD_DUP_FIRST_A1));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_NE(FocusInFront(run.sheet()), GetDlgItem(run.PageWindow(), IDC_DUP_PICTURE_1));
+    ASSERT_TRUE(run.Next(IDD_DUP_REINSERT));
     ASSERT_TRUE(run.Next(IDD_DUP_BOTH_SIDES));
     ASSERT_TRUE(run.Next(IDD_DUP_SECOND_A1));
     // Arrow keys move the choice within the pictures and back.
