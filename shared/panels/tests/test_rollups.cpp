@@ -76,6 +76,17 @@ WRollup* MakeRollup(int id, int templateId, int commandId) {
     return new WRollup(id, templateId, commandId, TestCallback);
 }
 
+// Roll-up 1 of the first template, counting its deletion.
+class CountedRollup : public WRollup {
+public:
+    explicit CountedRollup(int* deleted, RollupCallback callback = TestCallback)
+        : WRollup(1, IDD_TEST_ROLLUP_A, 40001, callback), deleted_(deleted) {}
+    ~CountedRollup() override { ++*deleted_; }
+
+private:
+    int* deleted_;
+};
+
 struct HelpSent {
     UINT command;
     ULONG_PTR data;
@@ -690,12 +701,7 @@ TEST_F(Rollups, ARollupLitteredOutsideEveryWindowGetsAGroupOfItsOwn) {
 
 TEST_F(Rollups, AGroupWhoseRootWasDroppedElsewhereIsDeleted) {
     int deleted = 0;
-    struct Counted : WRollup {
-        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
-        ~Counted() override { ++*n_; }
-        int* n_;
-    };
-    WRollup* a = new Counted(&deleted);
+    WRollup* a = new CountedRollup(&deleted);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* from = NewGroup("From", 1, {a});
     WGroup* to = NewGroup("To", 1, {b});
@@ -730,12 +736,7 @@ void DragTreeItem(WGroup* g, HTREEITEM item) {
 
 TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     int deleted = 0;
-    struct Counted : WRollup {
-        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
-        ~Counted() override { ++*n_; }
-        int* n_;
-    };
-    WRollup* a = new Counted(&deleted);
+    WRollup* a = new CountedRollup(&deleted);
     WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* from = NewGroup("From", 1, {a, c});
@@ -850,18 +851,9 @@ LRESULT DeletingCallback(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TestCallback(wnd, message, wParam, lParam);
 }
 
-class CountedRollup : public WRollup {
-public:
-    CountedRollup(int* deleted) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, DeletingCallback), deleted_(deleted) {}
-    ~CountedRollup() override { ++*deleted_; }
-
-private:
-    int* deleted_;
-};
-
 TEST_F(Rollups, AGroupDeletedInsideItsOwnHandlerGoesWhenTheHandlerReturns) {
     int deleted = 0;
-    WRollup* a = new CountedRollup(&deleted);
+    WRollup* a = new CountedRollup(&deleted, DeletingCallback);
     WGroup* g = NewGroup("Doomed", 1, {a});
     Show(g, a);
     HWND wnd = g->m_hWnd;
