@@ -276,7 +276,7 @@ TEST_F(ComposeTest, AHexachromeSourceFailsWhereNothingCanReadIt) {
 // the short cuts still succeed (above).
 TEST_F(ComposeTest, AHexachromeDestinationFailsWhereItsRowsWouldBeRead) {
     Shape hexa = {IMG_TYPE_HEXACHROME48, 48, 60, 50};
-    const Shape sources[] = {{IMG_TYPE_RGB24, 24, 60, 50}, {IMG_TYPE_GRAY8, 8, 60, 50},
+    const Shape sources[] = {{IMG_TYPE_RGB24, 24, 60, 50},  {IMG_TYPE_GRAY8, 8, 60, 50},
                              {IMG_TYPE_CMYK32, 32, 60, 50}, {IMG_TYPE_LAB24, 24, 60, 50},
                              {IMG_TYPE_BITMAP1, 1, 60, 50}, {IMG_TYPE_RGB48, 48, 60, 50}};
     ContextPtr half = Context(128);
@@ -317,7 +317,8 @@ TEST_F(ComposeTest, AHexachromeDestinationFailsWhereItsRowsWouldBeRead) {
     ImagePtr dst = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 14));
     ASSERT_TRUE(src && dst);
     ContextPtr none = Context(0);
-    EXPECT_EQ(1, IMGCompose(none.get(), dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
+    EXPECT_EQ(1,
+              IMGCompose(none.get(), dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
     EXPECT_EQ(1, IMGCompose(nullptr, dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr,
                             IMG_MODE_COUNT));
     EXPECT_EQ(1, IMGCompose(nullptr, dst.get(), 70, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
