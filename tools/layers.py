@@ -16,6 +16,7 @@ itself; what a layer may use it may also use through the layers below it
 """
 import ast
 import fnmatch
+import hashlib
 import json
 import os
 import re
@@ -264,9 +265,14 @@ def resolve(root, source, name, quoted):
     Outside for a name that reaches a file outside the checkout (through
     "..", a symbolic link or an absolute path)."""
     if os.path.isabs(name):
-        raise Outside(name)
+        raise Outside(f"{name}: an absolute path")
     places = [os.path.join(os.path.dirname(source), name)] if quoted else []
     for candidate in places + [name]:
+        if os.path.normpath(candidate).startswith(".."):
+            if os.path.exists(os.path.join(root, candidate)):
+                raise Outside(f"{os.path.normpath(os.path.join(root, candidate))}: a path that leaves the "
+                              f"checkout")
+            continue
         for c in (candidate, candidate + ".in"):
             found = in_checkout(root, os.path.join(root, c))
             if found:
@@ -325,8 +331,8 @@ def check_includes(root, files, rules):
             try:
                 target = resolve(root, path, name, quoted=m.group(1) is not None)
             except Outside as e:
-                found.append(f"{path}:{number}: includes {name} ({e}: a path outside the checkout; name a "
-                             f"file of the checkout from its top)")
+                found.append(f"{path}:{number}: includes {name} ({e}; name a file of the checkout from its "
+                             f"top)")
                 continue
             if target is None:
                 continue  # a system header
@@ -336,7 +342,8 @@ def check_includes(root, files, rules):
             used = layer_of(target)
             if not allowed(user, used, rules):
                 why = f"layer {user} may not use layer {used}" if used else f"no layer for {target}"
-                found.append(f"{path}:{number}: includes {name} ({why})")
+                which = "" if os.path.normpath(name) == target else f", which is {target}"
+                found.append(f"{path}:{number}: includes {name}{which} ({why})")
     return found
 
 
@@ -804,6 +811,19 @@ class Tree:
         return "checkout", rel
 
 
+def leaves(base, name, roots):
+    """Whether a relative name, followed folder by folder from the folder
+    base, passes outside every one of roots on its way (up with ".." and
+    back)."""
+    if os.path.isabs(name) or ".." not in name.split("/"):
+        return False
+    for part in [p for p in name.split("/") if p and p != "."][:-1]:
+        base = os.path.dirname(base) if part == ".." else os.path.join(base, part)
+        if not any(base == r or base.startswith(r + os.sep) for r in roots):
+            return True
+    return False
+
+
 class BuildCheck:
     def __init__(self, root, files, rules):
         self.root, self.rules = os.path.realpath(root), rules
@@ -811,6 +831,8 @@ class BuildCheck:
         self.found = []
         self.seen = set()
         self.directives = {}
+        self.contents = None
+        self.walked = set()
 
     def report(self, text):
         if text not in self.seen:
@@ -902,28 +924,28 @@ class BuildCheck:
             for inc in group.get("includes", []):
                 dirs.append((tree.full(inc["path"]), tree.where(t, inc.get("backtrace"))))
             forced = []
-            fragments = [f.get("fragment", "") for f in group.get("compileCommandFragments", [])]
-            words = []
-            for fragment in fragments:
+            words = []  # (word, where) of every option
+            for fragment in group.get("compileCommandFragments", []):
+                where = tree.where(t, fragment.get("backtrace")) if "backtrace" in fragment else label
+                text = fragment.get("fragment", "")
                 try:
-                    words.extend(shlex.split(fragment))
+                    words.extend((w, where) for w in shlex.split(text))
                 except ValueError:
-                    words.extend(fragment.split())
+                    words.extend((w, where) for w in text.split())
             i = 0
             while i < len(words):
-                word = words[i]
-                m = FORCED.match(word)
-                if m:
-                    value = m.group(1) or (words[i + 1] if i + 1 < len(words) else "")
-                    i += 1 if m.group(1) else 2
-                    forced.append(value)
-                    continue
-                m = INCLUDE_FLAG.match(word)
-                if m:
-                    value = m.group(1) or (words[i + 1] if i + 1 < len(words) else "")
-                    i += 1 if m.group(1) else 2
-                    (quote_dirs if word.startswith("-iquote") else dirs).append((tree.full(value), label))
-                    continue
+                word, where = words[i]
+                for pattern, into in ((FORCED, forced), (INCLUDE_FLAG, None)):
+                    m = pattern.match(word)
+                    if m:
+                        value = m.group(1) or (words[i + 1][0] if i + 1 < len(words) else "")
+                        i += 0 if m.group(1) else 1
+                        if into is not None:
+                            into.append((value, where))
+                        else:
+                            folder = tree.full(value, os.path.join(tree.build, t["paths"]["build"]))
+                            (quote_dirs if word.startswith("-iquote") else dirs).append((folder, where))
+                        break
                 i += 1
             search = []
             for folder, where in quote_dirs + dirs:
@@ -935,15 +957,17 @@ class BuildCheck:
                 search.append(folder)
             quote_search = [d for d, _ in quote_dirs]
             starts = []
-            for value in forced:
-                starts.append((value, label, "the forced include"))
+            for value, where in forced:
+                starts.append((value, where, "forces the include of"))
             for pch in group.get("precompileHeaders", []):
-                starts.append((pch["header"], tree.where(t, pch.get("backtrace")), "the precompiled header"))
+                starts.append((pch["header"], tree.where(t, pch.get("backtrace")), "precompiles the header"))
+            cwd = os.path.join(tree.build, t["paths"]["build"])
             for value, where, what in starts:
                 name = value.strip()
                 quoted = not (name.startswith("<") and name.endswith(">"))
                 name = name.strip('<>"')
-                self.include(tree, t, user, where, name, quoted, None, search, quote_search, what)
+                self.include(tree, t, user, where, name, quoted, cwd if quoted else None, search, quote_search,
+                             what)
             for index in group.get("sourceIndexes", []):
                 s = t["sources"][index]
                 place = tree.place(tree.full(s["path"]))
@@ -983,35 +1007,66 @@ class BuildCheck:
                          quote_search, "includes", next_from=directive == "include_next")
 
     def include(self, tree, t, user, where, name, quoted, here, search, quote_search, what, next_from=False):
-        candidates = []
+        folders = []
         if os.path.isabs(name):
-            candidates.append(name)
+            folders.append("/")
         else:
             if quoted and here:
-                candidates.append(os.path.join(here, name))
+                folders.append(here)
             if quoted:
-                candidates.extend(os.path.join(d, name) for d in quote_search)
-            candidates.extend(os.path.join(d, name) for d in search)
-            if not here:  # a forced include or precompiled header names a file from where the compiler runs
-                candidates.append(os.path.join(tree.build, name))
-        for candidate in candidates:
-            place = tree.place(candidate)
-            if place is None or os.path.isdir(candidate):
+                folders.extend(quote_search)
+            folders.extend(search)
+        for folder in folders:
+            candidate = os.path.normpath(os.path.join(folder, name))
+            if os.path.isdir(candidate) or not os.path.exists(candidate):
                 continue
+            if os.path.isabs(name) and what == "includes" and here and \
+                    not (here == tree.build or here.startswith(tree.build + os.sep)):
+                self.report(f"{where}: {t['name']} {what} {name} (an absolute path; name a file of the checkout "
+                            f"from its top)")
+            place = tree.place(candidate)
+            if leaves(folder, name, (tree.root, tree.build)):
+                self.report(f"{where}: {t['name']} {what} {name} (a path that leaves the checkout)")
             kind, path = place
             if kind == "outside":
                 self.report(f"{where}: {t['name']} {what} {name} ({path}: a file outside the checkout)")
                 return
             if kind == "build":
-                self.walk(tree, t, user, path, search, quote_search)
-                return
+                original = self.copy_of(path)
+                if original is None:
+                    self.walk(tree, t, user, path, search, quote_search)
+                    return
+                kind, path = "copy", original
             used = layer_of(path)
             if not allowed(user, used, self.rules):
                 why = f"layer {user} may not use layer {used}" if used else f"no layer for {path}"
-                self.report(f"{where}: {t['name']} {what} {name}, which is {path} ({why})")
+                copy = "a copy of " if kind == "copy" else ""
+                self.report(f"{where}: {t['name']} {what} {name}, which is {copy}{path} ({why})")
             self.walk(tree, t, user, os.path.join(tree.root, path), search, quote_search)
             return
         # no file: a system header
+
+    def copy_of(self, full):
+        """The checkout file a file of the build tree is a copy of (the same
+        bytes; configure_file(... COPYONLY), file(COPY)), None for another."""
+        if self.contents is None:
+            self.contents = {}
+            for path in sorted(self.known):
+                p = os.path.join(self.root, path)
+                if os.path.islink(p) or not is_source(path) and "." in os.path.basename(path):
+                    continue
+                try:
+                    if os.path.getsize(p) > 1 << 20:
+                        continue
+                    with open(p, "rb") as f:
+                        self.contents.setdefault(hashlib.sha1(f.read()).hexdigest(), path)
+                except OSError:
+                    continue
+        try:
+            with open(full, "rb") as f:
+                return self.contents.get(hashlib.sha1(f.read()).hexdigest())
+        except OSError:
+            return None
 
     # What a target links.
     def use(self, tree, t, user, name, layers, where, verb):
