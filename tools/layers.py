@@ -220,6 +220,14 @@ def is_source(path):
     return path.lower().endswith(SOURCE_SUFFIXES)
 
 
+def is_header(path):
+    """A file that is included rather than compiled: a header of any suffix
+    or none."""
+    base = os.path.basename(path).lower()
+    return "." not in base or not base.endswith((".c", ".cc", ".cpp", ".cxx", ".c++", ".rc", ".txt", ".cmake",
+                                                 ".md", ".py", ".sh", ".json", ".in"))
+
+
 def tracked_files(root):
     out = subprocess.run(["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard"],
                          check=True, capture_output=True, text=True).stdout
@@ -888,7 +896,7 @@ class BuildCheck:
                 user = layers[t["name"]]
                 if user == "tests":
                     continue
-                label = f"{t['name']} ({tree.where(t, t.get('backtrace'))})"
+                label = tree.where(t, t.get("backtrace"))
                 if user is None:
                     self.report(f"{tree.where(t, t.get('backtrace'))}: no layer for the folder of the target "
                                 f"{t['name']} (give its folder a row in tools/layers.py)")
@@ -979,6 +987,8 @@ class BuildCheck:
         place = tree.place(full)
         if place and place[0] == "checkout":
             return place[1]
+        if place and place[0] == "build":
+            return f"[{tree.name} tree]/{os.path.relpath(place[1], tree.build)}"
         return full
 
     def walk(self, tree, t, user, full, search, quote_search, depth=0):
@@ -989,8 +999,8 @@ class BuildCheck:
             return
         self.walked.add(key)
         place = tree.place(full)
-        if place is None:
-            return
+        if place is None or place[0] == "build" and "/CMakeFiles/" in place[1]:
+            return  # CMake's own files (the precompiled headers' wrappers, read as such)
         if place[0] == "checkout":
             layer = layer_of(place[1])
         else:
@@ -1032,7 +1042,7 @@ class BuildCheck:
                 self.report(f"{where}: {t['name']} {what} {name} ({path}: a file outside the checkout)")
                 return
             if kind == "build":
-                original = self.copy_of(path)
+                original = self.copy_of(path, user)
                 if original is None:
                     self.walk(tree, t, user, path, search, quote_search)
                     return
@@ -1046,35 +1056,39 @@ class BuildCheck:
             return
         # no file: a system header
 
-    def copy_of(self, full):
-        """The checkout file a file of the build tree is a copy of (the same
-        bytes; configure_file(... COPYONLY), file(COPY)), None for another."""
+    def copy_of(self, full, user):
+        """The checkout header a file of the build tree is a copy of (the same
+        bytes: configure_file(... COPYONLY), file(COPY)) when every header of
+        those bytes is of a layer that user may not use; None otherwise."""
         if self.contents is None:
             self.contents = {}
             for path in sorted(self.known):
                 p = os.path.join(self.root, path)
-                if os.path.islink(p) or not is_source(path) and "." in os.path.basename(path):
+                if os.path.islink(p) or not is_header(path):
                     continue
                 try:
                     if os.path.getsize(p) > 1 << 20:
                         continue
                     with open(p, "rb") as f:
-                        self.contents.setdefault(hashlib.sha1(f.read()).hexdigest(), path)
+                        self.contents.setdefault(hashlib.sha1(f.read()).hexdigest(), []).append(path)
                 except OSError:
                     continue
         try:
             with open(full, "rb") as f:
-                return self.contents.get(hashlib.sha1(f.read()).hexdigest())
+                same = self.contents.get(hashlib.sha1(f.read()).hexdigest(), [])
         except OSError:
             return None
+        if same and not any(allowed(user, layer_of(p), self.rules) for p in same):
+            return same[0]
+        return None
 
     # What a target links.
-    def use(self, tree, t, user, name, layers, where, verb):
+    def use(self, tree, t, user, name, layers, where, verb, tail=""):
         if name in LINK_ALSO.get(t["name"], ()):
             return
         used = layers.get(name, "tests")
         if not allowed(user, used, self.rules):
-            self.report(f"{where}: {t['name']} {verb} {name} (layer {user} may not use layer {used})")
+            self.report(f"{where}: {t['name']} {verb} {name}{tail} (layer {user} may not use layer {used})")
 
     def check_links(self, tree, t, user, label, layers):
         for dep in t.get("dependencies", []):
@@ -1100,11 +1114,11 @@ class BuildCheck:
                 continue
             for ref in TARGET_REF.findall(value):
                 if ref in tree.by_name or ref in layers:
-                    self.use(tree, t, user, ref, layers, label, f"names in {prop} the target")
+                    self.use(tree, t, user, ref, layers, label, "names", f" in its {prop}")
             for item in value.split(";"):
                 item = item.strip()
-                if not item or item in LINK_KEYWORDS:
-                    continue
+                if not item or item in LINK_KEYWORDS or item.startswith("::@"):
+                    continue  # (::@ marks the items a call of another folder added)
                 if prop.endswith("LINK_LIBRARIES"):
                     m = re.fullmatch(r"\$<LINK_ONLY:([^<>$]+)>", item)
                     if m:
@@ -1116,24 +1130,25 @@ class BuildCheck:
                     if item in layers and prop == "LINK_LIBRARIES" and t["name"] in tree.by_name:
                         continue  # a target: its dependency is read from the File API
                     if item in layers:
-                        self.use(tree, t, user, item, layers, label, f"links ({prop})")
+                        self.use(tree, t, user, item, layers, label, "links", f" in its {prop}")
                         continue
-                    self.link_word(tree, t, user, item, layers, system, label, "links", unknown=True)
+                    self.link_word(tree, t, user, item, layers, system, label, "links", unknown=True,
+                                   tail=f" in its {prop}")
                 else:
                     for word in re.split(r"[\s,=]+", item):
                         if os.path.isabs(word):
-                            self.link_word(tree, t, user, word, layers, system, label, f"names in {prop}")
+                            self.link_word(tree, t, user, word, layers, system, label, "names", tail=f" in its {prop}")
 
-    def link_word(self, tree, t, user, word, layers, system, where, verb, unknown=False):
+    def link_word(self, tree, t, user, word, layers, system, where, verb, unknown=False, tail=""):
         if os.path.isabs(word) or "/" in word:
             full = os.path.realpath(tree.full(word, tree.build))
             name = tree.artifacts.get(full) or tree.artifacts.get(tree.full(word, tree.build))
             if name:
-                self.use(tree, t, user, name, layers, where, verb)
+                self.use(tree, t, user, name, layers, where, verb, tail)
                 return
             place = tree.place(full)
             if place and place[0] != "build":
-                self.report(f"{where}: {t['name']} {verb} {word} (a file the build does not make)")
+                self.report(f"{where}: {t['name']} {verb} {word}{tail} (a file the build does not make)")
             return
         if word.startswith("-l"):
             word = word[2:]
@@ -1154,7 +1169,7 @@ class BuildCheck:
             else:
                 used = "tests"  # a library only the tests know (gtest, ...)
         if not allowed(user, used, self.rules):
-            self.report(f"{where}: {t['name']} {verb} {word} (layer {user} may not use layer {used})")
+            self.report(f"{where}: {t['name']} {verb} {word}{tail} (layer {user} may not use layer {used})")
 
     def check_cycles(self, tree, layers):
         """A link of LINK_ALSO that the used target links back."""
