@@ -1,13 +1,26 @@
 #!/usr/bin/env python3
-"""The house's layers, checked: every #include of every C and C++ file git
-knows and every target, link and source of every CMake file must point down
-the allowed direction. An edge against it fails the run, named as FILE:LINE
-with both layers; so does a file that belongs to no layer and anything the
-check cannot follow (an include through a macro, #import, a generator
-expression or a variable it cannot read in a target's links or sources,
-link_libraries).
+"""The house's layers, checked, in two passes that must both hold.
 
-    tools/layers.py [ROOT]    check the tree at ROOT (default: this checkout)
+The quick pass reads the text: every #include of every C, C++ and resource
+file git knows (and of every file one of them includes, whatever its name)
+and every target, link and source of every CMake file must point down the
+allowed direction. The build pass reads what the build does: it configures
+the native and the Windows trees (configure only, in build/layers; CMake's
+File API and a list of every target's link properties written at the end
+of the configuration) and checks each target's sources, include folders,
+forced includes (-include), precompiled headers and links however they were
+set, with every include found through the target's own include folders as
+the compiler finds it (generated and configured headers of the build tree
+too; symbolic links followed). An edge against the direction fails the run,
+named as FILE:LINE (or the target) with both layers; so does a file that
+belongs to no layer, a name that reaches outside the checkout (an absolute
+include, a path that leaves the checkout and comes back), a tree that does
+not configure and anything the text pass cannot follow (an include through
+a macro, #import, a generator expression or a variable it cannot read in a
+target's links or sources, link_libraries).
+
+    tools/layers.py [ROOT]          check the tree at ROOT (default: this checkout)
+    tools/layers.py --text [ROOT]   the quick pass alone
 
 The tables below are the rule in one place: which folder (or file) belongs
 to which layer, and which layers each one may use. A layer may always use
@@ -699,8 +712,15 @@ TARGET_REF = re.compile(r"\$<(?:TARGET_[A-Z_]+|LINK_LIBRARY:[^,>]*,?)[^:>]*:([^,
 
 
 def scratch_root(root):
-    """Where the scratch trees go: build/layers of the checkout when git
-    leaves build/ out, else a folder of its own (removed after)."""
+    """Where the scratch trees go: layers/ of the build root of this
+    checkout (HALVO_BUILD, as tools/build.sh reads it), build/layers of
+    another checkout when git leaves build/ out, else a folder of its own
+    (removed after)."""
+    own = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+    if os.environ.get("HALVO_BUILD") and os.path.realpath(root) == own:
+        path = os.path.join(root, os.environ["HALVO_BUILD"], "layers")
+        os.makedirs(path, exist_ok=True)
+        return path, False
     done = subprocess.run(["git", "-C", root, "check-ignore", "-q", "build/layers/x"], capture_output=True)
     if done.returncode == 0:
         path = os.path.join(root, "build", "layers")
@@ -782,9 +802,12 @@ class Tree:
         return os.path.normpath(path if os.path.isabs(path) else os.path.join(base or self.root, path))
 
     def where(self, t, backtrace):
-        """FILE:LINE of a backtrace node (the innermost frame in the checkout)."""
+        """FILE:LINE of a backtrace node (the innermost frame in the checkout);
+        the target's own line when CMake gives none."""
         graph = t.get("backtraceGraph", {})
         nodes = graph.get("nodes", [])
+        if backtrace is None:
+            backtrace = t.get("backtrace")
         while backtrace is not None and backtrace < len(nodes):
             node = nodes[backtrace]
             path = graph["files"][node["file"]]
@@ -1204,7 +1227,13 @@ def check_build(root, files, rules):
         trees, problems = configure(root, scratch)
         check = BuildCheck(root, files, rules)
         check.walked = set()
-        found = check.run([Tree(root, name, build) for name, build in sorted(trees.items())])
+        read = []
+        for name, build in sorted(trees.items()):
+            try:
+                read.append(Tree(root, name, build))
+            except (OSError, ValueError, KeyError, IndexError, StopIteration) as e:
+                problems.append(f"the {name} tree's File API reply in {build} cannot be read ({e!r})")
+        found = check.run(read)
         return problems + found
     finally:
         if remove:
