@@ -978,15 +978,15 @@ class BuildCheck:
                             (quote_dirs if word.startswith("-iquote") else dirs).append((folder, where))
                         break
                 i += 1
-            search = []
-            for folder, where in quote_dirs + dirs:
-                place = tree.place(folder)
-                if place and place[0] == "outside":
-                    self.report(f"{where}: {t['name']} includes from the folder {place[1]} (outside the "
-                                f"checkout)")
-                    continue
-                search.append(folder)
-            quote_search = [d for d, _ in quote_dirs]
+            search, quote_search = [], []
+            for folders, into in ((quote_dirs, quote_search), (dirs, search)):
+                for folder, where in folders:
+                    place = tree.place(folder)
+                    if place and place[0] == "outside":
+                        self.report(f"{where}: {t['name']} includes from the folder {place[1]} (outside the "
+                                    f"checkout)")
+                        continue
+                    into.append(folder)
             starts = []
             for value, where in forced:
                 starts.append((value, where, "forces the include of"))
@@ -1226,7 +1226,6 @@ def check_build(root, files, rules):
     try:
         trees, problems = configure(root, scratch)
         check = BuildCheck(root, files, rules)
-        check.walked = set()
         read = []
         for name, build in sorted(trees.items()):
             try:

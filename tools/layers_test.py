@@ -443,7 +443,8 @@ PLANTED_CASES = [
       "cmake": "list(APPEND RASTER_LIBS kernel32)\ntarget_link_libraries(@U@ PUBLIC ${RASTER_LIBS})"},
      ["@UD@/CMakeLists.txt:7: @U@ links @X@ @WHY@"], {}),
     ("another layer's .rc compiled in",
-     {"files": {"@XD@/res.rc": "// resources\n"}, "cmake": "target_sources(@U@ PRIVATE ${CMAKE_SOURCE_DIR}/@XD@/res.rc)"},
+     {"files": {"@XD@/res.rc": "// resources\n"},
+      "cmake": "target_sources(@U@ PRIVATE ${CMAKE_SOURCE_DIR}/@XD@/res.rc)"},
      [L + ": @U@ compiles @XD@/res.rc @WHY@"], {}),
     ("a .rc that includes across",
      {"files": {"@UD@/seam.rc": '#include "@XD@/@XH@"\n'}, "cmake": "target_sources(@U@ PRIVATE seam.rc)"},
@@ -482,7 +483,7 @@ PLANTED_CASES = [
 def plant(case, side):
     """The files and links of a planted case's tree, the wrong or the right
     way, and the messages expected."""
-    name, planted, messages, right = case
+    _, planted, messages, right = case
     values = dict(WRONG if side == "wrong" else RIGHT)
     values.update(planted.get(side, {}))
     if side == "right":
@@ -494,9 +495,8 @@ def plant(case, side):
         return text
 
     files = {path: text for path, text in PLANTED_TREE.items()}
-    for folder, lib, source in (("raster/core", "rastercore", "imgcore.cpp"),
-                                ("raster/merge", "rastermerge", "merge.cpp")):
-        files[f"{folder}/{source}"] = "// the code\n"
+    for source in ("raster/core/imgcore.cpp", "raster/merge/merge.cpp"):
+        files[source] = "// the code\n"
     files["raster/CMakeLists.txt"] = files["raster/CMakeLists.txt"].replace("@PARENT@",
                                                                             fill(planted.get("parent", "")))
     files["cmake/Modules.cmake"] = files["cmake/Modules.cmake"].replace("@MODULES@", fill(planted.get("modules", "")))
