@@ -552,6 +552,14 @@ class PlantedEdges(unittest.TestCase):
                 self.assertEqual(0, rc, out)
                 self.assertEqual("", out)
 
+    def test_a_product_target_may_not_include_from_outside_the_checkout(self):
+        case = ("outside", {"cmake": "target_include_directories(@U@ PRIVATE ${CMAKE_SOURCE_DIR}/..)"}, [], {})
+        files, links, _ = plant(case, "wrong")
+        rc, out = run_check(files, links=links)
+        self.assertEqual(1, rc, out)
+        self.assertRegex(out, r"raster/core/CMakeLists.txt:6: rastercore includes from the folder \S+ \(outside the "
+                              r"checkout\)")
+
     def test_the_cases_cover_every_idiom_once(self):
         names = [name for name, _, _, _ in PLANTED_CASES]
         self.assertEqual(len(names), len(set(names)))
