@@ -763,6 +763,7 @@ class Tree:
                 t = json.load(f)
             self.targets[t["id"]] = t
         self.by_name = {t["name"]: t for t in self.targets.values()}
+        self._dependencies = None
         self.artifacts = {}
         for t in self.targets.values():
             for a in t.get("artifacts", []):
@@ -778,6 +779,32 @@ class Tree:
                         self.complete = True
                     elif value:
                         self.properties.setdefault(target, {})[prop] = value
+
+    def dependencies(self):
+        """Each target's names of the targets it depends on."""
+        if self._dependencies is None:
+            # The File API's dependencies are the build's order, in which
+            # CMake leaves out links that close a cycle of static libraries:
+            # the link properties' targets count too, followed through.
+            direct = {t["name"]: {self.targets[d["id"]]["name"] for d in t.get("dependencies", [])
+                                  if d["id"] in self.targets} for t in self.targets.values()}
+            for name, props in self.properties.items():
+                for prop in ("LINK_LIBRARIES", "INTERFACE_LINK_LIBRARIES"):
+                    for item in props.get(prop, "").split(";"):
+                        m = re.fullmatch(r"\$<LINK_ONLY:([^<>$]+)>", item.strip())
+                        item = m.group(1) if m else item.strip()
+                        if item != name and (item in self.by_name or item in self.properties):
+                            direct.setdefault(name, set()).add(item)
+            self._dependencies = {}
+            for name in direct:
+                seen, todo = set(), [name]
+                while todo:
+                    for d in direct.get(todo.pop(), ()):
+                        if d not in seen:
+                            seen.add(d)
+                            todo.append(d)
+                self._dependencies[name] = seen
+        return self._dependencies
 
     def full(self, path, base=None):
         return os.path.normpath(path if os.path.isabs(path) else os.path.join(base or self.root, path))
@@ -1087,21 +1114,30 @@ class BuildCheck:
         return None
 
     # What a target links.
-    def use(self, tree, t, user, name, layers, where, verb, tail=""):
+    def use(self, tree, t, user, name, layers, where, verb, tail="", note=""):
         if name in LINK_ALSO.get(t["name"], ()):
             return
         used = layers.get(name, "tests")
         if not allowed(user, used, self.rules):
-            self.report(f"{where}: {t['name']} {verb} {name}{tail} (layer {user} may not use layer {used})")
+            self.report(f"{where}: {t['name']} {verb} {name}{tail} (layer {user} may not use layer {used}{note})")
 
     def check_links(self, tree, t, user, label, layers):
+        # CMake lists a static library's links with all they link: a link
+        # that comes through another is the other's and named there.
+        deps = tree.dependencies()
+        mine = deps.get(t["name"], set())
         for dep in t.get("dependencies", []):
             other = tree.targets.get(dep["id"])
             if other is None:
                 continue
             if "add_dependencies" in tree.commands(t, dep.get("backtrace"))[:1]:
                 continue  # built first, not used
-            self.use(tree, t, user, other["name"], layers, tree.where(t, dep.get("backtrace")), "links")
+            name = other["name"]
+            if any(name in deps.get(m, ()) for m in mine - {name} if t["name"] not in deps.get(m, ())):
+                continue
+            back = t["name"] in deps.get(name, ())
+            self.use(tree, t, user, name, layers, tree.where(t, dep.get("backtrace")), "links",
+                     ", which links it back" if back else "", "; a link cycle" if back else "")
         system = {lib.lower(): layer for layer, libs in SYSTEM_LIBS.items() for lib in libs}
         for fragment in t.get("link", {}).get("commandFragments", []):
             if fragment.get("role") != "libraries" or "backtrace" not in fragment:
@@ -1131,8 +1167,6 @@ class BuildCheck:
                         continue
                     if item.startswith("-") and not item.startswith("-l"):
                         continue
-                    if item in layers and prop == "LINK_LIBRARIES" and t["name"] in tree.by_name:
-                        continue  # a target: its dependency is read from the File API
                     if item in layers:
                         self.use(tree, t, user, item, layers, label, "links", f" in its {prop}")
                         continue
@@ -1177,10 +1211,7 @@ class BuildCheck:
 
     def check_cycles(self, tree, layers):
         """A link of LINK_ALSO that the used target links back."""
-        deps = {}
-        for t in tree.targets.values():
-            deps[t["name"]] = {tree.targets[d["id"]]["name"] for d in t.get("dependencies", [])
-                               if d["id"] in tree.targets}
+        deps = tree.dependencies()
         for user, used_names in LINK_ALSO.items():
             for used in used_names:
                 if used not in deps.get(user, ()):
