@@ -206,7 +206,7 @@ inline Three LabFOf(Three t) {
 
 class DirectPath {
 public:
-    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper, kSampledToLab };
+    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper };
 
     static std::shared_ptr<DirectPath> Make(const DirectEnd& head, const DirectEnd& tail) {
         auto p = std::make_shared<DirectPath>();
@@ -248,14 +248,9 @@ public:
             return p->Quantise(tail) ? p : nullptr;
         }
         if (head.kind == DirectEnd::kSampled && head.stages->inputs() == 4 &&
-            (tail.kind == DirectEnd::kShaper ||
-             (tail.kind == DirectEnd::kLab && head.stages->outSpace() == kSpaceLab))) {
+            tail.kind == DirectEnd::kShaper) {
             p->grid_ = SampleGrid8(*head.stages, true);
             p->labGrid_ = head.stages->outSpace() == kSpaceLab;
-            if (tail.kind == DirectEnd::kLab) {
-                p->kind_ = kSampledToLab;
-                return p;
-            }
             // The inverse colorants over the grid's X, Y, Z in their
             // encoding, or over L*a*b*'s X, Y, Z scaled by the white.
             p->kind_ = kSampledToShaper;
@@ -305,12 +300,6 @@ public:
                     const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
                                   fy - (255.0f * u[2] - 128.0f) / 200.0f);
                     Device(m.Apply(LabFInverse(f)), d);
-                });
-            case kSampledToLab:
-                return Rows<4>(in, out, [&g = *grid_](const float*, const uint8_t* s, uint8_t* d) {
-                    uint32_t v[3];
-                    Grid8Pixel3(g, s, v);
-                    for (int c = 0; c < 3; ++c) d[c] = To8(v[c]);
                 });
         }
     }

@@ -1,6 +1,7 @@
 #include "platform/sprof/core/iccprofile.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace sprof {
@@ -247,6 +248,64 @@ double Curve::Inverse(double y) const {
         }
     }
     return y;
+}
+
+bool Curve::Range(double lo, double hi, double* least, double* most) const {
+    double mn = HUGE_VAL, mx = -HUGE_VAL;
+    bool finite = true;
+    auto at = [&](double x) {
+        const double y = Eval(x);
+        finite = finite && std::isfinite(y) && std::fabs(y) <= 1e6;
+        mn = std::min(mn, y);
+        mx = std::max(mx, y);
+    };
+    // A turning or jumping point strictly inside lo..hi, and both its sides:
+    // far enough away that a power's base computed there has left zero.
+    auto turn = [&](double x) {
+        if (!(x > lo && x < hi)) return;
+        const double step = std::fabs(x) * 1e-9 + 1e-300;
+        at(x);
+        at(std::max(lo, x - step));
+        at(std::min(hi, x + step));
+    };
+    at(lo);
+    at(hi);
+    switch (kind_) {
+        case kIdentity:
+            break;
+        case kGamma:
+            turn(0.0);
+            break;
+        case kTable: {
+            // Linear between its points, and clipped outside 0..1.
+            const size_t n = table_.size();
+            const double last = static_cast<double>(n - 1);
+            for (size_t i = static_cast<size_t>(std::ceil(std::min(1.0, std::max(0.0, lo)) * last));
+                 i < n && static_cast<double>(i) / last < hi; ++i) {
+                mn = std::min(mn, table_[i]);
+                mx = std::max(mx, table_[i]);
+            }
+            break;
+        }
+        case kParametric: {
+            const double g = p_[0], a = p_[1], b = p_[2], d = p_[4];
+            if (type_ == 0) {
+                turn(0.0);
+            } else if (a != 0) {
+                turn(-b / a);
+                // Where a x + b reaches the base whose power overflows.
+                if (g != 0) turn((std::exp(std::log(DBL_MAX) / g) - b) / a);
+            }
+            if (type_ == 0 && g != 0) {
+                turn(std::exp(std::log(DBL_MAX) / g));
+            }
+            if (type_ >= 3) turn(d);
+            break;
+        }
+    }
+    *least = mn;
+    *most = mx;
+    return finite;
 }
 
 // ---- tag types ----------------------------------------------------------

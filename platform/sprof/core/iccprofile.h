@@ -75,6 +75,14 @@ public:
     double Eval(double x) const;
     // The x whose value is y, for curves that rise or fall monotonically.
     double Inverse(double y) const;
+    // The least and the greatest value of the curve over lo..hi (lo <= hi),
+    // for every x there, not a sample: each kind is monotonic between the
+    // points where it may turn or jump (a table's points, zero below a
+    // gamma, a parametric function's knee, the zero of its power's base and
+    // where the power overflows), so its values at both ends and on both
+    // sides of those points bound it. False where a value there is beyond
+    // +-1e6 or no number (a power that blows up).
+    bool Range(double lo, double hi, double* least, double* most) const;
     Kind kind() const { return kind_; }
 
 private:

@@ -32,6 +32,10 @@ public:
     friend Four Lerp(Four a, Four b, Four f) {
         return Four(_mm_add_ps(a.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
     }
+    // acc + f (b - a)
+    friend Four Step(Four acc, Four a, Four b, Four f) {
+        return Four(_mm_add_ps(acc.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
+    }
 
 private:
     explicit Four(__m128 v) : v_(v) {}
@@ -52,9 +56,10 @@ public:
             out[k] = static_cast<int32_t>(v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v));
         }
     }
-    friend Four Lerp(Four a, Four b, Four f) {
+    friend Four Lerp(Four a, Four b, Four f) { return Step(a, a, b, f); }
+    friend Four Step(Four acc, Four a, Four b, Four f) {
         Four r(0.0f);
-        for (int k = 0; k < 4; ++k) r.v_[k] = a.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
+        for (int k = 0; k < 4; ++k) r.v_[k] = acc.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
         return r;
     }
 
@@ -63,17 +68,30 @@ private:
 };
 #endif
 
+// The road's own arithmetic against the exact one: the table's result in
+// floats (at most seven interpolations of values in 0..1, each rounding by
+// 2^-24, and fractions rounded alike) lies within 1e-6 of the result in
+// doubles, under a tenth of a 16-bit step; with the rounding to 16 bits the
+// exact result lies within half a step and this much of the value the
+// road reads its results at.
+constexpr double kSlack = 0.125;
+// The most the road's result may differ from the stages', in 8-bit levels.
+constexpr int kTolerance = 1;
+
 class TableRoad : public Road {
 public:
     // stages[table] is the lookup table; those before and after it work on
     // each channel alone.
     bool Make(const Transform& t, size_t table) {
         const auto& stages = t.stages();
-        const Clut& c = *stages[table]->Table();
+        const Stage& clut = *stages[table];
+        const Clut& c = *clut.Table();
+        inputs_ = c.inputs;
         outputs_ = c.outputs;
+        kernel_ = clut.Trilinear() ? kTrilinear : (inputs_ == 3 ? kTetrahedral : kFour);
         // The node values, four floats a node.
         size_t nodes = 1;
-        for (int d = 0; d < 3; ++d) nodes *= c.grid[d];
+        for (int d = 0; d < inputs_; ++d) nodes *= c.grid[d];
         values_.assign(nodes * 4 + 4, 0.0f);
         const float* from = c.values.data();
         float* to = AlignedValues();
@@ -82,19 +100,18 @@ public:
         // Each byte through the stages before the table, then its place on
         // each of the table's axes as the table finds it.
         uint32_t stride = 4;
-        for (int d = 2; d >= 0; --d) {
+        for (int d = inputs_ - 1; d >= 0; --d) {
             step_[d] = stride;
             stride *= c.grid[d];
         }
-        double place[3][256];
         for (int v = 0; v < 256; ++v) {
             double x[kMaxStageChannels], y[kMaxStageChannels];
-            std::fill(x, x + 3, v / 255.0);
+            std::fill(x, x + inputs_, v / 255.0);
             for (size_t s = 0; s < table; ++s) {
                 stages[s]->Eval(x, y);
-                std::copy(y, y + 3, x);
+                std::copy(y, y + inputs_, x);
             }
-            for (int d = 0; d < 3; ++d) {
+            for (int d = 0; d < inputs_; ++d) {
                 if (!std::isfinite(x[d])) return false;
                 const int last = c.grid[d] - 1;
                 const double pos = (x[d] < 0 ? 0 : (x[d] > 1 ? 1 : x[d])) * last;
@@ -102,7 +119,6 @@ public:
                 if (i >= last) i = last - 1;
                 offset_[d][v] = static_cast<uint32_t>(i) * step_[d];
                 frac_[d][v] = static_cast<float>(pos - i);
-                place[d][v] = pos;
             }
         }
         // Every 16-bit value of a result through the stages after the
@@ -115,13 +131,11 @@ public:
                 stages[s]->Eval(x, y);
                 std::copy(y, y + outputs_, x);
             }
-            for (int k = 0; k < outputs_; ++k) {
-                const double v = std::isfinite(x[k]) ? (x[k] < 0 ? 0 : (x[k] > 1 ? 1 : x[k])) : 0.0;
-                levels[static_cast<size_t>(k) * 65536 + i] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
-            }
+            for (int k = 0; k < outputs_; ++k) levels[static_cast<size_t>(k) * 65536 + i] = Level(x[k]);
         }
+        if (!Bounded(t, table, levels)) return false;
         Compress(levels);
-        return Follows(t, c, place);
+        return true;
     }
 
     bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
@@ -139,6 +153,36 @@ public:
     }
 
 private:
+    enum Kernel { kTrilinear, kTetrahedral, kFour };
+
+    // A result as the evaluation writes it: clamped, rounded to 16 bits and
+    // narrowed.
+    static uint8_t Level(double v) {
+        v = std::isfinite(v) ? (v < 0 ? 0 : (v > 1 ? 1 : v)) : 0.0;
+        return To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+    }
+
+    // The bound that makes the road: for every 16-bit value i the road
+    // reads a result at, the exact result of the table lies within
+    // i +- (1/2 + kSlack) steps, and over all of that the stages after the
+    // table (each bounded over an interval by Stage::Range, for every value
+    // in it) give levels within kTolerance of the road's. Steep or stepped
+    // curves after the table fail here: one 16-bit step of their input is
+    // worth several levels.
+    bool Bounded(const Transform& t, size_t table, const std::vector<uint8_t>& levels) const {
+        const auto& stages = t.stages();
+        for (int k = 0; k < outputs_; ++k)
+            for (uint32_t i = 0; i < 65536; ++i) {
+                double lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
+                double hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
+                for (size_t s = table + 1; s < stages.size(); ++s)
+                    if (!stages[s]->Range(k, lo, hi, &lo, &hi)) return false;
+                const int road = levels[static_cast<size_t>(k) * 65536 + i];
+                if (road - Level(lo) > kTolerance || Level(hi) - road > kTolerance) return false;
+            }
+        return true;
+    }
+
     float* AlignedValues() {
         // The first multiple of 16 bytes inside the values.
         const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
@@ -170,18 +214,43 @@ private:
         }
     }
 
-    // The 8-bit results of one pixel.
-    template <int N>
-    void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
+    // Tetrahedral interpolation over the axes first..first+2, as the
+    // table's own: from the base corner towards the far one along the axes
+    // in the order of their fractions, largest first.
+    Four Tetra(const float* base, const uint8_t* s, int first) const {
+        float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
+        uint32_t st[3] = {step_[first], step_[first + 1], step_[first + 2]};
+        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
+        if (f[1] < f[2]) std::swap(f[1], f[2]), std::swap(st[1], st[2]);
+        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
+        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[0]),
+                   c2 = Four::Load(base + st[0] + st[1]), c3 = Four::Load(base + st[0] + st[1] + st[2]);
+        return Step(Step(Lerp(c0, c1, Four(f[0])), c1, c2, Four(f[1])), c2, c3, Four(f[2]));
+    }
+
+    // The table's results for one pixel, in 0..1.
+    Four Interpolate(const float* v, const uint8_t* s) const {
         const float* base = v + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
+        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
+        if (kernel_ == kFour) {
+            // Linear over the first input between two tetrahedral slices.
+            base += offset_[3][s[3]];
+            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
+        }
         const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
         const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
         const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
         const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
         const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
         const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+        return Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0);
+    }
+
+    // The 8-bit results of one pixel.
+    template <int N>
+    void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
         int32_t level[4];
-        Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0).Levels(level);
+        Interpolate(v, s).Levels(level);
         const uint16_t* blockOf = blockOf_.data();
         const uint8_t* blocks = blocks_.data();
         for (int k = 0; k < N; ++k) {
@@ -193,60 +262,20 @@ private:
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
         const float* v = AlignedValues();
-        EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+        if (inputs_ == 4)
+            EachPixel8<4, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+        else
+            EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
         return true;
     }
 
-    // In the middle of every cell of the table that a byte reaches (the
-    // byte nearest the cell's middle on each axis), the road gives the
-    // stages' 8-bit results within one level.
-    bool Follows(const Transform& t, const Clut& c, const double (&place)[3][256]) const {
-        std::vector<uint8_t> middle[3];
-        for (int d = 0; d < 3; ++d) {
-            const int cells = c.grid[d] - 1;
-            std::vector<int> nearest(cells, -1);
-            for (int v = 0; v < 256; ++v) {
-                const int cell = std::min(static_cast<int>(place[d][v]), cells - 1);
-                const double off = std::fabs(place[d][v] - cell - 0.5);
-                if (nearest[cell] < 0 || off < std::fabs(place[d][nearest[cell]] - cell - 0.5))
-                    nearest[cell] = v;
-            }
-            for (int v : nearest)
-                if (v >= 0) middle[d].push_back(static_cast<uint8_t>(v));
-        }
-        const float* v = AlignedValues();
-        for (uint8_t a : middle[0])
-            for (uint8_t b : middle[1])
-                for (uint8_t e : middle[2]) {
-                    const uint8_t s[3] = {a, b, e};
-                    uint8_t got[4];
-                    switch (outputs_) {
-                        case 1:
-                            Pixel<1>(v, s, got);
-                            break;
-                        case 2:
-                            Pixel<2>(v, s, got);
-                            break;
-                        case 3:
-                            Pixel<3>(v, s, got);
-                            break;
-                        default:
-                            Pixel<4>(v, s, got);
-                    }
-                    double x[3] = {a / 255.0, b / 255.0, e / 255.0}, y[kMaxStageChannels];
-                    t.Eval(x, y);
-                    for (int k = 0; k < outputs_; ++k)
-                        if (std::abs(To8(static_cast<uint32_t>(y[k] * 65535.0 + 0.5)) - got[k]) > 1)
-                            return false;
-                }
-        return true;
-    }
-
+    int inputs_ = 0;
     int outputs_ = 0;
+    Kernel kernel_ = kTrilinear;
     std::vector<float> values_;
-    uint32_t step_[3] = {};
-    uint32_t offset_[3][256] = {};
-    float frac_[3][256] = {};
+    uint32_t step_[4] = {};
+    uint32_t offset_[4][256] = {};
+    float frac_[4][256] = {};
     std::vector<uint16_t> blockOf_;
     std::vector<uint8_t> blocks_;
 };
@@ -254,10 +283,12 @@ private:
 }  // namespace
 
 std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
-    // A gamut mask is read as zero or not: one level would turn the
-    // alarm on or off at the gamut's edge, so it stays exact.
-    if (t.inSpace() != kSpaceLab || t.outSpace() == kSpaceMask || t.inputs() != 3 || t.outputs() < 1 ||
-        t.outputs() > 4)
+    // L*a*b* or device input of three or four channels. A gamut mask is
+    // read as zero or not: one level would turn the alarm on or off at the
+    // gamut's edge, so it stays exact.
+    const bool device = !IsPcs(t.inSpace());
+    if ((t.inSpace() != kSpaceLab && !device) || t.outSpace() == kSpaceMask || t.inputs() < 3 ||
+        t.inputs() > 4 || t.outputs() < 1 || t.outputs() > 4)
         return nullptr;
     const auto& stages = t.stages();
     size_t table = stages.size();
@@ -268,8 +299,10 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
     }
     if (table == stages.size()) return nullptr;
     const Clut* c = stages[table]->Table();
-    if (!stages[table]->Trilinear() || c->inputs != 3 || c->outputs != t.outputs()) return nullptr;
-    for (int d = 0; d < 3; ++d)
+    if (c->inputs != t.inputs() || c->outputs != t.outputs() ||
+        (t.inputs() == 4 && stages[table]->Trilinear()))
+        return nullptr;
+    for (int d = 0; d < c->inputs; ++d)
         if (c->grid[d] < 2) return nullptr;
     auto road = std::make_shared<TableRoad>();
     return road->Make(t, table) ? road : nullptr;

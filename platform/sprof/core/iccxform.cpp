@@ -59,6 +59,9 @@ public:
             out[i] = inverse_ ? curves_[i].Inverse(in[i]) : curves_[i].Eval(in[i]);
     }
     bool PerChannel() const override { return true; }
+    bool Range(int c, double lo, double hi, double* least, double* most) const override {
+        return !inverse_ && curves_[c].Range(lo, hi, least, most);
+    }
 
 private:
     std::vector<Curve> curves_;
@@ -89,6 +92,11 @@ public:
         for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
     }
     bool PerChannel() const override { return true; }
+    bool Range(int, double lo, double hi, double* least, double* most) const override {
+        *least = Clamp01(lo);
+        *most = Clamp01(hi);
+        return true;
+    }
 };
 
 class ScaleStage : public Stage {
@@ -100,6 +108,11 @@ public:
         for (int i = 0; i < inputs; ++i) out[i] = in[i] * f_[i];
     }
     bool PerChannel() const override { return true; }
+    bool Range(int c, double lo, double hi, double* least, double* most) const override {
+        *least = std::min(lo * f_[c], hi * f_[c]);
+        *most = std::max(lo * f_[c], hi * f_[c]);
+        return std::isfinite(*least) && std::isfinite(*most);
+    }
 
 private:
     double f_[kMaxStageChannels];

@@ -37,6 +37,13 @@ public:
     // Whether each output depends on its own input alone (curves), so that
     // a grid may be laid over the stage's results instead of its inputs.
     virtual bool PerChannel() const { return false; }
+    // For a stage that works on each channel alone: the least and the
+    // greatest result of channel c for every input of that channel over
+    // lo..hi (not samples: a bound); false when the stage cannot say or its
+    // values blow up.
+    virtual bool Range(int /*c*/, double /*lo*/, double /*hi*/, double* /*least*/, double* /*most*/) const {
+        return false;
+    }
     // A lookup table's grid, and whether it is interpolated trilinearly
     // (tables over L*a*b*); null for every other stage.
     virtual const Clut* Table() const { return nullptr; }

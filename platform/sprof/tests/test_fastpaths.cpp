@@ -108,6 +108,37 @@ write::Bytes SteepCurvePrinter() {
     return write::Profile(PrinterHeader(FourCC("RGB ")), tags);
 }
 
+// A CMYK printer whose table from L*a*b* (9 nodes an axis, a smooth
+// separation) is followed by the output curve given on every channel.
+write::Bytes PrinterOfOutputCurve(const write::Bytes& curve) {
+    write::Lut lut;
+    lut.inputs = 3;
+    lut.outputs = 4;
+    lut.b = {write::Curve(), write::Curve(), write::Curve()};
+    lut.a = {curve, curve, curve, curve};
+    lut.grid = {9, 9, 9};
+    for (int l = 0; l < 9; ++l)
+        for (int a = 0; a < 9; ++a)
+            for (int b = 0; b < 9; ++b) {
+                const double L = l / 8.0, A = a / 8.0 - 0.5, B = b / 8.0 - 0.5;
+                auto unit = [](double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); };
+                lut.values.insert(lut.values.end(), {unit(1 - L - A / 4), unit(1 - L + A / 4),
+                                                     unit(1 - L + B / 4), unit(0.8 - L)});
+            }
+    auto tags = PrinterTags("Output curves");
+    tags.push_back({FourCC("B2A0"), write::LutBtoA(lut)});
+    return write::Profile(PrinterHeader(FourCC("CMYK")), tags);
+}
+
+// A curve of 65,535 entries that climbs in the given number of equal
+// steps, flat between them.
+write::Bytes Staircase(int steps) {
+    std::vector<double> entries(65535);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = std::min(1.0, std::floor(static_cast<double>(i) / (entries.size() - 1) * steps) / steps);
+    return write::Curve(entries);
+}
+
 // Profiles the tests write: "Lab.CC", the abstract L*a*b* identity as most
 // tools write it (A2B0 of identity curves only), "Half.CC", an abstract
 // profile that halves a* and b*, and the printers above.
@@ -209,7 +240,6 @@ std::vector<Ends> DirectEndsList() {
         list.push_back({"Lab.CC", a});
         list.push_back({a, "Lab.CC"});
     }
-    list.push_back({"US_Web_Coated_SWOP_CMYK.icc", ""});
     return list;
 }
 
@@ -420,7 +450,7 @@ TEST(DirectPath, KeepsWhiteAndBlack) {
 // between two of the grid's nodes) gets no direct road: the chain is
 // evaluated exactly.
 TEST(DirectPath, IsRefusedWhereTheSampledGridMissesTheStages) {
-    for (const char* to : {"sRGB2014.icc", "AdobeRGB.icc", ""}) {
+    for (const char* to : {"sRGB2014.icc", "AdobeRGB.icc"}) {
         const auto t = Chain("SharpBlack.icc", to);
         ASSERT_TRUE(t);
         EXPECT_FALSE(HasRoad(*t, kDirectRoad)) << "to " << to;
@@ -455,6 +485,56 @@ INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
                                     std::to_string(tableCase.param.intent);
                          });
 
+// Output curves steep or stepped enough that one 16-bit step of the
+// table's result is worth more than a level somewhere: the bound refuses
+// the road (which missed them by up to 122 levels) and the chain is
+// evaluated exactly; gentler curves keep the road, within one level.
+TEST(TableRoad, IsTakenOnlyWhereTheOutputCurvesHoldItWithinOneLevel) {
+    struct Case {
+        const char* what;
+        write::Bytes curve;
+        bool road;
+    };
+    const Case cases[] = {
+        {"no output curves", write::Curve(), true},
+        {"a gamma of 1/2.2", write::Parametric(0, {1 / 2.2}), true},
+        {"a gamma of 1/4", write::Parametric(0, {1.0 / 4}), false},
+        {"a gamma of 1/8", write::Parametric(0, {1.0 / 8}), false},
+        {"a gamma of 1/16", write::Parametric(0, {1.0 / 16}), false},
+        {"a gamma of 1/16 as a curve's one entry", write::Curve({1.0 / 16}), false},
+        {"a staircase of 16 steps in 65,535 entries", Staircase(16), false},
+        {"a staircase of 4 steps in 65,535 entries", Staircase(4), false},
+        {"a staircase of 4,096 steps in 65,535 entries", Staircase(4096), true},
+    };
+    std::string error;
+    for (const Case& c : cases) {
+        const write::Bytes bytes = PrinterOfOutputCurve(c.curve);
+        auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(p) << c.what << ": " << error;
+        for (int intent : {kPerceptual, kRelative}) {
+            auto out = BuildLink(*p, intent, kOutputLink, &error);
+            ASSERT_TRUE(out) << c.what << ": " << error;
+            auto t = Join(*PcsIdentity(kSpaceLab), *out, &error);
+            ASSERT_TRUE(t) << error;
+            EXPECT_EQ(HasRoad(*t, kTableRoad), c.road) << c.what;
+            ExpectWithinOneLevelOfTheStages(*t, c.what);
+        }
+    }
+}
+
+// CMYK and RGB lookup tables to L*a*b* take the table road on their own
+// nodes: the press with a sharp black generation on 33 nodes, which no
+// sampled grid of 17 held, among them.
+TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
+    for (const char* from : {"US_Web_Coated_SWOP_CMYK.icc", "SharpBlack.icc", "Lexmark_X110.icc"})
+        for (int intent : {kPerceptual, kRelative}) {
+            const auto t = Chain(from, "", intent);
+            ASSERT_TRUE(t);
+            EXPECT_TRUE(HasRoad(*t, kTableRoad)) << from;
+            ExpectWithinOneLevelOfTheStages(*t, from);
+        }
+}
+
 TEST(TableRoad, IsNotMadeForOtherChains) {
     ExpectNoRoad(
         kTableRoad,
@@ -474,15 +554,21 @@ TEST(TableRoad, IsNotMadeForOtherChains) {
     EXPECT_FALSE(HasRoad(*gamut, kTableRoad)) << "a gamut mask is read as zero or not";
 }
 
-// Every road switched off for the length of a scope.
+// Every road (or those given) switched off for the length of a scope.
 class RoadsOff {
 public:
     RoadsOff() {
-        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), false);
+        for (int r = 0; r < kRoadKinds; ++r) roads_.push_back(static_cast<RoadKind>(r));
+        Switch(false);
     }
-    ~RoadsOff() {
-        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), true);
+    explicit RoadsOff(std::vector<RoadKind> roads) : roads_(std::move(roads)) { Switch(false); }
+    ~RoadsOff() { Switch(true); }
+
+private:
+    void Switch(bool on) {
+        for (RoadKind r : roads_) SwitchRoad(r, on);
     }
+    std::vector<RoadKind> roads_;
 };
 
 // With the roads switched off, 8-bit samples take the stages exactly: the
@@ -534,10 +620,13 @@ TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
         {"Upper_Right.icc", "AdobeRGB.icc"},
         {"Upper_Right.icc", "US_Web_Coated_SWOP_CMYK.icc"},
     };
+    // The roads before the grid switched off (L*a*b* results of a table
+    // take the table road).
+    const RoadsOff before({kDirectRoad, kTableRoad});
     for (const Ends& c : chains) {
         const auto t = Chain(c.from, c.to);
         ASSERT_TRUE(t);
-        ASSERT_FALSE(HasRoad(*t, kDirectRoad)) << c.from << " to " << c.to << " must take the table";
+        ASSERT_TRUE(HasRoad(*t, kGridRoad)) << c.from << " to " << c.to << " must take the grid";
         const int no = t->outputs();
         std::vector<uint8_t> samples = DenseLattice(3);
         const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);
