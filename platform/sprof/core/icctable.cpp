@@ -133,10 +133,12 @@ public:
             }
             for (int k = 0; k < outputs_; ++k) levels[static_cast<size_t>(k) * 65536 + i] = Level(x[k]);
         }
-        if (!Bounded(t, table, levels)) return false;
-        Compress(levels);
+        stages_ = stages;
+        Compress(levels, Unbounded(t, table, levels));
         return true;
     }
+
+    double ExactShare() const { return static_cast<double>(exactRuns_) / blockOf_.size(); }
 
     bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
         if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
@@ -166,21 +168,38 @@ private:
     // reads a result at, the exact result of the table lies within
     // i +- (1/2 + kSlack) steps, and over all of that the stages after the
     // table (each bounded over an interval by Stage::Range, for every value
-    // in it) give levels within kTolerance of the road's. Steep or stepped
-    // curves after the table fail here: one 16-bit step of their input is
-    // worth several levels.
-    bool Bounded(const Transform& t, size_t table, const std::vector<uint8_t>& levels) const {
+    // in it) give levels within kTolerance of the road's. Where they do not
+    // (a steep or stepped curve after the table, on which one 16-bit step
+    // of its input is worth several levels), the value is marked, and a
+    // pixel whose result falls there is evaluated exactly.
+    std::vector<bool> Unbounded(const Transform& t, size_t table, const std::vector<uint8_t>& levels) const {
         const auto& stages = t.stages();
+        std::vector<bool> unbounded(levels.size());
         for (int k = 0; k < outputs_; ++k)
             for (uint32_t i = 0; i < 65536; ++i) {
                 double lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
                 double hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
-                for (size_t s = table + 1; s < stages.size(); ++s)
-                    if (!stages[s]->Range(k, lo, hi, &lo, &hi)) return false;
-                const int road = levels[static_cast<size_t>(k) * 65536 + i];
-                if (road - Level(lo) > kTolerance || Level(hi) - road > kTolerance) return false;
+                bool known = true;
+                for (size_t s = table + 1; s < stages.size() && known; ++s)
+                    known = stages[s]->Range(k, lo, hi, &lo, &hi);
+                const size_t at = static_cast<size_t>(k) * 65536 + i;
+                unbounded[at] =
+                    !known || levels[at] - Level(lo) > kTolerance || Level(hi) - levels[at] > kTolerance;
             }
-        return true;
+        return unbounded;
+    }
+
+    // One pixel through the stages exactly, as the general evaluation does.
+    void Exact(const uint8_t* s, uint8_t* d) const {
+        double a[kMaxStageChannels], b[kMaxStageChannels];
+        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
+        double* cur = a;
+        double* next = b;
+        for (const auto& stage : stages_) {
+            stage->Eval(cur, next);
+            std::swap(cur, next);
+        }
+        for (int k = 0; k < outputs_; ++k) d[k] = Level(cur[k]);
     }
 
     float* AlignedValues() {
@@ -197,15 +216,22 @@ private:
     // 65,536 values into at most 256 levels, so most runs are of one level
     // and the tables stay in the nearest cache (the whole results were 64 KB
     // a channel, and a pixel read four of them at random).
+    // A run holding a value of no bound is kExact: its pixels are
+    // evaluated exactly.
     static constexpr int kRunBits = 4, kRun = 1 << kRunBits, kRuns = 65536 >> kRunBits;
-    void Compress(const std::vector<uint8_t>& levels) {
+    static constexpr uint16_t kExact = 0xFFFF;
+    void Compress(const std::vector<uint8_t>& levels, const std::vector<bool>& unbounded) {
         blocks_.resize(256 * kRun);
         for (int level = 0; level < 256; ++level)
             std::fill_n(blocks_.begin() + level * kRun, kRun, static_cast<uint8_t>(level));
         blockOf_.assign(static_cast<size_t>(kRuns) * outputs_, 0);
         for (size_t run = 0; run < blockOf_.size(); ++run) {
             const auto first = levels.begin() + run * kRun, last = first + kRun;
-            if (std::all_of(first, last, [first](uint8_t v) { return v == *first; })) {
+            const auto free = unbounded.begin() + run * kRun;
+            if (std::any_of(free, free + kRun, [](bool v) { return v; })) {
+                blockOf_[run] = kExact;
+                ++exactRuns_;
+            } else if (std::all_of(first, last, [first](uint8_t v) { return v == *first; })) {
                 blockOf_[run] = *first;
             } else {
                 blockOf_[run] = static_cast<uint16_t>(blocks_.size() / kRun);
@@ -255,7 +281,9 @@ private:
         const uint8_t* blocks = blocks_.data();
         for (int k = 0; k < N; ++k) {
             const uint32_t value = static_cast<uint32_t>(level[k]);
-            d[k] = blocks[size_t{blockOf[k * kRuns + (value >> kRunBits)]} * kRun + (value & (kRun - 1))];
+            const uint16_t block = blockOf[k * kRuns + (value >> kRunBits)];
+            if (block == kExact) return Exact(s, d);
+            d[k] = blocks[size_t{block} * kRun + (value & (kRun - 1))];
         }
     }
 
@@ -278,6 +306,8 @@ private:
     float frac_[4][256] = {};
     std::vector<uint16_t> blockOf_;
     std::vector<uint8_t> blocks_;
+    size_t exactRuns_ = 0;
+    std::vector<std::shared_ptr<const Stage>> stages_;
 };
 
 }  // namespace
@@ -306,6 +336,11 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
         if (c->grid[d] < 2) return nullptr;
     auto road = std::make_shared<TableRoad>();
     return road->Make(t, table) ? road : nullptr;
+}
+
+double TableRoadExactShare(const Road* road) {
+    const auto* table = dynamic_cast<const TableRoad*>(road);
+    return table ? table->ExactShare() : -1.0;
 }
 
 }  // namespace sprof

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sprof/core/iccroads.h"
+#include "platform/sprof/core/icctable.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
@@ -478,22 +479,25 @@ INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
                                          TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kRelative},
                                          TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kSaturation},
                                          TableCase{"Lab.CC", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual},
-                                         TableCase{"", "Lut16Printer.icc", kPerceptual}),
+                                         TableCase{"", "Lut16Printer.icc", kPerceptual},
+                                         TableCase{"", "SteepCurve.icc", kPerceptual}),
                          [](const testing::TestParamInfo<TableCase>& tableCase) {
+                             const std::string to = tableCase.param.to;
                              return std::string(tableCase.param.from[0] ? "LabCC" : "Lab") + "_to_" +
-                                    (tableCase.param.to[0] == 'U' ? "SWOP" : "Lut16") + "_intent" +
+                                    (to[0] == 'U' ? "SWOP" : to.substr(0, to.find('.'))) + "_intent" +
                                     std::to_string(tableCase.param.intent);
                          });
 
 // Output curves steep or stepped enough that one 16-bit step of the
-// table's result is worth more than a level somewhere: the bound refuses
-// the road (which missed them by up to 122 levels) and the chain is
-// evaluated exactly; gentler curves keep the road, within one level.
-TEST(TableRoad, IsTakenOnlyWhereTheOutputCurvesHoldItWithinOneLevel) {
+// table's result is worth more than a level somewhere: where the bound
+// does not hold the road's results (the road used to miss them by up to
+// 122 levels), their pixels are evaluated exactly; gentler curves are
+// bounded everywhere. Within one level of the stages either way.
+TEST(TableRoad, EvaluatesExactlyWhereTheOutputCurvesDoNotHoldItWithinOneLevel) {
     struct Case {
         const char* what;
         write::Bytes curve;
-        bool road;
+        bool bounded;  // every 16-bit value of the results
     };
     const Case cases[] = {
         {"no output curves", write::Curve(), true},
@@ -516,7 +520,14 @@ TEST(TableRoad, IsTakenOnlyWhereTheOutputCurvesHoldItWithinOneLevel) {
             ASSERT_TRUE(out) << c.what << ": " << error;
             auto t = Join(*PcsIdentity(kSpaceLab), *out, &error);
             ASSERT_TRUE(t) << error;
-            EXPECT_EQ(HasRoad(*t, kTableRoad), c.road) << c.what;
+            ASSERT_TRUE(HasRoad(*t, kTableRoad)) << c.what;
+            const double exact = TableRoadExactShare(t->road(kTableRoad, MakeTableRoad));
+            if (c.bounded) {
+                EXPECT_EQ(exact, 0.0) << c.what;
+            } else {
+                EXPECT_GT(exact, 0.0) << c.what;
+                EXPECT_LT(exact, 0.5) << c.what << ": the road evaluates most values exactly";
+            }
             ExpectWithinOneLevelOfTheStages(*t, c.what);
         }
     }
@@ -536,16 +547,14 @@ TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
 }
 
 TEST(TableRoad, IsNotMadeForOtherChains) {
-    ExpectNoRoad(
-        kTableRoad,
-        {
-            {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute, "absolute colorimetry converts through XYZ"},
-            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
-             "device input takes the sampled grid"},
-            {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
-            {"", "sRGB2014.icc", kPerceptual, "no table"},
-            {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
-        });
+    ExpectNoRoad(kTableRoad, {
+                                 {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute,
+                                  "absolute colorimetry converts through XYZ"},
+                                 {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
+                                  "device input takes the sampled grid"},
+                                 {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
+                                 {"", "sRGB2014.icc", kPerceptual, "no table"},
+                             });
     std::string error;
     const auto gamut =
         Join(*PcsIdentity(kSpaceLab),
