@@ -78,10 +78,31 @@ constexpr double kSlack = 0.125;
 // The most the road's result may differ from the stages', in 8-bit levels.
 constexpr int kTolerance = 1;
 
-class TableRoad : public Road {
+// The stage of a chain that is its one lookup table of three or four
+// inputs, with only stages that work on each channel alone before and after
+// it; stages.size() when the chain is of another shape.
+size_t TableOf(const Transform& t) {
+    const auto& stages = t.stages();
+    size_t table = stages.size();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        if (stages[s]->PerChannel()) continue;
+        if (table != stages.size() || !stages[s]->Table()) return stages.size();
+        table = s;
+    }
+    if (table == stages.size()) return table;
+    const Clut* c = stages[table]->Table();
+    if (c->inputs != t.inputs() || c->inputs < 3 || c->inputs > 4 || c->outputs != t.outputs() ||
+        c->outputs > 4 || (c->inputs == 4 && stages[table]->Trilinear()))
+        return stages.size();
+    for (int d = 0; d < c->inputs; ++d)
+        if (c->grid[d] < 2) return stages.size();
+    return table;
+}
+
+// 8-bit samples through the stages before a table exactly, and the table
+// on its own nodes, interpolated in floats as the table interpolates them.
+class OwnNodes {
 public:
-    // stages[table] is the lookup table; those before and after it work on
-    // each channel alone.
     bool Make(const Transform& t, size_t table) {
         const auto& stages = t.stages();
         const Stage& clut = *stages[table];
@@ -121,19 +142,112 @@ public:
                 frac_[d][v] = static_cast<float>(pos - i);
             }
         }
+        return true;
+    }
+
+    int inputs() const { return inputs_; }
+    int outputs() const { return outputs_; }
+
+    // The table's results for one pixel, in 0..1.
+    Four Interpolate(const uint8_t* s) const {
+        const float* base = AlignedValues() + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
+        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
+        if (kernel_ == kFour) {
+            // Linear over the first input between two tetrahedral slices.
+            base += offset_[3][s[3]];
+            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
+        }
+        const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
+        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
+        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
+        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
+        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
+        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+        return Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0);
+    }
+
+private:
+    enum Kernel { kTrilinear, kTetrahedral, kFour };
+
+    float* AlignedValues() {
+        // The first multiple of 16 bytes inside the values.
+        const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
+        return values_.data() + ((16 - p % 16) % 16) / sizeof(float);
+    }
+    const float* AlignedValues() const { return const_cast<OwnNodes*>(this)->AlignedValues(); }
+
+    // Tetrahedral interpolation over the axes first..first+2, as the
+    // table's own: from the base corner towards the far one along the axes
+    // in the order of their fractions, largest first.
+    Four Tetra(const float* base, const uint8_t* s, int first) const {
+        float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
+        uint32_t st[3] = {step_[first], step_[first + 1], step_[first + 2]};
+        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
+        if (f[1] < f[2]) std::swap(f[1], f[2]), std::swap(st[1], st[2]);
+        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
+        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[0]),
+                   c2 = Four::Load(base + st[0] + st[1]), c3 = Four::Load(base + st[0] + st[1] + st[2]);
+        return Step(Step(Lerp(c0, c1, Four(f[0])), c1, c2, Four(f[1])), c2, c3, Four(f[2]));
+    }
+
+    int inputs_ = 0;
+    int outputs_ = 0;
+    Kernel kernel_ = kTrilinear;
+    std::vector<float> values_;
+    uint32_t step_[4] = {};
+    uint32_t offset_[4][256] = {};
+    float frac_[4][256] = {};
+};
+
+// The interval of table results the road reads at 16-bit value i, and the
+// results of the stages after the table (from..) for every value in it,
+// bounded (Stage::Range); false when a stage cannot bound it.
+bool RangeAfter(const Transform& t, size_t from, int k, uint32_t i, double* lo, double* hi) {
+    const auto& stages = t.stages();
+    *lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
+    *hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
+    for (size_t s = from; s < stages.size(); ++s)
+        if (!stages[s]->Range(k, *lo, *hi, lo, hi)) return false;
+    return true;
+}
+
+// Every 16-bit value of the table's results through the stages after it,
+// as they leave them: value i of channel k at [k * 65536 + i].
+std::vector<double> ResultsAfter(const Transform& t, size_t table, int outputs) {
+    const auto& stages = t.stages();
+    std::vector<double> after(size_t{65536} * outputs);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        double x[kMaxStageChannels], y[kMaxStageChannels];
+        std::fill(x, x + outputs, i / 65535.0);
+        for (size_t s = table + 1; s < stages.size(); ++s) {
+            stages[s]->Eval(x, y);
+            std::copy(y, y + outputs, x);
+        }
+        for (int k = 0; k < outputs; ++k) after[static_cast<size_t>(k) * 65536 + i] = x[k];
+    }
+    return after;
+}
+
+// A result as the evaluation writes it: clamped, rounded to 16 bits and
+// narrowed.
+uint8_t Level(double v) {
+    v = std::isfinite(v) ? (v < 0 ? 0 : (v > 1 ? 1 : v)) : 0.0;
+    return To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+}
+
+class TableRoad : public Road {
+public:
+    // stages[table] is the lookup table; those before and after it work on
+    // each channel alone.
+    bool Make(const Transform& t, size_t table) {
+        if (!nodes_.Make(t, table)) return false;
+        outputs_ = nodes_.outputs();
         // Every 16-bit value of a result through the stages after the
         // table, clamped, rounded and narrowed as the evaluation does.
-        std::vector<uint8_t> levels(size_t{65536} * outputs_);
-        for (uint32_t i = 0; i < 65536; ++i) {
-            double x[kMaxStageChannels], y[kMaxStageChannels];
-            std::fill(x, x + outputs_, i / 65535.0);
-            for (size_t s = table + 1; s < stages.size(); ++s) {
-                stages[s]->Eval(x, y);
-                std::copy(y, y + outputs_, x);
-            }
-            for (int k = 0; k < outputs_; ++k) levels[static_cast<size_t>(k) * 65536 + i] = Level(x[k]);
-        }
-        stages_ = stages;
+        const std::vector<double> after = ResultsAfter(t, table, outputs_);
+        std::vector<uint8_t> levels(after.size());
+        for (size_t i = 0; i < after.size(); ++i) levels[i] = Level(after[i]);
+        stages_ = t.stages();
         Compress(levels, Unbounded(t, table, levels));
         return true;
     }
@@ -155,15 +269,6 @@ public:
     }
 
 private:
-    enum Kernel { kTrilinear, kTetrahedral, kFour };
-
-    // A result as the evaluation writes it: clamped, rounded to 16 bits and
-    // narrowed.
-    static uint8_t Level(double v) {
-        v = std::isfinite(v) ? (v < 0 ? 0 : (v > 1 ? 1 : v)) : 0.0;
-        return To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
-    }
-
     // The bound that makes the road: for every 16-bit value i the road
     // reads a result at, the exact result of the table lies within
     // i +- (1/2 + kSlack) steps, and over all of that the stages after the
@@ -173,18 +278,13 @@ private:
     // of its input is worth several levels), the value is marked, and a
     // pixel whose result falls there is evaluated exactly.
     std::vector<bool> Unbounded(const Transform& t, size_t table, const std::vector<uint8_t>& levels) const {
-        const auto& stages = t.stages();
         std::vector<bool> unbounded(levels.size());
         for (int k = 0; k < outputs_; ++k)
             for (uint32_t i = 0; i < 65536; ++i) {
-                double lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
-                double hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
-                bool known = true;
-                for (size_t s = table + 1; s < stages.size() && known; ++s)
-                    known = stages[s]->Range(k, lo, hi, &lo, &hi);
+                double lo, hi;
                 const size_t at = static_cast<size_t>(k) * 65536 + i;
-                unbounded[at] =
-                    !known || levels[at] - Level(lo) > kTolerance || Level(hi) - levels[at] > kTolerance;
+                unbounded[at] = !RangeAfter(t, table + 1, k, i, &lo, &hi) ||
+                                levels[at] - Level(lo) > kTolerance || Level(hi) - levels[at] > kTolerance;
             }
         return unbounded;
     }
@@ -192,7 +292,7 @@ private:
     // One pixel through the stages exactly, as the general evaluation does.
     void Exact(const uint8_t* s, uint8_t* d) const {
         double a[kMaxStageChannels], b[kMaxStageChannels];
-        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
+        for (int c = 0; c < nodes_.inputs(); ++c) a[c] = s[c] / 255.0;
         double* cur = a;
         double* next = b;
         for (const auto& stage : stages_) {
@@ -202,22 +302,14 @@ private:
         for (int k = 0; k < outputs_; ++k) d[k] = Level(cur[k]);
     }
 
-    float* AlignedValues() {
-        // The first multiple of 16 bytes inside the values.
-        const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
-        return values_.data() + ((16 - p % 16) % 16) / sizeof(float);
-    }
-    const float* AlignedValues() const { return const_cast<TableRoad*>(this)->AlignedValues(); }
-
     // The results of each channel's 65,536 values as runs of 16 values
     // (kRun), each run an index into blocks of 16 results: the 256 blocks
     // of one level throughout first, shared by every run of that level, then
     // a block of its own for each run that crosses levels. A curve turns
     // 65,536 values into at most 256 levels, so most runs are of one level
     // and the tables stay in the nearest cache (the whole results were 64 KB
-    // a channel, and a pixel read four of them at random).
-    // A run holding a value of no bound is kExact: its pixels are
-    // evaluated exactly.
+    // a channel, and a pixel read four of them at random). A run holding a
+    // value of no bound is kExact: its pixels are evaluated exactly.
     static constexpr int kRunBits = 4, kRun = 1 << kRunBits, kRuns = 65536 >> kRunBits;
     static constexpr uint16_t kExact = 0xFFFF;
     void Compress(const std::vector<uint8_t>& levels, const std::vector<bool>& unbounded) {
@@ -240,43 +332,11 @@ private:
         }
     }
 
-    // Tetrahedral interpolation over the axes first..first+2, as the
-    // table's own: from the base corner towards the far one along the axes
-    // in the order of their fractions, largest first.
-    Four Tetra(const float* base, const uint8_t* s, int first) const {
-        float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
-        uint32_t st[3] = {step_[first], step_[first + 1], step_[first + 2]};
-        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
-        if (f[1] < f[2]) std::swap(f[1], f[2]), std::swap(st[1], st[2]);
-        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
-        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[0]),
-                   c2 = Four::Load(base + st[0] + st[1]), c3 = Four::Load(base + st[0] + st[1] + st[2]);
-        return Step(Step(Lerp(c0, c1, Four(f[0])), c1, c2, Four(f[1])), c2, c3, Four(f[2]));
-    }
-
-    // The table's results for one pixel, in 0..1.
-    Four Interpolate(const float* v, const uint8_t* s) const {
-        const float* base = v + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
-        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
-        if (kernel_ == kFour) {
-            // Linear over the first input between two tetrahedral slices.
-            base += offset_[3][s[3]];
-            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
-        }
-        const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
-        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
-        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
-        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
-        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
-        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
-        return Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0);
-    }
-
     // The 8-bit results of one pixel.
     template <int N>
-    void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
+    void Pixel(const uint8_t* s, uint8_t* d) const {
         int32_t level[4];
-        Interpolate(v, s).Levels(level);
+        nodes_.Interpolate(s).Levels(level);
         const uint16_t* blockOf = blockOf_.data();
         const uint8_t* blocks = blocks_.data();
         for (int k = 0; k < N; ++k) {
@@ -289,21 +349,15 @@ private:
 
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
-        const float* v = AlignedValues();
-        if (inputs_ == 4)
-            EachPixel8<4, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+        if (nodes_.inputs() == 4)
+            EachPixel8<4, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<N>(s, d); });
         else
-            EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+            EachPixel8<3, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<N>(s, d); });
         return true;
     }
 
-    int inputs_ = 0;
+    OwnNodes nodes_;
     int outputs_ = 0;
-    Kernel kernel_ = kTrilinear;
-    std::vector<float> values_;
-    uint32_t step_[4] = {};
-    uint32_t offset_[4][256] = {};
-    float frac_[4][256] = {};
     std::vector<uint16_t> blockOf_;
     std::vector<uint8_t> blocks_;
     size_t exactRuns_ = 0;
@@ -316,24 +370,9 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
     // L*a*b* or device input of three or four channels. A gamut mask is
     // read as zero or not: one level would turn the alarm on or off at the
     // gamut's edge, so it stays exact.
-    const bool device = !IsPcs(t.inSpace());
-    if ((t.inSpace() != kSpaceLab && !device) || t.outSpace() == kSpaceMask || t.inputs() < 3 ||
-        t.inputs() > 4 || t.outputs() < 1 || t.outputs() > 4)
-        return nullptr;
-    const auto& stages = t.stages();
-    size_t table = stages.size();
-    for (size_t s = 0; s < stages.size(); ++s) {
-        if (stages[s]->PerChannel()) continue;
-        if (table != stages.size() || !stages[s]->Table()) return nullptr;
-        table = s;
-    }
-    if (table == stages.size()) return nullptr;
-    const Clut* c = stages[table]->Table();
-    if (c->inputs != t.inputs() || c->outputs != t.outputs() ||
-        (t.inputs() == 4 && stages[table]->Trilinear()))
-        return nullptr;
-    for (int d = 0; d < c->inputs; ++d)
-        if (c->grid[d] < 2) return nullptr;
+    if ((IsPcs(t.inSpace()) && t.inSpace() != kSpaceLab) || t.outSpace() == kSpaceMask) return nullptr;
+    const size_t table = TableOf(t);
+    if (table == t.stages().size()) return nullptr;
     auto road = std::make_shared<TableRoad>();
     return road->Make(t, table) ? road : nullptr;
 }
@@ -341,6 +380,46 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
 double TableRoadExactShare(const Road* road) {
     const auto* table = dynamic_cast<const TableRoad*>(road);
     return table ? table->ExactShare() : -1.0;
+}
+
+// ---- a device link's table as the head of a direct path -------------------
+
+class TableHead::Nodes : public OwnNodes {};
+
+std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
+    const size_t table = TableOf(link);
+    if (IsPcs(link.inSpace()) || link.outputs() != 3 || table == link.stages().size()) return nullptr;
+    auto head = std::unique_ptr<TableHead>(new TableHead);
+    head->nodes_ = std::make_unique<Nodes>();
+    if (!head->nodes_->Make(link, table)) return nullptr;
+    const std::vector<double> after = ResultsAfter(link, table, 3);
+    head->after_.resize(after.size());
+    for (int k = 0; k < 3; ++k) {
+        head->least_[k] = HUGE_VAL;
+        head->most_[k] = -HUGE_VAL;
+        head->error_[k] = 0;
+        for (uint32_t i = 0; i < 65536; ++i) {
+            const size_t at = static_cast<size_t>(k) * 65536 + i;
+            const float v = static_cast<float>(after[at]);
+            double lo, hi;
+            if (!std::isfinite(after[at]) || !RangeAfter(link, table + 1, k, i, &lo, &hi)) return nullptr;
+            head->after_[at] = v;
+            head->least_[k] = std::min(head->least_[k], lo);
+            head->most_[k] = std::max(head->most_[k], hi);
+            head->error_[k] = std::max(head->error_[k], std::max(v - lo, hi - v));
+        }
+    }
+    return head;
+}
+
+TableHead::TableHead() = default;
+TableHead::~TableHead() = default;
+
+void TableHead::Eval(const uint8_t* s, float* out) const {
+    int32_t value[4];
+    nodes_->Interpolate(s).Levels(value);
+    for (int k = 0; k < 3; ++k)
+        out[k] = after_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(value[k])];
 }
 
 }  // namespace sprof

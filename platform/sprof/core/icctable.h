@@ -13,6 +13,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/sprof/core/iccxform.h"
 
@@ -29,5 +30,32 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t);
 // The share of the 16-bit values of the results (all channels) whose
 // pixels the table road evaluates exactly; -1 for a road of another kind.
 double TableRoadExactShare(const Road* road);
+
+// The stages of an input link of three or four device channels to a
+// connection space, as the table road reads them (the curves before the
+// table exactly, the table on its own nodes in floats, the curves after it
+// from a table of their results at every 16-bit value, unclamped), for a
+// direct path that goes on from the connection space. Null for a link of
+// another shape or whose results after the table are not bounded
+// (Stage::Range) or finite.
+class TableHead {
+public:
+    static std::unique_ptr<TableHead> Make(const Transform& link);
+    ~TableHead();
+    // The link's three results for 8-bit samples.
+    void Eval(const uint8_t* samples, float* out) const;
+    // For every input, each result lies within error() of the link's own
+    // (evaluated exactly), and both lie within least()..most().
+    const double* error() const { return error_; }
+    const double* least() const { return least_; }
+    const double* most() const { return most_; }
+
+private:
+    class Nodes;
+    TableHead();
+    std::unique_ptr<Nodes> nodes_;
+    std::vector<float> after_;
+    double error_[3] = {}, least_[3] = {}, most_[3] = {};
+};
 
 }  // namespace sprof

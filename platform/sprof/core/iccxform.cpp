@@ -391,9 +391,10 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.colourSpace, h.pcs);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken, shaper = false;
+    bool broken, shaper = false, table = false;
     if (const LutModel* lut = PickLut(&Profile::a2b, FourCC("A2B0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
+        table = true;
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
         return nullptr;
@@ -416,7 +417,9 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     } else if (shaper) {
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
     }
-    if (channels == 4) t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
+    // A device table's stages, read by the direct path where they fit it.
+    if (channels == 4 || (channels == 3 && table && !IsPcs(h.colourSpace)))
+        t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
 }
 
