@@ -331,8 +331,7 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
 // and from sRGB: every colour either takes the direct path within one
 // level of the stages or is left to the other roads, to and from L*a*b*
 // within one level whatever the road, and nothing reads outside its tables
-// (the sanitizers watch). (Between two displays the sampled table, which
-// checks no device results, may stand in: it is not held here.)
+// (the sanitizers watch).
 TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
     std::vector<double> flatTop(256);
     for (int i = 0; i < 256; ++i) flatTop[i] = std::min(1.0, i / 230.0);
@@ -375,9 +374,8 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
             ASSERT_TRUE(chains[i]) << c.what << " " << names[i];
             std::string where;
             const int worst = WorstAgainstStages(*chains[i], &where);
-            if (HasRoad(*chains[i], kDirectRoad) || i < 2) {
-                EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
-            }
+            EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
+            EXPECT_FALSE(HasRoad(*chains[i], kGridRoad)) << c.what << " " << names[i];
         }
     }
 }
@@ -536,6 +534,23 @@ TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
         }
 }
 
+// The grid has no bound on its error into RGB, grey or a connection
+// space: those chains take another road or none.
+TEST(GridRoad, IsNotMadeIntoRgbGreyOrTheConnectionSpace) {
+    ExpectNoRoad(kGridRoad, {
+                                {"Upper_Right.icc", "AdobeRGB.icc", kPerceptual, "into a display"},
+                                {"Upper_Right.icc", "", kPerceptual, "into L*a*b*"},
+                                {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "into a display"},
+                                {"sRGB2014.icc", "Lut16Printer.icc", kPerceptual, "into an RGB printer"},
+                                {"sRGB2014.icc", "Gray_Gamma_22.icc", kPerceptual, "into grey"},
+                            });
+    for (const char* to : {"sRGB2014.icc", "Lut16Printer.icc"}) {
+        const auto t = Chain("Upper_Right.icc", to);
+        ASSERT_TRUE(t);
+        ExpectWithinOneLevelOfTheStages(*t, std::string("Upper_Right to ") + to);
+    }
+}
+
 TEST(TableRoad, IsNotMadeForOtherChains) {
     ExpectNoRoad(kTableRoad, {
                                  {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute,
@@ -609,19 +624,15 @@ TEST(RoadSwitches, LeaveEveryColourToTheStages) {
 }
 
 // The row loop gives exactly the general evaluation's 16-bit results
-// narrowed, for every table it takes: three and four results, display,
-// printer and L*a*b* ends.
+// narrowed, for every table it takes: separations from display and
+// lookup-table inputs.
 TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
     const Ends chains[] = {
         {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"},
-        {"Lexmark_X110.icc", "sRGB2014.icc"},
-        {"Lexmark_X110.icc", ""},
-        {"Upper_Right.icc", "AdobeRGB.icc"},
+        {"Lexmark_X110.icc", "US_Web_Coated_SWOP_CMYK.icc"},
+        {"AdobeRGB.icc", "US_Web_Coated_SWOP_CMYK.icc"},
         {"Upper_Right.icc", "US_Web_Coated_SWOP_CMYK.icc"},
     };
-    // The roads before the grid switched off (L*a*b* results of a table
-    // take the table road).
-    const RoadsOff before({kDirectRoad, kTableRoad});
     for (const Ends& c : chains) {
         const auto t = Chain(c.from, c.to);
         ASSERT_TRUE(t);
