@@ -148,6 +148,7 @@ const std::map<std::string, std::function<write::Bytes()>>& Written() {
         {"Lab.CC", [] { return testprofiles::AbstractLab(false); }},
         {"Half.CC", [] { return testprofiles::AbstractLab(true); }},
         {"SharpBlack.icc", SharpBlackPress},
+        {"Press.icc", testprofiles::PressProfile},
         {"Lut16Printer.icc", Lut16Printer},
         {"SteepCurve.icc", SteepCurvePrinter},
         {"SpreadLab.icc", testprofiles::SpreadLabOutputProfile},
@@ -531,6 +532,31 @@ TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
             ASSERT_TRUE(t);
             EXPECT_TRUE(HasRoad(*t, kTableRoad)) << from;
             ExpectWithinOneLevelOfTheStages(*t, from);
+        }
+}
+
+// A press of heavy grey replacement and a sharp black (33 nodes on
+// black), perceptual and relative: out of it to a display by the direct
+// path and to L*a*b* by the table road, into it from L*a*b* by the table
+// road, each within one level of the stages.
+TEST(PressRoads, TakeTheirFastRoadsWithinOneLevel) {
+    const struct {
+        Ends ends;
+        RoadKind road;
+    } chains[] = {
+        {{"Press.icc", "sRGB2014.icc"}, kDirectRoad},
+        {{"Press.icc", "AdobeRGB.icc"}, kDirectRoad},
+        {{"Press.icc", ""}, kTableRoad},
+        {{"", "Press.icc"}, kTableRoad},
+    };
+    for (int intent : {kPerceptual, kRelative})
+        for (const auto& c : chains) {
+            const auto t = Chain(c.ends.from, c.ends.to, intent);
+            ASSERT_TRUE(t);
+            const std::string what =
+                std::string(c.ends.from) + " to " + c.ends.to + ", intent " + std::to_string(intent);
+            EXPECT_TRUE(HasRoad(*t, c.road)) << what << ": the " << RoadName(c.road) << " road";
+            ExpectWithinOneLevelOfTheStages(*t, what);
         }
 }
 
