@@ -90,7 +90,7 @@ private:
 
 // f(t) of CIE L*a*b* (cube root above (6/29)^3, a line below it) from a
 // table over 0..2 with linear interpolation; the curve bends so gently
-// there that the table is within 2e-5 of it. The paths that use it keep
+// there that the table is within 2e-5 of it. The roads that use it keep
 // t inside the table (checked when made).
 class LabF {
 public:
@@ -213,12 +213,12 @@ inline Three LabFOf(Three t) {
 
 }  // namespace
 
-class DirectPath {
+class DirectRoad : public Road {
 public:
     enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper };
 
-    static std::shared_ptr<DirectPath> Make(const DirectEnd& head, const DirectEnd& tail) {
-        auto p = std::make_shared<DirectPath>();
+    static std::shared_ptr<DirectRoad> Make(const DirectEnd& head, const DirectEnd& tail) {
+        auto p = std::make_shared<DirectRoad>();
         double inverse[9];
         if (head.kind == DirectEnd::kShaper && tail.kind == DirectEnd::kShaper) {
             p->kind_ = kShaperToShaper;
@@ -276,7 +276,17 @@ public:
         return nullptr;
     }
 
-    void Run(const PixelBuffer& in, const PixelBuffer& out) const {
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        Convert(in, out);
+        return true;
+    }
+
+    // The chain's own stages, for the pixels a sampled head leaves to them.
+    void SetStages(const std::vector<std::shared_ptr<const Stage>>& stages) { stages_ = stages; }
+
+private:
+    void Convert(const PixelBuffer& in, const PixelBuffer& out) const {
         const Matrix m(m_);
         switch (kind_) {
             case kShaperToShaper:
@@ -308,17 +318,12 @@ public:
                                [this, &m](const float*, const uint8_t* s, uint8_t* d) { Sampled(m, s, d); });
         }
     }
-
-    // The chain's own stages, for the pixels a sampled path leaves to them.
-    void SetStages(const std::vector<std::shared_ptr<const Stage>>& stages) { stages_ = stages; }
-
-private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
     }
-    // The input curves' tables. The paths hold linear values to 0..1 (the
+    // The input curves' tables. The roads hold linear values to 0..1 (the
     // L*a*b* table's range rests on it), as curves of real displays keep
-    // them; a curve that leaves 0..1 anywhere gets no direct path.
+    // them; a curve that leaves 0..1 anywhere gets no direct road.
     bool Linearise(const DirectEnd& e) {
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v) {
@@ -354,7 +359,7 @@ private:
     }
 
     // A sampled input: the link's results from its table head (within
-    // head_->error() of its own), then on as the other paths go; where a
+    // head_->error() of its own), then on as the other kinds go; where a
     // channel's linear value is not within one level of the exact one for
     // every value its margin allows, the pixel goes through the stages.
     void Sampled(const Matrix& m, const uint8_t* s, uint8_t* d) const {
@@ -393,7 +398,7 @@ private:
         }
     }
 
-    // How far a sampled path's linear value may lie from the exact one, for
+    // How far a sampled road's linear value may lie from the exact one, for
     // every input: the head's error carried through the rest (L*a*b* to
     // f(t), its inverse no steeper than 3 f^2 over the values the head
     // gives, the matrix's absolute rows), and the float arithmetic of the
@@ -457,30 +462,13 @@ private:
     Quantiser q_[3];
 };
 
-namespace {
-
-class DirectRoad : public Road {
-public:
-    explicit DirectRoad(std::shared_ptr<const DirectPath> path) : path_(std::move(path)) {}
-    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
-        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
-        path_->Run(in, out);
-        return true;
-    }
-
-private:
-    std::shared_ptr<const DirectPath> path_;
-};
-
-}  // namespace
-
 std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
     const auto head = t.directHead(), tail = t.directTail();
     if (!head || !tail) return nullptr;
-    auto path = DirectPath::Make(*head, *tail);
-    if (!path) return nullptr;
-    path->SetStages(t.stages());
-    return std::make_shared<DirectRoad>(std::move(path));
+    auto road = DirectRoad::Make(*head, *tail);
+    if (!road) return nullptr;
+    road->SetStages(t.stages());
+    return road;
 }
 
 }  // namespace sprof

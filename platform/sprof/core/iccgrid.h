@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/core/iccroads.h"
 
 namespace sprof {
 

@@ -14,11 +14,6 @@ constexpr size_t kHeaderSize = 128;
 constexpr uint64_t kMaxClutEntries = 1u << 24;
 constexpr int kMaxChannels = 15;
 
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = what;
-    return false;
-}
-
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
 // The fixed-point numbers of profiles, big-endian like the rest: false when
@@ -39,6 +34,11 @@ bool U8F8(const ByteView& v, size_t offset, double* out) {
 }
 
 }  // namespace
+
+bool Fail(std::string* error, const char* what) {
+    if (error) *error = what;
+    return false;
+}
 
 int SpaceChannels(uint32_t space) {
     switch (space) {

@@ -31,6 +31,10 @@ constexpr uint32_t kSpaceCMY = FourCC("CMY ");
 // The one-channel mask that gamut links give.
 constexpr uint32_t kSpaceMask = FourCC("1CLR");
 
+// Puts what went wrong into *error (when given) and gives false: the
+// engine's one way of refusing with a sentence.
+bool Fail(std::string* error, const char* what);
+
 // Channels of a colour space, 0 for one the engine does not know.
 int SpaceChannels(uint32_t space);
 bool IsPcs(uint32_t space);

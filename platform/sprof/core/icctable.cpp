@@ -148,15 +148,16 @@ public:
     int inputs() const { return inputs_; }
     int outputs() const { return outputs_; }
 
-    // The table's results for one pixel, in 0..1.
+    // The table's results for one pixel of that many samples, in 0..1.
+    template <int Inputs>
     Four Interpolate(const uint8_t* s) const {
         const float* base = AlignedValues() + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
-        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
-        if (kernel_ == kFour) {
+        if constexpr (Inputs == 4) {
             // Linear over the first input between two tetrahedral slices.
             base += offset_[3][s[3]];
             return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
         }
+        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
         const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
         const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
         const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
@@ -333,10 +334,10 @@ private:
     }
 
     // The 8-bit results of one pixel.
-    template <int N>
+    template <int Inputs, int N>
     void Pixel(const uint8_t* s, uint8_t* d) const {
         int32_t level[4];
-        nodes_.Interpolate(s).Levels(level);
+        nodes_.Interpolate<Inputs>(s).Levels(level);
         const uint16_t* blockOf = blockOf_.data();
         const uint8_t* blocks = blocks_.data();
         for (int k = 0; k < N; ++k) {
@@ -350,9 +351,9 @@ private:
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
         if (nodes_.inputs() == 4)
-            EachPixel8<4, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<N>(s, d); });
+            EachPixel8<4, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<4, N>(s, d); });
         else
-            EachPixel8<3, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<N>(s, d); });
+            EachPixel8<3, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<3, N>(s, d); });
         return true;
     }
 
@@ -382,7 +383,7 @@ double TableRoadExactShare(const Road* road) {
     return table ? table->ExactShare() : -1.0;
 }
 
-// ---- a device link's table as the head of a direct path -------------------
+// ---- a device link's table as the head of a direct road -------------------
 
 class TableHead::Nodes : public OwnNodes {};
 
@@ -417,7 +418,7 @@ TableHead::~TableHead() = default;
 
 void TableHead::Eval(const uint8_t* s, float* out) const {
     int32_t value[4];
-    nodes_->Interpolate(s).Levels(value);
+    (nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s)).Levels(value);
     for (int k = 0; k < 3; ++k)
         out[k] = after_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(value[k])];
 }

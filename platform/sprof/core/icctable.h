@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/core/iccroads.h"
 
 namespace sprof {
 
@@ -35,7 +35,7 @@ double TableRoadExactShare(const Road* road);
 // connection space, as the table road reads them (the curves before the
 // table exactly, the table on its own nodes in floats, the curves after it
 // from a table of their results at every 16-bit value, unclamped), for a
-// direct path that goes on from the connection space. Null for a link of
+// direct road that goes on from the connection space. Null for a link of
 // another shape or whose results after the table are not bounded
 // (Stage::Range) or finite.
 class TableHead {

@@ -14,11 +14,6 @@ constexpr double kLegacyLab = 65535.0 / 65280.0;  // lut16 L* of 100 is 0xFF00
 
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = what;
-    return false;
-}
-
 // ---- connection-space arithmetic ----------------------------------------
 
 // CIE L*a*b* from XYZ relative to D50: f(t) = cbrt(t) above (6/29)^3, a
@@ -417,7 +412,7 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     } else if (shaper) {
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
     }
-    // A device table's stages, read by the direct path where they fit it.
+    // A device table's stages, read by the direct road where they fit it.
     if (channels == 4 || (channels == 3 && table && !IsPcs(h.colourSpace)))
         t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
@@ -604,7 +599,7 @@ std::unique_ptr<Transform> PcsIdentity(uint32_t space) {
     return t;
 }
 
-// ---- the ends a direct path can take ------------------------------------
+// ---- the ends a direct road can take ------------------------------------
 
 std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
     if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;

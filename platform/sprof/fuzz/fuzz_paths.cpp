@@ -3,7 +3,7 @@
 // from L*a*b* and a display: every fast road for 8-bit samples is either
 // taken and within what it promises of the stages, evaluated exactly, or
 // not taken.
-//   - the direct path: within one level of the stages (CMYK and RGB
+//   - the direct road: within one level of the stages (CMYK and RGB
 //     tables into a display too);
 //   - the table road (L*a*b* into a printer's table, a device table into
 //     the connection space): within one level of the stages;
@@ -207,7 +207,7 @@ void Check(const sprof::Transform& t, const char* name, Input* in) {
     if (sprof::HasRoad(t, sprof::kDirectRoad)) {
         for (size_t i = 0; i < fast.size(); ++i) {
             if (std::abs(fast[i] - stages[i]) <= 1) continue;
-            FuzzFail("%s: the direct path gives %d where the stages give %d (input%s)", name, fast[i],
+            FuzzFail("%s: the direct road gives %d where the stages give %d (input%s)", name, fast[i],
                      stages[i], where(i).c_str());
         }
         return;

@@ -49,7 +49,7 @@ const Road kRoads[] = {
     {"SWOP_CMYK_to_DisplayP3", "US_Web_Coated_SWOP_CMYK.icc", "Display_P3_parametric.icc"},
     // Displays of 65,535-entry curve tables, written here: all zero, and
     // flat below 10 % and above 90 % with a gamma of 2.2 between. Their
-    // output inverts the tables pixel by pixel (no direct path). Little CMS
+    // output inverts the tables pixel by pixel (no direct road). Little CMS
     // makes no transform of tables that long; its row is the same curve in
     // 4,096 entries.
     {"Lab_to_ZeroTables", nullptr, "written:zero"},

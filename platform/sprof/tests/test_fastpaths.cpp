@@ -275,17 +275,17 @@ void ExpectWithinOneLevelOfTheStages(const Transform& t, const std::string& what
     EXPECT_LE(WorstAgainstStages(t, &where), 1) << what << ": " << where;
 }
 
-class DirectPathTest : public testing::TestWithParam<Ends> {};
+class DirectRoadTest : public testing::TestWithParam<Ends> {};
 
-TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
+TEST_P(DirectRoadTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
     ASSERT_TRUE(HasRoad(*t, kDirectRoad))
-        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
+        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct road";
     ExpectWithinOneLevelOfTheStages(*t, "direct");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, DirectPathTest, testing::ValuesIn(DirectEndsList()), Name);
+INSTANTIATE_TEST_SUITE_P(Ends, DirectRoadTest, testing::ValuesIn(DirectEndsList()), Name);
 
 // Chains that a road's maker refuses, each with why.
 struct Refusal {
@@ -303,7 +303,7 @@ void ExpectNoRoad(RoadKind road, const std::vector<Refusal>& cases) {
     }
 }
 
-TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
+TEST(DirectRoad, IsNotTakenWhereOtherStagesRun) {
     ExpectNoRoad(
         kDirectRoad,
         {
@@ -327,19 +327,19 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     EXPECT_FALSE(HasRoad(*c, kDirectRoad)) << "a proof through a printer runs its tables";
 }
 
-// Displays whose tone curves leave 0..1 or bend where the direct path
+// Displays whose tone curves leave 0..1 or bend where the direct road
 // reads them (written by the profile writer), to L*a*b*, from it, and to
-// and from sRGB: every colour either takes the direct path within one
+// and from sRGB: every colour either takes the direct road within one
 // level of the stages or is left to the other roads, to and from L*a*b*
 // within one level whatever the road, and nothing reads outside its tables
 // (the sanitizers watch).
-TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
+TEST(DirectRoad, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
     std::vector<double> flatTop(256);
     for (int i = 0; i < 256; ++i) flatTop[i] = std::min(1.0, i / 230.0);
     struct Case {
         const char* what;
         write::Bytes trc;
-        bool direct;  // whether the display to L*a*b* takes the direct path
+        bool direct;  // whether the display to L*a*b* takes the direct road
     };
     const Case cases[] = {
         {"a function of type 1 with a of 1.5", write::Parametric(1, {1.0, 1.5, 0.0}), false},
@@ -383,7 +383,7 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
 
 // Channels in blue, green, red order, rows with padding, bottom-up rows and
 // in place all give what one interleaved row gives.
-TEST(DirectPath, FollowsTheBufferLayout) {
+TEST(DirectRoad, FollowsTheBufferLayout) {
     const auto t = Chain("sRGB2014.icc", "Display_P3_parametric.icc");
     ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
     constexpr uint32_t kWidth = 7, kRows = 3;
@@ -421,7 +421,7 @@ TEST(DirectPath, FollowsTheBufferLayout) {
 
 // Strong cases: the white and black of one display are those of another,
 // and L*a*b* white is display white.
-TEST(DirectPath, KeepsWhiteAndBlack) {
+TEST(DirectRoad, KeepsWhiteAndBlack) {
     struct Case {
         const char* from;
         const char* to;
@@ -537,7 +537,7 @@ TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
 
 // A press of heavy grey replacement and a sharp black (33 nodes on
 // black), perceptual and relative: out of it to a display by the direct
-// path and to L*a*b* by the table road, into it from L*a*b* by the table
+// road and to L*a*b* by the table road, into it from L*a*b* by the table
 // road, each within one level of the stages.
 TEST(PressRoads, TakeTheirFastRoadsWithinOneLevel) {
     const struct {
