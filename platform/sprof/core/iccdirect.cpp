@@ -131,6 +131,8 @@ public:
     void Bits(uint32_t* out) const {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castps_si128(v_));
     }
+    // Four floats: the three channels and one more.
+    void Store(float* out) const { _mm_storeu_ps(out, v_); }
     // Truncated towards zero.
     void Ints(int32_t* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v_)); }
     friend Three operator+(Three a, Three b) { return Three(_mm_add_ps(a.v_, b.v_)); }
@@ -160,6 +162,7 @@ public:
         return Three(v_[i]);
     }
     void Bits(uint32_t* out) const { std::memcpy(out, v_, sizeof v_); }
+    void Store(float* out) const { std::memcpy(out, v_, sizeof v_); }
     void Ints(int32_t* out) const {
         for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(v_[i]);
     }
@@ -365,20 +368,37 @@ private:
     void Sampled(const Matrix& m, const uint8_t* s, uint8_t* d) const {
         float u[3];
         head_->Eval(s, u);
-        Three lin(u[0], u[1], u[2]);
+        Three lin(u[0], u[1], u[2]), f(0.0f);
         if (labGrid_) {
             // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
             const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
-            const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy, fy - (255.0f * u[2] - 128.0f) / 200.0f);
+            f = Three(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy, fy - (255.0f * u[2] - 128.0f) / 200.0f);
             lin = LabFInverse(f);
         }
         const Three clamped = Min(Three(1.0f), Max(Three(Quantiser::kLowestValue), m.Apply(lin)));
         uint32_t bits[4];
         clamped.Bits(bits);
+        float v[4];
+        clamped.Store(v);
+        bool sure = true;
         for (int c = 0; c < 3; ++c) {
-            d[c] = q_[c].Level(bits[c], clamped[c]);
-            if (!q_[c].WithinOne(d[c], clamped[c], margin_[c])) return Exact(s, d);
+            d[c] = q_[c].Level(bits[c], v[c]);
+            sure = sure && q_[c].WithinOne(d[c], v[c], margin_[c]);
         }
+        if (sure) return;
+        if (!labGrid_) return Exact(s, d);
+        // The margin of this colour: the exact f lies within df of this
+        // one, where f^3 is no steeper than 3 (|f| + df)^2 (the line below
+        // 6/29: 108/841); the float arithmetic after it within 2e-6 of each
+        // value.
+        const Three df(df_[0], df_[1], df_[2]);
+        const Three reach = Max(f, Three(0.0f) - f) + df;
+        const Three change = Max(Three(static_cast<float>(108.0 / 841.0)), Three(3.0f) * reach * reach) * df +
+                             Three(2e-6f) * (reach * reach * reach + Three(1.0f));
+        float margin[4];
+        Matrix(absM_).Apply(change).Store(margin);
+        for (int c = 0; c < 3; ++c)
+            if (!q_[c].WithinOne(d[c], v[c], margin[c])) return Exact(s, d);
     }
 
     // One pixel through the chain's stages exactly, as the general
@@ -413,7 +433,11 @@ private:
             const double fy[2] = {(100.0 * lo[0] + 16.0) / 116.0, (100.0 * hi[0] + 16.0) / 116.0};
             const double fa[2] = {(255.0 * lo[1] - 128.0) / 500.0, (255.0 * hi[1] - 128.0) / 500.0};
             const double fb[2] = {(255.0 * lo[2] - 128.0) / 200.0, (255.0 * hi[2] - 128.0) / 200.0};
-            const double df[3] = {dy + 255.0 * e[1] / 500.0, dy, dy + 255.0 * e[2] / 200.0};
+            // With the float arithmetic of f itself.
+            const double df[3] = {dy + 255.0 * e[1] / 500.0 + 1e-6, dy + 1e-6,
+                                  dy + 255.0 * e[2] / 200.0 + 1e-6};
+            for (int j = 0; j < 3; ++j) df_[j] = static_cast<float>(df[j]);
+            for (int i = 0; i < 9; ++i) absM_[i] = static_cast<float>(std::fabs(m[i]));
             const double most[3] = {std::max(std::fabs(fy[0] + fa[0]), std::fabs(fy[1] + fa[1])),
                                     std::max(std::fabs(fy[0]), std::fabs(fy[1])),
                                     std::max(std::fabs(fy[0] - fb[1]), std::fabs(fy[1] - fb[0]))};
@@ -455,7 +479,9 @@ private:
     bool labGrid_ = false;
     int inputs_ = 3;
     std::unique_ptr<TableHead> head_;  // the table of a sampled input
-    float margin_[3] = {};
+    float margin_[3] = {};             // the most for any input
+    float df_[3] = {};                 // L*a*b* heads: how far f may lie from the exact
+    float absM_[9] = {};               // and the matrix's absolute values
     std::vector<std::shared_ptr<const Stage>> stages_;
     float m_[9] = {};
     float lin_[3][256] = {};

@@ -88,6 +88,8 @@ public:
     // +-1e6 or no number (a power that blows up).
     bool Range(double lo, double hi, double* least, double* most) const;
     Kind kind() const { return kind_; }
+    // A table's points, over 0..1 evenly.
+    const std::vector<double>& points() const { return table_; }
 
 private:
     double InverseByBisection(double y) const;

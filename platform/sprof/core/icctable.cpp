@@ -23,6 +23,7 @@ public:
     explicit Four(float all) : v_(_mm_set1_ps(all)) {}
     static Four Load(const float* p) { return Four(_mm_load_ps(p)); }
     // round(v 65535) of each lane, clamped to 0..65535.
+    void Store(float* out) const { _mm_storeu_ps(out, v_); }
     void Levels(int32_t* out) const {
         const __m128 scaled = _mm_add_ps(_mm_mul_ps(v_, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
         const __m128 clamped = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
@@ -50,6 +51,7 @@ public:
         std::copy(p, p + 4, f.v_);
         return f;
     }
+    void Store(float* out) const { std::copy(v_, v_ + 4, out); }
     void Levels(int32_t* out) const {
         for (int k = 0; k < 4; ++k) {
             const float v = v_[k] * 65535.0f + 0.5f;
@@ -179,16 +181,24 @@ private:
 
     // Tetrahedral interpolation over the axes first..first+2, as the
     // table's own: from the base corner towards the far one along the axes
-    // in the order of their fractions, largest first.
+    // in the order of their fractions, largest first; the order looked up
+    // from the three comparisons, without branches (an image's fractions
+    // come in every order). Equal fractions may go either way: the weight
+    // between two corners of equal fractions is 0.
     Four Tetra(const float* base, const uint8_t* s, int first) const {
-        float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
-        uint32_t st[3] = {step_[first], step_[first + 1], step_[first + 2]};
-        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
-        if (f[1] < f[2]) std::swap(f[1], f[2]), std::swap(st[1], st[2]);
-        if (f[0] < f[1]) std::swap(f[0], f[1]), std::swap(st[0], st[1]);
-        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[0]),
-                   c2 = Four::Load(base + st[0] + st[1]), c3 = Four::Load(base + st[0] + st[1] + st[2]);
-        return Step(Step(Lerp(c0, c1, Four(f[0])), c1, c2, Four(f[1])), c2, c3, Four(f[2]));
+        struct Order {
+            uint8_t largest, middle, smallest;
+        };
+        static constexpr Order kOrder[8] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2},
+                                            {0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        const float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
+        const uint32_t* st = step_ + first;
+        const Order o = kOrder[(f[0] < f[1]) | (f[1] < f[2]) << 1 | (f[0] < f[2]) << 2];
+        const float* far = base + st[0] + st[1] + st[2];
+        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[o.largest]),
+                   c2 = Four::Load(far - st[o.smallest]), c3 = Four::Load(far);
+        return Step(Step(Lerp(c0, c1, Four(f[o.largest])), c1, c2, Four(f[o.middle])), c2, c3,
+                    Four(f[o.smallest]));
     }
 
     int inputs_ = 0;
@@ -410,15 +420,70 @@ std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
             head->error_[k] = std::max(head->error_[k], std::max(v - lo, hi - v));
         }
     }
+    head->Lines(link, table);
     return head;
+}
+
+// Where each channel's stages after the table are a table curve (or none)
+// and a scale (or none), the road reads that curve's own points in floats:
+// its result is the stages' own but for the float arithmetic: the table's
+// result within kSlack 16-bit steps of the exact one, times the curve's
+// steepest segment, and 1e-6 of its largest value.
+void TableHead::Lines(const Transform& link, size_t table) {
+    const auto& stages = link.stages();
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> points = {0.0, 1.0};
+        bool curve = false, scale = false;
+        for (size_t s = table + 1; s < stages.size(); ++s) {
+            double factor;
+            if (const Curve* c = stages[s]->ChannelCurve(k)) {
+                if (curve || scale || (c->kind() != Curve::kTable && c->kind() != Curve::kIdentity) ||
+                    (c->kind() == Curve::kTable && c->points().size() < 2))
+                    return;
+                if (c->kind() == Curve::kTable) points = c->points();
+                curve = true;
+            } else if (stages[s]->ChannelScale(k, &factor)) {
+                if (scale) return;
+                for (double& p : points) p *= factor;
+                scale = true;
+            } else {
+                return;
+            }
+        }
+        double steepest = 0, largest = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            largest = std::max(largest, std::fabs(points[i]));
+            if (i > 0)
+                steepest = std::max(steepest, std::fabs(points[i] - points[i - 1]) * (points.size() - 1));
+        }
+        line_[k].assign(points.begin(), points.end());
+        lineError_[k] = (kSlack / 65535.0 + 1e-7) * steepest + 1e-6 * (largest + 1.0);
+    }
+    for (int k = 0; k < 3; ++k) error_[k] = lineError_[k];
+    lines_ = true;
+    after_.clear();
+    after_.shrink_to_fit();
 }
 
 TableHead::TableHead() = default;
 TableHead::~TableHead() = default;
 
 void TableHead::Eval(const uint8_t* s, float* out) const {
+    const Four v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);
+    if (lines_) {
+        float x[4];
+        v.Store(x);
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<float>& line = line_[k];
+            const float last = static_cast<float>(line.size() - 1);
+            const float pos = std::min(last, std::max(0.0f, x[k] * last));
+            const size_t i = std::min(static_cast<size_t>(pos), line.size() - 2);
+            out[k] = line[i] + (pos - static_cast<float>(i)) * (line[i + 1] - line[i]);
+        }
+        return;
+    }
     int32_t value[4];
-    (nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s)).Levels(value);
+    v.Levels(value);
     for (int k = 0; k < 3; ++k)
         out[k] = after_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(value[k])];
 }

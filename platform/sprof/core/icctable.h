@@ -53,8 +53,12 @@ public:
 private:
     class Nodes;
     TableHead();
+    void Lines(const Transform& link, size_t table);
     std::unique_ptr<Nodes> nodes_;
     std::vector<float> after_;
+    bool lines_ = false;
+    std::vector<float> line_[3];
+    double lineError_[3] = {};
     double error_[3] = {}, least_[3] = {}, most_[3] = {};
 };
 

@@ -57,6 +57,7 @@ public:
     bool Range(int c, double lo, double hi, double* least, double* most) const override {
         return !inverse_ && curves_[c].Range(lo, hi, least, most);
     }
+    const Curve* ChannelCurve(int c) const override { return inverse_ ? nullptr : &curves_[c]; }
 
 private:
     std::vector<Curve> curves_;
@@ -103,6 +104,10 @@ public:
         for (int i = 0; i < inputs; ++i) out[i] = in[i] * f_[i];
     }
     bool PerChannel() const override { return true; }
+    bool ChannelScale(int c, double* factor) const override {
+        *factor = f_[c];
+        return true;
+    }
     bool Range(int c, double lo, double hi, double* least, double* most) const override {
         *least = std::min(lo * f_[c], hi * f_[c]);
         *most = std::max(lo * f_[c], hi * f_[c]);

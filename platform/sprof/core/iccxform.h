@@ -44,6 +44,12 @@ public:
     virtual bool Range(int /*c*/, double /*lo*/, double /*hi*/, double* /*least*/, double* /*most*/) const {
         return false;
     }
+    // A stage of a curve per channel, not inverted: channel c's curve; null
+    // for every other stage.
+    virtual const Curve* ChannelCurve(int /*c*/) const { return nullptr; }
+    // A stage that scales each channel: channel c's factor in *factor;
+    // false for every other stage.
+    virtual bool ChannelScale(int /*c*/, double* /*factor*/) const { return false; }
     // A lookup table's grid, and whether it is interpolated trilinearly
     // (tables over L*a*b*); null for every other stage.
     virtual const Clut* Table() const { return nullptr; }
