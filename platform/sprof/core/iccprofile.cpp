@@ -127,10 +127,14 @@ double Curve::Eval(double x) const {
             // reach the next element as the function makes them.
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             double y = 0;
-            auto powp = [](double base, double exp) { return base > 0 ? std::pow(base, exp) : 0.0; };
+            // A power of 0 is 1 for every base, without the call (the
+            // inverse of such a curve searches it 48 times a value).
+            auto powp = [](double base, double exp) {
+                return base > 0 ? (exp == 0 ? 1.0 : std::pow(base, exp)) : 0.0;
+            };
             switch (type_) {
                 case 0:
-                    y = x >= 0 ? std::pow(x, g) : (g == 1.0 ? x : 0.0);
+                    y = x >= 0 ? (g == 0 ? 1.0 : std::pow(x, g)) : (g == 1.0 ? x : 0.0);
                     break;
                 case 1:
                     y = (a != 0 && x >= -b / a) ? powp(a * x + b, g) : 0;

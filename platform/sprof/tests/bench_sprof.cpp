@@ -64,11 +64,18 @@ const Road kRoads[] = {
     {"Lab_to_Press", nullptr, "written:press"},
     {"Lab_to_Press_Relative", nullptr, "written:press", 1},
     {"sRGB_to_Press", "sRGB2014.icc", "written:press"},
+    // Displays of parametric curves of a gamma of 0 and of -2.2, whose
+    // inverses are searched (no direct road).
+    {"Lab_to_GammaZero", nullptr, "written:gamma0"},
+    {"Lab_to_NegativeGamma", nullptr, "written:negative"},
 };
 
 // A written display's bytes.
 std::vector<uint8_t> Written(const std::string& which) {
     if (which == "press") return sprof::testprofiles::PressProfile();
+    if (which == "gamma0" || which == "negative")
+        return sprof::testprofiles::DisplayOfCurve(
+            sprof::write::Parametric(0, {which == "gamma0" ? 0.0 : -2.2}));
     std::vector<double> table(which == "flat4096" ? 4096 : 65535, 0.0);
     if (which != "zero")
         for (size_t i = 0; i < table.size(); ++i) {
