@@ -156,10 +156,11 @@ double Curve::Eval(double x) const {
 }
 
 double Curve::InverseByBisection(double y) const {
-    // A power of a negative gamma above -20 lies at 1 or above over
-    // (0, 1], finite down to the search's last point (2^-48): the search
-    // for any value ends next to 0, found here without its 48 powers.
-    if (kind_ == kParametric && type_ == 0 && p_[0] < 0 && p_[0] > -20) return std::ldexp(1.0, -49);
+    // A power of a gamma of 0, or a negative one above -20, lies at 1 or
+    // above over (0, 1], finite down to the search's last point (2^-48):
+    // the search for any value ends next to 0, found here without its 48
+    // evaluations.
+    if (kind_ == kParametric && type_ == 0 && p_[0] <= 0 && p_[0] > -20) return std::ldexp(1.0, -49);
     const bool rising = Eval(1.0) >= Eval(0.0);
     double lo = 0, hi = 1;
     for (int i = 0; i < 48; ++i) {
