@@ -386,6 +386,18 @@ void Load(WRollupManager& m, std::vector<BYTE>& bytes) {
     m.Serialize(ar);
 }
 
+// Loads the bytes into m; true when the load was refused (an archive
+// exception, deleted here).
+bool LoadRefused(WRollupManager& m, std::vector<BYTE>& bytes) {
+    try {
+        Load(m, bytes);
+    } catch (CArchiveException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(Rollups, AManagerStoredAndLoadedKeepsItsGroupsAndSides) {
     manager_->SetOptions(3, -4);
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
@@ -501,13 +513,7 @@ TEST_F(Rollups, AnArchiveNamingAnotherClassIsRefused) {
     for (const char* name : {"WRollup", "WRollupManager", "CObject", "NoSuchClass"}) {
         std::vector<BYTE> bytes = record(name, 1);
         WRollupManager loaded(frame_, 0);
-        bool refused = false;
-        try {
-            Load(loaded, bytes);
-        } catch (CArchiveException* e) {
-            refused = true;
-            e->Delete();
-        }
+        bool refused = LoadRefused(loaded, bytes);
         EXPECT_TRUE(refused) << name << " in place of a group";
         EXPECT_TRUE(loaded.Side(1).empty()) << name;
     }
@@ -540,13 +546,7 @@ TEST_F(Rollups, AnArchiveReferringBackToALoadedObjectIsRefused) {
         bytes.push_back((BYTE)c.reference);
         bytes.push_back(0);
         WRollupManager loaded(frame_, 0);
-        bool refused = false;
-        try {
-            Load(loaded, bytes);
-        } catch (CArchiveException* e) {
-            refused = true;
-            e->Delete();
-        }
+        bool refused = LoadRefused(loaded, bytes);
         EXPECT_TRUE(refused);
         ASSERT_EQ(1u, loaded.Side(1).size()) << "the first side loaded before the forged record";
         EXPECT_EQ(1, loaded.Side(1)[0]->RollupCount());
