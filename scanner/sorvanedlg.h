@@ -103,6 +103,9 @@ protected:
     void OnSaveAll();
     void OnRename();
     void OnTest();
+    // Takes from the queue the input that reached the window and its
+    // controls while a Test ran.
+    void DropInputOfTheTest();
     void OnSaveAllAndClose();
     void OnAdfClicked();
     void OnUiClicked();
@@ -122,6 +125,7 @@ protected:
     void OnProtocolSelected() {}
     void OnProfileSelected();
     int OnVKeyToItem(UINT key, CListBox* list, UINT caret);
+    int OnCharToItem(UINT ch, CListBox* list, UINT caret);
     BOOL OnHelpInfo(HELPINFO* info);
     void OnContextMenu(CWnd* window, CPoint point);
     void OnHelp();

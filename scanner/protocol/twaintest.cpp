@@ -71,7 +71,10 @@ CTwainImageAcquire* CTWAINConfigApp::GetImageAcquire() {
 void CTWAINConfigApp::OnImagesDone(CTwainImageAcquire*) {
     if (m_dataSource && CTwDsm::GetState() > 4) m_dataSource->CloseAll();
     m_transferFinished = 1;
-    m_transferSucceeded = !TheTestImage().HasFailed() && !m_transferFailed ? 1 : 0;
+    // A source that would not end its transfer or be disabled has not
+    // finished a good scan, whatever its image was.
+    const bool endedAsItShould = m_dataSource && !m_dataSource->RefusedToEnd() && CTwDsm::GetState() <= 4;
+    m_transferSucceeded = !TheTestImage().HasFailed() && !m_transferFailed && endedAsItShould ? 1 : 0;
 }
 
 void CTWAINConfigApp::OnSourceEnabled() {
@@ -87,6 +90,12 @@ void CTWAINConfigApp::OnSourceDisabled() {
     HWND parent = GetParentWindow();
     if (parent) EnableWindow(parent, TRUE);
     m_parentDisabled = 0;
+}
+
+bool CTWAINConfigApp::MayEnableSource() {
+    // A close request of the program's that came while the scan's settings
+    // were sent (a close posted, the session's end sent) enables nothing.
+    return !m_configProfiler || !m_configProfiler->IsCancelled();
 }
 
 CTwProfiler* CTWAINConfigApp::CreateProfiler() {
@@ -223,10 +232,12 @@ void CTWAINConfigProfiler::AskStart() {
 int CTWAINConfigProfiler::RunScanTest() {
     CTWAINConfigApp& scanner = *m_scanner;
     int result = 0;
-    // A close taken since the last step enables nothing.
+    // A close taken since the last step enables nothing; nor one taken while
+    // the scan's settings were read and sent (the last look comes just
+    // before MSG_ENABLEDS, MayEnableSource).
     if (IsCancelled()) return 0;
     // The bed, frame, resolution and pixel type of the test scan.
-    if (scanner.PrepareTestScan() && scanner.EnableSource(false)) {
+    if (scanner.PrepareTestScan() && !IsCancelled() && scanner.EnableSource(false)) {
         if (scanner.AreIndicatorsOff()) {
             BeginProgress();
             SetProgress(0, 8);

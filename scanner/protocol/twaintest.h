@@ -48,6 +48,7 @@ public:
     void OnSourceDisabled() override;
     void OnError(int code) override { m_transferSucceeded = 0; }
     void OnCancelled() override { m_transferFailed = 1; }
+    bool MayEnableSource() override;
     CTwProfiler* CreateProfiler() override;
 
     CTWAINConfigProfiler* GetConfigProfiler() const { return m_configProfiler; }

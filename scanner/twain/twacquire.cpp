@@ -379,10 +379,20 @@ int CTwainImageAcquire::MemoryImages() {
             } else {
                 m_stripBytes = 0;
             }
-            if (m_bytesLeft >= m_stripBytes && !ds->IsTransferDone())
+            // A transfer the source ends before the image's last row is a
+            // failed one, not an image with its rows missing.
+            const bool endedEarly = ds->IsTransferDone() && m_bytesLeft > m_stripBytes;
+            if (m_bytesLeft >= m_stripBytes)
                 m_bytesLeft -= m_stripBytes;
             else
                 m_bytesLeft = 0;
+            if (ds->IsTransferDone() && !endedEarly) m_bytesLeft = 0;
+            if (endedEarly) {
+                ReportError(TWACQ_MEMORY_FAILED);
+                EndAndReset();
+                FreeMemoryImage();
+                return 0;
+            }
             if (m_bytesLeft == 0) SetProgress(100);
             OnStripDone(xfer);
         }
