@@ -103,6 +103,10 @@ void CTWAINTest::Abandon() {
     Stop();
     if (!m_scanner) return;
     if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) profiler->LeaveFileAsFound();
+    // Handled inside a triplet of a source that pumps: the source's code is
+    // under way below, and closing it would unload it under itself. The run
+    // ends at the triplet's return as a cancel and closes the source then.
+    if (CTwDsm::InTriplet()) return;
     // Disabled, closed and the manager closed; the run, should it go on,
     // finds the states gone and ends as the cancel it is.
     if (CTwAppDS* source = m_scanner->GetDataSource())

@@ -78,6 +78,11 @@ void CTwDataSource::TakeDownAnyway() {
             OnManagerClosed();
         }
     }
+    // A source left enabled must not keep the program's window disabled.
+    if (CTwDsm::GetState() >= 5 && m_parentDisabled && IsWindow((HWND)m_ui.hParent)) {
+        EnableWindow((HWND)m_ui.hParent, TRUE);
+        m_parentDisabled = 0;
+    }
 }
 
 int CTwDataSource::ProcessEvent(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
