@@ -1206,3 +1206,121 @@ TEST_F(Road, AfterATestTheFocusIsOnTestAndItsKeysWork) {
         EXPECT_EQ(p.Texts().size(), 3u) << "three Tests, one by the button and one by each key";
     }
 }
+
+namespace {
+
+const WPARAM kHelpCommand = MAKEWPARAM(0xE146, BN_CLICKED);  // the dialog's Help
+
+struct HelpBoxLook {
+    DWORD own, program;
+    HWND found;
+};
+BOOL CALLBACK LookForHelpBox(HWND h, LPARAM l) {
+    HelpBoxLook& k = *reinterpret_cast<HelpBoxLook*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != k.own && pid != k.program && IsWindowVisible(h) && ClassName(h) == "#32770" &&
+        ControlText(h, 0xFFFF).find("sorvane.hlp") != std::string::npos)
+        k.found = h;
+    return k.found == nullptr;
+}
+
+// The help viewer's box that says it cannot find the program's help file:
+// a dialog of another process than the program's and the test's.
+HWND FindHelpBox(const Program& p) {
+    HelpBoxLook look = {GetCurrentProcessId(), p.child.pid(), nullptr};
+    EnumWindows(LookForHelpBox, (LPARAM)&look);
+    return look.found;
+}
+
+// A dialog of the program other than its main window and status dialog.
+HWND FindOtherDialog(const Program& p) {
+    for (HWND h : TopWindows(p.child.pid()))
+        if (h != p.main && !GetDlgItem(h, IDC_STATUS_PERCENT)) return h;
+    return nullptr;
+}
+
+HWND ActiveOf(HWND main) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) ? info.hwndActive : nullptr;
+}
+
+}  // namespace
+
+// Help shows the help viewer (under Wine its box saying that the file
+// cannot be found); once that box is answered the main dialog is active
+// again, its control with the focus as before, so a keyboard user goes on.
+TEST_F(Road, AfterHelpTheMainDialogIsActiveAgain) {
+    ASSERT_TRUE(sources.Add("flat", SmallFlat("")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
+    PostMessageA(p.main, WM_NEXTDLGCTL, (WPARAM)list, TRUE);
+    ASSERT_TRUE(Settle(p.main));
+    ASSERT_EQ(FocusOf(p.main), list);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindHelpBox(p)) != nullptr; }, kWait));
+    PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveOf(p.main) == p.main && FocusOf(p.main) == list; }, kWait))
+        << "active " << ActiveOf(p.main) << ", focus " << FocusOf(p.main) << ", foreground "
+        << GetForegroundWindow() << " " << ClassName(GetForegroundWindow()) << " '"
+        << WindowText(GetForegroundWindow()) << "' visible " << IsWindowVisible(GetForegroundWindow());
+}
+
+// The About item and Help, posted while a Test runs (inside its profile,
+// and again in the test scan's last triplet, where they wait until the
+// Test has ended), are refused: no About box and no help viewer while the
+// scanner is open, none after the Test, and the Test ends as ever.
+TEST_F(Road, AboutAndHelpAreRefusedWhileATestRuns) {
+    ASSERT_TRUE(
+        sources.Add("flat", SmallFlat(std::string(kSlowLayout) + "Slow=CONTROL/PENDINGXFERS/ENDXFER\r\n")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    sources.ClearLog();
+    int helpBoxes = 0, dialogs = 0;
+    // Answers what should never come, so that a fault shows as a count.
+    auto answerStrays = [&] {
+        if (HWND box = FindHelpBox(p)) {
+            ++helpBoxes;
+            PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+            WaitUntil([&] { return !IsWindow(box); }, kWait);
+        }
+        if (HWND dialog = FindOtherDialog(p)) {
+            if (ControlText(dialog, 0xFFFF) == Str(IDS_TEST_START)) return;  // the watcher's
+            ++dialogs;
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            WaitUntil([&] { return !IsWindow(dialog); }, kWait);
+        }
+    };
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(WaitForStep(p, IDS_TEST_LAYOUT));
+    PostMessageA(p.main, WM_SYSCOMMAND, 0x10, 0);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            answerStrays();
+            return Find(sources.Log(), 0, {"IMAGEMEMXFER GET", "XFERDONE"}) >= 0;
+        },
+        kWait));
+    PostMessageA(p.main, WM_SYSCOMMAND, 0x10, 0);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            answerStrays();
+            return IsWindowEnabled(p.main) && !StatusDialog(p) &&
+                   ListEntries(p.main, IDC_MAIN_SETTINGS).size() == 2;
+        },
+        kWait));
+    ASSERT_TRUE(Settle(p.main));
+    // Time for a viewer that was started to show its box.
+    Sleep(1000);
+    answerStrays();
+    EXPECT_EQ(helpBoxes, 0) << "no help viewer";
+    EXPECT_EQ(dialogs, 0) << "no About box";
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
+}
