@@ -198,6 +198,7 @@ BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_WM_HELPINFO()
     ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_HELP, OnHelp)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSorvaneDlg::CSorvaneDlg(CWnd* parent)
@@ -812,17 +813,39 @@ void CSorvaneDlg::OnContextMenu(CWnd*, CPoint point) {
 
 void CSorvaneDlg::OnHelp() {
     if (m_testing) return;
-    HWND focus = ::GetFocus();
+    m_helpFocus = ::GetFocus();
     ShowCommandHelp(theApp.m_pszHelpFilePath, m_hWnd, IDD_SORVANE);
-    // The viewer (or its box telling that the file cannot be shown) took the
-    // activation; once it has answered, the dialog takes the keyboard again.
     if (!::IsWindow(m_hWnd)) return;
+    // The viewer (or its box telling that the file cannot be shown) took the
+    // activation, and may give it up to nobody only as it closes, after it
+    // has answered: for a while the dialog takes the keyboard back whenever
+    // no window has it.
+    TakeKeyboardBack();
+    m_helpTicks = kHelpTicks;
+    SetTimer(kHelpTimer, kHelpTickMs);
+}
+
+void CSorvaneDlg::TakeKeyboardBack() {
     ::SetForegroundWindow(m_hWnd);
     ::SetActiveWindow(m_hWnd);
-    if (focus && ::IsWindow(focus) && ::IsChild(m_hWnd, focus))
-        ::SetFocus(focus);
+    if (m_helpFocus && ::IsWindow(m_helpFocus) && ::IsChild(m_hWnd, m_helpFocus))
+        ::SetFocus(m_helpFocus);
     else
         ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, FALSE);
+}
+
+void CSorvaneDlg::OnTimer(UINT_PTR id) {
+    if (id != kHelpTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    // A visible window of its own (the viewer's, another program's) keeps
+    // the activation; none, or the desktop, strands the keyboard.
+    HWND foreground = ::GetForegroundWindow();
+    if ((!foreground || foreground == ::GetDesktopWindow() || !::IsWindowVisible(foreground)) &&
+        ::IsWindowEnabled(m_hWnd))
+        TakeKeyboardBack();
+    if (--m_helpTicks <= 0) KillTimer(kHelpTimer);
 }
 
 // --- Closing -------------------------------------------------------------
