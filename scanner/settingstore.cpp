@@ -136,8 +136,8 @@ void CSorvaneApp::StartProtocols() {
     m_protocolKind = 0;
     m_unsavedAsked = false;
     // With both open, TWAIN wins.
-    m_isis = CreateAndOpenProtocol(2);
-    m_twain = CreateAndOpenProtocol(1);
+    m_isis = CreateAndOpenProtocol(kScanIsis);
+    m_twain = CreateAndOpenProtocol(kScanTwain);
 
     // Every scanner found gets a setting in the file at once.
     FileFailureReport<IDS_SAVE_FAILED> report;
@@ -221,7 +221,7 @@ CScanSetting* CSorvaneApp::AddDefaultSetting(const char* scanner, int kind, bool
 }
 
 CScanProtocol* CSorvaneApp::CurrentProtocol() const {
-    return m_protocolKind == 1 ? m_twain : m_protocolKind == 2 ? m_isis : nullptr;
+    return m_protocolKind == kScanTwain ? m_twain : m_protocolKind == kScanIsis ? m_isis : nullptr;
 }
 
 const CStringArray& CSorvaneApp::GetSourceNames() const {
