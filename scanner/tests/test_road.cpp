@@ -1086,7 +1086,10 @@ TEST_F(Road, ACloseWhileTheTestScanIsSetUpEnablesNoSource) {
         if (c.message == WM_CLOSE) {
             PostMessageA(p.main, c.message, c.wParam, 0);
         } else {
-            SendWithTimeout(p.main, c.message, c.wParam, 0, kWait);
+            // Not "abort if hung": the program is inside a slow triplet.
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutA(p.main, c.message, c.wParam, 0, SMTO_NORMAL, kWait, &answer))
+                << "handled";
             EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "put back before the process may end";
         }
         ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
