@@ -1201,7 +1201,18 @@ TEST_F(Road, AfterATestTheFocusIsOnTestAndItsKeysWork) {
             if (c.answer == IDYES) entries = round + 2;
             ASSERT_TRUE(WaitForTestEnd(p, entries));
             ASSERT_TRUE(Settle(p.main));
-            EXPECT_EQ(FocusOf(p.main), test);
+            // Another program on the shared display may have taken the
+            // foreground since: the dialog gets its focus back as it is
+            // activated again.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    if (FocusOf(p.main) == test) return true;
+                    SetForegroundWindow(p.main);
+                    Settle(p.main);
+                    return FocusOf(p.main) == test;
+                },
+                5000))
+                << "focus " << FocusOf(p.main);
             if (round == 2) break;
             PostMessageA(test, WM_KEYDOWN, keys[round].vk, keys[round].down);
             PostMessageA(test, WM_KEYUP, keys[round].vk, keys[round].up);
