@@ -9,6 +9,7 @@
 #include "scanner/resource.h"
 #include "scanner/tests/colourconfig.h"
 #include "scanner/tests/listkit.h"
+#include "tools/testkit/hookproto.h"
 #include "tools/testkit/testkit.h"
 #include <algorithm>
 #include <memory>
@@ -1247,10 +1248,12 @@ HWND FindHelpBox(const Program& p) {
     return look.found;
 }
 
-// A dialog of the program other than its main window and status dialog.
+// A dialog of the program other than its main window, its status dialog and
+// its message boxes (the start question, which the watcher answers).
 HWND FindOtherDialog(const Program& p) {
     for (HWND h : TopWindows(p.child.pid()))
-        if (h != p.main && !GetDlgItem(h, IDC_STATUS_PERCENT)) return h;
+        if (h != p.main && !GetDlgItem(h, IDC_STATUS_PERCENT) && !GetDlgItem(h, halvohook::kBoxIconId))
+            return h;
     return nullptr;
 }
 
@@ -1305,7 +1308,6 @@ TEST_F(Road, AboutAndHelpAreRefusedWhileATestRuns) {
             WaitUntil([&] { return !IsWindow(box); }, kWait);
         }
         if (HWND dialog = FindOtherDialog(p)) {
-            if (ControlText(dialog, 0xFFFF) == Str(IDS_TEST_START)) return;  // the watcher's
             ++dialogs;
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
             WaitUntil([&] { return !IsWindow(dialog); }, kWait);
