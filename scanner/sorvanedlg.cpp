@@ -1,5 +1,5 @@
 #include "scanner/sorvanedlg.h"
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "platform/afx/afxgdi.h"
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"

@@ -1,6 +1,6 @@
 // The profile catalogue over real profiles: the lists by class, the texts,
 // "icmprof.cat" written, read back and kept in step with the directory.
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"

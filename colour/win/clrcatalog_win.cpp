@@ -1,6 +1,6 @@
 // The ICC profile catalogue of the Windows build: the directory's "*.ICM"
 // files, "icmprof.cat" beside them, the engine for new and changed profiles.
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/resource.h"
 #include "platform/icccodes/icccodes.h"
