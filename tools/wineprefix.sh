@@ -11,7 +11,9 @@ set -euo pipefail
 # the original's (the copy costs a second, not 600 MB); everything else is
 # copied, so that nothing a program of the copy writes reaches the original.
 if [ "${1:-}" = --copy ]; then
-  src=$2 dst=$3
+  src=$(cd "$2" && pwd) || exit 1
+  dst=$3
+  case "$dst" in /*) ;; *) dst=$PWD/$dst ;; esac
   [ -f "$src/system.reg" ] || { echo "wineprefix: $src is no prepared prefix" >&2; exit 1; }
   rm -rf "$dst"
   mkdir -p "$dst"
@@ -42,11 +44,13 @@ if [ ! -f "$prefix/system.reg" ] || [ ! -f "$stamp" ]; then
   # No window manager runs under Xvfb: windows that Wine hands to one wait two
   # seconds for it on every hide and destroy. Wine draws the frames itself.
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
-  # Wine's own fonts (Tahoma, Marlett for the caption buttons) where this Wine
-  # build finds them: the Windows fonts directory.
-  cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   touch "$stamp"
 fi
+# Wine's own fonts where this Wine build finds them, the Windows fonts
+# directory: Tahoma, Marlett for the caption buttons, and the bitmap fonts
+# of "MS Sans Serif" (the wizard's face; without them Wine draws it in a
+# host font).
+cp -u /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
 # The dialog font, every time: a program run under another code page
 # rewrites these substitutes (to a font this prefix may not have, and every
 # dialog afterwards is drawn wider), and the dialog-text tests and the demo's
