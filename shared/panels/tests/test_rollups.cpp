@@ -747,18 +747,9 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     RECT w = WindowRectOf(to->m_hWnd);
     const POINT at{(w.left + w.right) / 2, w.top + 8};  // over the caption of the other group
     HWND fromWnd = from->m_hWnd;
-    // No button is held: OLE drops at once where the cursor is. The cursor
-    // and the windows on top belong to the whole display, which tests
-    // running at the same time share, and either may change while the drag
-    // runs and be back before it can be looked at: a drag that changed
-    // nothing is made again (a wrong outcome, or nothing on every try,
-    // still fails).
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        ASSERT_TRUE(SetCursorPos(at.x, at.y));
-        DragTreeItem(from, from->Tree().Root());
-        const bool untouched = to->RollupCount() == 1 && IsWindow(fromWnd) && from->RollupCount() == 2;
-        if (!untouched) break;
-    }
+    // No button is held: OLE drops at once where the cursor is.
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    DragTreeItem(from, from->Tree().Root());
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
@@ -784,27 +775,17 @@ TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     WGroup* g = NewGroup("Tools", 1, {a, b});
     Show(g, a);
     // The drop place is a corner of the test's own: the screen's bottom
-    // right under a window of the test that takes no drop, so that a group
-    // of another test running at the same time (groups are drop targets)
-    // cannot lie there. No button is held: OLE drops at once where the
-    // cursor is. The cursor belongs to the whole display and may move, or
-    // another window cover the corner, while the drag runs and be back
-    // before it can be looked at: a drag that changed nothing is made again
-    // (a wrong outcome, or nothing on every try, still fails).
+    // right under a window of the test that takes no drop. No button is
+    // held: OLE drops at once where the cursor is.
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
     std::unique_ptr<HWND__, BOOL(WINAPI*)(HWND)> corner(CreateNoTargetCorner(x - 12, y - 12, 24),
                                                         DestroyWindow);
     ASSERT_TRUE(corner);
-    bool dropped = false;
-    for (int attempt = 0; attempt < 20 && !dropped; ++attempt) {
-        SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        ASSERT_TRUE(SetCursorPos(x, y));
-        if (WindowFromPoint(POINT{x, y}) != corner.get()) continue;
-        DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
-        dropped = !(manager_->Side(1).size() == 1u && g->RollupCount() == 2);
-    }
-    ASSERT_TRUE(dropped) << "no drag onto the corner changed anything";
+    SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(SetCursorPos(x, y));
+    ASSERT_EQ(WindowFromPoint(POINT{x, y}), corner.get()) << "the corner is under the cursor";
+    DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
     ASSERT_EQ(2u, manager_->Side(1).size());
     WGroup* split = manager_->Side(1).back();
     ASSERT_EQ(1, split->RollupCount());
@@ -908,11 +889,7 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                 ASSERT_TRUE(boxes.WaitForBoxes(before + 1, 10000))
                     << "'" << c.text << "' is refused with a message";
                 EXPECT_EQ(refused, boxes.Boxes().back().text);
-                // The restart of the edit is posted: let it arrive. The edit
-                // lives only while it has the focus, so one ended by a window
-                // of another test taking the foreground for a moment makes
-                // the try again (an edit that never starts again fails them
-                // all, and the host's InFront with them).
+                // The restart of the edit is posted: let it arrive.
                 CEdit* edit = nullptr;
                 for (DWORD start = GetTickCount();
                      !(edit = g->Tree().GetEditControl()) && GetTickCount() - start < 5000;) {
@@ -923,10 +900,7 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                     }
                     Sleep(10);
                 }
-                if (!edit) {
-                    host_.Disturbed();
-                    return;
-                }
+                ASSERT_TRUE(edit) << "the edit starts again";
                 g->Tree().EndEditLabelNow(TRUE);
                 ASSERT_TRUE(testkit::Settle(g->m_hWnd));
                 EXPECT_EQ(before + 1, boxes.Boxes().size()) << "one message for one refusal";
@@ -1080,34 +1054,26 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
 LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
 
 // The screen rectangle of the group's context menu for a WM_CONTEXTMENU at
-// the point; a second thread closes the menu with Escape once it is up. The
-// display is shared with tests running at the same time, and a menu whose
-// window loses the foreground to one of them closes before it can be seen:
-// such a try is made again (a menu that never shows still fails).
+// the point; a second thread closes the menu with Escape once it is up.
 RECT ContextMenuRect(WGroup* g, POINT at) {
     RECT shown{};
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::atomic<bool> returned{false};
-        bool seen = false;
-        std::thread closer([&] {
-            HWND menu = nullptr;
-            testkit::WaitUntil(
-                [&] {
-                    for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
-                        if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
-                    return menu != nullptr || returned.load();
-                },
-                10000);
-            if (!menu) return;
-            seen = true;
-            GetWindowRect(menu, &shown);
-            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
-        returned = true;
-        closer.join();
-        if (seen) break;
-    }
+    std::atomic<bool> returned{false};
+    std::thread closer([&] {
+        HWND menu = nullptr;
+        testkit::WaitUntil(
+            [&] {
+                for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
+                    if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
+                return menu != nullptr || returned.load();
+            },
+            10000);
+        if (!menu) return;
+        GetWindowRect(menu, &shown);
+        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
+    returned = true;
+    closer.join();
     return shown;
 }
 
