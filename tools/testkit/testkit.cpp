@@ -527,7 +527,9 @@ SeenBox MsgBoxWatcher::Look(HWND h) {
 void MsgBoxWatcher::Run() {
     while (!stop_) {
         for (HWND h : TopWindows(pid_)) {
-            if (!halvohook::IsMessageBox(h)) continue;
+            // A box is looked at once it shows: until its dialog has been
+            // initialised its caption and text are still empty.
+            if (!IsWindowVisible(h) || !halvohook::IsMessageBox(h)) continue;
             {
                 std::lock_guard<std::mutex> g(lock_);
                 bool seen = false;
