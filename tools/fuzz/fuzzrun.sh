@@ -23,7 +23,8 @@ while [ $# -gt 0 ]; do
   esac
 done
 [ $# -ge 5 ] || { echo "usage: fuzzrun.sh [--fresh] [--jobs N] EXE WORK FINDINGS DICT SEEDS..." >&2; exit 2; }
-exe=$1 work=$2 findings=$3 dict=$4
+exe=$(realpath -m "$1") work=$(realpath -m "$2") findings=$(realpath -m "$3") dict=$4
+[ "$dict" = - ] || dict=$(realpath -m "$dict")
 shift 4
 seconds=${HALVO_FUZZ_S:-60}
 case "$seconds" in '' | *[!0-9]* | 0)
@@ -34,13 +35,14 @@ esac
 [ -z "$fresh" ] || rm -rf "$work"
 mkdir -p "$work" "$findings"
 seeds=()
-for s in "$@"; do [ -d "$s" ] && seeds+=("$s"); done
+for s in "$@"; do [ -d "$s" ] && seeds+=("$(realpath "$s")"); done
 args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1
   -artifact_prefix="$findings/")
 [ "$dict" = - ] || args+=(-dict="$dict")
 if [ "$jobs" -gt 1 ]; then
-  # Each process writes its log (fuzz-N.log) into the current folder.
-  cd "$(dirname "$work")"
+  # Each process writes its log (fuzz-N.log) into the current folder: the
+  # one that holds the corpora's folder (build/fuzz).
+  cd "$(dirname "$(dirname "$work")")"
   args+=(-jobs="$jobs" -workers="$jobs")
 fi
 exec timeout -k 10 $((seconds + 120)) "$exe" "${args[@]}" "$work" "${seeds[@]}"
