@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# The C and C++ files of the repository (*.c *.cpp *.h, tracked or new, not
-# ignored: never the build trees) as clang-format writes them with the
-# repository's .clang-format.
+# The C and C++ files of the repository (tracked or new, not ignored: never
+# the build trees) as clang-format writes them with the repository's
+# .clang-format. The suffixes are those CMake compiles as C or C++ (the
+# languages the top CMakeLists enables) and those of headers. The resource
+# scripts (.rc) are left alone: they are not C, and clang-format joins their
+# STRINGTABLE and DIALOG lines into one.
 #   tools/format.sh [PATH...]        checks; lists every file that differs
 #   tools/format.sh --fix [PATH...]  rewrites those files
 # PATHs (files or folders) narrow it; without them it takes every file.
@@ -14,11 +17,14 @@ if [ "${1:-}" = --fix ]; then
 fi
 command -v clang-format >/dev/null || { echo "format: clang-format is missing (tools/setup.sh installs it)" >&2; exit 2; }
 
+# C: .c. C++: .cpp .cc .cxx .c++ .C. Headers: .h .hh .hpp .hxx .h++ .H, and
+# the included template and inline parts .inl .ipp .tpp .txx.
+suffixes='\.(c|cpp|cc|cxx|c\+\+|C|h|hh|hpp|hxx|h\+\+|H|inl|ipp|tpp|txx)$'
 files=()
 missing=()
 while IFS= read -r f; do
   if [ -f "$f" ]; then files+=("$f"); else missing+=("$f"); fi
-done < <(git ls-files --cached --others --exclude-standard -- "$@" | grep -E '\.(c|cpp|h)$' | sort -u)
+done < <(git ls-files --cached --others --exclude-standard -- "$@" | grep -E "$suffixes" | sort -u)
 # A tracked file deleted in the work tree is said, not passed over.
 for f in "${missing[@]}"; do echo "format: $f is tracked but not in the work tree" >&2; done
 if [ ${#files[@]} -eq 0 ]; then
