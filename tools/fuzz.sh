@@ -6,7 +6,8 @@
 #   tools/fuzz.sh --long [TARGET...]  the long run: every target (or those
 #                                     named) for HALVO_FUZZ_S seconds each
 #                                     (default 600), HALVO_JOBS of them at a
-#                                     time, then a line a target: its result,
+#                                     time, each going on after a finding,
+#                                     then a line a target: its result,
 #                                     coverage, corpus and findings. Run it
 #                                     before closing work that changes a
 #                                     parser, a codec or a fast road.
@@ -51,17 +52,39 @@ entry() {
   echo "$e"
 }
 
-# fuzz_one NAME LOG: one target for HALVO_FUZZ_S seconds over its corpus in
-# the build tree; 0 when it found nothing.
+# fuzz_one NAME LOG [seeds]: one target for HALVO_FUZZ_S seconds over its
+# corpus in the build tree, from its seeds and kept failing inputs (only the
+# seeds when asked); 0 when it found nothing.
 fuzz_one() {
-  local name=$1 log=$2 exe dict folders before rc=0
-  read -r _ exe dict folders < <(entry "$name")
+  local name=$1 log=$2 exe dict seeds kept before rc=0
+  read -r _ exe dict seeds kept < <(entry "$name")
+  [ "${3:-}" != seeds ] || kept=
   local work=$B/fuzz/corpus/$name findings=$B/fuzz/findings/$name
   mkdir -p "$findings"
   before=$(find "$findings" -type f | wc -l)
   # shellcheck disable=SC2086
-  "$runner" --jobs "${FUZZ_ONE_JOBS:-1}" "$exe" "$work" "$findings" "$dict" $folders >"$log" 2>&1 || rc=$?
+  "$runner" ${FUZZ_ONE_MODE:---jobs 1} "$exe" "$work" "$findings" "$dict" "$seeds" $kept >"$log" 2>&1 || rc=$?
   [ "$(find "$findings" -type f | wc -l)" -eq "$before" ] && [ $rc -eq 0 ]
+}
+
+# replay NAME: runs the target's kept failing inputs one by one, prints
+# "passes now" or "still fails" for each and answers how many still fail.
+replay() {
+  local exe kept failing=0 f dir
+  read -r _ exe _ _ kept < <(entry "$1")
+  for dir in $kept; do
+    for f in "$dir"/*; do
+      [ -f "$f" ] || continue
+      if "$exe" "$f" >"$B/fuzz/replay-$1.log" 2>&1; then
+        echo "passes now: $f"
+      else
+        failing=$((failing + 1))
+        echo "still fails: $f"
+        grep -m1 -E 'ERROR|runtime error|fuzz check failed|^[a-z]+: ' "$B/fuzz/replay-$1.log" | sed 's/^/    /' || true
+      fi
+    done
+  done
+  return $failing
 }
 
 findings_of() {
@@ -76,22 +99,9 @@ case "$1" in
   --crashes)
     [ $# -eq 2 ] || usage
     entry "$2" >/dev/null
-    read -r _ exe _ _ kept < <(entry "$2")
-    failing=0 any=
-    for dir in $kept; do
-      for f in "$dir"/*; do
-        [ -f "$f" ] || continue
-        any=1
-        if "$exe" "$f" >"$B/fuzz/last-replay.log" 2>&1; then
-          echo "passes now: $f"
-        else
-          failing=$((failing + 1))
-          echo "still fails: $f"
-          grep -m1 -E 'ERROR|runtime error|fuzz check failed|^[a-z]+: ' "$B/fuzz/last-replay.log" | sed 's/^/    /' || true
-        fi
-      done
-    done
-    [ -n "$any" ] || echo "no failing inputs kept for $2 (in: $kept)"
+    failing=0
+    out=$(replay "$2") || failing=$?
+    [ -n "$out" ] && echo "$out" || echo "no failing inputs kept for $2"
     [ $failing -eq 0 ]
     exit
     ;;
@@ -114,36 +124,46 @@ case "$1" in
         running=$((running - 1))
       fi
       (
+        # The kept failing inputs are run one by one first; the fuzzing
+        # starts from the seeds, so that a fault not yet mended leaves the
+        # target its time.
+        find "$B/fuzz/findings/$n" -type f 2>/dev/null | wc -l >"$logs/$n.before"
+        kept=0
+        replay "$n" >"$logs/$n.kept" || kept=$?
+        echo $kept >"$logs/$n.kept-failing"
         rc=0
-        fuzz_one "$n" "$logs/$n.log" || rc=1
+        FUZZ_ONE_MODE=--keep-going fuzz_one "$n" "$logs/$n.log" seeds || rc=1
+        [ $kept -eq 0 ] || rc=1
         echo $rc >"$logs/$n.rc"
       ) &
       running=$((running + 1))
     done
     wait || true
     failed=0
-    printf '== %-14s %-8s %6s %6s %8s  %s\n' target result cov ft corpus findings
+    printf '== %-14s %-8s %6s %6s %8s %8s  %s\n' target result cov ft corpus findings "kept inputs failing"
     for n in "${names[@]}"; do
       # libFuzzer's last status line: "#N DONE cov: C ft: F corp: K/...".
       stats=$(grep -E '^#[0-9]+' "$logs/$n.log" | tail -n 1 || true)
       cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$stats")
       ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$stats")
       corpus=$(find "$B/fuzz/corpus/$n" -type f | wc -l)
-      count=$(find "$B/fuzz/findings/$n" -type f 2>/dev/null | wc -l)
+      count=$(($(find "$B/fuzz/findings/$n" -type f 2>/dev/null | wc -l) - $(cat "$logs/$n.before")))
       result=passed
       if [ "$(cat "$logs/$n.rc" 2>/dev/null || echo 1)" != 0 ]; then
         result=FAILED
         failed=$((failed + 1))
       fi
-      printf '   %-14s %-8s %6s %6s %8s  %s\n' "$n" "$result" "${cov:--}" "${ft:--}" "$corpus" "$count"
+      printf '   %-14s %-8s %6s %6s %8s %8s  %s\n' "$n" "$result" "${cov:--}" "${ft:--}" "$corpus" "$count" \
+        "$(cat "$logs/$n.kept-failing")"
     done
     echo "== $(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.0f", b - a }') s in all"
     if [ $failed -gt 0 ]; then
       for n in "${names[@]}"; do
         [ "$(cat "$logs/$n.rc")" = 0 ] && continue
         echo "== $n failed (log: $logs/$n.log; reproduce with: $B/fuzz/bin/fuzz_$n FILE):"
-        grep -m3 -E 'ERROR|runtime error|fuzz check failed|^[a-z]+: ' "$logs/$n.log" | sed 's/^/    /' || true
+        grep -E 'ERROR|runtime error|fuzz check failed|^[a-z]+: ' "$logs/$n.log" | sort | uniq -c | sed 's/^/    /' || true
         findings_of "$n"
+        grep -A1 '^still fails' "$logs/$n.kept" | sed 's/^/   /' || true
       done
       exit 1
     fi
@@ -159,7 +179,7 @@ export HALVO_FUZZ_S=${2:-${HALVO_FUZZ_S:-60}}
 entry "$name" >/dev/null
 echo "== fuzzing $name for $HALVO_FUZZ_S s ($JOBS process(es)); corpus $B/fuzz/corpus/$name"
 rc=0
-FUZZ_ONE_JOBS=$JOBS fuzz_one "$name" /dev/stderr || rc=1
+FUZZ_ONE_MODE="--jobs $JOBS" fuzz_one "$name" /dev/stderr || rc=1
 echo "== corpus: $(find "$B/fuzz/corpus/$name" -type f | wc -l) inputs"
 if [ $rc -ne 0 ]; then
   echo "== findings of $name (reproduce with: $B/fuzz/bin/fuzz_$name FILE):"
