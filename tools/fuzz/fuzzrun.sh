@@ -66,7 +66,7 @@ while [ $((left = end - SECONDS)) -gt 0 ]; do
   [ $run -ne 0 ] || break
   rc=1
   # libFuzzer says INITED once it has run the whole corpus and the seeds.
-  grep -q ' INITED ' "$log" || break
+  grep -qE '[[:space:]]INITED[[:space:]]' "$log" || break
   echo "== fuzzing on after the finding, $((end - SECONDS)) s left"
 done
 exit $rc
