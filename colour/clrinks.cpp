@@ -29,12 +29,35 @@ using halvo::ByteView;
 using halvo::PutLe16;
 using halvo::PutLe32;
 
+int LoadInkBook();
+int LoadHexBook();
+
+// A book of colours read from its file: loaded on first use, whether or not
+// a reference is taken; the last reference released frees it.
 struct Book {
+    constexpr explicit Book(int (*loader)()) : load(loader) {}
+    int (*const load)();  // fills block and count; 0 when the book cannot be had
     MemHandle* block = nullptr;
     int count = 0;  // entries loaded
     int refs = 0;
+
+    bool Ready() { return block || load(); }
+    int Take() {
+        if (!Ready()) return 0;
+        ++refs;
+        return 1;
+    }
+    void Release() {
+        if (refs > 0) --refs;
+        if (refs == 0) Free();
+    }
+    void Free() {
+        MemHandleFree(block);
+        block = nullptr;
+        count = refs = 0;
+    }
 };
-Book g_inks, g_hex;
+Book g_inks(LoadInkBook), g_hex(LoadHexBook);
 
 void Fatal(int code, const char* module, int line) {
     const CLRSystem* s = CLRGetSystem();
@@ -154,12 +177,10 @@ int LoadInkBook() {
 
 // --- Hexachrome ---
 
-int LoadHexBook();
-
 // Loaded on first use without a reference, as the ink database is. An
 // entry's fixed part and at least the end of its name lie inside the block.
 const uint8_t* HexEntry(int number) {
-    if (!g_hex.block && !LoadHexBook()) return nullptr;
+    if (!g_hex.Ready()) return nullptr;
     const ByteView block = BlockView(g_hex.block);
     uint32_t off = 0;
     if (!block.data() || number < 0 || number >= CLR_HEX_NUMBERS ||
@@ -211,11 +232,6 @@ int LoadHexBook() {
     g_hex.block = block;
     g_hex.count = n;
     return 1;
-}
-
-void Free(Book* b) {
-    MemHandleFree(b->block);
-    *b = Book();
 }
 
 int CopyName(char* buffer, int size, const std::string& text) {
@@ -331,19 +347,12 @@ int CLRBuildInkBlock(const char* text, size_t size, MemHandle** out) {
     return count;
 }
 
-int CLRLoadInks() {
-    if (!g_inks.block && !LoadInkBook()) return 0;
-    ++g_inks.refs;
-    return 1;
-}
+int CLRLoadInks() { return g_inks.Take(); }
 
-void CLRReleaseInks() {
-    if (g_inks.refs > 0) --g_inks.refs;
-    if (g_inks.refs == 0) Free(&g_inks);
-}
+void CLRReleaseInks() { g_inks.Release(); }
 
 const void* CLRLockInks() {
-    if (!g_inks.block && !LoadInkBook()) return nullptr;
+    if (!g_inks.Ready()) return nullptr;
     const void* data = MemHandleLock(g_inks.block);
     if (!data) Fatal(1001, "clrinks", __LINE__);
     return data;
@@ -506,18 +515,11 @@ int CLRBuildHexBlock(const uint8_t* data, size_t size, MemHandle** out) {
     return count;
 }
 
-int CLRLoadHexPalette() {
-    if (!g_hex.block && !LoadHexBook()) return 0;
-    ++g_hex.refs;
-    return 1;
-}
+int CLRLoadHexPalette() { return g_hex.Take(); }
 
-void CLRReleaseHexPalette() {
-    if (g_hex.refs > 0) --g_hex.refs;
-    if (g_hex.refs == 0) Free(&g_hex);
-}
+void CLRReleaseHexPalette() { g_hex.Release(); }
 
-int CLRHexCount() { return g_hex.block || LoadHexBook() ? g_hex.count : 0; }
+int CLRHexCount() { return g_hex.Ready() ? g_hex.count : 0; }
 
 CLRColor* CLRHexToRGB(int number, int tint, CLRColor* colorOut) {
     const uint8_t* e = HexEntry(number);
@@ -553,7 +555,7 @@ CLRColor* CLRHexToHexachrome(int number, int tint, CLRColor* colorOut) {
 }
 
 int CLRGetHexColor(int position, CLRColor* colorOut) {
-    if (!g_hex.block && !LoadHexBook()) return 0;
+    if (!g_hex.Ready()) return 0;
     const ByteView b = BlockView(g_hex.block);
     if (!b.data() || position < 0 || position >= g_hex.count) return 0;
     const uint16_t number = b.Le16Or(b.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
@@ -575,6 +577,6 @@ int CLRGetHexName(int number, char* buffer, int size) {
 }
 
 void CLRFreeBooks() {
-    Free(&g_inks);
-    Free(&g_hex);
+    g_inks.Free();
+    g_hex.Free();
 }

@@ -4,7 +4,7 @@
 // file parsers stay platform-free; the library's own layer has no files
 // (clrfiles_none.cpp), the programs install the Windows host's
 // (clrfiles_win.cpp: multimedia file functions, the suite configuration, the
-// resource library; see clrwinhost.h), and tests their own.
+// resource library; see win/clrwinhost.h), and tests their own.
 #pragma once
 
 #include <stddef.h>

@@ -7,7 +7,7 @@
 //
 // Platform-free: the engine, the system colour profile and the settings file
 // come through one table of functions (CLRXformHost): the library's own has
-// no engine, the Windows host (clrwinhost.h) fills it from the engine binding
+// no engine, the Windows host (win/clrwinhost.h) fills it from the engine binding
 // and tests fill it from the engine core.
 #pragma once
 

@@ -138,9 +138,15 @@ void CDupPrinterListPage::Choose(int index) {
 // ---------------------------------------------------------------------------
 // CDupPicturePage
 
+namespace {
+// Posted by a picture page to itself when it becomes active.
+const UINT WM_DUP_PAGE_SHOWN = WM_APP + 1;
+}  // namespace
+
 BEGIN_MESSAGE_MAP(CDupPicturePage, CDupWizPage)
     ON_COMMAND_RANGE(IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_A2B2, OnPictureClicked)
     ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+    ON_MESSAGE(WM_DUP_PAGE_SHOWN, OnShown)
 END_MESSAGE_MAP()
 
 CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer,
@@ -148,8 +154,38 @@ CDupPicturePage::CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*
     : CDupWizPage(templateId, pictureId), m_answer(answer), m_buttons(buttons), m_nButtons(count) {}
 
 void CDupPicturePage::OnFirstShow() {
-    Wiz()->*m_answer = 1;
     ::CheckDlgButton(m_hWnd, IDC_DUP_PICTURE_1, BST_CHECKED);
+    Choose(IDC_DUP_PICTURE_1);
+}
+
+// The sheet gives the focus to the page's first control as it shows a page
+// again: that would choose the first picture behind the user's back. The
+// focus that comes with the activation chooses nothing; a focus on a
+// picture then moves to the chosen one, as a radio group's does.
+BOOL CDupPicturePage::OnSetActive() {
+    m_bShowing = true;
+    PostMessage(WM_DUP_PAGE_SHOWN);
+    return CDupWizPage::OnSetActive();
+}
+
+LRESULT CDupPicturePage::OnShown(WPARAM, LPARAM) {
+    m_bShowing = false;
+    HWND focus = ::GetFocus();
+    HWND chosen = m_nChosen ? ::GetDlgItem(m_hWnd, (int)m_nChosen) : nullptr;
+    if (chosen && focus && focus != chosen && ::GetParent(focus) == m_hWnd &&
+        FindButton((UINT)::GetDlgCtrlID(focus)))
+        Wiz()->SendMessage(WM_NEXTDLGCTL, (WPARAM)chosen, TRUE);
+    return 0;
+}
+
+BOOL CDupPicturePage::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // The buttons have BS_NOTIFY: the focus chooses, so that the frame the
+    // user sees is always the answer that Next or Enter goes on with.
+    if (HIWORD(wParam) == BN_SETFOCUS && FindButton(LOWORD(wParam))) {
+        if (!m_bShowing) Choose(LOWORD(wParam));
+        return TRUE;
+    }
+    return CDupWizPage::OnCommand(wParam, lParam);
 }
 
 const DupPictureButton* CDupPicturePage::FindButton(UINT id) const {
@@ -158,8 +194,18 @@ const DupPictureButton* CDupPicturePage::FindButton(UINT id) const {
     return nullptr;
 }
 
-void CDupPicturePage::OnPictureClicked(UINT id) {
-    if (const DupPictureButton* button = FindButton(id)) Wiz()->*m_answer = button->value;
+void CDupPicturePage::OnPictureClicked(UINT id) { Choose(id); }
+
+void CDupPicturePage::Choose(UINT id) {
+    const DupPictureButton* button = FindButton(id);
+    if (!button) return;
+    Wiz()->*m_answer = button->value;
+    if (id == m_nChosen) return;
+    const UINT before = m_nChosen;
+    m_nChosen = id;
+    for (UINT changed : {before, id})
+        if (HWND control = changed ? ::GetDlgItem(m_hWnd, (int)changed) : nullptr)
+            ::InvalidateRect(control, nullptr, FALSE);
 }
 
 LRESULT CDupPicturePage::OnDrawItem(WPARAM, LPARAM lParam) {
@@ -210,7 +256,8 @@ void CDupPicturePage::DrawButton(const DRAWITEMSTRUCT& item, const DupPictureBut
     FrameRect(dc, &r, black);
     RECT inner = r;
     InflateRect(&inner, -2, -2);
-    FrameRect(dc, &inner, item.itemState == ODS_FOCUS ? black : white);
+    // The inner frame marks the chosen picture, with the focus or without.
+    FrameRect(dc, &inner, button.id == m_nChosen ? black : white);
 
     // Page 145 shows only the B side: no A label, no arrows, no text line.
     bool bOnly = button.aLabel == nullptr;

@@ -86,24 +86,41 @@ struct DupPictureButton {
     bool rotated;        // the B label turned by 180 degrees
 };
 
-// A page that asks with picture buttons. The answer is 1 when the page is
-// first shown; a click writes the button's value into the sheet at once.
+// A page that asks with picture buttons, which answer as radio buttons do:
+// the picture that takes the focus (by Tab, an arrow key or a click) or is
+// pressed (Space, a click) is chosen, its value written into the sheet at
+// once, and the chosen picture shows the inner frame whether or not it has
+// the focus. The answer is 1 when the page is first shown.
 class CDupPicturePage : public CDupWizPage {
 public:
     CDupPicturePage(UINT templateId, UINT pictureId, int CDupWiz::*answer, const DupPictureButton* buttons,
                     int count);
 
+    BOOL OnSetActive() override;
+
 protected:
     void OnFirstShow() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Posted when the page becomes active, once the sheet has placed the
+    // focus: a focus on a picture moves to the chosen one.
+    LRESULT OnShown(WPARAM, LPARAM);
     // The button of control id; null when the page has none.
     const DupPictureButton* FindButton(UINT id) const;
     void OnPictureClicked(UINT id);
+    // Makes the button of control id the answer and redraws the buttons
+    // whose frame changes.
+    void Choose(UINT id);
     LRESULT OnDrawItem(WPARAM wParam, LPARAM lParam);
     void DrawButton(const DRAWITEMSTRUCT& item, const DupPictureButton& button);
 
     int CDupWiz::*m_answer;
     const DupPictureButton* m_buttons;
     int m_nButtons;
+    // The control id of the chosen picture; 0 before the page is shown.
+    UINT m_nChosen = 0;
+    // From the page's activation to OnShown: the focus that the sheet gives
+    // the page's first control does not choose.
+    bool m_bShowing = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -1,6 +1,7 @@
 #include "duplex/dupwiz.h"
 #include "duplex/duppages.h"
 #include "duplex/resource.h"
+#include "shared/base/codepage.h"
 #include "shared/base/loadstr.h"
 #include "shared/dialogs/sharedcfg.h"
 #include "shared/base/utils.h"
@@ -75,14 +76,21 @@ PrinterNameProblem CheckPrinterName(const char* name) {
     return PrinterNameProblem::None;
 }
 
+std::string ShownPrinterName(const char* name) {
+    const size_t length = name ? strlen(name) : 0;
+    if (length <= kWholeNameShown) return name ? name : "";
+    return std::string(name, CodePageFit(name, length, kCutNameShown)) + "...";
+}
+
 void ShowPrinterNameProblem(const char* name, PrinterNameProblem problem) {
     switch (problem) {
         case PrinterNameProblem::TooLong:
-            // A cut name would be another printer's key.
-            ShowWizardError<IDS_DUP_NAME_TOO_LONG>(name);
+            // A cut name would be another printer's key; the message only
+            // has to tell the user which printer it means.
+            ShowWizardError<IDS_DUP_NAME_TOO_LONG>(ShownPrinterName(name).c_str());
             break;
         case PrinterNameProblem::NotAKey:
-            ShowWizardError<IDS_DUP_NAME_NOT_A_KEY>(name);
+            ShowWizardError<IDS_DUP_NAME_NOT_A_KEY>(ShownPrinterName(name).c_str());
             break;
         case PrinterNameProblem::None:
             break;

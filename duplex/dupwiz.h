@@ -17,6 +17,11 @@ enum { DUP_MAX_PRINTER_NAME = 39 };
 // Such names are printer names all the same, so they come from the system.
 enum class PrinterNameProblem { None, TooLong, NotAKey };
 PrinterNameProblem CheckPrinterName(const char* name);
+// A printer name as a message quotes it: whole up to kWholeNameShown bytes,
+// else its first kCutNameShown (cut between characters) and "...", so that a
+// name of any length leaves the message box narrower than the screen.
+const size_t kWholeNameShown = 64, kCutNameShown = 40;
+std::string ShownPrinterName(const char* name);
 // The stop box that names the printer and says why it cannot be set up.
 void ShowPrinterNameProblem(const char* name, PrinterNameProblem problem);
 

@@ -1,5 +1,5 @@
 #include "scanner/sorvanedlg.h"
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "platform/afx/afxgdi.h"
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"
@@ -166,6 +166,7 @@ BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_CONTROL(NBN_UNITCHANGED, IDC_MAIN_BED_WIDTH, OnWidthUnitChanged)
     ON_CBN_SELCHANGE(IDC_MAIN_PROTOCOL, OnProtocolSelected)
     ON_CBN_SELCHANGE(IDC_MAIN_PROFILE, OnProfileSelected)
+    ON_CONTROL(CBN_DROPDOWN, IDC_MAIN_PROFILE, OnProfileDropDown)
     ON_WM_VKEYTOITEM()
     ON_WM_HELPINFO()
     ON_WM_CONTEXTMENU()
@@ -350,7 +351,8 @@ void CSorvaneDlg::FillProfileList() {
 // description shows whole down to the model that tells one maker's profiles
 // apart: the text in the list's font, the list's borders, its scroll bar and
 // the margins an entry is drawn in; at least the closed box's width, at most
-// the width of the work area of the dialog's screen.
+// the width of the work area of the box's monitor. Where it drops, the list
+// is kept on that work area (`CDropListKeeper`).
 void CSorvaneDlg::FitProfileListWidth() {
     if (!m_profileList.m_hWnd) return;
     const int widest = WidestText(m_profileList, m_profileList.GetCount(),
@@ -360,15 +362,14 @@ void CSorvaneDlg::FitProfileListWidth() {
     RECT closed = {};
     ::GetWindowRect(m_profileList.m_hWnd, &closed);
     width = std::max(width, (int)(closed.right - closed.left));
-    MONITORINFO screen = {};
-    screen.cbSize = sizeof screen;
-    RECT area = {};
-    if (::GetMonitorInfoA(::MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTONEAREST), &screen))
-        area = screen.rcWork;
-    else
-        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0);
+    const RECT area = WorkAreaOf(m_profileList.m_hWnd);
     if (area.right > area.left) width = std::min(width, (int)(area.right - area.left));
     m_profileList.SendMessage(CB_SETDROPPEDWIDTH, width);
+}
+
+void CSorvaneDlg::OnProfileDropDown() {
+    FitProfileListWidth();
+    m_profileDrop.Keep(m_profileList.m_hWnd);
 }
 
 // The scanner profiles of the colour library's catalogue of the colour

@@ -3,6 +3,7 @@
 // tests the scanner and saves. Every value lives in the settings store.
 #pragma once
 #include "platform/afx/afxwin.h"
+#include "scanner/droplist.h"
 #include <string>
 
 class WNumbox;
@@ -74,8 +75,12 @@ protected:
     void FitSettingsListExtent();
     void FillCoverList();
     void FillProfileList();
-    // The dropped list shows its widest entry whole (within the screen).
+    // The dropped list shows its widest entry whole (within the work area).
     void FitProfileListWidth();
+    // The profile list drops: its width is fitted again for the monitor the
+    // box is on now, and its list kept on that monitor's work area.
+    void OnProfileDropDown();
+    CDropListKeeper m_profileDrop;
     void AddCatalogueProfiles();
     void ShowSettingValues();
     void SelectProfileInList();

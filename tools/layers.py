@@ -31,7 +31,10 @@ LAYER_OF_FOLDER = {
     "scanner/twain": "twain",
     "scanner/protocol": "scanner.protocol",
     "duplex": "duplex",
-    "colour": "colour",
+    # The portable colour library (records, converters, parsers, its "none"
+    # host and the platform-free headers of the engine binding and the system
+    # profile), which the raster engine uses; its Windows host in colour/win.
+    "colour": "colour.base",
     "colour/win": "colour",
     "raster/core": "raster.core",
     "raster/fill": "raster.fill",
@@ -59,29 +62,7 @@ LAYER_OF_FOLDER = {
     "raster/bench": "tests",
 }
 LAYER_OF_FILE = {
-    # The colour library's records, converters and parsers, which the raster
-    # engine uses.
-    "colour/clrcolor.*": "colour.base",
-    "colour/clrconvert.*": "colour.base",
-    "colour/clrformula.*": "colour.base",
-    "colour/clrinks.*": "colour.base",
-    "colour/clrpalette.*": "colour.base",
-    "colour/clrplatform.*": "colour.base",
-    "colour/clrlut.*": "colour.base",
-    "colour/clrxform.*": "colour.base",
-    "colour/clrrows.*": "colour.base",
-    "colour/clrhsb.h": "colour.base",
-    "colour/resource.h": "colour.base",
-    # The portable library's own "none" host (no files, boxes, engine or
-    # system profile) and the platform-free headers of the engine binding and
-    # the system profile, which that host's bodies define natively.
-    "colour/clrfiles_none.cpp": "colour.base",
-    "colour/clrhost_none.cpp": "colour.base",
-    "colour/clrsys_none.cpp": "colour.base",
-    "colour/clrengine.h": "colour.base",
-    "colour/clrsysprof.h": "colour.base",
-    # The portable library's target; the Windows host's is made in colour/win.
-    "colour/CMakeLists.txt": "colour.base",
+    # None today: each layer is a folder.
 }
 # The test folders of a folder of the table (its tests, fuzz targets,
 # benchmarks, thread-sanitizer tests), with everything below them: a test may

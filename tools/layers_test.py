@@ -93,7 +93,7 @@ class LayerCheck(unittest.TestCase):
                                         '#include "shared/draw/gdikit.h"\n',
             "shared/panels/rollup.h": '#pragma once\n#include "shared/controls/numbox.h"\n',
             "colour/clrcolor.h": '#pragma once\n#include "base/bytes.h"\n',
-            "colour/clrcontext.h": '#pragma once\n#include "shared/panels/rollup.h"\n',
+            "colour/win/clrcontext.h": '#pragma once\n#include "shared/panels/rollup.h"\n',
             "raster/core/imgkernel.h": '#pragma once\n#include "colour/clrcolor.h"\n',
             "raster/fill/fillops.h": '#pragma once\n#include "raster/core/imgkernel.h"\n',
             "scanner/twain/profilename.h": "#pragma once\n",
@@ -101,7 +101,7 @@ class LayerCheck(unittest.TestCase):
                                      '#include "shared/base/utils.h"\n#include <windows.h>\n',
             "scanner/tests/test_store.cpp": '#include "scanner/scansetting.h"\n#include "raster/fill/fillops.h"\n',
             "scanner/tests/fixtures/kit.h": '#include "scanner/scansetting.h"\n',
-            "colour/tools/clrbooks.h": '#include "colour/clrcontext.h"\n',
+            "colour/tools/clrbooks.h": '#include "colour/win/clrcontext.h"\n',
             "colour/tests/test_books.cpp": '#include "colour/tools/clrbooks.h"\n',
             "platform/afx/CMakeLists.txt": "add_library(afx STATIC afxwin.cpp)\n"
                                            "add_library(afx_winmain OBJECT winmain.cpp)\n"
@@ -141,12 +141,12 @@ class LayerCheck(unittest.TestCase):
     def test_a_registered_tool_folder_is_test_code_that_products_may_not_use(self):
         rc, out = run_check({
             "colour/tools/clrbooks.h": "#pragma once\n",
-            "colour/clrcontext.cpp": '#include "colour/tools/clrbooks.h"\n',
+            "colour/win/clrcontext.cpp": '#include "colour/tools/clrbooks.h"\n',
             "raster/core/bench/benchkit.h": "#pragma once\n",
             "raster/core/imgcodec.cpp": '#include "raster/core/bench/benchkit.h"\n',
         })
         self.assertEqual(1, rc, out)
-        self.assertIn("colour/clrcontext.cpp:1: includes colour/tools/clrbooks.h "
+        self.assertIn("colour/win/clrcontext.cpp:1: includes colour/tools/clrbooks.h "
                       "(layer colour may not use layer tests)", out)
         self.assertIn("raster/core/imgcodec.cpp:1: includes raster/core/bench/benchkit.h "
                       "(layer raster.core may not use layer tests)", out)

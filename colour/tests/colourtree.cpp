@@ -1,7 +1,7 @@
 #include "colour/tests/colourtree.h"
 #include "colour/tools/clrbooks.h"
 #include "colour/tools/labccgen.h"
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
 #include "shared/dialogs/sharedcfg.h"

@@ -1,6 +1,6 @@
 // The profile catalogue over real profiles: the lists by class, the texts,
 // "icmprof.cat" written, read back and kept in step with the directory.
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
 #include "colour/resource.h"
@@ -21,6 +21,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
+using testing::UnorderedElementsAreArray;
 using Records = std::vector<CLRProfileCatalogRecord>;
 
 // The count of the records written.
@@ -275,6 +276,53 @@ TEST_F(Catalogue, TextsOfTheEngineAreCutToTheCataloguesLength) {
     ASSERT_EQ(Update(), CLR_CAT_OK);
     EXPECT_THAT(Entries(CLR_CLASS_SCANNER),
                 UnorderedElementsAre(kLexmark, std::string(67, 'M') + " - " + std::string(67, 'N')));
+}
+
+// Every entry of one manufacturer names one file: numbers are kept whole in
+// the catalogue's length and go on past a model whose own text is numbered,
+// in whatever order the directory gives the files.
+TEST_F(Catalogue, NumberedTextsStayUniqueWithinTheTextLength) {
+    const std::string long67(67, 'N'), long63(63, 'N');
+    struct Case {
+        const char* name;
+        std::vector<std::string> models;   // one file each
+        std::vector<std::string> entries;  // their texts; empty: only that they differ
+    } const cases[] = {
+        {"a long model keeps its number",
+         {long67, long67, long67},
+         {long67, long63 + " (2)", long63 + " (3)"}},
+        {"a model named like a numbered one", {"Model (2)", "Model", "Model"}, {}},
+        {"and in other case", {"MODEL (2)", "Model", "model", "Model (3)"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < 8; ++i) DeleteFileA(tree_.Color("Clash" + std::to_string(i) + ".icm").c_str());
+        for (size_t i = 0; i < c.models.size(); ++i)
+            CopyWithTextTags(tree_, "Lexmark_X110.icc", "Clash" + std::to_string(i) + ".icm",
+                             {{"dmnd", "Clash"}, {"dmdd", c.models[i]}});
+        ASSERT_EQ(Update(), CLR_CAT_OK);
+        std::vector<std::string> texts;
+        for (const std::string& entry : Entries(CLR_CLASS_SCANNER))
+            if (entry.compare(0, 8, "Clash - ") == 0) texts.push_back(entry.substr(8));
+        ASSERT_EQ(texts.size(), c.models.size()) << "one entry a file";
+        for (size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_LE(texts[i].size(), 67u);
+            for (size_t j = 0; j < i; ++j)
+                EXPECT_NE(lstrcmpiA(texts[i].c_str(), texts[j].c_str()), 0)
+                    << "\"" << texts[i] << "\" and \"" << texts[j] << "\" name two files";
+        }
+        if (!c.entries.empty()) {
+            EXPECT_THAT(texts, UnorderedElementsAreArray(c.entries));
+        }
+        // Each file's entry begins with its own model's text.
+        for (size_t i = 0; i < c.models.size(); ++i) {
+            const CLRProfileModel* m =
+                Model(CLR_CLASS_SCANNER, ("Clash" + std::to_string(i) + ".icm").c_str());
+            ASSERT_TRUE(m);
+            const std::string own = c.models[i].substr(0, 40);
+            EXPECT_EQ(_strnicmp(m->model, own.c_str(), own.size()), 0) << m->model;
+        }
+    }
 }
 
 TEST_F(Catalogue, TextsFallBackToTheSignaturesAndThenTheFileName) {

@@ -2,7 +2,7 @@
 // first open and torn down by the last in any order and number, a failed
 // open undone, "Color.ini" read, and the row transforms through the engine
 // of the programs directory against that engine's own evaluation.
-#include "colour/clrcontext.h"
+#include "colour/win/clrcontext.h"
 #include "colour/clrengine.h"
 #include "colour/clrpalette.h"
 #include "colour/clrrows.h"

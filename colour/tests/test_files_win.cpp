@@ -6,7 +6,7 @@
 #include "colour/tests/resource.h"
 #include "colour/tools/clrbooks.h"
 #include "colour/clrinks.h"
-#include "colour/clrwinhost.h"
+#include "colour/win/clrwinhost.h"
 #include "colour/clrxform.h"
 #include "shared/dialogs/busycursor.h"
 #include "shared/dialogs/sharedcfg.h"

@@ -16,6 +16,7 @@ template <class Page>
 struct Drawing : Page {
     using Page::DrawButton;
     using Page::FindButton;
+    using Page::m_nChosen;
 };
 
 INT_PTR CALLBACK NoProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
@@ -98,6 +99,47 @@ TEST_F(PictureButtons, TheTextLineStaysInsideTheFramesOfEveryButton) {
         {IDD_DUP_8AB_SIDES,
          {IDC_DUP_PICTURE_1, IDC_DUP_PICTURE_2, IDC_DUP_PICTURE_3, IDC_DUP_PICTURE_4, IDC_DUP_PICTURE_A2B1,
           IDC_DUP_PICTURE_A2B1R, IDC_DUP_PICTURE_A2B2, IDC_DUP_PICTURE_A2B2R}});
+}
+
+// The inner frame, 2 pixels inside the border, marks the chosen picture,
+// whether the focus is on it, on another picture or elsewhere.
+TEST_F(PictureButtons, TheChosenPictureShowsTheInnerFrameWithOrWithoutTheFocus) {
+    HWND parent =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND dlg =
+        CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_DUP_FIRST_A1), parent, NoProc, 0);
+    ASSERT_TRUE(dlg);
+    Drawing<CDupFirstA1_7> page;
+    page.m_nChosen = IDC_DUP_PICTURE_2;
+    struct Case {
+        UINT id;
+        UINT state;
+        bool framed;
+    } const cases[] = {
+        {IDC_DUP_PICTURE_2, 0, true},
+        {IDC_DUP_PICTURE_2, ODS_FOCUS, true},
+        {IDC_DUP_PICTURE_1, 0, false},
+        {IDC_DUP_PICTURE_1, ODS_FOCUS, false},
+        {IDC_DUP_PICTURE_2, ODS_SELECTED, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("button " + std::to_string(c.id) + ", state " + std::to_string(c.state));
+        HWND button = GetDlgItem(dlg, c.id);
+        RECT rc;
+        GetClientRect(button, &rc);
+        testkit::Canvas canvas(rc.right, rc.bottom);
+        ASSERT_TRUE(canvas.ok());
+        DRAWITEMSTRUCT item = {ODT_BUTTON, c.id, 0, ODA_DRAWENTIRE, c.state, button, canvas.dc(), rc, 0};
+        page.DrawButton(item, *page.FindButton(c.id));
+        const unsigned want = c.framed ? kBlack : kWhite;
+        for (int y = 2; y < rc.bottom - 2; y += 7) {
+            ASSERT_EQ(canvas.At(2, y), want) << "left of the inner frame, row " << y;
+            ASSERT_EQ(canvas.At(rc.right - 3, y), want) << "right of the inner frame, row " << y;
+        }
+        for (int x = 2; x < rc.right - 2; x += 7) ASSERT_EQ(canvas.At(x, 2), want) << "top, column " << x;
+    }
+    DestroyWindow(dlg);
+    DestroyWindow(parent);
 }
 
 }  // namespace

@@ -161,6 +161,64 @@ TEST_F(FlowTest, TheListPathWithPrintingOnBothSidesStoresTheWorkedExample) {
     EXPECT_TRUE(boxes.Boxes().empty()) << "a good path shows no message";
 }
 
+// Presses Tab in the sheet until the control id of the page shown has the
+// focus; false when ten presses did not bring it there.
+bool TabTo(WizardRun& run, int id) {
+    HWND target = GetDlgItem(run.PageWindow(), id);
+    for (int presses = 0; target && presses < 10; ++presses) {
+        if (FocusInFront(run.sheet()) == target) return true;
+        PressKey(run.sheet(), VK_TAB);
+        Settle(run.sheet());
+    }
+    return target && FocusInFront(run.sheet()) == target;
+}
+
+// The keyboard's road through the picture pages stores what the same road
+// by clicks stores (the worked example): the focus chooses a picture, by
+// Tab or an arrow key, and Enter goes on with the one that shows the frame.
+TEST_F(FlowTest, ThePicturesAnswerAsTheFocusChoosesThemAndEnterGoesOnWithTheFramedOne) {
+    UsePrinters({kPhoto});
+    ASSERT_TRUE(run.Start(cfg, kPhoto));
+    MsgBoxWatcher boxes(run.pid());
+    ASSERT_TRUE(run.WaitPage(IDD_DUP_WELCOME));
+    ASSERT_TRUE(run.Next(IDD_DUP_NEXT_TO_PRINT));
+    ASSERT_TRUE(run.Next(IDD_DUP_FACE_DOWN));
+    ASSERT_TRUE(run.Next(IDD_DUP_FLIP));
+    ASSERT_TRUE(run.Next(IDD_DUP_FIRST_A1));
+    // Tab passes over A1 on its way to A2: the answer is the last one framed.
+    ASSERT_TRUE(TabTo(run, IDC_DUP_PICTURE_2)) << "Tab reaches Page A2";
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RETURN));
+    ASSERT_TRUE(run.WaitPage(IDD_DUP_REINSERT)) << "Enter goes on";
+    // Shown again, the page keeps its answer: the focus the sheet gives it
+    // lands on the chosen picture, not on the first.
+    ASSERT_TRUE(run.Back(IDD_DUP_FIRST_A1));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_NE(FocusInFront(run.sheet()), GetDlgItem(run.PageWindow(), IDC_DUP_PICTURE_1));
+    ASSERT_TRUE(run.Next(IDD_DUP_REINSERT));
+    ASSERT_TRUE(run.Next(IDD_DUP_BOTH_SIDES));
+    ASSERT_TRUE(run.Next(IDD_DUP_SECOND_A1));
+    // Arrow keys move the choice within the pictures and back.
+    ASSERT_TRUE(TabTo(run, IDC_DUP_PICTURE_1));
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RIGHT));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(FocusInFront(run.sheet()), GetDlgItem(run.PageWindow(), IDC_DUP_PICTURE_2));
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_LEFT));
+    ASSERT_TRUE(Settle(run.sheet()));
+    EXPECT_EQ(FocusInFront(run.sheet()), GetDlgItem(run.PageWindow(), IDC_DUP_PICTURE_1));
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_RETURN));
+    ASSERT_TRUE(run.WaitPage(IDD_DUP_4B_SIDES));
+    // B2 by Tab and Space, then the focus leaves the pictures: the answer
+    // stays with the picture chosen last.
+    ASSERT_TRUE(TabTo(run, IDC_DUP_PICTURE_2));
+    ASSERT_NO_FATAL_FAILURE(PressKey(run.sheet(), VK_SPACE));
+    ASSERT_TRUE(Settle(run.sheet()));
+    ASSERT_TRUE(run.Next(IDD_DUP_END_SELECT));
+    ASSERT_TRUE(run.FinishAndWait());
+    EXPECT_EQ(Ini(kConfigurations, kPhoto), "01010") << "as the worked example by clicks";
+    EXPECT_EQ(Ini(kSection, kPhoto), "0000010");
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
+
 TEST_F(FlowTest, APrinterOnTheCommandLineSkipsTheListsAndOneSidedPagesAreStored) {
     const std::string name = "Halvo Office Laser 4000 on Floor Twelve";
     ASSERT_EQ(name.size(), 39u) << "the longest name a key may have";
@@ -404,6 +462,25 @@ TEST_F(FlowTest, ACommandLineThatNamesNoStorablePrinterIsRefusedBeforeTheWizardO
         EXPECT_EQ(code, 0u);
         EXPECT_EQ(boxes.Boxes().size(), 1u);
     }
+    EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
+}
+
+// A name far longer than a key is quoted by its beginning, so that the box
+// stays narrower than the screen; names a little too long are quoted whole
+// (above).
+TEST_F(FlowTest, ARefusedNameOfAnyLengthIsQuotedByItsBeginning) {
+    UsePrinters({kLaser});
+    std::string name;
+    while (name.size() < 200) name += "Halvo Office Laser " + std::to_string(name.size()) + " ";
+    name.resize(200);
+    WizardRun refused;
+    ASSERT_TRUE(refused.Launch(cfg, name));
+    MsgBoxWatcher boxes(refused.pid());
+    ASSERT_TRUE(boxes.WaitForBoxes(1, 10000));
+    const std::string text = boxes.Boxes()[0].text;
+    EXPECT_NE(text.find("\"" + name.substr(0, 40) + "...\""), std::string::npos) << text;
+    EXPECT_EQ(text.find(name.substr(0, 41)), std::string::npos) << "no more of the name: " << text;
+    ASSERT_TRUE(refused.Wait(10000));
     EXPECT_FALSE(FileExists(cfg.path("halvoprn.ini")));
 }
 

@@ -207,6 +207,14 @@ TEST(PrinterNames, NamesThatAreNoKeysAreRefusedAsPrinterAndCommandLine) {
     EXPECT_EQ(CheckPrinterName(""), PrinterNameProblem::None) << "no printer is no wrong name";
 }
 
+TEST(PrinterNames, AMessageQuotesALongNameByItsBeginning) {
+    const std::string most(kWholeNameShown, 'p');
+    EXPECT_EQ(ShownPrinterName(most.c_str()), most);
+    EXPECT_EQ(ShownPrinterName((most + "q").c_str()), std::string(kCutNameShown, 'p') + "...");
+    EXPECT_EQ(ShownPrinterName(std::string(5000, 'r').c_str()), std::string(kCutNameShown, 'r') + "...");
+    EXPECT_EQ(ShownPrinterName(nullptr), "");
+}
+
 // ---------------------------------------------------------------------------
 // The settings file
 

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "raster/core/imgcodecwide.h"
+#include "raster/core/imgimage.h"
 #include "raster/core/imgtables.h"
 #include "base/bytes.h"
 
@@ -63,8 +64,6 @@ int PixelStep(int type, bool* wide) {
             return 0;
     }
 }
-
-bool IsWordType(int type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
 
 int32_t PackWordBytes(uint8_t* output, const uint8_t* tile, int32_t count);
 int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t inputLength);
@@ -421,7 +420,7 @@ int32_t IMGEncodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input,
                       int type) {
     if (codec == IMG_CODEC_LZW) return IMGLzwEncode(state, output, input, length);
     if (codec != IMG_CODEC_PACK) return 0;
-    if (IsWordType(type)) return PackWordBytes(output, input, length / 2);
+    if (IMGHasWordSamples(type)) return PackWordBytes(output, input, length / 2);
     return IMGPackBytes(output, input, length);
 }
 
@@ -441,7 +440,7 @@ int IMGDecodeTile(IMGLzwState* state, uint8_t* output, const uint8_t* input, int
             return IMGFillTileSolid(type, output, rowBytes, blockSize, &color) == 0;
         }
         case IMG_CODEC_PACK:
-            if (IsWordType(type)) return UnpackWordBytes(output, input, blockSize / 2, inputLength);
+            if (IMGHasWordSamples(type)) return UnpackWordBytes(output, input, blockSize / 2, inputLength);
             return IMGUnpackBytes(output, input, blockSize, inputLength);
         default:
             return 0;
@@ -662,12 +661,6 @@ int UnpackWordBytes(uint8_t* tile, const uint8_t* input, int32_t count, int32_t 
     });
 }
 }  // namespace
-
-int IMGGetBits(int n, uint32_t* value, const uint8_t* input, uint32_t position) {
-    uint32_t word = halvo::LoadLe32(input + position / 8);
-    *value = (word >> (position % 8)) & ((1u << n) - 1);
-    return 1;
-}
 
 // ---------------------------------------------------------------------------
 // Solid fill

@@ -88,7 +88,3 @@ int32_t IMGPackBytes(uint8_t* output, const uint8_t* input, int32_t count);
 int IMGUnpackBytes(uint8_t* output, const uint8_t* input, int32_t count, int32_t inputLength);
 int32_t IMGPackWords(uint8_t* output, const uint16_t* values, int32_t count);
 int IMGUnpackWords(uint16_t* output, const uint8_t* input, int32_t count, int32_t inputLength);
-// The n bits (n <= 25) at bit position of input, least significant first:
-// the 32-bit little-endian word at position / 8 shifted right by position
-// mod 8. Reads 4 bytes from position / 8. Returns 1.
-int IMGGetBits(int n, uint32_t* value, const uint8_t* input, uint32_t position);

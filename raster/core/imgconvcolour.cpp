@@ -135,9 +135,8 @@ IMG_COLOUR_CONVERTER(IMGConvertPaletteTileToCMYK) {
     // The entries as one row of RGB24 pixels into a table of inks; indices
     // at or past the entry count take entry 0.
     const IMGPalette* palette = source->palette;
-    int32_t count = palette->count;
+    int32_t count = IMGPaletteEntryCount(palette);
     if (count < 1) count = 1;
-    if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
     uint8_t inks[IMG_PALETTE_MAX_ENTRIES][4];
     if (!CLRTransformRGBToCMYK(nullptr, inks[0], palette->entries[0], count, 1)) return 0;
     for (int32_t i = count; i < IMG_PALETTE_MAX_ENTRIES; ++i) memcpy(inks[i], inks[0], 4);

@@ -54,9 +54,24 @@ inline int32_t ScratchStride(int64_t rowBytes) { return static_cast<int32_t>((ro
 // Palette images to direct colour
 // ---------------------------------------------------------------------------
 
-int32_t IMGConvertPaletteTileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                     int32_t sy, int32_t width, int32_t height) {
+namespace {
+
+// The rows of a palette source by its depth into one destination type: 1-bit
+// sources through the two entries' colours, 4- and 8-bit through the palette.
+struct PaletteToColour {
+    int32_t (*bits1)(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                     int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                     const uint8_t colours[6]);
+    IMGPaletteRowsProc bits4, bits8;
+};
+constexpr PaletteToColour kPaletteToRGB24 = {IMGExpandBitsTo24, IMGPalette4RowsToRGB24,
+                                             IMGPalette8RowsToRGB24};
+constexpr PaletteToColour kPaletteToRGB48 = {IMGExpandBitsTo48, IMGPalette4RowsToRGB48,
+                                             IMGPalette8RowsToRGB48};
+
+int32_t ConvertPaletteTile(const PaletteToColour& rows, IMGOpContext* context, IMGImage* destination,
+                           IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+                           IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height) {
     Pair p;
     if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
         return 0;
@@ -66,79 +81,59 @@ int32_t IMGConvertPaletteTileToRGB24(IMGOpContext* context, IMGImage* destinatio
         case 1: {
             uint8_t colours[6];
             TwoColours(palette, colours);
-            return IMGExpandBitsTo24(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
-                                     p.src.stride, width, height, colours);
+            return rows.bits1(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride,
+                              width, height, colours);
         }
         case 4:
-            return IMGPalette4RowsToRGB24(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
-                                          p.src.stride, width, height, palette);
+            return rows.bits4(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride,
+                              width, height, palette);
         case 8:
-            return IMGPalette8RowsToRGB24(context, p.dst.data, p.dst.stride, p.src.data, 0, p.src.stride,
-                                          width, height, palette);
+            return rows.bits8(context, p.dst.data, p.dst.stride, p.src.data, 0, p.src.stride, width, height,
+                              palette);
     }
     return 0;
 }
 
-int32_t IMGConvertPaletteTileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                     int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    const IMGPalette* palette = source->palette;
-    if (!palette) return 0;
-    switch (source->bitsPerPixel) {
-        case 1: {
-            uint8_t colours[6];
-            TwoColours(palette, colours);
-            return IMGExpandBitsTo48(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
-                                     p.src.stride, width, height, colours);
-        }
-        case 4:
-            return IMGPalette4RowsToRGB48(context, p.dst.data, p.dst.stride, p.src.data, p.src.bitOffset,
-                                          p.src.stride, width, height, palette);
-        case 8:
-            return IMGPalette8RowsToRGB48(context, p.dst.data, p.dst.stride, p.src.data, 0, p.src.stride,
-                                          width, height, palette);
-    }
-    return 0;
-}
+// The same into a grey type through the grey of every entry: the map rows of
+// 1-, 4- and 8-bit sources.
+struct PaletteToGrey {
+    IMGMapRowsProc bits1, bits4, bits8;
+};
+constexpr PaletteToGrey kPaletteToGray8 = {IMGExpandBitsTo8, IMGMapNibblesToBytes, IMGMapBytesToBytes};
+constexpr PaletteToGrey kPaletteToGray16 = {IMGExpandBitsTo16, IMGMapNibblesToWords, IMGMapBytesToWords};
 
-int32_t IMGConvertPaletteTileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                     int32_t sy, int32_t width, int32_t height) {
+int32_t ConvertPaletteTile(const PaletteToGrey& maps, IMGOpContext* context, IMGImage* destination,
+                           IMGTile* destinationTile, int32_t x, int32_t y, IMGImage* source,
+                           IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, int32_t height) {
     Pair p;
     if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
         return 0;
     if (!source->palette) return 0;
     uint8_t greys[256];
     GreyTable(source->palette, greys);
-    IMGMapRowsProc rows = source->bitsPerPixel == 1   ? IMGExpandBitsTo8
-                          : source->bitsPerPixel == 4 ? IMGMapNibblesToBytes
-                          : source->bitsPerPixel == 8 ? IMGMapBytesToBytes
+    IMGMapRowsProc rows = source->bitsPerPixel == 1   ? maps.bits1
+                          : source->bitsPerPixel == 4 ? maps.bits4
+                          : source->bitsPerPixel == 8 ? maps.bits8
                                                       : nullptr;
     if (!rows) return 0;
     return rows(context, p.dst.data, 0, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride, width,
                 height, greys);
 }
 
-int32_t IMGConvertPaletteTileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                      int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                      int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    if (!source->palette) return 0;
-    uint8_t greys[256];
-    GreyTable(source->palette, greys);
-    IMGMapRowsProc rows = source->bitsPerPixel == 1   ? IMGExpandBitsTo16
-                          : source->bitsPerPixel == 4 ? IMGMapNibblesToWords
-                          : source->bitsPerPixel == 8 ? IMGMapBytesToWords
-                                                      : nullptr;
-    if (!rows) return 0;
-    return rows(context, p.dst.data, 0, p.dst.stride, p.src.data, p.src.bitOffset, p.src.stride, width,
-                height, greys);
-}
+}  // namespace
+
+#define IMG_PALETTE_TILE_CONVERTER(Name, roads)                                                           \
+    int32_t Name(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,       \
+                 int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy, int32_t width, \
+                 int32_t height) {                                                                        \
+        return ConvertPaletteTile(roads, context, destination, destinationTile, x, y, source, sourceTile, \
+                                  sx, sy, width, height);                                                 \
+    }
+IMG_PALETTE_TILE_CONVERTER(IMGConvertPaletteTileToRGB24, kPaletteToRGB24)
+IMG_PALETTE_TILE_CONVERTER(IMGConvertPaletteTileToRGB48, kPaletteToRGB48)
+IMG_PALETTE_TILE_CONVERTER(IMGConvertPaletteTileToGray8, kPaletteToGray8)
+IMG_PALETTE_TILE_CONVERTER(IMGConvertPaletteTileToGray16, kPaletteToGray16)
+#undef IMG_PALETTE_TILE_CONVERTER
 
 // ---------------------------------------------------------------------------
 // Nearest colour into palette images

@@ -13,12 +13,6 @@
 
 namespace {
 
-// The entries a palette holds: its count, at most the 256 it has room for.
-int32_t EntryCount(const IMGPalette* palette) {
-    if (!palette || palette->count <= 0) return 0;
-    return palette->count < IMG_PALETTE_MAX_ENTRIES ? palette->count : int32_t{IMG_PALETTE_MAX_ENTRIES};
-}
-
 // The addresses and positions of one tile pair's area.
 struct Area {
     uint8_t* dst;
@@ -104,8 +98,8 @@ int32_t ToPalette(const PaletteRoutines& r, IMGOpContext* context, int32_t width
         // The IRGB indices 0-15 need 16 entries; with fewer, the nearest
         // colour.
         nearest = true;
-        if (EntryCount(palette) >= 16 && bits == 4) routine = r.ordered16To4;
-        if (EntryCount(palette) >= 16 && bits == 8) routine = r.ordered16To8;
+        if (IMGPaletteEntryCount(palette) >= 16 && bits == 4) routine = r.ordered16To4;
+        if (IMGPaletteEntryCount(palette) >= 16 && bits == 8) routine = r.ordered16To8;
     } else if (bits == 8 && paletteKind == IMG_PALETTE_KIND_UNIFORM) {
         if (kind == IMG_CONVERT_DIFFUSE) routine = r.diffuse236;
         if (kind == IMG_CONVERT_ORDERED) routine = r.ordered236;
@@ -133,7 +127,7 @@ int32_t ToPalette(const PaletteRoutines& r, IMGOpContext* context, int32_t width
 // values: entry i's nearest destination index, entries past the count that
 // of entry 0.
 void BuildPaletteMap(uint8_t map[256], const IMGPalette* source, IMGPalette* destination) {
-    int32_t count = EntryCount(source);
+    int32_t count = IMGPaletteEntryCount(source);
     for (int32_t i = 0; i < count; ++i)
         map[i] = IMGPaletteIndexOf(destination, source->entries[i][2], source->entries[i][1],
                                    source->entries[i][0]);
@@ -169,7 +163,7 @@ int32_t IMGConvertPaletteToBitmap(IMGOpContext* context, int32_t width, int32_t 
     // compose fallback writes nothing for them.
     if (kind == IMG_CONVERT_NEAREST || bits != 8) {
         uint8_t table[256];
-        int32_t count = EntryCount(palette);
+        int32_t count = IMGPaletteEntryCount(palette);
         for (int32_t i = 0; i < count; ++i) table[i] = IMGGreySum(palette->entries[i]) / 10 >= 128;
         for (int32_t i = count; i < 256; ++i) table[i] = count ? table[0] : 0;
         IMGMapRowsProc map = bits == 1   ? IMGMapBitsToBits

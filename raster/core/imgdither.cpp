@@ -302,8 +302,7 @@ void IMGBuildNearestOtherTable(uint8_t* table, const IMGPalette* palette) {
     // count map to themselves.
     for (int32_t i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
     if (!palette) return;
-    int32_t count = palette->count;
-    if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
+    const int32_t count = IMGPaletteEntryCount(palette);
     for (int32_t i = 0; i < count; ++i) {
         int32_t best = IMG_DISTANCE_ABOVE_ALL, bestIndex = -1;
         for (int32_t j = 0; j < count; ++j) {

@@ -58,6 +58,9 @@ struct IMGTileGeometry {
 IMGTileGeometry IMGTileGeometryOf(int32_t type);
 // Bits per pixel of a type that IMGCreateImage makes, 0 for any other code.
 int32_t IMGBitsPerPixelOf(int32_t type);
+// True for the types whose samples are 16-bit words (RGB48, GRAY16); the
+// others' samples are bytes, or bits of a byte.
+inline bool IMGHasWordSamples(int32_t type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
 // ((width x bits + 7) / 8) rounded up to 4 bytes, or -1 when it passes the
 // range of the record's stride.
 int64_t IMGRowStride(int64_t width, int32_t bitsPerPixel);

@@ -10,8 +10,6 @@
 
 namespace {
 
-bool SixteenBitChannels(int32_t type) { return type == IMG_TYPE_RGB48 || type == IMG_TYPE_GRAY16; }
-
 // The record serves the merge (it may also have nothing to do).
 bool Usable(const IMGRowOps* ops, bool weighted) {
     return IMGCheckRowOps(ops, weighted ? 1 : 0) != IMG_OPS_UNSUPPORTED;
@@ -113,9 +111,7 @@ void FreeBlock(T** block) {
 int32_t IMGPalettesEqual(const IMGPalette* a, const IMGPalette* b) {
     if (a == b) return 1;
     if (!a || !b || a->count != b->count) return 0;
-    int32_t count = static_cast<uint16_t>(a->count);
-    if (count > IMG_PALETTE_MAX_ENTRIES) count = IMG_PALETTE_MAX_ENTRIES;
-    return memcmp(a->entries, b->entries, static_cast<size_t>(count) * 3) == 0;
+    return memcmp(a->entries, b->entries, static_cast<size_t>(IMGPaletteEntryCount(a)) * 3) == 0;
 }
 
 int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int32_t channelPair,
@@ -130,11 +126,11 @@ int32_t IMGChannelPairOffsets(const IMGImage* source, const IMGImage* dest, int3
         // A pixel narrower than a byte has no channel; Hexachrome pixels have
         // no channel kernels.
         if (image->bitsPerPixel < 8 || image->type == IMG_TYPE_HEXACHROME48) return 0;
-        offsets[i] = SixteenBitChannels(image->type) ? channels[i] * 2 : channels[i];
+        offsets[i] = IMGHasWordSamples(image->type) ? channels[i] * 2 : channels[i];
         if (offsets[i] < 0 || 8 * offsets[i] >= image->bitsPerPixel) return 0;
     }
     // The channel kernel steps by the source's channel width on both rows.
-    if (SixteenBitChannels(source->type) != SixteenBitChannels(dest->type)) return 0;
+    if (IMGHasWordSamples(source->type) != IMGHasWordSamples(dest->type)) return 0;
     *sourceOffset = offsets[0];
     *destOffset = offsets[1];
     return 1;

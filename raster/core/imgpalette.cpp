@@ -325,7 +325,7 @@ uint8_t IMGUniformPaletteIndex(int32_t red, int32_t green, int32_t blue) {
 
 int32_t IMGNearestGrey(const IMGPalette* palette, int32_t grey) {
     int32_t best = -1, bestDistance = 0;
-    for (int32_t n = 0; n < palette->count; ++n) {
+    for (int32_t n = 0, count = IMGPaletteEntryCount(palette); n < count; ++n) {
         const uint8_t* e = palette->entries[n];
         if (e[0] != e[1] || e[1] != e[2]) continue;
         int32_t d = (e[0] - grey) * (e[0] - grey);

@@ -40,6 +40,13 @@ struct IMGPalette {
     uint8_t spare;
 };
 
+// The entries a palette holds: its count, 0 for null or a count below 1, and
+// at most the 256 the record has room for.
+inline int32_t IMGPaletteEntryCount(const IMGPalette* palette) {
+    if (!palette || palette->count <= 0) return 0;
+    return palette->count < IMG_PALETTE_MAX_ENTRIES ? palette->count : int32_t{IMG_PALETTE_MAX_ENTRIES};
+}
+
 // A palette of the kind with its entries set (kinds 1, 3, 5, 6), or zeroed
 // entries for the caller to fill (kinds 2 and 4, which take the count: 1 to
 // 256). Null for any other kind or count and when memory fails.

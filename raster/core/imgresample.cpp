@@ -11,28 +11,15 @@
 
 namespace {
 
-void Layout(int32_t type, int32_t* samples, int32_t* sampleBytes) {
-    switch (type) {
-        case IMG_TYPE_RGB24:
-        case IMG_TYPE_LAB24:
-            *samples = 3, *sampleBytes = 1;
-            return;
-        case IMG_TYPE_CMYK32:
-            *samples = 4, *sampleBytes = 1;
-            return;
-        case IMG_TYPE_HEXACHROME48:
-            *samples = 6, *sampleBytes = 1;
-            return;
-        case IMG_TYPE_RGB48:
-            *samples = 3, *sampleBytes = 2;
-            return;
-        case IMG_TYPE_GRAY16:
-            *samples = 1, *sampleBytes = 2;
-            return;
-        default:
-            *samples = 1, *sampleBytes = 1;
-            return;
-    }
+// The samples of one pixel of a working type and their size, from the
+// type's bits per pixel: a palette's index (read as a grey) and a 1-bit
+// pixel are one byte sample. False for a type of no known pixel size.
+bool Layout(int32_t type, int32_t* samples, int32_t* sampleBytes) {
+    const int32_t bits = type == IMG_TYPE_PALETTE ? 8 : IMGBitsPerPixelOf(type);
+    if (bits <= 0) return false;
+    *sampleBytes = IMGHasWordSamples(type) ? 2 : 1;
+    *samples = bits < 8 ? 1 : bits / (8 * *sampleBytes);
+    return true;
 }
 
 uint32_t SampleAt(const IMGResampleState* s, const uint8_t* row, int64_t pixel, int32_t k) {
@@ -847,7 +834,7 @@ int32_t IMGResampleBegin(IMGResampleState* s) {
                      : s->kind != 2 || !(s->masked ? s->fetchers.reduceMasked && s->fetchers.enlargeMasked
                                                    : s->fetchers.reduce && s->fetchers.enlarge))
         return 0;
-    Layout(s->workingType, &s->samples, &s->sampleBytes);
+    if (!Layout(s->workingType, &s->samples, &s->sampleBytes)) return 0;
     s->pixelBytes = s->samples * s->sampleBytes;
     const int32_t rows = sh < dh ? 2 : 1;
     bool ok = true;

@@ -51,8 +51,7 @@ const IMGRowOps* IMGSelectMergeOps(int32_t type, int32_t bits, int32_t mode) {
 
 const IMGRowOps* IMGSelectChannelOps(int32_t sourceType, int32_t mode) {
     if (mode < 0 || mode >= IMG_MODE_COUNT) return nullptr;
-    bool wide = sourceType == IMG_TYPE_RGB48 || sourceType == IMG_TYPE_GRAY16;
-    return &(wide ? IMGChannelOpTable16 : IMGChannelOpTable8)[mode];
+    return &(IMGHasWordSamples(sourceType) ? IMGChannelOpTable16 : IMGChannelOpTable8)[mode];
 }
 
 void IMGWeightingSlots(int32_t opacity, int32_t slots[3]) {

@@ -31,18 +31,13 @@ struct Darker8 : ReadsSource {
 // The gate of every wide path: the SSE2 bit and at least one 16-byte block.
 inline bool WideWanted(int32_t bytes) { return (IMGCpuFeatures & IMG_CPU_SSE2) != 0 && bytes >= 16; }
 
-// The bytes from `from` to `to` of a span by the scalar channel mode M; w is
-// the plain mode's 255, or the weight of every byte, or weights[b].
-template <class M, bool Plain>
-inline void WideTail(Table T, uint8_t* dst, const uint8_t* src, const uint8_t* weights, int w, int32_t from,
+// The bytes from `from` to `to` of a span by the scalar channel mode M, each
+// byte b weighted by weights[b].
+template <class M>
+inline void WideTail(Table T, uint8_t* dst, const uint8_t* src, const uint8_t* weights, int32_t from,
                      int32_t to) {
-    for (int32_t b = from; b < to; ++b) {
-        if constexpr (Plain) {
-            dst[b] = static_cast<uint8_t>(M::Plain(T, dst[b], src[b]));
-        } else {
-            dst[b] = static_cast<uint8_t>(M::Weighted(T, dst[b], src[b], weights ? weights[b] : w));
-        }
-    }
+    for (int32_t b = from; b < to; ++b)
+        dst[b] = static_cast<uint8_t>(M::Weighted(T, dst[b], src[b], weights[b]));
 }
 
 // Merges count pixels of N bytes by the channel mode M in the weighting slot
@@ -62,7 +57,7 @@ inline bool WideMerge(WideSection wide, int32_t count, uint8_t* dst, const uint8
     } else if constexpr (N == 1 && std::is_same<Weight, WeightRow>::value) {
         int32_t whole = count & ~15;
         wide(dst, src, weights->row1, 0, whole);
-        WideTail<M, false>(T, dst, src, weights->row1, 0, whole, count);
+        WideTail<M>(T, dst, src, weights->row1, whole, count);
     } else {
         constexpr int32_t kChunk = 256;  // pixels; kChunk * N is a whole number of blocks
         uint8_t spread[kChunk * N + 4];
@@ -77,7 +72,7 @@ inline bool WideMerge(WideSection wide, int32_t count, uint8_t* dst, const uint8
             uint8_t* d = dst + start * N;
             const uint8_t* s = src + start * N;
             wide(d, s, spread, 0, whole);
-            WideTail<M, false>(T, d, s, spread, 0, whole, bytes);
+            WideTail<M>(T, d, s, spread, whole, bytes);
         }
     }
     return true;

@@ -1,6 +1,7 @@
 // The main dialog and its small dialogs in real windows: the dialog runs
 // modally on the test's thread against the fake protocols while a second
 // thread drives it with messages, as a user's clicks and keys would.
+#include "scanner/droplist.h"
 #include "scanner/namedlg.h"
 #include "scanner/resource.h"
 #include "scanner/sorvanedlg.h"
@@ -351,6 +352,100 @@ TEST_F(MainDialog, TheProfileListDropsWideEnoughForItsLongestDescriptionAndShows
         GetClientRect(info.hwndList, &list);
         EXPECT_GE(list.right, widest) << "the dropped list shows the widest entry whole";
         SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Where the profile list drops: wholly on the work area of the box's monitor,
+// from the box's left edge where there is room, moved left where there is
+// not, and no wider than the work area when its entries are wider still (a
+// large font stands for a high DPI here).
+
+// The screen rectangle of the profile list dropped, closed again after.
+RECT DroppedListRect(HWND main) {
+    HWND combo = GetDlgItem(main, IDC_MAIN_PROFILE);
+    SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info = {sizeof info};
+    RECT list = {};
+    if (GetComboBoxInfo(combo, &info) && IsWindowVisible(info.hwndList)) GetWindowRect(info.hwndList, &list);
+    SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    return list;
+}
+
+TEST(DroppedListPlace, TheListIsMovedByAsLittleAsTakesItOntoTheArea) {
+    const RECT area = {0, 0, 1000, 800};
+    struct Case {
+        RECT list, placed;
+    } const cases[] = {
+        {{100, 50, 600, 400}, {100, 50, 600, 400}},    // fits: stays
+        {{700, 50, 1200, 400}, {500, 50, 1000, 400}},  // past the right edge: left by 200
+        {{-30, 50, 100, 400}, {0, 50, 130, 400}},      // past the left edge: right
+        {{700, 50, 2300, 400}, {0, 50, 1000, 400}},    // wider than the area: the area's width
+        {{0, 790, 300, 900}, {0, 790, 300, 900}},      // top and bottom are the combo's business
+    };
+    for (const Case& c : cases) {
+        const RECT placed = PlaceDroppedList(c.list, area);
+        EXPECT_TRUE(EqualRect(&placed, &c.placed))
+            << c.list.left << ".." << c.list.right << " gave " << placed.left << ".." << placed.right;
+    }
+}
+
+TEST_F(MainDialog, TheDroppedProfileListStaysOnTheWorkAreaWhereverTheDialogIs) {
+    const std::string maker = "Halvo Imaging Corporation of the Northern Counties";
+    ASSERT_NO_FATAL_FAILURE(UseScannerProfiles(
+        {{maker, "Flatbed Colour Scanner 4800 Professional, glass A"}, {"Halvo", "Slide Scanner"}}));
+    LoadFile(kFile);
+    Run([&](HWND main) {
+        HWND combo = GetDlgItem(main, IDC_MAIN_PROFILE);
+        const HFONT shown = (HFONT)SendMessageA(combo, WM_GETFONT, 0, 0);
+        // A font in which the long entry is wider than any screen.
+        HFONT large =
+            CreateFontA(-90, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Tahoma");
+        ASSERT_TRUE(large);
+        MONITORINFO monitor = {sizeof monitor};
+        ASSERT_TRUE(GetMonitorInfoA(MonitorFromWindow(main, MONITOR_DEFAULTTONEAREST), &monitor));
+        const RECT area = monitor.rcWork;
+        RECT dialog;
+        GetWindowRect(main, &dialog);
+        const int dialogWidth = dialog.right - dialog.left;
+        const std::string longest = maker + " - Flatbed Colour Scanner 4800 Professional, glass A";
+        struct Case {
+            const char* name;
+            bool atRightEdge;
+            bool largeFont;
+        } const cases[] = {{"at the left edge", false, false},
+                           {"at the right edge", true, false},
+                           {"at the right edge, entries wider than the screen", true, true},
+                           {"at the left edge, entries wider than the screen", false, true}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SendMessageA(combo, WM_SETFONT, (WPARAM)(c.largeFont ? large : shown), TRUE);
+            const int x = c.atRightEdge ? area.right - dialogWidth : area.left;
+            SetWindowPos(main, nullptr, x, area.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ASSERT_TRUE(Settle(main));
+            RECT box;
+            GetWindowRect(combo, &box);
+            const int wanted = TextWidth(combo, longest) + GetSystemMetrics(SM_CXVSCROLL);
+            const RECT list = DroppedListRect(main);
+            ASSERT_GT(list.right, list.left) << "the list drops";
+            EXPECT_GE(list.left, area.left);
+            EXPECT_LE(list.right, area.right) << "the list ends on the work area";
+            if (wanted <= area.right - area.left) {
+                EXPECT_GE(list.right - list.left, wanted) << "the widest entry shows whole";
+            } else {
+                EXPECT_EQ(list.right - list.left, area.right - area.left) << "as wide as the work area";
+            }
+            if (!c.atRightEdge && !c.largeFont) {
+                EXPECT_EQ(list.left, box.left) << "with room, at the box";
+            }
+            if (c.atRightEdge && !c.largeFont) {
+                ASSERT_GT(box.left + wanted, area.right) << "from the box, the list would run off the screen";
+                EXPECT_EQ(list.right, area.right) << "moved left only as far as it takes";
+            }
+        }
+        SendMessageA(combo, WM_SETFONT, (WPARAM)shown, TRUE);
+        DeleteObject(large);
     });
 }
 

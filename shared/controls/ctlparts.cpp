@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/afx/afxgdi.h"
+#include "shared/base/winutils.h"
 
 int IsForegroundOfThisProcess(HWND wnd) {
     HWND front = GetForegroundWindow();
@@ -126,6 +127,44 @@ int NumberFieldWidth(HWND wnd, HFONT font, int minimum, int maximum) {
     GetTextExtentPoint32A(dc, "0", 1, &digit);
     int wider = low.cx > high.cx ? low.cx : high.cx;
     return wider + (highLength == 1 ? digit.cx : digit.cx / 2);
+}
+
+int BuddyControlMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, int* focused, HWND edit,
+                        int hideMargin, LRESULT* result) {
+    bool hiding = false;
+    switch (msg) {
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            *focused = msg == WM_SETFOCUS;
+            if (*focused && edit) {
+                SetFocus(edit);
+                SendMessageA(edit, EM_SETSEL, 0, -1);
+            }
+            InvalidateRect(wnd, nullptr, TRUE);
+            *result = 0;
+            return 1;
+        case WM_SHOWWINDOW:
+            hiding = !wParam;
+            break;
+        case WM_WINDOWPOSCHANGING:
+            hiding = (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) != 0;
+            break;
+        case WM_GETDLGCODE:
+            *result = DLGC_WANTARROWS;
+            return 1;
+        case WM_KEYUP:
+            SendCommandToParent(wnd);
+            *result = 0;
+            return 1;
+    }
+    if (hiding) {
+        HWND parent = GetParent(wnd);
+        RECT rect = {};
+        GetControlRectInParent(parent, GetDlgCtrlID(wnd), &rect);
+        InflateRect(&rect, hideMargin, hideMargin);
+        InvalidateRect(parent, &rect, TRUE);
+    }
+    return 0;
 }
 
 void ShowEditNumber(HWND edit, int value) {

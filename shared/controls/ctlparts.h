@@ -1,7 +1,8 @@
 // What the library's own controls (the more button, the slider and the dial)
 // share: the flat look's hover notices, the WM_COMMAND they send, their
-// buddy edit field (made, the keys it hands on, the number typed into it)
-// and the width such a field takes.
+// buddy edit field (made, the keys it hands on, the number typed into it),
+// the width such a field takes, and the messages the dial and the slider
+// answer alike.
 #pragma once
 #include <windows.h>
 
@@ -54,3 +55,15 @@ int NumberFieldWidth(HWND wnd, HFONT font, int minimum, int maximum);
 
 // Writes value in decimal into the edit field.
 void ShowEditNumber(HWND edit, int value);
+
+// The messages that the dial and the slider, controls with a focus mark and
+// an optional buddy edit field, answer alike: the focus (handed on to the
+// field with its text selected) and its loss repaint the control; a hide
+// (WM_SHOWWINDOW FALSE, or a position change that hides) repaints the
+// control's rectangle in the parent, grown by hideMargin on every side, so
+// that nothing of it is left on the parent; the arrow keys are asked for; a
+// key coming up is a WM_COMMAND to the parent. 1 with *result the answer
+// when msg is answered here; 0 for every other message and after a hide,
+// which goes on to DefWindowProc.
+int BuddyControlMessage(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, int* focused, HWND edit,
+                        int hideMargin, LRESULT* result);

@@ -116,14 +116,6 @@ void Dial_OnButtonDown(HWND wnd, DialRecord* r, LPARAM lParam) {
     Dial_FromPoint(wnd, r, lParam);
 }
 
-void Dial_OnHide(HWND wnd) {
-    HWND parent = GetParent(wnd);
-    RECT rect = {};
-    GetControlRectInParent(parent, GetDlgCtrlID(wnd), &rect);
-    InflateRect(&rect, 1, 1);
-    InvalidateRect(parent, &rect, TRUE);
-}
-
 POINT Polar(int cx, int cy, int angle, int radius) {
     return {cx + radius * DialCos(angle) / 10000, cy - radius * DialSin(angle) / 10000};
 }
@@ -310,23 +302,14 @@ RECT DialFaceRect(HWND wnd) {
 LRESULT CALLBACK DialWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     DialRecord* r = GetDialRecord(wnd);
     if (!r && msg != WM_CREATE) return DefWindowProcA(wnd, msg, wParam, lParam);
+    // A hidden dial has the parent repaint its rectangle and one pixel around it.
+    LRESULT result = 0;
+    if (r && BuddyControlMessage(wnd, msg, wParam, lParam, &r->focused, r->edit, 1, &result)) return result;
     switch (msg) {
         case WM_CREATE:
             return Dial_OnCreate(wnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
         case WM_DESTROY:
             Dial_OnDestroy(wnd, r);
-            return 0;
-        case WM_SETFOCUS:
-            r->focused = 1;
-            if (r->edit) {
-                SetFocus(r->edit);
-                SendMessageA(r->edit, EM_SETSEL, 0, -1);
-            }
-            InvalidateRect(wnd, nullptr, TRUE);
-            return 0;
-        case WM_KILLFOCUS:
-            r->focused = 0;
-            InvalidateRect(wnd, nullptr, TRUE);
             return 0;
         case WM_ENABLE:
             if (r->edit) {
@@ -337,19 +320,8 @@ LRESULT CALLBACK DialWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_PAINT:
             Dial_OnPaint(wnd, r);
             return 0;
-        case WM_SHOWWINDOW:
-            if (!wParam) Dial_OnHide(wnd);
-            break;
-        case WM_WINDOWPOSCHANGING:
-            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) Dial_OnHide(wnd);
-            break;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
         case WM_KEYDOWN:
             Dial_OnKeyDown(wnd, r, wParam, lParam);
-            return 0;
-        case WM_KEYUP:
-            SendCommandToParent(wnd);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:

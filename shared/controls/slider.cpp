@@ -131,13 +131,6 @@ void Slider_OnButtonUp(HWND wnd, SliderRecord* r) {
     SendCommandToParent(wnd);
 }
 
-void Slider_OnHide(HWND wnd) {
-    HWND parent = GetParent(wnd);
-    RECT rect = {};
-    GetControlRectInParent(parent, GetDlgCtrlID(wnd), &rect);
-    InvalidateRect(parent, &rect, TRUE);
-}
-
 void Slider_OnFlatMouse(HWND wnd, SliderRecord* r, UINT msg) {
     if (!IsForegroundOfThisProcess(wnd)) return;
     r->hover = msg == WM_FLATMOUSEENTER;
@@ -421,24 +414,14 @@ int SliderTickPositions(HWND wnd, int* out, int capacity) {
 LRESULT CALLBACK SliderWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SliderRecord* r = GetSliderRecord(wnd);
     if (!r && msg != WM_CREATE) return DefWindowProcA(wnd, msg, wParam, lParam);
+    LRESULT result = 0;
+    if (r && BuddyControlMessage(wnd, msg, wParam, lParam, &r->focused, r->edit, 0, &result)) return result;
     int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
     switch (msg) {
         case WM_CREATE:
             return Slider_OnCreate(wnd, reinterpret_cast<const CREATESTRUCTA*>(lParam));
         case WM_DESTROY:
             Slider_OnDestroy(wnd);
-            return 0;
-        case WM_SETFOCUS:
-            r->focused = 1;
-            if (r->edit) {
-                SetFocus(r->edit);
-                SendMessageA(r->edit, EM_SETSEL, 0, -1);
-            }
-            InvalidateRect(wnd, nullptr, TRUE);
-            return 0;
-        case WM_KILLFOCUS:
-            r->focused = 0;
-            InvalidateRect(wnd, nullptr, TRUE);
             return 0;
         case WM_ENABLE:
             if (r->edit) EnableWindow(r->edit, static_cast<BOOL>(wParam));
@@ -447,19 +430,8 @@ LRESULT CALLBACK SliderWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_PAINT:
             Slider_OnPaint(wnd, r);
             return 0;
-        case WM_SHOWWINDOW:
-            if (!wParam) Slider_OnHide(wnd);
-            break;
-        case WM_WINDOWPOSCHANGING:
-            if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_HIDEWINDOW) Slider_OnHide(wnd);
-            break;
-        case WM_GETDLGCODE:
-            return DLGC_WANTARROWS;
         case WM_KEYDOWN:
             Slider_OnKeyDown(wnd, r, wParam, lParam);
-            return 0;
-        case WM_KEYUP:
-            SendCommandToParent(wnd);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:

@@ -199,11 +199,18 @@ void WProdDialog::OnContextMenu(HWND clicked, int x, int y) {
     }
     menuControl_ = control;
     menuControlId_ = id;
+    // A pending position is never 0 (0 means none), but a mapped control may
+    // well have the menu's first submenu: whether the control is mapped is
+    // its own question.
     int position = pendingSubmenu_;
-    for (const DWORD* p = submenuMap_; !position && p && p[0]; p += 2) {
-        if ((int)p[0] == id) position = (int)p[1];
+    bool mapped = position != 0;
+    for (const DWORD* p = submenuMap_; !mapped && p && p[0]; p += 2) {
+        if ((int)p[0] == id) {
+            position = (int)p[1];
+            mapped = true;
+        }
     }
-    if (menuId_ && position) {
+    if (menuId_ && mapped) {
         pendingSubmenu_ = 0;
         const char* name = MAKEINTRESOURCEA(menuId_ % 65536);
         HINSTANCE module = ::FindResourceA(AfxGetResourceHandle(), name, (LPCSTR)RT_MENU)

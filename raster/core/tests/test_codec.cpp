@@ -211,19 +211,6 @@ TEST(Packers, AnInputThatEndsEarlyFailsTheUnpacker) {
     EXPECT_EQ(0, IMGUnpackWords(values.data(), words.data(), 100, 2));
 }
 
-TEST(GetBits, ReadsLeastSignificantBitFirstFromAnyPosition) {
-    const uint8_t in[] = {0xB4, 0x5A, 0xFF, 0x01, 0x00, 0x00};
-    uint32_t v;
-    EXPECT_EQ(1, IMGGetBits(4, &v, in, 0));
-    EXPECT_EQ(0x4u, v);
-    IMGGetBits(4, &v, in, 4);
-    EXPECT_EQ(0xBu, v);
-    IMGGetBits(12, &v, in, 6);
-    EXPECT_EQ((0x01FF5AB4u >> 6) & 0xFFF, v);
-    IMGGetBits(9, &v, in, 17);
-    EXPECT_EQ((0x01FF5AB4u >> 17) & 0x1FF, v);
-}
-
 // ---------------------------------------------------------------------------
 // LZW
 

@@ -101,17 +101,14 @@ const Shape kRgb = {IMG_TYPE_RGB24, 24, 300, 270};
 TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     Shape small = {IMG_TYPE_RGB24, 24, 60, 50};
     Shape nibbles = {IMG_TYPE_PALETTE, 4, 60, 50};
-    Shape hexa = {IMG_TYPE_HEXACHROME48, 48, 60, 50};
     const std::vector<uint8_t> start = RandomPixels(small, 3);
     ImagePtr src = Made(small, IMG_STORAGE_CACHE, RandomPixels(small, 4));
     ImagePtr palette4 = Made(nibbles, IMG_STORAGE_HEAP, RandomPixels(nibbles, 5));
-    ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
-    ImagePtr hexDest = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 7));
     // Indices without a palette to name colours (the palette is the
     // harness's, so the image never frees it).
     Shape indexed = {IMG_TYPE_PALETTE, 8, 60, 50};
     ImagePtr bare = Made(indexed, IMG_STORAGE_HEAP, RandomPixels(indexed, 8));
-    ASSERT_TRUE(src && palette4 && hex && hexDest && bare);
+    ASSERT_TRUE(src && palette4 && bare);
     bare->palette = nullptr;
     ContextPtr none = Context(0), half = Context(128);
     const IMGRect whole = {0, 49, 59, 0};
@@ -169,14 +166,6 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
          [&](IMGImage* d) {
              return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, bare.get(), 0, 0, 60, 50, nullptr, 0);
          }},
-        {"Hexachrome source",
-         [&](IMGImage* d) {
-             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0);
-         }},
-        {"Hexachrome source, scaled",
-         [&](IMGImage* d) {
-             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 30, 25, nullptr, 0);
-         }},
         {"area entirely outside the destination",
          [&](IMGImage* d) {
              return IMGCompose(nullptr, d, 70, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 9);
@@ -197,10 +186,6 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     EXPECT_EQ(
         1, IMGCompose(nullptr, palette4.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
     EXPECT_TRUE(ReadPixels(palette4.get()) == before);
-    before = ReadPixels(hexDest.get());
-    EXPECT_EQ(
-        1, IMGCompose(half.get(), hexDest.get(), 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 1));
-    EXPECT_TRUE(ReadPixels(hexDest.get()) == before) << "no kernels for Hexachrome rows";
 
     // Not refusals: with both rects given the area sizes of the source do not
     // count, and a source of null is the destination itself.
@@ -208,6 +193,80 @@ TEST_F(ComposeTest, RefusalsReturnOneAndLeaveTheDestination) {
     ASSERT_TRUE(dst);
     EXPECT_EQ(1, IMGCompose(half.get(), dst.get(), 0, 0, 60, 50, &whole, src.get(), 0, 0, 0, 0, &whole, 9));
     EXPECT_TRUE(ReadPixels(dst.get()) != start);
+}
+
+// Nothing reads a Hexachrome image's rows: a compose from one that the short
+// cuts do not take (a plain copy or an inversion onto a Hexachrome image of
+// its size) writes nothing and fails, as converting it into another type
+// does; it is not a refusal reported as done.
+TEST_F(ComposeTest, AHexachromeSourceFailsWhereNothingCanReadIt) {
+    Shape hexa = {IMG_TYPE_HEXACHROME48, 48, 60, 50};
+    Shape small = {IMG_TYPE_RGB24, 24, 60, 50};
+    ImagePtr hex = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 6));
+    ASSERT_TRUE(hex);
+    ContextPtr half = Context(128);
+    struct Case {
+        const char* name;
+        Shape dest;
+        std::function<int32_t(IMGImage*)> call;
+    };
+    const Case cases[] = {
+        {"into RGB24", small,
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"into RGB24 at an opacity", small,
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"into RGB24, scaled", small,
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 30, 25, nullptr, 0);
+         }},
+        {"into Hexachrome, mode 1", hexa,
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 1);
+         }},
+        {"into Hexachrome at an opacity", hexa,
+         [&](IMGImage* d) {
+             return IMGCompose(half.get(), d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0);
+         }},
+        {"into Hexachrome, scaled", hexa,
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 30, 25, nullptr, 0);
+         }},
+        {"into Hexachrome through a channel pair", hexa,
+         [&](IMGImage* d) {
+             return IMGCompose(nullptr, d, 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr,
+                               0x12u << IMG_COMPOSE_PAIR_SHIFT);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+            const std::vector<uint8_t> start = RandomPixels(c.dest, 7);
+            ImagePtr dst = Made(c.dest, storage, start);
+            ASSERT_TRUE(dst);
+            EXPECT_EQ(0, c.call(dst.get()));
+            EXPECT_TRUE(ReadPixels(dst.get()) == start) << "storage " << storage;
+        }
+    }
+    // The conversion gives the same answer.
+    ImagePtr rgb = Made(small, IMG_STORAGE_HEAP, RandomPixels(small, 8));
+    ASSERT_TRUE(rgb);
+    EXPECT_EQ(0, IMGConvertImage(nullptr, rgb.get(), 0, 0, hex.get(), 0, 0, 60, 50));
+
+    // What the short cuts do from a Hexachrome image still succeeds: the
+    // plain copy onto one of its size, and the inversion of its own pixels.
+    ImagePtr copy = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 9));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(1, IMGCompose(nullptr, copy.get(), 0, 0, 60, 50, nullptr, hex.get(), 0, 0, 60, 50, nullptr, 0));
+    EXPECT_TRUE(ReadPixels(copy.get()) == ReadPixels(hex.get()));
+    std::vector<uint8_t> inverted = ReadPixels(copy.get());
+    for (uint8_t& b : inverted) b = static_cast<uint8_t>(~b);
+    EXPECT_EQ(1, IMGCompose(nullptr, copy.get(), 0, 0, 60, 50, nullptr, nullptr, 0, 0, 0, 0, nullptr,
+                            IMG_MODE_INVERT));
+    EXPECT_TRUE(ReadPixels(copy.get()) == inverted);
 }
 
 // The mask flags: the destination's selection mask and transparency image

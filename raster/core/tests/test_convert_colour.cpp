@@ -28,7 +28,7 @@
 // engine's test programs link only the engine and the portable colour
 // library.
 #ifdef RASTER_PROGRAM_ROAD
-#include "colour/clrcontext.h"
+#include "colour/win/clrcontext.h"
 #include "colour/clrengine.h"
 #include "colour/tests/colourtree.h"
 #endif

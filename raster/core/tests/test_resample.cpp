@@ -313,6 +313,31 @@ TEST_F(Resample, SolidTilesRepeatWholePixelsOrAreRefused) {
     }
 }
 
+// A working pixel's samples follow from its type's bits per pixel; a
+// Hexachrome and an RGB48 pixel are both 48 bits, in six bytes or three words.
+TEST_F(Resample, EachWorkingTypeIsLaidOutByItsBitsPerPixel) {
+    struct Case {
+        int32_t type, samples, sampleBytes;
+    };
+    const Case cases[] = {{IMG_TYPE_RGB24, 3, 1},   {IMG_TYPE_LAB24, 3, 1},        {IMG_TYPE_CMYK32, 4, 1},
+                          {IMG_TYPE_GRAY8, 1, 1},   {IMG_TYPE_MASK8, 1, 1},        {IMG_TYPE_PALETTE, 1, 1},
+                          {IMG_TYPE_BITMAP1, 1, 1}, {IMG_TYPE_HEXACHROME48, 6, 1}, {IMG_TYPE_RGB48, 3, 2},
+                          {IMG_TYPE_GRAY16, 1, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        IMGResampleEnd(&state_);
+        Make(IMG_TYPE_GRAY8, 10, 10, 20, 20, 1, IMG_STORAGE_HEAP);
+        state_.workingType = c.type;
+        ASSERT_EQ(IMGResampleBegin(&state_), 1);
+        EXPECT_EQ(state_.samples, c.samples);
+        EXPECT_EQ(state_.sampleBytes, c.sampleBytes);
+        EXPECT_EQ(state_.pixelBytes, c.samples * c.sampleBytes);
+    }
+    IMGResampleEnd(&state_);
+    state_.workingType = 7;  // no such type
+    EXPECT_EQ(IMGResampleBegin(&state_), 0);
+}
+
 TEST_F(Resample, BeginRefusesWhatCannotBeFetched) {
     Make(IMG_TYPE_GRAY8, 10, 10, 20, 20, 2, IMG_STORAGE_HEAP);
     state_.workingType = IMG_TYPE_BITMAP1;  // nearest only

@@ -1,6 +1,8 @@
-// The dial in a test window (and a leak cycle of all three controls): its cosine table and snapping, clicks
-// and drags at computed points (far outside the dial too, while it holds the capture), keys, the angle typed
-// into its edit field with the typing timer sent as a message, and its face, needle and knob painted.
+// The dial in a test window (with a leak cycle of all three controls, and
+// what the dial and the slider answer alike): its cosine table and snapping,
+// clicks and drags at computed points (far outside the dial too, while it
+// holds the capture), keys, the angle typed into its edit field with the
+// typing timer sent as a message, and its face, needle and knob painted.
 #include <gmock/gmock.h>
 
 #include <cmath>
@@ -339,6 +341,47 @@ TEST(ControlLeaks, MakingPaintingAndDestroyingTheControlsLeavesNoGdiObject) {
     ASSERT_GE(before, 0) << "the count must be readable for this test";
     for (int i = 0; i < 5; ++i) ControlCycle(host);
     EXPECT_LE(testkit::GdiObjectCount(GetCurrentProcess()), before);
+}
+
+// What the dial and the slider answer alike: the focus goes on to the edit
+// field with its text selected, and a hidden control has its parent repaint
+// the rectangle it stood in (the dial's grown by one pixel on every side).
+TEST(BuddyControls, TheFocusGoesToTheFieldAndAHiddenControlIsRepaintedOver) {
+    struct Case {
+        const char* cls;
+        DWORD style;
+        int margin;
+    };
+    const Case cases[] = {{"LTX60_Circle", DIAL_EDIT_RIGHT, 1}, {"LTX60_Slider", SLIDER_EDIT_RIGHT, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        Host host;
+        ASSERT_TRUE(host.ok());
+        HWND control = host.Add(c.cls, c.style, 40, 30, 200, 64, kId);
+        ASSERT_TRUE(control);
+        HWND edit = c.margin ? GetDialRecord(control)->edit : GetSliderRecord(control)->edit;
+        ASSERT_TRUE(edit);
+        SetWindowTextA(edit, "45");
+        SetFocus(control);
+        EXPECT_EQ(GetFocus(), edit) << "the field takes the focus";
+        DWORD start = 0, end = 0;
+        SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 2u) << "the field's text is selected";
+
+        UpdateWindow(host.wnd());
+        RECT none = {};
+        ASSERT_FALSE(GetUpdateRect(host.wnd(), &none, FALSE)) << "the parent starts painted";
+        RECT stood = {};
+        GetWindowRect(control, &stood);
+        MapWindowPoints(nullptr, host.wnd(), reinterpret_cast<POINT*>(&stood), 2);
+        InflateRect(&stood, c.margin, c.margin);
+        ShowWindow(control, SW_HIDE);
+        RECT repaint = {};
+        ASSERT_TRUE(GetUpdateRect(host.wnd(), &repaint, FALSE));
+        EXPECT_TRUE(EqualRect(&repaint, &stood))
+            << repaint.left << "," << repaint.top << " " << repaint.right << "," << repaint.bottom;
+    }
 }
 
 }  // namespace

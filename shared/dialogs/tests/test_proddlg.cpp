@@ -31,17 +31,20 @@ const DWORD kMap[] = {IDC_TEST_PROD_CHECK, 1, IDC_TEST_PROD_EDIT, 1, 0, 0};
 // for the user: the posted Escape reaches the menu's own loop.
 class TestProdDialog : public WProdDialog {
 public:
-    TestProdDialog() : WProdDialog(IDD_TEST_PROD, IDM_TEST_PROD, kMap) {}
+    explicit TestProdDialog(const DWORD* map = kMap) : WProdDialog(IDD_TEST_PROD, IDM_TEST_PROD, map) {}
     int PrepareContextMenu(int, int, int controlId, HMENU submenu) override {
         controls.push_back(controlId);
         items = GetMenuItemCount(submenu);
+        firstItem = GetMenuItemID(submenu, 0);
         lastItem = GetMenuItemID(submenu, items - 1);
-        ::PostMessageA(m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        if (!escapePosted) ::PostMessageA(m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
         return 0;
     }
     std::vector<int> controls;
     int items = 0;
-    UINT lastItem = 0;
+    UINT firstItem = 0, lastItem = 0;
+    // Set when the test has posted the Escape that closes the menu itself.
+    bool escapePosted = false;
 };
 
 class ProdDialog : public ::testing::Test {
@@ -73,6 +76,40 @@ TEST_F(ProdDialog, ARightClickOnAGroupBoxOverACheckBoxIsTheCheckBoxs) {
     EXPECT_THAT(dlg_.controls, ElementsAre(IDC_TEST_PROD_CHECK));
     EXPECT_EQ(dlg_.items, 3) << "the submenu's item, a separator and What's This";
     EXPECT_EQ(dlg_.lastItem, (UINT)ID_WHATS_THIS);
+}
+
+// Each mapped control gets its own submenu, the menu's first one too, with
+// What's This after it. The Escape that closes the menu is posted first, so
+// that the plain What's-This menu, which asks nothing of the dialog, closes
+// as well.
+TEST_F(ProdDialog, AControlMappedToTheFirstSubmenuGetsThatSubmenu) {
+    const DWORD map[] = {IDOK, 0, IDC_TEST_PROD_EDIT, 1, 0, 0};
+    struct Case {
+        int control;
+        UINT firstItem;  // of the submenu shown (the template's 100 and 101)
+    } const cases[] = {{IDOK, 100}, {IDC_TEST_PROD_EDIT, 101}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        TestProdDialog dlg(map);
+        ASSERT_TRUE(dlg.Create(IDD_TEST_PROD));
+        ShowWindow(dlg.m_hWnd, SW_SHOW);
+        HWND control = GetDlgItem(dlg.m_hWnd, c.control);
+        RECT r;
+        GetWindowRect(control, &r);
+        dlg.escapePosted = true;
+        PostMessageA(dlg.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+        SendMessageA(dlg.m_hWnd, WM_CONTEXTMENU, (WPARAM)control,
+                     MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_THAT(dlg.controls, ElementsAre(c.control)) << "the control's own menu, not What's This alone";
+        EXPECT_EQ(dlg.firstItem, c.firstItem);
+        EXPECT_EQ(dlg.items, 3);
+        EXPECT_EQ(dlg.lastItem, (UINT)ID_WHATS_THIS);
+        // A key the menu left goes before the next case.
+        MSG msg;
+        while (PeekMessageA(&msg, dlg.m_hWnd, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+        }
+        dlg.DestroyWindow();
+    }
 }
 
 TEST_F(ProdDialog, ALabelWithoutAnIdMeansTheControlAfterIt) {

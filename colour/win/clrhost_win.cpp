@@ -2,10 +2,10 @@
 // profile and "Color.ini" section "Color Calibration".
 #include <windows.h>
 
-#include "colour/clrcontext.h"
+#include "colour/win/clrcontext.h"
 #include "colour/clrengine.h"
 #include "colour/clrsysprof.h"
-#include "colour/clrwinhost.h"
+#include "colour/win/clrwinhost.h"
 #include "colour/clrxform.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The ICC profile catalogue of the Windows build: the directory's "*.ICM"
 // files, "icmprof.cat" beside them, the engine for new and changed profiles.
-#include "colour/clrcatalog.h"
+#include "colour/win/clrcatalog.h"
 #include "colour/clrengine.h"
 #include "colour/resource.h"
 #include "platform/icccodes/icccodes.h"
 #include "shared/dialogs/busycursor.h"
 #include "base/bytes.h"
+#include "shared/base/codepage.h"
 #include "shared/base/loadstr.h"
 
 #include <windows.h>
@@ -264,8 +265,23 @@ bool Append(T*& array, int32_t n, const T& value) {
     return true;
 }
 
+// The numbered form "%s (%d)" of a model text, the text cut between
+// characters so that the number always fits in the catalogue's length: a
+// number cut off would leave two entries of one text.
 void FormatDuplicate(char* out, const char* text, int number) {
-    snprintf(out, CLR_CAT_TEXT, "%s (%d)", text, number);
+    char suffix[16];
+    const int suffixLength = snprintf(suffix, sizeof suffix, " (%d)", number);
+    const size_t kept = CodePageFit(text, strlen(text), CLR_CAT_TEXT - 1 - (size_t)suffixLength);
+    memcpy(out, text, kept);
+    memcpy(out + kept, suffix, (size_t)suffixLength + 1);
+}
+
+// The model of this text (without regard to case) a manufacturer lists; null
+// when it lists none.
+const CLRProfileModel* Listed(const CLRProfileMfg& mfg, const char* text) {
+    for (int32_t i = 0; i < mfg.modelCount; ++i)
+        if (lstrcmpiA(mfg.models[i].model, text) == 0) return &mfg.models[i];
+    return nullptr;
 }
 
 // Lists one record under a class; false when out of memory.
@@ -295,6 +311,16 @@ bool Enter(CLRProfileCatalog* c, int deviceClass, CLRProfileCatalogRecord& r, in
         if (lstrcmpiA(m.fileName, fileName) == 0) return true;
         d = m.duplicate + 1;
         FormatDuplicate(text, read, m.duplicate + 2);
+    }
+    // A model whose own text reads like a numbered one ("Model (2)"), met
+    // before or after the number was given, would show one text for two
+    // files: the number goes on until the text is the manufacturer's only
+    // one. Every number gives another text, so this ends within the count
+    // of models.
+    while (const CLRProfileModel* clash = d > 0 ? Listed(*mfg, text) : nullptr) {
+        if (lstrcmpiA(clash->fileName, fileName) == 0) return true;
+        ++d;
+        FormatDuplicate(text, read, d + 1);
     }
     CLRProfileModel model = {};
     memcpy(model.model, text, sizeof text);

@@ -1,4 +1,4 @@
-#include "colour/clrcontext.h"
+#include "colour/win/clrcontext.h"
 
 #include <string.h>
 

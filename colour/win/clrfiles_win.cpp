@@ -1,9 +1,9 @@
 // The Windows host's system layer: the suite configuration's directories,
 // files through the multimedia file functions, the library's warning box,
 // the resource library's strings, the fatal error box and the busy cursor.
-#include "colour/clrcontext.h"
+#include "colour/win/clrcontext.h"
 #include "colour/clrplatform.h"
-#include "colour/clrwinhost.h"
+#include "colour/win/clrwinhost.h"
 #include "shared/dialogs/busycursor.h"
 #include "shared/base/loadstr.h"
 #include "shared/base/msgbox.h"
