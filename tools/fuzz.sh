@@ -61,10 +61,10 @@ fuzz_one() {
   [ "${3:-}" != seeds ] || kept=
   local work=$B/fuzz/corpus/$name findings=$B/fuzz/findings/$name
   mkdir -p "$findings"
-  before=$(find "$findings" -type f | wc -l)
+  before=$(findings_count "$findings")
   # shellcheck disable=SC2086
   "$runner" ${FUZZ_ONE_MODE:---jobs 1} "$exe" "$work" "$findings" "$dict" "$seeds" $kept >"$log" 2>&1 || rc=$?
-  [ "$(find "$findings" -type f | wc -l)" -eq "$before" ] && [ $rc -eq 0 ]
+  [ "$(findings_count "$findings")" -eq "$before" ] && [ $rc -eq 0 ]
 }
 
 # replay NAME: runs the target's kept failing inputs one by one, prints
@@ -87,8 +87,12 @@ replay() {
   return $failing
 }
 
+# The inputs libFuzzer kept as findings; a slow-unit- file only says that an
+# input took long on a loaded machine.
+findings_count() { find "$1" -type f ! -name 'slow-unit-*' 2>/dev/null | wc -l; }
 findings_of() {
-  find "$B/fuzz/findings/$1" -type f -printf '%T@ %p\n' | sort -n | cut -d' ' -f2- | sed 's/^/   /'
+  find "$B/fuzz/findings/$1" -type f ! -name 'slow-unit-*' -printf '%T@ %p\n' | sort -n | cut -d' ' -f2- |
+    sed 's/^/   /'
 }
 
 case "$1" in
@@ -127,7 +131,7 @@ case "$1" in
         # The kept failing inputs are run one by one first; the fuzzing
         # starts from the seeds, so that a fault not yet mended leaves the
         # target its time.
-        find "$B/fuzz/findings/$n" -type f 2>/dev/null | wc -l >"$logs/$n.before"
+        findings_count "$B/fuzz/findings/$n" >"$logs/$n.before"
         kept=0
         replay "$n" >"$logs/$n.kept" || kept=$?
         echo $kept >"$logs/$n.kept-failing"
@@ -147,7 +151,7 @@ case "$1" in
       cov=$(sed -n 's/.* cov: \([0-9]*\).*/\1/p' <<<"$stats")
       ft=$(sed -n 's/.* ft: \([0-9]*\).*/\1/p' <<<"$stats")
       corpus=$(find "$B/fuzz/corpus/$n" -type f | wc -l)
-      count=$(($(find "$B/fuzz/findings/$n" -type f 2>/dev/null | wc -l) - $(cat "$logs/$n.before")))
+      count=$(($(findings_count "$B/fuzz/findings/$n") - $(cat "$logs/$n.before")))
       result=passed
       if [ "$(cat "$logs/$n.rc" 2>/dev/null || echo 1)" != 0 ]; then
         result=FAILED
