@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of the fuzz tree for as long as asked.
 #   tools/fuzz.sh TARGET [SECONDS]    fuzzes one target (default HALVO_FUZZ_S,
-#                                     else 60 s); its corpus grows in
-#                                     build/fuzz/corpus/TARGET
+#                                     else 60 s) from its seeds after its
+#                                     kept failing inputs; its corpus grows
+#                                     in build/fuzz/corpus/TARGET
 #   tools/fuzz.sh --long [TARGET...]  the long run: every target (or those
 #                                     named) for HALVO_FUZZ_S seconds each
 #                                     (default 600), HALVO_JOBS of them at a
@@ -181,9 +182,12 @@ esac
 name=$1
 export HALVO_FUZZ_S=${2:-${HALVO_FUZZ_S:-60}}
 entry "$name" >/dev/null
-echo "== fuzzing $name for $HALVO_FUZZ_S s ($JOBS process(es)); corpus $B/fuzz/corpus/$name"
+# As in the long run: the kept failing inputs one by one, then the fuzzing
+# from the seeds.
 rc=0
-FUZZ_ONE_MODE="--jobs $JOBS" fuzz_one "$name" /dev/stderr || rc=1
+replay "$name" || rc=1
+echo "== fuzzing $name for $HALVO_FUZZ_S s ($JOBS process(es)); corpus $B/fuzz/corpus/$name"
+FUZZ_ONE_MODE="--jobs $JOBS" fuzz_one "$name" /dev/stderr seeds || rc=1
 echo "== corpus: $(find "$B/fuzz/corpus/$name" -type f | wc -l) inputs"
 if [ $rc -ne 0 ]; then
   echo "== findings of $name (reproduce with: $B/fuzz/bin/fuzz_$name FILE):"
