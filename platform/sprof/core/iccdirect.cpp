@@ -8,8 +8,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/sprof/core/iccgrid.h"
 #include "platform/sprof/core/iccrows.h"
+#include "platform/sprof/core/icctable.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/core/matrix3.h"
 
@@ -68,6 +68,15 @@ public:
         return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
     }
 
+    // Whether every value within margin of v (the level given is v's) lies
+    // within one level of it: no threshold two levels above v up to
+    // v + margin, none from one level below down to v - margin.
+    bool WithinOne(uint8_t level, float v, float margin) const {
+        const bool above = level >= 254 || v + margin < threshold_[level + 2];
+        const bool below = level == 0 || v - margin >= threshold_[level - 1];
+        return above && below;
+    }
+
 private:
     static float FromBits(uint32_t bits) {
         float f;
@@ -81,7 +90,7 @@ private:
 
 // f(t) of CIE L*a*b* (cube root above (6/29)^3, a line below it) from a
 // table over 0..2 with linear interpolation; the curve bends so gently
-// there that the table is within 2e-5 of it. The paths that use it keep
+// there that the table is within 2e-5 of it. The roads that use it keep
 // t inside the table (checked when made).
 class LabF {
 public:
@@ -122,6 +131,8 @@ public:
     void Bits(uint32_t* out) const {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_castps_si128(v_));
     }
+    // Four floats: the three channels and one more.
+    void Store(float* out) const { _mm_storeu_ps(out, v_); }
     // Truncated towards zero.
     void Ints(int32_t* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(v_)); }
     friend Three operator+(Three a, Three b) { return Three(_mm_add_ps(a.v_, b.v_)); }
@@ -151,6 +162,7 @@ public:
         return Three(v_[i]);
     }
     void Bits(uint32_t* out) const { std::memcpy(out, v_, sizeof v_); }
+    void Store(float* out) const { std::memcpy(out, v_, sizeof v_); }
     void Ints(int32_t* out) const {
         for (int i = 0; i < 3; ++i) out[i] = static_cast<int32_t>(v_[i]);
     }
@@ -204,12 +216,12 @@ inline Three LabFOf(Three t) {
 
 }  // namespace
 
-class DirectPath {
+class DirectRoad : public Road {
 public:
-    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper, kSampledToLab };
+    enum Kind { kShaperToShaper, kShaperToLab, kLabToShaper, kSampledToShaper };
 
-    static std::shared_ptr<DirectPath> Make(const DirectEnd& head, const DirectEnd& tail) {
-        auto p = std::make_shared<DirectPath>();
+    static std::shared_ptr<DirectRoad> Make(const DirectEnd& head, const DirectEnd& tail) {
+        auto p = std::make_shared<DirectRoad>();
         double inverse[9];
         if (head.kind == DirectEnd::kShaper && tail.kind == DirectEnd::kShaper) {
             p->kind_ = kShaperToShaper;
@@ -247,15 +259,11 @@ public:
             }
             return p->Quantise(tail) ? p : nullptr;
         }
-        if (head.kind == DirectEnd::kSampled && head.stages->inputs() == 4 &&
-            (tail.kind == DirectEnd::kShaper ||
-             (tail.kind == DirectEnd::kLab && head.stages->outSpace() == kSpaceLab))) {
-            p->grid_ = SampleGrid8(*head.stages, true);
+        if (head.kind == DirectEnd::kSampled && tail.kind == DirectEnd::kShaper) {
+            p->head_ = TableHead::Make(*head.stages);
+            if (!p->head_) return nullptr;
+            p->inputs_ = head.stages->inputs();
             p->labGrid_ = head.stages->outSpace() == kSpaceLab;
-            if (tail.kind == DirectEnd::kLab) {
-                p->kind_ = kSampledToLab;
-                return p;
-            }
             // The inverse colorants over the grid's X, Y, Z in their
             // encoding, or over L*a*b*'s X, Y, Z scaled by the white.
             p->kind_ = kSampledToShaper;
@@ -264,12 +272,24 @@ public:
             for (int i = 0; i < 9; ++i)
                 m[i] = p->labGrid_ ? inverse[i] * kD50[i % 3] : inverse[i] / kXyzToUnit;
             p->SetMatrix(m);
-            return p->Quantise(tail) ? p : nullptr;
+            if (!p->Quantise(tail)) return nullptr;
+            p->Margins(m);
+            return p;
         }
         return nullptr;
     }
 
-    void Run(const PixelBuffer& in, const PixelBuffer& out) const {
+    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
+        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
+        Convert(in, out);
+        return true;
+    }
+
+    // The chain's own stages, for the pixels a sampled head leaves to them.
+    void SetStages(const std::vector<std::shared_ptr<const Stage>>& stages) { stages_ = stages; }
+
+private:
+    void Convert(const PixelBuffer& in, const PixelBuffer& out) const {
         const Matrix m(m_);
         switch (kind_) {
             case kShaperToShaper:
@@ -293,38 +313,20 @@ public:
                     Device(m.Apply(f), d);
                 });
             case kSampledToShaper:
-                return Rows<4>(in, out, [this, &m, &g = *grid_](const float*, const uint8_t* s, uint8_t* d) {
-                    uint32_t v[3];
-                    Grid8Pixel3(g, s, v);
-                    const Three u =
-                        Three(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])) *
-                        Three(1.0f / 65535.0f);
-                    if (!labGrid_) return Device(m.Apply(u), d);
-                    // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
-                    const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
-                    const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy,
-                                  fy - (255.0f * u[2] - 128.0f) / 200.0f);
-                    Device(m.Apply(LabFInverse(f)), d);
-                });
-            case kSampledToLab:
-                return Rows<4>(in, out, [&g = *grid_](const float*, const uint8_t* s, uint8_t* d) {
-                    uint32_t v[3];
-                    Grid8Pixel3(g, s, v);
-                    for (int c = 0; c < 3; ++c) d[c] = To8(v[c]);
-                });
+                if (inputs_ == 3)
+                    return Rows<3>(in, out, [this, &m](const float*, const uint8_t* s, uint8_t* d) {
+                        Sampled(m, s, d);
+                    });
+                return Rows<4>(in, out,
+                               [this, &m](const float*, const uint8_t* s, uint8_t* d) { Sampled(m, s, d); });
         }
     }
-
-    // The grid of a sampled input (null for other paths).
-    const Grid8* grid() const { return grid_.get(); }
-
-private:
     void SetMatrix(const double* m) {
         for (int i = 0; i < 9; ++i) m_[i] = static_cast<float>(m[i]);
     }
-    // The input curves' tables. The paths hold linear values to 0..1 (the
+    // The input curves' tables. The roads hold linear values to 0..1 (the
     // L*a*b* table's range rests on it), as curves of real displays keep
-    // them; a curve that leaves 0..1 anywhere gets no direct path.
+    // them; a curve that leaves 0..1 anywhere gets no direct road.
     bool Linearise(const DirectEnd& e) {
         for (int c = 0; c < 3; ++c)
             for (int v = 0; v < 256; ++v) {
@@ -359,6 +361,104 @@ private:
         for (int c = 0; c < 3; ++c) d[c] = To8(static_cast<uint32_t>(v16[c]));
     }
 
+    // A sampled input: the link's results from its table head (within
+    // head_->error() of its own), then on as the other kinds go; where a
+    // channel's linear value is not within one level of the exact one for
+    // every value its margin allows, the pixel goes through the stages.
+    void Sampled(const Matrix& m, const uint8_t* s, uint8_t* d) const {
+        float u[3];
+        head_->Eval(s, u);
+        Three lin(u[0], u[1], u[2]), f(0.0f);
+        if (labGrid_) {
+            // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
+            const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
+            f = Three(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy, fy - (255.0f * u[2] - 128.0f) / 200.0f);
+            lin = LabFInverse(f);
+        }
+        const Three clamped = Min(Three(1.0f), Max(Three(Quantiser::kLowestValue), m.Apply(lin)));
+        uint32_t bits[4];
+        clamped.Bits(bits);
+        float v[4];
+        clamped.Store(v);
+        bool sure = true;
+        for (int c = 0; c < 3; ++c) {
+            d[c] = q_[c].Level(bits[c], v[c]);
+            sure = sure && q_[c].WithinOne(d[c], v[c], margin_[c]);
+        }
+        if (sure) return;
+        if (!labGrid_) return Exact(s, d);
+        // The margin of this colour: the exact f lies within df of this
+        // one, where f^3 is no steeper than 3 (|f| + df)^2 (the line below
+        // 6/29: 108/841); the float arithmetic after it within 2e-6 of each
+        // value.
+        const Three df(df_[0], df_[1], df_[2]);
+        const Three reach = Max(f, Three(0.0f) - f) + df;
+        const Three change = Max(Three(static_cast<float>(108.0 / 841.0)), Three(3.0f) * reach * reach) * df +
+                             Three(2e-6f) * (reach * reach * reach + Three(1.0f));
+        float margin[4];
+        Matrix(absM_).Apply(change).Store(margin);
+        for (int c = 0; c < 3; ++c)
+            if (!q_[c].WithinOne(d[c], v[c], margin[c])) return Exact(s, d);
+    }
+
+    // One pixel through the chain's stages exactly, as the general
+    // evaluation does.
+    void Exact(const uint8_t* s, uint8_t* d) const {
+        double a[kMaxStageChannels], b[kMaxStageChannels];
+        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
+        double* cur = a;
+        double* next = b;
+        for (const auto& stage : stages_) {
+            stage->Eval(cur, next);
+            std::swap(cur, next);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const double v = std::isfinite(cur[c]) ? (cur[c] < 0 ? 0 : (cur[c] > 1 ? 1 : cur[c])) : 0.0;
+            d[c] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+        }
+    }
+
+    // How far a sampled road's linear value may lie from the exact one, for
+    // every input: the head's error carried through the rest (L*a*b* to
+    // f(t), its inverse no steeper than 3 f^2 over the values the head
+    // gives, the matrix's absolute rows), and the float arithmetic of the
+    // rest (2e-6 of each value).
+    void Margins(const double* m) {
+        const double* e = head_->error();
+        const double* lo = head_->least();
+        const double* hi = head_->most();
+        double change[3], size[3];
+        if (labGrid_) {
+            const double dy = 100.0 * e[0] / 116.0;
+            const double fy[2] = {(100.0 * lo[0] + 16.0) / 116.0, (100.0 * hi[0] + 16.0) / 116.0};
+            const double fa[2] = {(255.0 * lo[1] - 128.0) / 500.0, (255.0 * hi[1] - 128.0) / 500.0};
+            const double fb[2] = {(255.0 * lo[2] - 128.0) / 200.0, (255.0 * hi[2] - 128.0) / 200.0};
+            // With the float arithmetic of f itself.
+            const double df[3] = {dy + 255.0 * e[1] / 500.0 + 1e-6, dy + 1e-6,
+                                  dy + 255.0 * e[2] / 200.0 + 1e-6};
+            for (int j = 0; j < 3; ++j) df_[j] = static_cast<float>(df[j]);
+            for (int i = 0; i < 9; ++i) absM_[i] = static_cast<float>(std::fabs(m[i]));
+            const double most[3] = {std::max(std::fabs(fy[0] + fa[0]), std::fabs(fy[1] + fa[1])),
+                                    std::max(std::fabs(fy[0]), std::fabs(fy[1])),
+                                    std::max(std::fabs(fy[0] - fb[1]), std::fabs(fy[1] - fb[0]))};
+            for (int j = 0; j < 3; ++j) {
+                const double f = most[j] + df[j];
+                change[j] = std::max(3.0 * f * f, 108.0 / 841.0) * df[j];
+                size[j] = f * f * f + 1.0;
+            }
+        } else {
+            for (int j = 0; j < 3; ++j) {
+                change[j] = e[j];
+                size[j] = std::max(std::fabs(lo[j]), std::fabs(hi[j])) + 1.0;
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            double margin = 0;
+            for (int j = 0; j < 3; ++j) margin += std::fabs(m[3 * c + j]) * (change[j] + 2e-6 * size[j]);
+            margin_[c] = static_cast<float>(margin);
+        }
+    }
+
     // Levels of the three device channels.
     void Device(Three v, uint8_t* d) const {
         const Three clamped = Min(Three(1.0f), Max(Three(Quantiser::kLowestValue), v));
@@ -377,70 +477,24 @@ private:
 
     Kind kind_ = kShaperToShaper;
     bool labGrid_ = false;
-    std::unique_ptr<Grid8> grid_;  // the grid of a sampled input
+    int inputs_ = 3;
+    std::unique_ptr<TableHead> head_;  // the table of a sampled input
+    float margin_[3] = {};             // the most for any input
+    float df_[3] = {};                 // L*a*b* heads: how far f may lie from the exact
+    float absM_[9] = {};               // and the matrix's absolute values
+    std::vector<std::shared_ptr<const Stage>> stages_;
     float m_[9] = {};
     float lin_[3][256] = {};
     Quantiser q_[3];
 };
 
-namespace {
-
-// A sampled path gives the stages' results within one 8-bit level: where
-// its grid misses the link's own stages by more than the rounding of its
-// nodes in the middle of a cell, the whole path is measured against the
-// whole chain there.
-bool FollowsStages(const DirectPath& path, const Transform& link, const Transform& t) {
-    // Two 16-bit steps: the nodes' rounding and the interpolation's; the
-    // faces of the cube too, where curves and matrices leave 0..1.
-    const GridCheck check = {2.0, true, true};
-    PixelBuffer a, b;
-    uint8_t samples[4], got[3];
-    a.sampleType = b.sampleType = kSample8;
-    a.width = b.width = a.rows = b.rows = 1;
-    a.channels = a.pixelStride = a.rowStride = 4;
-    b.channels = b.pixelStride = b.rowStride = 3;
-    for (int c = 0; c < 4; ++c) a.channel[c] = samples + c;
-    for (int c = 0; c < 3; ++c) b.channel[c] = got + c;
-    return ForEachGridMiss(link, *path.grid(), check, [&](const uint8_t* at, const double* exact) {
-        // What the grid cannot hold (beyond 0..1: L* above 100 of a legacy
-        // table) it misses around that colour too, wherever the chain
-        // shows it: no road.
-        for (int c = 0; c < 3; ++c)
-            if (!(exact[c] * 65535.0 >= -check.tolerance && exact[c] * 65535.0 <= 65535.0 + check.tolerance))
-                return false;
-        double x[4], y[kMaxStageChannels];
-        for (int c = 0; c < 4; ++c) x[c] = at[c] / 255.0;
-        std::copy(at, at + 4, samples);
-        path.Run(a, b);
-        t.Eval(x, y);
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(To8(static_cast<uint32_t>(y[c] * 65535.0 + 0.5)) - got[c]) > 1) return false;
-        return true;
-    });
-}
-
-class DirectRoad : public Road {
-public:
-    explicit DirectRoad(std::shared_ptr<const DirectPath> path) : path_(std::move(path)) {}
-    bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
-        if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
-        path_->Run(in, out);
-        return true;
-    }
-
-private:
-    std::shared_ptr<const DirectPath> path_;
-};
-
-}  // namespace
-
 std::shared_ptr<const Road> MakeDirectRoad(const Transform& t) {
     const auto head = t.directHead(), tail = t.directTail();
     if (!head || !tail) return nullptr;
-    auto path = DirectPath::Make(*head, *tail);
-    if (!path || (head->kind == DirectEnd::kSampled && !FollowsStages(*path, *head->stages, t)))
-        return nullptr;
-    return std::make_shared<DirectRoad>(std::move(path));
+    auto road = DirectRoad::Make(*head, *tail);
+    if (!road) return nullptr;
+    road->SetStages(t.stages());
+    return road;
 }
 
 }  // namespace sprof

@@ -18,15 +18,15 @@ struct Order {
 };
 constexpr Order kOrder[8] = {{0, 2}, {1, 2}, {0, 1}, {0, 2}, {0, 2}, {1, 0}, {2, 1}, {2, 0}};
 
-// Tetrahedral interpolation over the axes first..first+2 of the table, as
+// Tetrahedral interpolation over the three axes of the table, as
 // the general evaluation does it: weights that are differences of the
 // sorted fractions, adding up to 65536, the corners from the base towards
 // the far one along the axes in the order of their fractions; without
 // branches, since the fractions of an image's pixels come in every order.
 template <int N>
-inline void Tetra(const Grid8& g, const uint16_t* base, const uint8_t* in, int first, uint32_t* out) {
-    const uint32_t f[3] = {g.frac[first][in[0]], g.frac[first + 1][in[1]], g.frac[first + 2][in[2]]};
-    const uint32_t* step = g.step + first;
+inline void Tetra(const Grid8& g, const uint16_t* base, const uint8_t* in, uint32_t* out) {
+    const uint32_t f[3] = {g.frac[0][in[0]], g.frac[1][in[1]], g.frac[2][in[2]]};
+    const uint32_t* step = g.step;
     const Order o = kOrder[(f[0] < f[1]) | (f[1] < f[2]) << 1 | (f[0] < f[2]) << 2];
     const uint32_t hi = f[o.largest], lo = f[o.smallest], mid = f[0] + f[1] + f[2] - hi - lo;
     const uint16_t* far = base + step[0] + step[1] + step[2];
@@ -40,7 +40,7 @@ template <int N>
 inline void Pixel(const Grid8& g, uint8_t a, uint8_t b, uint8_t c, uint8_t* out) {
     const uint8_t in[3] = {a, b, c};
     uint32_t v[N];
-    Tetra<N>(g, g.values.data() + g.offset[0][a] + g.offset[1][b] + g.offset[2][c], in, 0, v);
+    Tetra<N>(g, g.values.data() + g.offset[0][a] + g.offset[1][b] + g.offset[2][c], in, v);
     for (int k = 0; k < N; ++k) out[k] = To8(v[k]);
 }
 
@@ -51,16 +51,16 @@ void Rows(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
 
 // Evaluates t at every point of a lattice whose axis d takes the values
 // axis[d] (the last axis varying fastest) and hands each result to
-// sink(point, results), until the sink says false. A first stage of curves is evaluated once per axis
+// sink(point, results). A first stage of curves is evaluated once per axis
 // value instead of once per point, and the rest of the stages on its
 // results, when those lie inside 0..1: there the transform's clamping of
 // its input leaves them as they are, so every point gets the same numbers
-// as through the whole transform (unclamped: as its last stage leaves them).
+// as through the whole transform.
 template <typename Sink>
-void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink, bool unclamped = false) {
+void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink) {
     const int inputs = t.inputs();
     const auto& stages = t.stages();
-    std::vector<double> at[4];
+    std::vector<double> at[3];
     for (int d = 0; d < inputs; ++d) at[d] = axis[d];
     Transform after(t.inSpace(), t.outSpace());
     const Transform* run = &t;
@@ -83,33 +83,23 @@ void EvalLattice(const Transform& t, const std::vector<double>* axis, Sink sink,
     }
     size_t total = 1;
     for (int d = 0; d < inputs; ++d) total *= at[d].size();
-    double in[4], out[kMaxStageChannels];
+    double in[3], out[kMaxStageChannels];
     for (size_t n = 0; n < total; ++n) {
         size_t rest = n;
         for (int d = inputs - 1; d >= 0; --d) {
             in[d] = at[d][rest % at[d].size()];
             rest /= at[d].size();
         }
-        if (unclamped)
-            run->EvalUnclamped(in, out);
-        else
-            run->Eval(in, out);
-        if (!sink(n, out)) return;
+        run->Eval(in, out);
+        sink(n, out);
     }
 }
 
 }  // namespace
 
-int Grid8Nodes(int inputs) { return inputs == 1 ? 256 : (inputs == 3 ? 33 : 17); }
+int Grid8Nodes(int inputs) { return inputs == 1 ? 256 : 33; }
 
-std::unique_ptr<Grid8> SampleGrid8(const Transform& whole, bool throughCurves) {
-    const auto& stages = whole.stages();
-    const Stage* curves =
-        throughCurves && !stages.empty() && stages[0]->PerChannel() ? stages[0].get() : nullptr;
-    Transform after(whole.inSpace(), whole.outSpace());
-    if (curves)
-        for (size_t i = 1; i < stages.size(); ++i) after.Append(stages[i]);
-    const Transform& t = curves ? after : whole;
+std::unique_ptr<Grid8> SampleGrid8(const Transform& t) {
     auto g = std::make_unique<Grid8>();
     const int inputs = t.inputs(), outputs = t.outputs(), nodes = Grid8Nodes(inputs);
     g->inputs = inputs;
@@ -123,16 +113,8 @@ std::unique_ptr<Grid8> SampleGrid8(const Transform& whole, bool throughCurves) {
         for (int v = 0; v < 256; ++v) {
             // Node and fraction in 16.16 fixed point; the last byte lands on
             // the last node as the far end of the last cell.
-            uint32_t pos;
-            if (curves) {
-                double x[kMaxStageChannels], y[kMaxStageChannels];
-                std::fill(x, x + inputs, v / 255.0);
-                curves->Eval(x, y);
-                const double at = y[d] < 0 ? 0 : (y[d] > 1 ? 1 : y[d]);
-                pos = static_cast<uint32_t>(at * (nodes - 1) * 65536 + 0.5);
-            } else {
-                pos = static_cast<uint32_t>((static_cast<uint64_t>(v) * (nodes - 1) * 65536 + 127) / 255);
-            }
+            const uint32_t pos =
+                static_cast<uint32_t>((static_cast<uint64_t>(v) * (nodes - 1) * 65536 + 127) / 255);
             uint32_t node = pos >> 16, frac = pos & 0xFFFF;
             if (node >= static_cast<uint32_t>(nodes - 1) && nodes > 1) node = nodes - 2, frac = 65536;
             g->offset[d][v] = node * step;
@@ -140,72 +122,19 @@ std::unique_ptr<Grid8> SampleGrid8(const Transform& whole, bool throughCurves) {
         }
         step *= nodes;
     }
-    std::vector<double> axis[4];
+    std::vector<double> axis[3];
     for (int d = 0; d < inputs; ++d)
         for (int i = 0; i < nodes; ++i) axis[d].push_back(static_cast<double>(i) / (nodes - 1));
     EvalLattice(t, axis, [&](size_t n, const double* out) {
         for (int k = 0; k < outputs; ++k)
             g->values[n * outputs + k] = static_cast<uint16_t>(out[k] * 65535.0 + 0.5);
-        return true;
     });
     return g;
-}
-
-void Grid8Pixel3(const Grid8& g, const uint8_t* in, uint32_t* out) {
-    const uint16_t* base = g.values.data() + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]];
-    if (g.inputs == 3) return Tetra<3>(g, base, in, 0, out);
-    // Four inputs: the first between two three-dimensional slices.
-    base += g.offset[3][in[3]];
-    const uint32_t f = g.frac[0][in[0]];
-    uint32_t lo[3], hi[3];
-    Tetra<3>(g, base, in + 1, 1, lo);
-    Tetra<3>(g, base + g.step[0], in + 1, 1, hi);
-    for (int k = 0; k < 3; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
-}
-
-bool ForEachGridMiss(const Transform& t, const Grid8& g, const GridCheck& check,
-                     const std::function<bool(const uint8_t* samples, const double* exact)>& miss) {
-    const int inputs = g.inputs, cells = Grid8Nodes(inputs) - 1;
-    std::vector<uint8_t> middle;
-    if (check.ends) middle.push_back(0);
-    for (int c = 0; c < cells; ++c)
-        middle.push_back(static_cast<uint8_t>(((2 * c + 1) * 255 + cells) / (2 * cells)));
-    if (check.ends) middle.push_back(255);
-    const size_t points = middle.size();
-    std::vector<double> axis[4];
-    for (uint8_t m : middle)
-        for (int d = 0; d < inputs; ++d) axis[d].push_back(m / 255.0);
-    const double tolerance = check.tolerance;
-    bool all = true;
-    EvalLattice(
-        t, axis,
-        [&](size_t n, const double* exact) {
-            uint8_t samples[4];
-            for (int d = inputs - 1; d >= 0; --d, n /= points) samples[d] = middle[n % points];
-            uint32_t got[3];
-            Grid8Pixel3(g, samples, got);
-            for (int k = 0; k < 3; ++k)
-                if (!(std::fabs(got[k] - exact[k] * 65535.0) <= tolerance)) {
-                    all = miss(samples, exact);
-                    break;
-                }
-            return all;
-        },
-        check.unclamped);
-    return all;
-}
-
-bool GridFollows(const Transform& t, const Grid8& g) {
-    return ForEachGridMiss(t, g, {65535.0 / 255.0, false, false},
-                           [](const uint8_t*, const double*) { return false; });
 }
 
 bool EvaluateGrid8(const Grid8& g, const PixelBuffer& in, const PixelBuffer& out) {
     if (g.inputs != 3 || in.sampleType != kSample8 || out.sampleType != kSample8) return false;
     switch (g.outputs) {
-        case 3:
-            Rows<3>(g, in, out);
-            return true;
         case 4:
             Rows<4>(g, in, out);
             return true;
@@ -228,30 +157,11 @@ struct GridPixel {
             for (int k = 0; k < n; ++k) out[k] = e[k];
             return;
         }
-        if (g.inputs == 3) {
-            Tetra(v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]], in, 0, out);
-            return;
-        }
-        // Four inputs: the first between two three-dimensional slices.
-        const uint16_t* base =
-            v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]] + g.offset[3][in[3]];
-        const uint32_t f = g.frac[0][in[0]];
-        uint32_t lo[kMaxStageChannels], hi[kMaxStageChannels];
-        Tetra(base, in, 1, lo);
-        if (f == 0) {
-            for (int k = 0; k < n; ++k) out[k] = lo[k];
-            return;
-        }
-        Tetra(base + g.step[0], in, 1, hi);
-        for (int k = 0; k < n; ++k) out[k] = (lo[k] * (65536 - f) + hi[k] * f + 32768) >> 16;
-    }
-
-    // Tetrahedral interpolation over the axes first..first+2 with weights
-    // that are differences of the sorted fractions and add up to 65536.
-    void Tetra(const uint16_t* base, const uint8_t* in, int first, uint32_t* out) const {
-        uint32_t f0 = g.frac[first][in[first]], f1 = g.frac[first + 1][in[first + 1]],
-                 f2 = g.frac[first + 2][in[first + 2]];
-        uint32_t s0 = g.step[first], s1 = g.step[first + 1], s2 = g.step[first + 2];
+        // Three inputs: tetrahedral interpolation with weights that are
+        // differences of the sorted fractions and add up to 65536.
+        const uint16_t* base = v + g.offset[0][in[0]] + g.offset[1][in[1]] + g.offset[2][in[2]];
+        uint32_t f0 = g.frac[0][in[0]], f1 = g.frac[1][in[1]], f2 = g.frac[2][in[2]];
+        uint32_t s0 = g.step[0], s1 = g.step[1], s2 = g.step[2];
         if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
         if (f1 < f2) std::swap(f1, f2), std::swap(s1, s2);
         if (f0 < f1) std::swap(f0, f1), std::swap(s0, s1);
@@ -259,7 +169,7 @@ struct GridPixel {
         const uint16_t* c2 = c1 + s1;
         const uint16_t* c3 = c2 + s2;
         const uint32_t w0 = 65536 - f0, w1 = f0 - f1, w2 = f1 - f2, w3 = f2;
-        for (int k = 0; k < g.outputs; ++k)
+        for (int k = 0; k < n; ++k)
             out[k] = (w0 * base[k] + w1 * c1[k] + w2 * c2[k] + w3 * c3[k] + 32768) >> 16;
     }
 };
@@ -273,7 +183,7 @@ public:
         if (out.sampleType == kSample8 && EvaluateGrid8(*g_, in, out)) return true;
         const int ni = g_->inputs;
         EachPixel(in, out, g_->outputs, [&](intptr_t at, uint32_t* v16) {
-            uint8_t samples[4];
+            uint8_t samples[3];
             for (int c = 0; c < ni; ++c) samples[c] = in.channel[c][at];
             GridPixel{*g_}(samples, v16);
         });
@@ -289,16 +199,16 @@ private:
 std::shared_ptr<const Road> MakeGridRoad(const Transform& t) {
     // Device inputs only: colours given in a connection space reach the
     // edges of the gamut, where clipping bends the transform too sharply
-    // for a grid; they are computed exactly.
-    if ((t.inputs() != 1 && t.inputs() != 3) || IsPcs(t.inSpace())) return nullptr;
-    auto g = SampleGrid8(t);
-    // A transform to a connection space that bends sharply inside a cell
-    // (a matrix whose output clips, X or Z near zero on its way to L*a*b*)
-    // is not held by the grid and is computed exactly. Device results are
-    // not checked: separations may turn sharply (black generation) while
-    // the colour they make stays close.
-    if (t.inputs() == 3 && IsPcs(t.outSpace()) && !GridFollows(t, *g)) return nullptr;
-    return std::make_shared<GridRoad>(std::move(g));
+    // for a grid; they are computed exactly. One input has a node per byte
+    // (every result exact); three inputs only into separations of four
+    // channels or more, whose 16-bit results the row loop gives exactly
+    // and whose colour, not each channel, is what a printer makes of them
+    // (black generation turns sharply inside a cell). A grid into RGB, grey
+    // or a connection space has no bound on its error for every input (a
+    // hostile display's curves missed by hundreds of levels): those chains
+    // take the other roads or the exact evaluation.
+    if (IsPcs(t.inSpace()) || !(t.inputs() == 1 || (t.inputs() == 3 && t.outputs() >= 4))) return nullptr;
+    return std::make_shared<GridRoad>(SampleGrid8(t));
 }
 
 }  // namespace sprof

@@ -1,6 +1,7 @@
 #include "platform/sprof/core/iccprofile.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace sprof {
@@ -12,11 +13,6 @@ constexpr size_t kHeaderSize = 128;
 // hostile count must not make the engine allocate what it says.
 constexpr uint64_t kMaxClutEntries = 1u << 24;
 constexpr int kMaxChannels = 15;
-
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = what;
-    return false;
-}
 
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
@@ -38,6 +34,11 @@ bool U8F8(const ByteView& v, size_t offset, double* out) {
 }
 
 }  // namespace
+
+bool Fail(std::string* error, const char* what) {
+    if (error) *error = what;
+    return false;
+}
 
 int SpaceChannels(uint32_t space) {
     switch (space) {
@@ -126,10 +127,14 @@ double Curve::Eval(double x) const {
             // reach the next element as the function makes them.
             const double g = p_[0], a = p_[1], b = p_[2], c = p_[3], d = p_[4], e = p_[5], f = p_[6];
             double y = 0;
-            auto powp = [](double base, double exp) { return base > 0 ? std::pow(base, exp) : 0.0; };
+            // A power of 0 is 1 for every base, without the call (the
+            // inverse of such a curve searches it 48 times a value).
+            auto powp = [](double base, double exp) {
+                return base > 0 ? (exp == 0 ? 1.0 : std::pow(base, exp)) : 0.0;
+            };
             switch (type_) {
                 case 0:
-                    y = x >= 0 ? std::pow(x, g) : (g == 1.0 ? x : 0.0);
+                    y = x >= 0 ? (g == 0 ? 1.0 : std::pow(x, g)) : (g == 1.0 ? x : 0.0);
                     break;
                 case 1:
                     y = (a != 0 && x >= -b / a) ? powp(a * x + b, g) : 0;
@@ -151,6 +156,11 @@ double Curve::Eval(double x) const {
 }
 
 double Curve::InverseByBisection(double y) const {
+    // A power of a gamma of 0, or a negative one above -20, lies at 1 or
+    // above over (0, 1], finite down to the search's last point (2^-48):
+    // the search for any value ends next to 0, found here without its 48
+    // evaluations.
+    if (kind_ == kParametric && type_ == 0 && p_[0] <= 0 && p_[0] > -20) return std::ldexp(1.0, -49);
     const bool rising = Eval(1.0) >= Eval(0.0);
     double lo = 0, hi = 1;
     for (int i = 0; i < 48; ++i) {
@@ -247,6 +257,64 @@ double Curve::Inverse(double y) const {
         }
     }
     return y;
+}
+
+bool Curve::Range(double lo, double hi, double* least, double* most) const {
+    double mn = HUGE_VAL, mx = -HUGE_VAL;
+    bool finite = true;
+    auto at = [&](double x) {
+        const double y = Eval(x);
+        finite = finite && std::isfinite(y) && std::fabs(y) <= 1e6;
+        mn = std::min(mn, y);
+        mx = std::max(mx, y);
+    };
+    // A turning or jumping point strictly inside lo..hi, and both its sides:
+    // far enough away that a power's base computed there has left zero.
+    auto turn = [&](double x) {
+        if (!(x > lo && x < hi)) return;
+        const double step = std::fabs(x) * 1e-9 + 1e-300;
+        at(x);
+        at(std::max(lo, x - step));
+        at(std::min(hi, x + step));
+    };
+    at(lo);
+    at(hi);
+    switch (kind_) {
+        case kIdentity:
+            break;
+        case kGamma:
+            turn(0.0);
+            break;
+        case kTable: {
+            // Linear between its points, and clipped outside 0..1.
+            const size_t n = table_.size();
+            const double last = static_cast<double>(n - 1);
+            for (size_t i = static_cast<size_t>(std::ceil(std::min(1.0, std::max(0.0, lo)) * last));
+                 i < n && static_cast<double>(i) / last < hi; ++i) {
+                mn = std::min(mn, table_[i]);
+                mx = std::max(mx, table_[i]);
+            }
+            break;
+        }
+        case kParametric: {
+            const double g = p_[0], a = p_[1], b = p_[2], d = p_[4];
+            if (type_ == 0) {
+                turn(0.0);
+            } else if (a != 0) {
+                turn(-b / a);
+                // Where a x + b reaches the base whose power overflows.
+                if (g != 0) turn((std::exp(std::log(DBL_MAX) / g) - b) / a);
+            }
+            if (type_ == 0 && g != 0) {
+                turn(std::exp(std::log(DBL_MAX) / g));
+            }
+            if (type_ >= 3) turn(d);
+            break;
+        }
+    }
+    *least = mn;
+    *most = mx;
+    return finite;
 }
 
 // ---- tag types ----------------------------------------------------------

@@ -31,6 +31,10 @@ constexpr uint32_t kSpaceCMY = FourCC("CMY ");
 // The one-channel mask that gamut links give.
 constexpr uint32_t kSpaceMask = FourCC("1CLR");
 
+// Puts what went wrong into *error (when given) and gives false: the
+// engine's one way of refusing with a sentence.
+bool Fail(std::string* error, const char* what);
+
 // Channels of a colour space, 0 for one the engine does not know.
 int SpaceChannels(uint32_t space);
 bool IsPcs(uint32_t space);
@@ -75,7 +79,17 @@ public:
     double Eval(double x) const;
     // The x whose value is y, for curves that rise or fall monotonically.
     double Inverse(double y) const;
+    // The least and the greatest value of the curve over lo..hi (lo <= hi),
+    // for every x there, not a sample: each kind is monotonic between the
+    // points where it may turn or jump (a table's points, zero below a
+    // gamma, a parametric function's knee, the zero of its power's base and
+    // where the power overflows), so its values at both ends and on both
+    // sides of those points bound it. False where a value there is beyond
+    // +-1e6 or no number (a power that blows up).
+    bool Range(double lo, double hi, double* least, double* most) const;
     Kind kind() const { return kind_; }
+    // A table's points, over 0..1 evenly.
+    const std::vector<double>& points() const { return table_; }
 
 private:
     double InverseByBisection(double y) const;

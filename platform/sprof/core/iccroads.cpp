@@ -14,11 +14,6 @@ namespace sprof {
 
 namespace {
 
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = what;
-    return false;
-}
-
 int SampleBytes(int type) { return type == kSample16 ? 2 : 1; }
 
 bool CheckBuffer(const PixelBuffer& b, int channels, std::string* error) {
@@ -69,23 +64,30 @@ bool SamePixels(const PixelBuffer& in, const PixelBuffer& out) {
     return hi - lo <= static_cast<uintptr_t>(std::abs(static_cast<int64_t>(in.pixelStride)));
 }
 
-// The table of optimisers, in the order in which they are tried.
-struct Optimiser {
+// The table of roads, in the order in which they are tried.
+struct RoadRow {
     RoadKind kind;
     const char* name;
     MakeRoad make;
     // The samples it takes: 8-bit input, and 8-bit results unless any.
     bool anyResults;
 };
-const Optimiser kOptimisers[] = {
+const RoadRow kRoads[] = {
     {kDirectRoad, "direct", MakeDirectRoad, false},
     {kTableRoad, "table", MakeTableRoad, false},
     {kGridRoad, "grid", MakeGridRoad, true},
 };
-static_assert(sizeof kOptimisers / sizeof kOptimisers[0] == kRoadKinds, "one optimiser a road");
+static_assert(sizeof kRoads / sizeof kRoads[0] == kRoadKinds, "one row a road");
 static_assert(kRoadKinds <= kMaxRoads, "a transform keeps a slot for every road");
 
-std::atomic<bool> g_on[kRoadKinds] = {{true}, {true}, {true}};
+// The test switches, one a road, every one on at the start.
+struct Switches {
+    Switches() {
+        for (auto& s : on) s = true;
+    }
+    std::atomic<bool> on[kRoadKinds];
+};
+Switches g_switches;
 
 }  // namespace
 
@@ -109,9 +111,9 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
         }
     }
     if (in.sampleType == kSample8)
-        for (const Optimiser& o : kOptimisers) {
-            if (!g_on[o.kind] || (!o.anyResults && out.sampleType != kSample8)) continue;
-            const Road* road = t.road(o.kind, o.make);
+        for (const RoadRow& r : kRoads) {
+            if (!g_switches.on[r.kind] || (!r.anyResults && out.sampleType != kSample8)) continue;
+            const Road* road = t.road(r.kind, r.make);
             if (road && road->Run(in, out)) return true;
         }
     const int ni = t.inputs();
@@ -126,12 +128,12 @@ bool Evaluate(const Transform& t, const PixelBuffer& inArg, const PixelBuffer& o
     return true;
 }
 
-const char* RoadName(RoadKind road) { return kOptimisers[road].name; }
+const char* RoadName(RoadKind road) { return kRoads[road].name; }
 
-void SwitchRoad(RoadKind road, bool on) { g_on[road] = on; }
+void SwitchRoad(RoadKind road, bool on) { g_switches.on[road] = on; }
 
-bool RoadIsOn(RoadKind road) { return g_on[road]; }
+bool RoadIsOn(RoadKind road) { return g_switches.on[road]; }
 
-bool HasRoad(const Transform& t, RoadKind road) { return t.road(road, kOptimisers[road].make) != nullptr; }
+bool HasRoad(const Transform& t, RoadKind road) { return t.road(road, kRoads[road].make) != nullptr; }
 
 }  // namespace sprof

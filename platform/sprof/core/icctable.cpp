@@ -23,6 +23,7 @@ public:
     explicit Four(float all) : v_(_mm_set1_ps(all)) {}
     static Four Load(const float* p) { return Four(_mm_load_ps(p)); }
     // round(v 65535) of each lane, clamped to 0..65535.
+    void Store(float* out) const { _mm_storeu_ps(out, v_); }
     void Levels(int32_t* out) const {
         const __m128 scaled = _mm_add_ps(_mm_mul_ps(v_, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
         const __m128 clamped = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
@@ -31,6 +32,10 @@ public:
     // a + f (b - a)
     friend Four Lerp(Four a, Four b, Four f) {
         return Four(_mm_add_ps(a.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
+    }
+    // acc + f (b - a)
+    friend Four Step(Four acc, Four a, Four b, Four f) {
+        return Four(_mm_add_ps(acc.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
     }
 
 private:
@@ -46,15 +51,17 @@ public:
         std::copy(p, p + 4, f.v_);
         return f;
     }
+    void Store(float* out) const { std::copy(v_, v_ + 4, out); }
     void Levels(int32_t* out) const {
         for (int k = 0; k < 4; ++k) {
             const float v = v_[k] * 65535.0f + 0.5f;
             out[k] = static_cast<int32_t>(v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v));
         }
     }
-    friend Four Lerp(Four a, Four b, Four f) {
+    friend Four Lerp(Four a, Four b, Four f) { return Step(a, a, b, f); }
+    friend Four Step(Four acc, Four a, Four b, Four f) {
         Four r(0.0f);
-        for (int k = 0; k < 4; ++k) r.v_[k] = a.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
+        for (int k = 0; k < 4; ++k) r.v_[k] = acc.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
         return r;
     }
 
@@ -63,17 +70,51 @@ private:
 };
 #endif
 
-class TableRoad : public Road {
+// The road's own arithmetic against the exact one: the table's result in
+// floats (at most seven interpolations of values in 0..1, each rounding by
+// 2^-24, and fractions rounded alike) lies within 1e-6 of the result in
+// doubles, under a tenth of a 16-bit step; with the rounding to 16 bits the
+// exact result lies within half a step and this much of the value the
+// road reads its results at.
+constexpr double kSlack = 0.125;
+// The most the road's result may differ from the stages', in 8-bit levels.
+constexpr int kTolerance = 1;
+
+// The stage of a chain that is its one lookup table of three or four
+// inputs, with only stages that work on each channel alone before and after
+// it; stages.size() when the chain is of another shape.
+size_t TableOf(const Transform& t) {
+    const auto& stages = t.stages();
+    size_t table = stages.size();
+    for (size_t s = 0; s < stages.size(); ++s) {
+        if (stages[s]->PerChannel()) continue;
+        if (table != stages.size() || !stages[s]->Table()) return stages.size();
+        table = s;
+    }
+    if (table == stages.size()) return table;
+    const Clut* c = stages[table]->Table();
+    if (c->inputs != t.inputs() || c->inputs < 3 || c->inputs > 4 || c->outputs != t.outputs() ||
+        c->outputs > 4 || (c->inputs == 4 && stages[table]->Trilinear()))
+        return stages.size();
+    for (int d = 0; d < c->inputs; ++d)
+        if (c->grid[d] < 2) return stages.size();
+    return table;
+}
+
+// 8-bit samples through the stages before a table exactly, and the table
+// on its own nodes, interpolated in floats as the table interpolates them.
+class OwnNodes {
 public:
-    // stages[table] is the lookup table; those before and after it work on
-    // each channel alone.
     bool Make(const Transform& t, size_t table) {
         const auto& stages = t.stages();
-        const Clut& c = *stages[table]->Table();
+        const Stage& clut = *stages[table];
+        const Clut& c = *clut.Table();
+        inputs_ = c.inputs;
         outputs_ = c.outputs;
+        kernel_ = clut.Trilinear() ? kTrilinear : (inputs_ == 3 ? kTetrahedral : kFour);
         // The node values, four floats a node.
         size_t nodes = 1;
-        for (int d = 0; d < 3; ++d) nodes *= c.grid[d];
+        for (int d = 0; d < inputs_; ++d) nodes *= c.grid[d];
         values_.assign(nodes * 4 + 4, 0.0f);
         const float* from = c.values.data();
         float* to = AlignedValues();
@@ -82,19 +123,18 @@ public:
         // Each byte through the stages before the table, then its place on
         // each of the table's axes as the table finds it.
         uint32_t stride = 4;
-        for (int d = 2; d >= 0; --d) {
+        for (int d = inputs_ - 1; d >= 0; --d) {
             step_[d] = stride;
             stride *= c.grid[d];
         }
-        double place[3][256];
         for (int v = 0; v < 256; ++v) {
             double x[kMaxStageChannels], y[kMaxStageChannels];
-            std::fill(x, x + 3, v / 255.0);
+            std::fill(x, x + inputs_, v / 255.0);
             for (size_t s = 0; s < table; ++s) {
                 stages[s]->Eval(x, y);
-                std::copy(y, y + 3, x);
+                std::copy(y, y + inputs_, x);
             }
-            for (int d = 0; d < 3; ++d) {
+            for (int d = 0; d < inputs_; ++d) {
                 if (!std::isfinite(x[d])) return false;
                 const int last = c.grid[d] - 1;
                 const double pos = (x[d] < 0 ? 0 : (x[d] > 1 ? 1 : x[d])) * last;
@@ -102,27 +142,128 @@ public:
                 if (i >= last) i = last - 1;
                 offset_[d][v] = static_cast<uint32_t>(i) * step_[d];
                 frac_[d][v] = static_cast<float>(pos - i);
-                place[d][v] = pos;
             }
         }
+        return true;
+    }
+
+    int inputs() const { return inputs_; }
+    int outputs() const { return outputs_; }
+
+    // The table's results for one pixel of that many samples, in 0..1.
+    template <int Inputs>
+    Four Interpolate(const uint8_t* s) const {
+        const float* base = AlignedValues() + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
+        if constexpr (Inputs == 4) {
+            // Linear over the first input between two tetrahedral slices.
+            base += offset_[3][s[3]];
+            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
+        }
+        if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
+        const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
+        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
+        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
+        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
+        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
+        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+        return Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0);
+    }
+
+private:
+    enum Kernel { kTrilinear, kTetrahedral, kFour };
+
+    float* AlignedValues() {
+        // The first multiple of 16 bytes inside the values.
+        const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
+        return values_.data() + ((16 - p % 16) % 16) / sizeof(float);
+    }
+    const float* AlignedValues() const { return const_cast<OwnNodes*>(this)->AlignedValues(); }
+
+    // Tetrahedral interpolation over the axes first..first+2, as the
+    // table's own: from the base corner towards the far one along the axes
+    // in the order of their fractions, largest first; the order looked up
+    // from the three comparisons, without branches (an image's fractions
+    // come in every order). Equal fractions may go either way: the weight
+    // between two corners of equal fractions is 0.
+    Four Tetra(const float* base, const uint8_t* s, int first) const {
+        struct Order {
+            uint8_t largest, middle, smallest;
+        };
+        static constexpr Order kOrder[8] = {{0, 1, 2}, {1, 0, 2}, {0, 2, 1}, {0, 1, 2},
+                                            {0, 1, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
+        const float f[3] = {frac_[first][s[0]], frac_[first + 1][s[1]], frac_[first + 2][s[2]]};
+        const uint32_t* st = step_ + first;
+        const Order o = kOrder[(f[0] < f[1]) | (f[1] < f[2]) << 1 | (f[0] < f[2]) << 2];
+        const float* far = base + st[0] + st[1] + st[2];
+        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[o.largest]),
+                   c2 = Four::Load(far - st[o.smallest]), c3 = Four::Load(far);
+        return Step(Step(Lerp(c0, c1, Four(f[o.largest])), c1, c2, Four(f[o.middle])), c2, c3,
+                    Four(f[o.smallest]));
+    }
+
+    int inputs_ = 0;
+    int outputs_ = 0;
+    Kernel kernel_ = kTrilinear;
+    std::vector<float> values_;
+    uint32_t step_[4] = {};
+    uint32_t offset_[4][256] = {};
+    float frac_[4][256] = {};
+};
+
+// The interval of table results the road reads at 16-bit value i, and the
+// results of the stages after the table (from..) for every value in it,
+// bounded (Stage::Range); false when a stage cannot bound it.
+bool RangeAfter(const Transform& t, size_t from, int k, uint32_t i, double* lo, double* hi) {
+    const auto& stages = t.stages();
+    *lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
+    *hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
+    for (size_t s = from; s < stages.size(); ++s)
+        if (!stages[s]->Range(k, *lo, *hi, lo, hi)) return false;
+    return true;
+}
+
+// Every 16-bit value of the table's results through the stages after it,
+// as they leave them: value i of channel k at [k * 65536 + i].
+std::vector<double> ResultsAfter(const Transform& t, size_t table, int outputs) {
+    const auto& stages = t.stages();
+    std::vector<double> after(size_t{65536} * outputs);
+    for (uint32_t i = 0; i < 65536; ++i) {
+        double x[kMaxStageChannels], y[kMaxStageChannels];
+        std::fill(x, x + outputs, i / 65535.0);
+        for (size_t s = table + 1; s < stages.size(); ++s) {
+            stages[s]->Eval(x, y);
+            std::copy(y, y + outputs, x);
+        }
+        for (int k = 0; k < outputs; ++k) after[static_cast<size_t>(k) * 65536 + i] = x[k];
+    }
+    return after;
+}
+
+// A result as the evaluation writes it: clamped, rounded to 16 bits and
+// narrowed.
+uint8_t Level(double v) {
+    v = std::isfinite(v) ? (v < 0 ? 0 : (v > 1 ? 1 : v)) : 0.0;
+    return To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
+}
+
+class TableRoad : public Road {
+public:
+    // stages[table] is the lookup table; those before and after it work on
+    // each channel alone.
+    bool Make(const Transform& t, size_t table) {
+        if (!nodes_.Make(t, table)) return false;
+        outputs_ = nodes_.outputs();
         // Every 16-bit value of a result through the stages after the
         // table, clamped, rounded and narrowed as the evaluation does.
-        std::vector<uint8_t> levels(size_t{65536} * outputs_);
-        for (uint32_t i = 0; i < 65536; ++i) {
-            double x[kMaxStageChannels], y[kMaxStageChannels];
-            std::fill(x, x + outputs_, i / 65535.0);
-            for (size_t s = table + 1; s < stages.size(); ++s) {
-                stages[s]->Eval(x, y);
-                std::copy(y, y + outputs_, x);
-            }
-            for (int k = 0; k < outputs_; ++k) {
-                const double v = std::isfinite(x[k]) ? (x[k] < 0 ? 0 : (x[k] > 1 ? 1 : x[k])) : 0.0;
-                levels[static_cast<size_t>(k) * 65536 + i] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
-            }
-        }
-        Compress(levels);
-        return Follows(t, c, place);
+        const std::vector<double> after = ResultsAfter(t, table, outputs_);
+        std::vector<uint8_t> levels(after.size());
+        for (size_t i = 0; i < after.size(); ++i) levels[i] = Level(after[i]);
+        stages_ = t.stages();
+        Compress(levels, Unbounded(t, table, levels));
+        return true;
     }
+
+    double ExactShare() const { return static_cast<double>(exactRuns_) / blockOf_.size(); }
 
     bool Run(const PixelBuffer& in, const PixelBuffer& out) const override {
         if (in.sampleType != kSample8 || out.sampleType != kSample8) return false;
@@ -139,12 +280,38 @@ public:
     }
 
 private:
-    float* AlignedValues() {
-        // The first multiple of 16 bytes inside the values.
-        const uintptr_t p = reinterpret_cast<uintptr_t>(values_.data());
-        return values_.data() + ((16 - p % 16) % 16) / sizeof(float);
+    // The bound that makes the road: for every 16-bit value i the road
+    // reads a result at, the exact result of the table lies within
+    // i +- (1/2 + kSlack) steps, and over all of that the stages after the
+    // table (each bounded over an interval by Stage::Range, for every value
+    // in it) give levels within kTolerance of the road's. Where they do not
+    // (a steep or stepped curve after the table, on which one 16-bit step
+    // of its input is worth several levels), the value is marked, and a
+    // pixel whose result falls there is evaluated exactly.
+    std::vector<bool> Unbounded(const Transform& t, size_t table, const std::vector<uint8_t>& levels) const {
+        std::vector<bool> unbounded(levels.size());
+        for (int k = 0; k < outputs_; ++k)
+            for (uint32_t i = 0; i < 65536; ++i) {
+                double lo, hi;
+                const size_t at = static_cast<size_t>(k) * 65536 + i;
+                unbounded[at] = !RangeAfter(t, table + 1, k, i, &lo, &hi) ||
+                                levels[at] - Level(lo) > kTolerance || Level(hi) - levels[at] > kTolerance;
+            }
+        return unbounded;
     }
-    const float* AlignedValues() const { return const_cast<TableRoad*>(this)->AlignedValues(); }
+
+    // One pixel through the stages exactly, as the general evaluation does.
+    void Exact(const uint8_t* s, uint8_t* d) const {
+        double a[kMaxStageChannels], b[kMaxStageChannels];
+        for (int c = 0; c < nodes_.inputs(); ++c) a[c] = s[c] / 255.0;
+        double* cur = a;
+        double* next = b;
+        for (const auto& stage : stages_) {
+            stage->Eval(cur, next);
+            std::swap(cur, next);
+        }
+        for (int k = 0; k < outputs_; ++k) d[k] = Level(cur[k]);
+    }
 
     // The results of each channel's 65,536 values as runs of 16 values
     // (kRun), each run an index into blocks of 16 results: the 256 blocks
@@ -152,16 +319,22 @@ private:
     // a block of its own for each run that crosses levels. A curve turns
     // 65,536 values into at most 256 levels, so most runs are of one level
     // and the tables stay in the nearest cache (the whole results were 64 KB
-    // a channel, and a pixel read four of them at random).
+    // a channel, and a pixel read four of them at random). A run holding a
+    // value of no bound is kExact: its pixels are evaluated exactly.
     static constexpr int kRunBits = 4, kRun = 1 << kRunBits, kRuns = 65536 >> kRunBits;
-    void Compress(const std::vector<uint8_t>& levels) {
+    static constexpr uint16_t kExact = 0xFFFF;
+    void Compress(const std::vector<uint8_t>& levels, const std::vector<bool>& unbounded) {
         blocks_.resize(256 * kRun);
         for (int level = 0; level < 256; ++level)
             std::fill_n(blocks_.begin() + level * kRun, kRun, static_cast<uint8_t>(level));
         blockOf_.assign(static_cast<size_t>(kRuns) * outputs_, 0);
         for (size_t run = 0; run < blockOf_.size(); ++run) {
             const auto first = levels.begin() + run * kRun, last = first + kRun;
-            if (std::all_of(first, last, [first](uint8_t v) { return v == *first; })) {
+            const auto free = unbounded.begin() + run * kRun;
+            if (std::any_of(free, free + kRun, [](bool v) { return v; })) {
+                blockOf_[run] = kExact;
+                ++exactRuns_;
+            } else if (std::all_of(first, last, [first](uint8_t v) { return v == *first; })) {
                 blockOf_[run] = *first;
             } else {
                 blockOf_[run] = static_cast<uint16_t>(blocks_.size() / kRun);
@@ -171,108 +344,148 @@ private:
     }
 
     // The 8-bit results of one pixel.
-    template <int N>
-    void Pixel(const float* v, const uint8_t* s, uint8_t* d) const {
-        const float* base = v + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
-        const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
-        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
-        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
-        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
-        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
-        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+    template <int Inputs, int N>
+    void Pixel(const uint8_t* s, uint8_t* d) const {
         int32_t level[4];
-        Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0).Levels(level);
+        nodes_.Interpolate<Inputs>(s).Levels(level);
         const uint16_t* blockOf = blockOf_.data();
         const uint8_t* blocks = blocks_.data();
         for (int k = 0; k < N; ++k) {
             const uint32_t value = static_cast<uint32_t>(level[k]);
-            d[k] = blocks[size_t{blockOf[k * kRuns + (value >> kRunBits)]} * kRun + (value & (kRun - 1))];
+            const uint16_t block = blockOf[k * kRuns + (value >> kRunBits)];
+            if (block == kExact) return Exact(s, d);
+            d[k] = blocks[size_t{block} * kRun + (value & (kRun - 1))];
         }
     }
 
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
-        const float* v = AlignedValues();
-        EachPixel8<3, N>(in, out, [this, v](const uint8_t* s, uint8_t* d) { Pixel<N>(v, s, d); });
+        if (nodes_.inputs() == 4)
+            EachPixel8<4, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<4, N>(s, d); });
+        else
+            EachPixel8<3, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<3, N>(s, d); });
         return true;
     }
 
-    // In the middle of every cell of the table that a byte reaches (the
-    // byte nearest the cell's middle on each axis), the road gives the
-    // stages' 8-bit results within one level.
-    bool Follows(const Transform& t, const Clut& c, const double (&place)[3][256]) const {
-        std::vector<uint8_t> middle[3];
-        for (int d = 0; d < 3; ++d) {
-            const int cells = c.grid[d] - 1;
-            std::vector<int> nearest(cells, -1);
-            for (int v = 0; v < 256; ++v) {
-                const int cell = std::min(static_cast<int>(place[d][v]), cells - 1);
-                const double off = std::fabs(place[d][v] - cell - 0.5);
-                if (nearest[cell] < 0 || off < std::fabs(place[d][nearest[cell]] - cell - 0.5))
-                    nearest[cell] = v;
-            }
-            for (int v : nearest)
-                if (v >= 0) middle[d].push_back(static_cast<uint8_t>(v));
-        }
-        const float* v = AlignedValues();
-        for (uint8_t a : middle[0])
-            for (uint8_t b : middle[1])
-                for (uint8_t e : middle[2]) {
-                    const uint8_t s[3] = {a, b, e};
-                    uint8_t got[4];
-                    switch (outputs_) {
-                        case 1:
-                            Pixel<1>(v, s, got);
-                            break;
-                        case 2:
-                            Pixel<2>(v, s, got);
-                            break;
-                        case 3:
-                            Pixel<3>(v, s, got);
-                            break;
-                        default:
-                            Pixel<4>(v, s, got);
-                    }
-                    double x[3] = {a / 255.0, b / 255.0, e / 255.0}, y[kMaxStageChannels];
-                    t.Eval(x, y);
-                    for (int k = 0; k < outputs_; ++k)
-                        if (std::abs(To8(static_cast<uint32_t>(y[k] * 65535.0 + 0.5)) - got[k]) > 1)
-                            return false;
-                }
-        return true;
-    }
-
+    OwnNodes nodes_;
     int outputs_ = 0;
-    std::vector<float> values_;
-    uint32_t step_[3] = {};
-    uint32_t offset_[3][256] = {};
-    float frac_[3][256] = {};
     std::vector<uint16_t> blockOf_;
     std::vector<uint8_t> blocks_;
+    size_t exactRuns_ = 0;
+    std::vector<std::shared_ptr<const Stage>> stages_;
 };
 
 }  // namespace
 
 std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
-    // A gamut mask is read as zero or not: one level would turn the
-    // alarm on or off at the gamut's edge, so it stays exact.
-    if (t.inSpace() != kSpaceLab || t.outSpace() == kSpaceMask || t.inputs() != 3 || t.outputs() < 1 ||
-        t.outputs() > 4)
-        return nullptr;
-    const auto& stages = t.stages();
-    size_t table = stages.size();
-    for (size_t s = 0; s < stages.size(); ++s) {
-        if (stages[s]->PerChannel()) continue;
-        if (table != stages.size() || !stages[s]->Table()) return nullptr;
-        table = s;
-    }
-    if (table == stages.size()) return nullptr;
-    const Clut* c = stages[table]->Table();
-    if (!stages[table]->Trilinear() || c->inputs != 3 || c->outputs != t.outputs()) return nullptr;
-    for (int d = 0; d < 3; ++d)
-        if (c->grid[d] < 2) return nullptr;
+    // L*a*b* or device input of three or four channels. A gamut mask is
+    // read as zero or not: one level would turn the alarm on or off at the
+    // gamut's edge, so it stays exact.
+    if ((IsPcs(t.inSpace()) && t.inSpace() != kSpaceLab) || t.outSpace() == kSpaceMask) return nullptr;
+    const size_t table = TableOf(t);
+    if (table == t.stages().size()) return nullptr;
     auto road = std::make_shared<TableRoad>();
     return road->Make(t, table) ? road : nullptr;
+}
+
+double TableRoadExactShare(const Road* road) {
+    const auto* table = dynamic_cast<const TableRoad*>(road);
+    return table ? table->ExactShare() : -1.0;
+}
+
+// ---- a device link's table as the head of a direct road -------------------
+
+class TableHead::Nodes : public OwnNodes {};
+
+std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
+    const size_t table = TableOf(link);
+    if (IsPcs(link.inSpace()) || link.outputs() != 3 || table == link.stages().size()) return nullptr;
+    auto head = std::unique_ptr<TableHead>(new TableHead);
+    head->nodes_ = std::make_unique<Nodes>();
+    if (!head->nodes_->Make(link, table)) return nullptr;
+    const std::vector<double> after = ResultsAfter(link, table, 3);
+    head->after_.resize(after.size());
+    for (int k = 0; k < 3; ++k) {
+        head->least_[k] = HUGE_VAL;
+        head->most_[k] = -HUGE_VAL;
+        head->error_[k] = 0;
+        for (uint32_t i = 0; i < 65536; ++i) {
+            const size_t at = static_cast<size_t>(k) * 65536 + i;
+            const float v = static_cast<float>(after[at]);
+            double lo, hi;
+            if (!std::isfinite(after[at]) || !RangeAfter(link, table + 1, k, i, &lo, &hi)) return nullptr;
+            head->after_[at] = v;
+            head->least_[k] = std::min(head->least_[k], lo);
+            head->most_[k] = std::max(head->most_[k], hi);
+            head->error_[k] = std::max(head->error_[k], std::max(v - lo, hi - v));
+        }
+    }
+    head->Lines(link, table);
+    return head;
+}
+
+// Where each channel's stages after the table are a table curve (or none)
+// and a scale (or none), the road reads that curve's own points in floats:
+// its result is the stages' own but for the float arithmetic: the table's
+// result within kSlack 16-bit steps of the exact one, times the curve's
+// steepest segment, and 1e-6 of its largest value.
+void TableHead::Lines(const Transform& link, size_t table) {
+    const auto& stages = link.stages();
+    for (int k = 0; k < 3; ++k) {
+        std::vector<double> points = {0.0, 1.0};
+        bool curve = false, scale = false;
+        for (size_t s = table + 1; s < stages.size(); ++s) {
+            double factor;
+            if (const Curve* c = stages[s]->ChannelCurve(k)) {
+                if (curve || scale || (c->kind() != Curve::kTable && c->kind() != Curve::kIdentity) ||
+                    (c->kind() == Curve::kTable && c->points().size() < 2))
+                    return;
+                if (c->kind() == Curve::kTable) points = c->points();
+                curve = true;
+            } else if (stages[s]->ChannelScale(k, &factor)) {
+                if (scale) return;
+                for (double& p : points) p *= factor;
+                scale = true;
+            } else {
+                return;
+            }
+        }
+        double steepest = 0, largest = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            largest = std::max(largest, std::fabs(points[i]));
+            if (i > 0)
+                steepest = std::max(steepest, std::fabs(points[i] - points[i - 1]) * (points.size() - 1));
+        }
+        line_[k].assign(points.begin(), points.end());
+        lineError_[k] = (kSlack / 65535.0 + 1e-7) * steepest + 1e-6 * (largest + 1.0);
+    }
+    for (int k = 0; k < 3; ++k) error_[k] = lineError_[k];
+    lines_ = true;
+    after_.clear();
+    after_.shrink_to_fit();
+}
+
+TableHead::TableHead() = default;
+TableHead::~TableHead() = default;
+
+void TableHead::Eval(const uint8_t* s, float* out) const {
+    const Four v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);
+    if (lines_) {
+        float x[4];
+        v.Store(x);
+        for (int k = 0; k < 3; ++k) {
+            const std::vector<float>& line = line_[k];
+            const float last = static_cast<float>(line.size() - 1);
+            const float pos = std::min(last, std::max(0.0f, x[k] * last));
+            const size_t i = std::min(static_cast<size_t>(pos), line.size() - 2);
+            out[k] = line[i] + (pos - static_cast<float>(i)) * (line[i + 1] - line[i]);
+        }
+        return;
+    }
+    int32_t value[4];
+    v.Levels(value);
+    for (int k = 0; k < 3; ++k)
+        out[k] = after_[static_cast<size_t>(k) * 65536 + static_cast<uint32_t>(value[k])];
 }
 
 }  // namespace sprof

@@ -14,11 +14,6 @@ constexpr double kLegacyLab = 65535.0 / 65280.0;  // lut16 L* of 100 is 0xFF00
 
 double Clamp01(double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); }
 
-bool Fail(std::string* error, const char* what) {
-    if (error) *error = what;
-    return false;
-}
-
 // ---- connection-space arithmetic ----------------------------------------
 
 // CIE L*a*b* from XYZ relative to D50: f(t) = cbrt(t) above (6/29)^3, a
@@ -59,6 +54,10 @@ public:
             out[i] = inverse_ ? curves_[i].Inverse(in[i]) : curves_[i].Eval(in[i]);
     }
     bool PerChannel() const override { return true; }
+    bool Range(int c, double lo, double hi, double* least, double* most) const override {
+        return !inverse_ && curves_[c].Range(lo, hi, least, most);
+    }
+    const Curve* ChannelCurve(int c) const override { return inverse_ ? nullptr : &curves_[c]; }
 
 private:
     std::vector<Curve> curves_;
@@ -89,6 +88,11 @@ public:
         for (int i = 0; i < inputs; ++i) out[i] = Clamp01(in[i]);
     }
     bool PerChannel() const override { return true; }
+    bool Range(int, double lo, double hi, double* least, double* most) const override {
+        *least = Clamp01(lo);
+        *most = Clamp01(hi);
+        return true;
+    }
 };
 
 class ScaleStage : public Stage {
@@ -100,6 +104,15 @@ public:
         for (int i = 0; i < inputs; ++i) out[i] = in[i] * f_[i];
     }
     bool PerChannel() const override { return true; }
+    bool ChannelScale(int c, double* factor) const override {
+        *factor = f_[c];
+        return true;
+    }
+    bool Range(int c, double lo, double hi, double* least, double* most) const override {
+        *least = std::min(lo * f_[c], hi * f_[c]);
+        *most = std::max(lo * f_[c], hi * f_[c]);
+        return std::isfinite(*least) && std::isfinite(*most);
+    }
 
 private:
     double f_[kMaxStageChannels];
@@ -378,9 +391,10 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     const IccHeader& h = p.header();
     auto t = std::make_unique<Transform>(h.colourSpace, h.pcs);
     const int channels = SpaceChannels(h.colourSpace);
-    bool broken, shaper = false;
+    bool broken, shaper = false, table = false;
     if (const LutModel* lut = PickLut(&Profile::a2b, FourCC("A2B0"), p, intent, &broken)) {
         AppendLut(t.get(), *lut, h.colourSpace, h.pcs);
+        table = true;
     } else if (broken) {
         Fail(error, "the profile's device-to-connection table is unusable");
         return nullptr;
@@ -403,7 +417,9 @@ std::unique_ptr<Transform> InputLink(const Profile& p, int intent, std::string* 
     } else if (shaper) {
         t->SetDirectEnds(ShaperEnd(p), PcsEnd(h.pcs));
     }
-    if (channels == 4) t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
+    // A device table's stages, read by the direct road where they fit it.
+    if (channels == 4 || (channels == 3 && table && !IsPcs(h.colourSpace)))
+        t->SetDirectEnds(SampledEnd(*t), PcsEnd(h.pcs));
     return t;
 }
 
@@ -588,7 +604,7 @@ std::unique_ptr<Transform> PcsIdentity(uint32_t space) {
     return t;
 }
 
-// ---- the ends a direct path can take ------------------------------------
+// ---- the ends a direct road can take ------------------------------------
 
 std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p) {
     if (SpaceChannels(p.header().colourSpace) != 3 || !p.hasMatrixShaper()) return nullptr;

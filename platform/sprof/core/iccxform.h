@@ -37,6 +37,19 @@ public:
     // Whether each output depends on its own input alone (curves), so that
     // a grid may be laid over the stage's results instead of its inputs.
     virtual bool PerChannel() const { return false; }
+    // For a stage that works on each channel alone: the least and the
+    // greatest result of channel c for every input of that channel over
+    // lo..hi (not samples: a bound); false when the stage cannot say or its
+    // values blow up.
+    virtual bool Range(int /*c*/, double /*lo*/, double /*hi*/, double* /*least*/, double* /*most*/) const {
+        return false;
+    }
+    // A stage of a curve per channel, not inverted: channel c's curve; null
+    // for every other stage.
+    virtual const Curve* ChannelCurve(int /*c*/) const { return nullptr; }
+    // A stage that scales each channel: channel c's factor in *factor;
+    // false for every other stage.
+    virtual bool ChannelScale(int /*c*/, double* /*factor*/) const { return false; }
     // A lookup table's grid, and whether it is interpolated trilinearly
     // (tables over L*a*b*); null for every other stage.
     virtual const Clut* Table() const { return nullptr; }
@@ -51,7 +64,7 @@ enum LinkKind { kInputLink = 1, kOutputLink = 2, kGamutLink = 3, kSimulationLink
 struct PixelBuffer;
 class Transform;
 
-// One end of a chain, as the links record it for the direct path
+// One end of a chain, as the links record it for the direct road
 // (iccdirect.h).
 struct DirectEnd {
     enum Kind {
@@ -71,21 +84,15 @@ struct DirectEnd {
 
 // The matrix-shaper end of a profile: its curves and colorants.
 std::shared_ptr<const DirectEnd> ShaperEnd(const Profile& p);
-// The end of an input link of four device channels (CMYK): its stages,
-// which the direct path reads from a grid sampled at first use.
+// The end of an input link of a device table (CMYK, RGB): its stages,
+// which the direct road reads as the table road does (icctable.h).
 std::shared_ptr<const DirectEnd> SampledEnd(const Transform& link);
 // A connection space's own end (Lab or XYZ), null for any other space.
 std::shared_ptr<const DirectEnd> PcsEnd(uint32_t space);
 
-// A fast road of 8-bit evaluation, made of a transform by one optimiser of
-// the table in iccroads.h: it converts buffers that Evaluate has checked
-// (channels, sizes, input copied away from overlapping output), or says
-// false and leaves them to the next road.
-class Road {
-public:
-    virtual ~Road() = default;
-    virtual bool Run(const PixelBuffer& in, const PixelBuffer& out) const = 0;
-};
+// A fast road of evaluation (iccroads.h), which a transform keeps in a
+// slot of its own once its maker has made it.
+class Road;
 using MakeRoad = std::shared_ptr<const Road> (*)(const Transform& t);
 constexpr int kMaxRoads = 4;
 
@@ -108,12 +115,12 @@ public:
     // The same with the results as the last stage leaves them (beyond 0..1,
     // or no number).
     void EvalUnclamped(const double* in, double* out) const;
-    // The road of the optimiser in the given slot, made by make at first
-    // use (null when it refuses this transform, asked once).
+    // The road in the given slot, made by make at first use (null when it
+    // refuses this transform, asked once).
     const Road* road(int slot, MakeRoad make) const;
-    // The ends a direct path can take (iccdirect.h), set by the links once
+    // The ends a direct road can take (iccdirect.h), set by the links once
     // their stages are in and kept by Join; appending any stage forgets
-    // them. The path exists when the two ends make one.
+    // them. The road exists when the two ends make one.
     void SetDirectEnds(std::shared_ptr<const DirectEnd> head, std::shared_ptr<const DirectEnd> tail);
     // A transform of no stages from a connection space to itself (the link
     // of an abstract identity such as Lab.CC) is that space at both ends.

@@ -3,10 +3,14 @@
 // from L*a*b* and a display: every fast road for 8-bit samples is either
 // taken and within what it promises of the stages, evaluated exactly, or
 // not taken.
-//   - the direct path: within one level of the stages (CMYK input too);
-//   - the sampled table: its row loop gives the table's own 16-bit results
-//     narrowed, exactly; the table of one input holds every byte's answer;
-//     a table holds the stages' results at its corners;
+//   - the direct road: within one level of the stages (CMYK and RGB
+//     tables into a display too);
+//   - the table road (L*a*b* into a printer's table, a device table into
+//     the connection space): within one level of the stages;
+//   - the sampled table (one input; three into a separation): its row loop
+//     gives the table's own 16-bit results narrowed, exactly; the table of
+//     one input holds every byte's answer; a table holds the stages'
+//     results at its corners;
 //   - the exact evaluation: 8-bit samples give what the same values in 16
 //     bits give.
 // The stages' own results come from the transform fed 16-bit samples of the
@@ -203,7 +207,7 @@ void Check(const sprof::Transform& t, const char* name, Input* in) {
     if (sprof::HasRoad(t, sprof::kDirectRoad)) {
         for (size_t i = 0; i < fast.size(); ++i) {
             if (std::abs(fast[i] - stages[i]) <= 1) continue;
-            FuzzFail("%s: the direct path gives %d where the stages give %d (input%s)", name, fast[i],
+            FuzzFail("%s: the direct road gives %d where the stages give %d (input%s)", name, fast[i],
                      stages[i], where(i).c_str());
         }
         return;

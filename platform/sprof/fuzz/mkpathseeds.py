@@ -106,6 +106,31 @@ SEEDS = {
 }
 
 
+def lab_to_faint_cmyk(c):
+    """A separation whose black is two 16-bit steps at every other node and
+    0 between: a cell's middle holds one step, whole; elsewhere fractions
+    of a step, which steep output curves spread over many levels."""
+    light, a, b = c
+    odd = int(round((light + a + b) * 4)) % 2
+    return [max(0.0, 0.9 - light), 0.5 + a / 4, 0.5 + b / 4, (0 if odd else 2) / 65535]
+
+
+# Printers whose output curves after the table from L*a*b* are steep or
+# stepped: one 16-bit step of the table's result is worth many levels there.
+for g in (4, 8, 16):
+    SEEDS["steep_output_gamma_1_%d" % g] = (
+        bytes([CMYKAB | LAB_PCS])
+        + modern(4, 3, 3, cmyk_to_lab, identity(), identity())
+        + modern(3, 4, 5, lab_to_faint_cmyk, para(0, [1.0 / g]), identity())
+    )
+# A step from 0 to half way at one 16-bit step (type 3, no line below d).
+SEEDS["stepped_output_curves"] = (
+    bytes([CMYKAB | LAB_PCS | (1 << 2)])
+    + modern(4, 3, 3, cmyk_to_lab, identity(), identity())
+    + modern(3, 4, 5, lab_to_faint_cmyk, para(3, [1.0, 1.0, 0.5, 0.0, 1 / 65536]), identity())
+)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, seed in SEEDS.items():

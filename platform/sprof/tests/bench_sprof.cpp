@@ -1,6 +1,7 @@
 // The engine beside Little CMS on the same profiles and buffers, in one run:
 // 4 megapixels (2048 rows of 2048 pixels) of 8-bit samples from one
-// profile's device space (or 8-bit L*a*b*) to another's, perceptual intent,
+// profile's device space (or 8-bit L*a*b*) to another's, perceptual intent
+// unless a road says relative,
 // over matrix-shaper and lookup-table profiles. Each run converts the whole
 // image in one call; items are pixels. The First_ rows measure a
 // transform's first use: making it from profiles already read, plus its
@@ -25,11 +26,13 @@ namespace {
 constexpr uint32_t kSide = 2048;
 constexpr size_t kPixels = size_t{kSide} * kSide;
 
-// One road: the profiles at its two ends, null for 8-bit L*a*b*.
+// One road: the profiles at its two ends, null for 8-bit L*a*b*, and the
+// intent (perceptual unless given).
 struct Road {
     const char* name;
     const char* from;
     const char* to;
+    int intent = 0;
 };
 const Road kRoads[] = {
     {"sRGB_to_AdobeRGB", "sRGB2014.icc", "AdobeRGB.icc"},
@@ -46,16 +49,33 @@ const Road kRoads[] = {
     {"SWOP_CMYK_to_DisplayP3", "US_Web_Coated_SWOP_CMYK.icc", "Display_P3_parametric.icc"},
     // Displays of 65,535-entry curve tables, written here: all zero, and
     // flat below 10 % and above 90 % with a gamma of 2.2 between. Their
-    // output inverts the tables pixel by pixel (no direct path). Little CMS
+    // output inverts the tables pixel by pixel (no direct road). Little CMS
     // makes no transform of tables that long; its row is the same curve in
     // 4,096 entries.
     {"Lab_to_ZeroTables", nullptr, "written:zero"},
     {"Lab_to_FlatEndedTables", nullptr, "written:flat"},
     {"Lab_to_FlatEndedTables4096", nullptr, "written:flat4096"},
+    // A press written here: heavy grey component replacement and a sharp
+    // black generation (33 nodes on black), perceptual and relative.
+    {"Press_to_sRGB", "written:press", "sRGB2014.icc"},
+    {"Press_to_sRGB_Relative", "written:press", "sRGB2014.icc", 1},
+    {"Press_to_Lab", "written:press", nullptr},
+    {"Press_to_Lab_Relative", "written:press", nullptr, 1},
+    {"Lab_to_Press", nullptr, "written:press"},
+    {"Lab_to_Press_Relative", nullptr, "written:press", 1},
+    {"sRGB_to_Press", "sRGB2014.icc", "written:press"},
+    // Displays of parametric curves of a gamma of 0 and of -2.2, whose
+    // inverses are searched (no direct road).
+    {"Lab_to_GammaZero", nullptr, "written:gamma0"},
+    {"Lab_to_NegativeGamma", nullptr, "written:negative"},
 };
 
 // A written display's bytes.
 std::vector<uint8_t> Written(const std::string& which) {
+    if (which == "press") return sprof::testprofiles::PressProfile();
+    if (which == "gamma0" || which == "negative")
+        return sprof::testprofiles::DisplayOfCurve(
+            sprof::write::Parametric(0, {which == "gamma0" ? 0.0 : -2.2}));
     std::vector<double> table(which == "flat4096" ? 4096 : 65535, 0.0);
     if (which != "zero")
         for (size_t i = 0; i < table.size(); ++i) {
@@ -116,9 +136,9 @@ sprof::PixelBuffer Rows(const uint8_t* data, int channels, uint32_t rows) {
 
 std::unique_ptr<sprof::Transform> OurChain(const Road& road) {
     std::string e;
-    auto in = road.from ? sprof::BuildLink(Parsed(road.from), sprof::kPerceptual, sprof::kInputLink, &e)
+    auto in = road.from ? sprof::BuildLink(Parsed(road.from), road.intent, sprof::kInputLink, &e)
                         : sprof::PcsIdentity(sprof::kSpaceLab);
-    auto out = road.to ? sprof::BuildLink(Parsed(road.to), sprof::kPerceptual, sprof::kOutputLink, &e)
+    auto out = road.to ? sprof::BuildLink(Parsed(road.to), road.intent, sprof::kOutputLink, &e)
                        : sprof::PcsIdentity(sprof::kSpaceLab);
     return in && out ? sprof::Join(*in, *out, &e) : nullptr;
 }
@@ -160,8 +180,7 @@ void Ours(benchmark::State& state, const Road& road) {
 
 void Lcms(benchmark::State& state, const Road& road) {
     LcmsEnds ends = LcmsOpen(road);
-    cmsHTRANSFORM t =
-        cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
+    cmsHTRANSFORM t = cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, road.intent, 0);
     if (!t) return state.SkipWithError("Little CMS made no transform");
     std::vector<uint8_t> dst(kPixels * Channels(road.to));
     const uint8_t* src = Image(Channels(road.from)).data();
@@ -193,8 +212,7 @@ void LcmsFirst(benchmark::State& state, const Road& road) {
     std::vector<uint8_t> dst(size_t{kSide} * Channels(road.to));
     const uint8_t* src = Image(Channels(road.from)).data();
     for (auto _ : state) {
-        cmsHTRANSFORM t =
-            cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, INTENT_PERCEPTUAL, 0);
+        cmsHTRANSFORM t = cmsCreateTransform(ends.from, ends.fromType, ends.to, ends.toType, road.intent, 0);
         if (!t) return state.SkipWithError("Little CMS made no transform");
         cmsDoTransform(t, src, dst.data(), kSide);
         benchmark::DoNotOptimize(dst.data());

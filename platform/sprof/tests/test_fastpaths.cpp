@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/sprof/core/iccroads.h"
+#include "platform/sprof/core/icctable.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
@@ -108,6 +109,37 @@ write::Bytes SteepCurvePrinter() {
     return write::Profile(PrinterHeader(FourCC("RGB ")), tags);
 }
 
+// A CMYK printer whose table from L*a*b* (9 nodes an axis, a smooth
+// separation) is followed by the output curve given on every channel.
+write::Bytes PrinterOfOutputCurve(const write::Bytes& curve) {
+    write::Lut lut;
+    lut.inputs = 3;
+    lut.outputs = 4;
+    lut.b = {write::Curve(), write::Curve(), write::Curve()};
+    lut.a = {curve, curve, curve, curve};
+    lut.grid = {9, 9, 9};
+    for (int l = 0; l < 9; ++l)
+        for (int a = 0; a < 9; ++a)
+            for (int b = 0; b < 9; ++b) {
+                const double L = l / 8.0, A = a / 8.0 - 0.5, B = b / 8.0 - 0.5;
+                auto unit = [](double v) { return v < 0 ? 0 : (v > 1 ? 1 : v); };
+                lut.values.insert(lut.values.end(), {unit(1 - L - A / 4), unit(1 - L + A / 4),
+                                                     unit(1 - L + B / 4), unit(0.8 - L)});
+            }
+    auto tags = PrinterTags("Output curves");
+    tags.push_back({FourCC("B2A0"), write::LutBtoA(lut)});
+    return write::Profile(PrinterHeader(FourCC("CMYK")), tags);
+}
+
+// A curve of 65,535 entries that climbs in the given number of equal
+// steps, flat between them.
+write::Bytes Staircase(int steps) {
+    std::vector<double> entries(65535);
+    for (size_t i = 0; i < entries.size(); ++i)
+        entries[i] = std::min(1.0, std::floor(static_cast<double>(i) / (entries.size() - 1) * steps) / steps);
+    return write::Curve(entries);
+}
+
 // Profiles the tests write: "Lab.CC", the abstract L*a*b* identity as most
 // tools write it (A2B0 of identity curves only), "Half.CC", an abstract
 // profile that halves a* and b*, and the printers above.
@@ -116,6 +148,7 @@ const std::map<std::string, std::function<write::Bytes()>>& Written() {
         {"Lab.CC", [] { return testprofiles::AbstractLab(false); }},
         {"Half.CC", [] { return testprofiles::AbstractLab(true); }},
         {"SharpBlack.icc", SharpBlackPress},
+        {"Press.icc", testprofiles::PressProfile},
         {"Lut16Printer.icc", Lut16Printer},
         {"SteepCurve.icc", SteepCurvePrinter},
         {"SpreadLab.icc", testprofiles::SpreadLabOutputProfile},
@@ -206,10 +239,11 @@ std::vector<Ends> DirectEndsList() {
         list.push_back({a, ""});
         list.push_back({"", a});
         list.push_back({"US_Web_Coated_SWOP_CMYK.icc", a});
+        list.push_back({"SharpBlack.icc", a});
+        list.push_back({"Lexmark_X110.icc", a});
         list.push_back({"Lab.CC", a});
         list.push_back({a, "Lab.CC"});
     }
-    list.push_back({"US_Web_Coated_SWOP_CMYK.icc", ""});
     return list;
 }
 
@@ -241,17 +275,17 @@ void ExpectWithinOneLevelOfTheStages(const Transform& t, const std::string& what
     EXPECT_LE(WorstAgainstStages(t, &where), 1) << what << ": " << where;
 }
 
-class DirectPathTest : public testing::TestWithParam<Ends> {};
+class DirectRoadTest : public testing::TestWithParam<Ends> {};
 
-TEST_P(DirectPathTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
+TEST_P(DirectRoadTest, GivesTheStagesResultsWithinOneLevelOverADenseLattice) {
     const auto t = Chain(GetParam().from, GetParam().to);
     ASSERT_TRUE(t);
     ASSERT_TRUE(HasRoad(*t, kDirectRoad))
-        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct path";
+        << "a chain of matrix displays, CMYK input and L*a*b* must take the direct road";
     ExpectWithinOneLevelOfTheStages(*t, "direct");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, DirectPathTest, testing::ValuesIn(DirectEndsList()), Name);
+INSTANTIATE_TEST_SUITE_P(Ends, DirectRoadTest, testing::ValuesIn(DirectEndsList()), Name);
 
 // Chains that a road's maker refuses, each with why.
 struct Refusal {
@@ -269,14 +303,14 @@ void ExpectNoRoad(RoadKind road, const std::vector<Refusal>& cases) {
     }
 }
 
-TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
+TEST(DirectRoad, IsNotTakenWhereOtherStagesRun) {
     ExpectNoRoad(
         kDirectRoad,
         {
             {"sRGB2014.icc", "AdobeRGB.icc", kAbsolute, "absolute colorimetry scales by the media white"},
             {"Display_P3_parametric.icc", "", kAbsolute, "absolute colorimetry of an input"},
             {"", "sRGB_LUT.icc", kAbsolute, "absolute colorimetry of an output"},
-            {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "a lookup-table input"},
+            {"Lexmark_X110.icc", "sRGB2014.icc", kAbsolute, "absolute colorimetry of a lookup-table input"},
             {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual, "a lookup-table output"},
             {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
             {"", "", kPerceptual, "L*a*b* to itself"},
@@ -293,20 +327,19 @@ TEST(DirectPath, IsNotTakenWhereOtherStagesRun) {
     EXPECT_FALSE(HasRoad(*c, kDirectRoad)) << "a proof through a printer runs its tables";
 }
 
-// Displays whose tone curves leave 0..1 or bend where the direct path
+// Displays whose tone curves leave 0..1 or bend where the direct road
 // reads them (written by the profile writer), to L*a*b*, from it, and to
-// and from sRGB: every colour either takes the direct path within one
+// and from sRGB: every colour either takes the direct road within one
 // level of the stages or is left to the other roads, to and from L*a*b*
 // within one level whatever the road, and nothing reads outside its tables
-// (the sanitizers watch). (Between two displays the sampled table, which
-// checks no device results, may stand in: it is not held here.)
-TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
+// (the sanitizers watch).
+TEST(DirectRoad, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
     std::vector<double> flatTop(256);
     for (int i = 0; i < 256; ++i) flatTop[i] = std::min(1.0, i / 230.0);
     struct Case {
         const char* what;
         write::Bytes trc;
-        bool direct;  // whether the display to L*a*b* takes the direct path
+        bool direct;  // whether the display to L*a*b* takes the direct road
     };
     const Case cases[] = {
         {"a function of type 1 with a of 1.5", write::Parametric(1, {1.0, 1.5, 0.0}), false},
@@ -342,16 +375,15 @@ TEST(DirectPath, OddToneCurvesAreTakenWithinOneLevelOrRefused) {
             ASSERT_TRUE(chains[i]) << c.what << " " << names[i];
             std::string where;
             const int worst = WorstAgainstStages(*chains[i], &where);
-            if (HasRoad(*chains[i], kDirectRoad) || i < 2) {
-                EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
-            }
+            EXPECT_LE(worst, 1) << c.what << " " << names[i] << ": " << where;
+            EXPECT_FALSE(HasRoad(*chains[i], kGridRoad)) << c.what << " " << names[i];
         }
     }
 }
 
 // Channels in blue, green, red order, rows with padding, bottom-up rows and
 // in place all give what one interleaved row gives.
-TEST(DirectPath, FollowsTheBufferLayout) {
+TEST(DirectRoad, FollowsTheBufferLayout) {
     const auto t = Chain("sRGB2014.icc", "Display_P3_parametric.icc");
     ASSERT_TRUE(t && HasRoad(*t, kDirectRoad));
     constexpr uint32_t kWidth = 7, kRows = 3;
@@ -389,7 +421,7 @@ TEST(DirectPath, FollowsTheBufferLayout) {
 
 // Strong cases: the white and black of one display are those of another,
 // and L*a*b* white is display white.
-TEST(DirectPath, KeepsWhiteAndBlack) {
+TEST(DirectRoad, KeepsWhiteAndBlack) {
     struct Case {
         const char* from;
         const char* to;
@@ -416,18 +448,6 @@ TEST(DirectPath, KeepsWhiteAndBlack) {
     }
 }
 
-// A sampled CMYK input whose grid misses its table (a black that turns
-// between two of the grid's nodes) gets no direct road: the chain is
-// evaluated exactly.
-TEST(DirectPath, IsRefusedWhereTheSampledGridMissesTheStages) {
-    for (const char* to : {"sRGB2014.icc", "AdobeRGB.icc", ""}) {
-        const auto t = Chain("SharpBlack.icc", to);
-        ASSERT_TRUE(t);
-        EXPECT_FALSE(HasRoad(*t, kDirectRoad)) << "to " << to;
-        ExpectWithinOneLevelOfTheStages(*t, std::string("sharp black to ") + to);
-    }
-}
-
 struct TableCase {
     const char* from;  // "" for L*a*b*
     const char* to;
@@ -448,24 +468,124 @@ INSTANTIATE_TEST_SUITE_P(Chains, TableRoadTest,
                                          TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kRelative},
                                          TableCase{"", "US_Web_Coated_SWOP_CMYK.icc", kSaturation},
                                          TableCase{"Lab.CC", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual},
-                                         TableCase{"", "Lut16Printer.icc", kPerceptual}),
+                                         TableCase{"", "Lut16Printer.icc", kPerceptual},
+                                         TableCase{"", "SteepCurve.icc", kPerceptual}),
                          [](const testing::TestParamInfo<TableCase>& tableCase) {
+                             const std::string to = tableCase.param.to;
                              return std::string(tableCase.param.from[0] ? "LabCC" : "Lab") + "_to_" +
-                                    (tableCase.param.to[0] == 'U' ? "SWOP" : "Lut16") + "_intent" +
+                                    (to[0] == 'U' ? "SWOP" : to.substr(0, to.find('.'))) + "_intent" +
                                     std::to_string(tableCase.param.intent);
                          });
 
+// Output curves steep or stepped enough that one 16-bit step of the
+// table's result is worth more than a level somewhere: where the bound
+// does not hold the road's results (the road used to miss them by up to
+// 122 levels), their pixels are evaluated exactly; gentler curves are
+// bounded everywhere. Within one level of the stages either way.
+TEST(TableRoad, EvaluatesExactlyWhereTheOutputCurvesDoNotHoldItWithinOneLevel) {
+    struct Case {
+        const char* what;
+        write::Bytes curve;
+        bool bounded;  // every 16-bit value of the results
+    };
+    const Case cases[] = {
+        {"no output curves", write::Curve(), true},
+        {"a gamma of 1/2.2", write::Parametric(0, {1 / 2.2}), true},
+        {"a gamma of 1/4", write::Parametric(0, {1.0 / 4}), false},
+        {"a gamma of 1/8", write::Parametric(0, {1.0 / 8}), false},
+        {"a gamma of 1/16", write::Parametric(0, {1.0 / 16}), false},
+        {"a gamma of 1/16 as a curve's one entry", write::Curve({1.0 / 16}), false},
+        {"a staircase of 16 steps in 65,535 entries", Staircase(16), false},
+        {"a staircase of 4 steps in 65,535 entries", Staircase(4), false},
+        {"a staircase of 4,096 steps in 65,535 entries", Staircase(4096), true},
+    };
+    std::string error;
+    for (const Case& c : cases) {
+        const write::Bytes bytes = PrinterOfOutputCurve(c.curve);
+        auto p = Profile::Parse(bytes.data(), bytes.size(), &error);
+        ASSERT_TRUE(p) << c.what << ": " << error;
+        for (int intent : {kPerceptual, kRelative}) {
+            auto out = BuildLink(*p, intent, kOutputLink, &error);
+            ASSERT_TRUE(out) << c.what << ": " << error;
+            auto t = Join(*PcsIdentity(kSpaceLab), *out, &error);
+            ASSERT_TRUE(t) << error;
+            ASSERT_TRUE(HasRoad(*t, kTableRoad)) << c.what;
+            const double exact = TableRoadExactShare(t->road(kTableRoad, MakeTableRoad));
+            if (c.bounded) {
+                EXPECT_EQ(exact, 0.0) << c.what;
+            } else {
+                EXPECT_GT(exact, 0.0) << c.what;
+                EXPECT_LT(exact, 0.5) << c.what << ": the road evaluates most values exactly";
+            }
+            ExpectWithinOneLevelOfTheStages(*t, c.what);
+        }
+    }
+}
+
+// CMYK and RGB lookup tables to L*a*b* take the table road on their own
+// nodes: the press with a sharp black generation on 33 nodes, which no
+// sampled grid of 17 held, among them.
+TEST(TableRoad, TakesDeviceTablesToTheConnectionSpaceOnTheirOwnNodes) {
+    for (const char* from : {"US_Web_Coated_SWOP_CMYK.icc", "SharpBlack.icc", "Lexmark_X110.icc"})
+        for (int intent : {kPerceptual, kRelative}) {
+            const auto t = Chain(from, "", intent);
+            ASSERT_TRUE(t);
+            EXPECT_TRUE(HasRoad(*t, kTableRoad)) << from;
+            ExpectWithinOneLevelOfTheStages(*t, from);
+        }
+}
+
+// A press of heavy grey replacement and a sharp black (33 nodes on
+// black), perceptual and relative: out of it to a display by the direct
+// road and to L*a*b* by the table road, into it from L*a*b* by the table
+// road, each within one level of the stages.
+TEST(PressRoads, TakeTheirFastRoadsWithinOneLevel) {
+    const struct {
+        Ends ends;
+        RoadKind road;
+    } chains[] = {
+        {{"Press.icc", "sRGB2014.icc"}, kDirectRoad},
+        {{"Press.icc", "AdobeRGB.icc"}, kDirectRoad},
+        {{"Press.icc", ""}, kTableRoad},
+        {{"", "Press.icc"}, kTableRoad},
+    };
+    for (int intent : {kPerceptual, kRelative})
+        for (const auto& c : chains) {
+            const auto t = Chain(c.ends.from, c.ends.to, intent);
+            ASSERT_TRUE(t);
+            const std::string what =
+                std::string(c.ends.from) + " to " + c.ends.to + ", intent " + std::to_string(intent);
+            EXPECT_TRUE(HasRoad(*t, c.road)) << what << ": the " << RoadName(c.road) << " road";
+            ExpectWithinOneLevelOfTheStages(*t, what);
+        }
+}
+
+// The grid has no bound on its error into RGB, grey or a connection
+// space: those chains take another road or none.
+TEST(GridRoad, IsNotMadeIntoRgbGreyOrTheConnectionSpace) {
+    ExpectNoRoad(kGridRoad, {
+                                {"Upper_Right.icc", "AdobeRGB.icc", kPerceptual, "into a display"},
+                                {"Upper_Right.icc", "", kPerceptual, "into L*a*b*"},
+                                {"Lexmark_X110.icc", "sRGB2014.icc", kPerceptual, "into a display"},
+                                {"sRGB2014.icc", "Lut16Printer.icc", kPerceptual, "into an RGB printer"},
+                                {"sRGB2014.icc", "Gray_Gamma_22.icc", kPerceptual, "into grey"},
+                            });
+    for (const char* to : {"sRGB2014.icc", "Lut16Printer.icc"}) {
+        const auto t = Chain("Upper_Right.icc", to);
+        ASSERT_TRUE(t);
+        ExpectWithinOneLevelOfTheStages(*t, std::string("Upper_Right to ") + to);
+    }
+}
+
 TEST(TableRoad, IsNotMadeForOtherChains) {
-    ExpectNoRoad(
-        kTableRoad,
-        {
-            {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute, "absolute colorimetry converts through XYZ"},
-            {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
-             "device input takes the sampled grid"},
-            {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
-            {"", "sRGB2014.icc", kPerceptual, "no table"},
-            {"", "SteepCurve.icc", kPerceptual, "the output curves miss in the middle of a cell"},
-        });
+    ExpectNoRoad(kTableRoad, {
+                                 {"", "US_Web_Coated_SWOP_CMYK.icc", kAbsolute,
+                                  "absolute colorimetry converts through XYZ"},
+                                 {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc", kPerceptual,
+                                  "device input takes the sampled grid"},
+                                 {"", "SpreadLab.icc", kPerceptual, "a matrix stands before the table"},
+                                 {"", "sRGB2014.icc", kPerceptual, "no table"},
+                             });
     std::string error;
     const auto gamut =
         Join(*PcsIdentity(kSpaceLab),
@@ -474,15 +594,21 @@ TEST(TableRoad, IsNotMadeForOtherChains) {
     EXPECT_FALSE(HasRoad(*gamut, kTableRoad)) << "a gamut mask is read as zero or not";
 }
 
-// Every road switched off for the length of a scope.
+// Every road (or those given) switched off for the length of a scope.
 class RoadsOff {
 public:
     RoadsOff() {
-        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), false);
+        for (int r = 0; r < kRoadKinds; ++r) roads_.push_back(static_cast<RoadKind>(r));
+        Switch(false);
     }
-    ~RoadsOff() {
-        for (int r = 0; r < kRoadKinds; ++r) SwitchRoad(static_cast<RoadKind>(r), true);
+    explicit RoadsOff(std::vector<RoadKind> roads) : roads_(std::move(roads)) { Switch(false); }
+    ~RoadsOff() { Switch(true); }
+
+private:
+    void Switch(bool on) {
+        for (RoadKind r : roads_) SwitchRoad(r, on);
     }
+    std::vector<RoadKind> roads_;
 };
 
 // With the roads switched off, 8-bit samples take the stages exactly: the
@@ -524,20 +650,19 @@ TEST(RoadSwitches, LeaveEveryColourToTheStages) {
 }
 
 // The row loop gives exactly the general evaluation's 16-bit results
-// narrowed, for every table it takes: three and four results, display,
-// printer and L*a*b* ends.
+// narrowed, for every table it takes: separations from display and
+// lookup-table inputs.
 TEST(GridRows, NarrowTheGeneralEvaluationsResultsExactly) {
     const Ends chains[] = {
         {"sRGB2014.icc", "US_Web_Coated_SWOP_CMYK.icc"},
-        {"Lexmark_X110.icc", "sRGB2014.icc"},
-        {"Lexmark_X110.icc", ""},
-        {"Upper_Right.icc", "AdobeRGB.icc"},
+        {"Lexmark_X110.icc", "US_Web_Coated_SWOP_CMYK.icc"},
+        {"AdobeRGB.icc", "US_Web_Coated_SWOP_CMYK.icc"},
         {"Upper_Right.icc", "US_Web_Coated_SWOP_CMYK.icc"},
     };
     for (const Ends& c : chains) {
         const auto t = Chain(c.from, c.to);
         ASSERT_TRUE(t);
-        ASSERT_FALSE(HasRoad(*t, kDirectRoad)) << c.from << " to " << c.to << " must take the table";
+        ASSERT_TRUE(HasRoad(*t, kGridRoad)) << c.from << " to " << c.to << " must take the grid";
         const int no = t->outputs();
         std::vector<uint8_t> samples = DenseLattice(3);
         const uint32_t pixels = static_cast<uint32_t>(samples.size() / 3);

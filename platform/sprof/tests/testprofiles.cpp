@@ -1,6 +1,7 @@
 #include "platform/sprof/tests/testprofiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/bytes.h"
@@ -163,6 +164,71 @@ Bytes RgbToCmykLink() {
     return write::Profile(
         MakeHeader(FourCC("link"), FourCC("RGB "), FourCC("CMYK")),
         {{FourCC("desc"), write::Text("RGB to CMYK link")}, {FourCC("A2B0"), write::LutAtoB(lut)}});
+}
+
+// A press as heavy grey replacement and a sharp black make it, for the
+// perceptual (0) and relative (1) tables. Towards the press: the grey
+// component of a colour (its lightness below the paper) goes almost all to
+// black, through a black curve that rises steeply in the first few percent
+// and then slowly, and cyan, magenta and yellow carry only the chroma.
+// From the press: black takes L* from the paper's 95 to about 45 in its
+// first 4 % (33 nodes on black), then on to 8; cyan, magenta and yellow
+// darken a little and give the chroma, over 9 nodes each. The perceptual
+// tables lift the shadows and soften the chroma.
+Bytes PressProfile() {
+    auto unit = [](double v) { return v < 0 ? 0.0 : (v > 1 ? 1.0 : v); };
+    auto toPress = [&](bool perceptual) {
+        write::Lut lut;
+        lut.inputs = 3;
+        lut.outputs = 4;
+        lut.b = {write::Curve(), write::Curve(), write::Curve()};
+        lut.a = {write::Curve(), write::Curve(), write::Curve(), write::Curve()};
+        lut.grid = {17, 17, 17};
+        for (int l = 0; l < 17; ++l)
+            for (int a = 0; a < 17; ++a)
+                for (int b = 0; b < 17; ++b) {
+                    const double L = l / 16.0 * (perceptual ? 0.95 : 1.0), A = (a / 16.0 - 0.5) * 2,
+                                 B = (b / 16.0 - 0.5) * 2;
+                    const double grey = unit((0.95 - L) / 0.87);
+                    const double black = grey < 0.04 ? 0.0 : std::pow((grey - 0.04) / 0.96, 0.6);
+                    const double rest = 0.25 * grey;
+                    lut.values.insert(lut.values.end(),
+                                      {unit(rest + 0.4 * std::max(0.0, -A) + 0.2 * std::max(0.0, -B)),
+                                       unit(rest + 0.5 * std::max(0.0, A)),
+                                       unit(rest + 0.5 * std::max(0.0, B)), unit(black)});
+                }
+        return write::LutBtoA(lut);
+    };
+    auto fromPress = [&](bool perceptual) {
+        write::Lut lut;
+        lut.inputs = 4;
+        lut.outputs = 3;
+        lut.a = {write::Curve(), write::Curve(), write::Curve(), write::Curve()};
+        lut.b = {write::Curve(), write::Curve(), write::Curve()};
+        lut.grid = {9, 9, 9, 33};
+        for (int c = 0; c < 9; ++c)
+            for (int m = 0; m < 9; ++m)
+                for (int y = 0; y < 9; ++y)
+                    for (int k = 0; k < 33; ++k) {
+                        const double C = c / 8.0, M = m / 8.0, Y = y / 8.0, K = k / 32.0;
+                        const double black = K < 0.04 ? 95 - 50 * K / 0.04 : 45 - 37 * (K - 0.04) / 0.96;
+                        double L = black * (1 - 0.35 * (C + M + Y) / 3);
+                        if (perceptual) L = 6 + L * 0.94;
+                        const double chroma = (perceptual ? 0.8 : 1.0) * L / 95;
+                        const double A = chroma * (70 * M - 40 * C - 10 * Y),
+                                     B = chroma * (80 * Y - 50 * C - 20 * M);
+                        lut.values.insert(lut.values.end(),
+                                          {unit(L / 100), unit((A + 128) / 255), unit((B + 128) / 255)});
+                    }
+        return write::LutAtoB(lut);
+    };
+    return write::Profile(MakeHeader(FourCC("prtr"), FourCC("CMYK"), FourCC("Lab ")),
+                          {{FourCC("desc"), write::Text("Press with heavy grey replacement")},
+                           {FourCC("wtpt"), write::Xyz(0.9642, 1.0, 0.8249)},
+                           {FourCC("A2B0"), fromPress(true)},
+                           {FourCC("A2B1"), fromPress(false)},
+                           {FourCC("B2A0"), toPress(true)},
+                           {FourCC("B2A1"), toPress(false)}});
 }
 
 }  // namespace testprofiles

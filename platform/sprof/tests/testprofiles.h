@@ -34,6 +34,9 @@ Bytes AbstractLab(bool halve = false, uint32_t dataSpace = 0x4C616220 /* 'Lab ' 
 // complements of red, green and blue, black the smallest of them, through
 // a 2 x 2 x 2 table.
 Bytes RgbToCmykLink();
+// A CMYK press of heavy grey component replacement and a sharp black
+// generation (33 nodes on black), perceptual and relative tables both ways.
+Bytes PressProfile();
 
 }  // namespace testprofiles
 }  // namespace sprof
