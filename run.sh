@@ -19,7 +19,9 @@ hold_build_lock run.sh "$@"
 
 phase "setup" tools/setup.sh
 phase "configure and build (Windows)" build_win
-phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
+# The demo draws in a prefix of its own, which no test changes.
+export HALVO_WINE_ROOT=$B/demo
+phase "Wine prefix (the demo's own)" tools/wineprefix.sh "$B/demo/wineprefix"
 if [ "$prog" = dupwizard ]; then
   phase "demo configuration and printer" tools/demo.sh --printer
   echo "== demo printer \"Halvo Demo Printer\": printed pages in $B/demo/printed"

@@ -83,6 +83,14 @@ function(halvo_add_tests)
   if(T_LOCK)
     set_tests_properties(whole.${T_NAME} PROPERTIES RESOURCE_LOCK ${T_LOCK})
   endif()
+  if(WIN32 AND NOT T_WHOLE_FILTER)
+    # The whole program runs every case that the discovery made a ctest test
+    # of, no more and no fewer: the wrapper compares gtest's count with the
+    # discovered tests file (gtest_discover_tests names it by the target and
+    # its first discovery), so that a listing that lost cases fails.
+    set_tests_properties(whole.${T_NAME} PROPERTIES
+      ENVIRONMENT "HALVO_WINE_CASES_FILE=${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}[1]_tests.cmake")
+  endif()
   halvo_wine_pass_rule(whole.${T_NAME})
 endfunction()
 

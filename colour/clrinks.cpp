@@ -253,6 +253,20 @@ std::string Numbered(int number) {
     return text;
 }
 
+// The colour at a position of a book's table of offsets by position (count
+// entries, each the offset of a record whose first word is the colour
+// number): the book's model and kind at tint 100.
+int BookColorAt(const ByteView& book, int count, int position, int model, int kind, CLRColor* colorOut) {
+    if (!book.data() || position < 0 || position >= count) return 0;
+    const uint16_t number = book.Le16Or(book.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
+    memset(colorOut, 0, sizeof *colorOut);
+    CLRSetConvertedHeader(colorOut, model);
+    colorOut->kind = static_cast<uint8_t>(kind);
+    colorOut->value.spot.number = number;
+    colorOut->value.spot.tint = 100;
+    return 1;
+}
+
 }  // namespace
 
 // --- ink database ---
@@ -403,15 +417,7 @@ int CLRGetInkName(int number, char* buffer, int size) {
 }
 
 int CLRGetSpotInkColor(int position, CLRColor* colorOut) {
-    const ByteView b = InkBlock();
-    if (!b.data() || position < 0 || position >= g_inks.count) return 0;
-    const uint16_t number = b.Le16Or(b.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
-    memset(colorOut, 0, sizeof *colorOut);
-    CLRSetConvertedHeader(colorOut, CLR_MODEL_PANTONE);
-    colorOut->kind = CLR_KIND_PAN_SPOT;
-    colorOut->value.spot.number = number;
-    colorOut->value.spot.tint = 100;
-    return 1;
+    return BookColorAt(InkBlock(), g_inks.count, position, CLR_MODEL_PANTONE, CLR_KIND_PAN_SPOT, colorOut);
 }
 
 int CLRMapOldInkNumber(int oldNumber, int* numberOut) {
@@ -556,15 +562,8 @@ CLRColor* CLRHexToHexachrome(int number, int tint, CLRColor* colorOut) {
 
 int CLRGetHexColor(int position, CLRColor* colorOut) {
     if (!g_hex.Ready()) return 0;
-    const ByteView b = BlockView(g_hex.block);
-    if (!b.data() || position < 0 || position >= g_hex.count) return 0;
-    const uint16_t number = b.Le16Or(b.Le32Or(static_cast<size_t>(position) * 4, 0), 0);
-    memset(colorOut, 0, sizeof *colorOut);
-    CLRSetConvertedHeader(colorOut, CLR_MODEL_PAN_HEX);
-    colorOut->kind = CLR_KIND_PAN_HEX;
-    colorOut->value.spot.number = number;
-    colorOut->value.spot.tint = 100;
-    return 1;
+    return BookColorAt(BlockView(g_hex.block), g_hex.count, position, CLR_MODEL_PAN_HEX, CLR_KIND_PAN_HEX,
+                       colorOut);
 }
 
 int CLRGetHexName(int number, char* buffer, int size) {

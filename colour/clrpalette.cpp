@@ -32,6 +32,22 @@ struct UserInks {
     int refs = 0;
 } g_userInks;
 
+// The book a user colour's name names, by the first of these words it holds
+// (in this order: "PANTONE" before the others); 0 for none.
+int KindNamedIn(const char* name) {
+    static const struct {
+        const char* word;
+        int kind;
+    } kWords[] = {{"PANTONE", CLR_KIND_PAN_PROC},     {"TOYO", CLR_KIND_TOYO},
+                  {"FOCOLTONE", CLR_KIND_FOCTONE},    {"DIC", CLR_KIND_DIC},
+                  {"SpectraMaster", CLR_KIND_DUPONT}, {"TRUMATCH", CLR_KIND_TRU},
+                  {"L*a*b*", CLR_KIND_LABPAL}};
+    for (const auto& w : kWords) {
+        if (strstr(name, w.word)) return w.kind;
+    }
+    return 0;
+}
+
 // Fix-ups of a colour read from a file of the given version into a slot.
 void FixEntry(CLRPaletteEntry* e, int kind, unsigned version) {
     CLRColor& c = e->color;
@@ -41,20 +57,8 @@ void FixEntry(CLRPaletteEntry* e, int kind, unsigned version) {
             c.subKind = CLR_KIND_PAN_SPOT;
         else if (c.model == CLR_MODEL_PAN_HEX)
             c.subKind = CLR_KIND_PAN_HEX;
-        else if (strstr(e->name, "PANTONE"))
-            c.subKind = CLR_KIND_PAN_PROC;
-        else if (strstr(e->name, "TOYO"))
-            c.subKind = CLR_KIND_TOYO;
-        else if (strstr(e->name, "FOCOLTONE"))
-            c.subKind = CLR_KIND_FOCTONE;
-        else if (strstr(e->name, "DIC"))
-            c.subKind = CLR_KIND_DIC;
-        else if (strstr(e->name, "SpectraMaster"))
-            c.subKind = CLR_KIND_DUPONT;
-        else if (strstr(e->name, "TRUMATCH"))
-            c.subKind = CLR_KIND_TRU;
-        else if (strstr(e->name, "L*a*b*"))
-            c.subKind = CLR_KIND_LABPAL;
+        else
+            c.subKind = static_cast<uint8_t>(KindNamedIn(e->name));
     }
     if (kind == CLR_KIND_USER && (version == CLR_CPL_SHORT || version == CLR_CPL_OLD) &&
         (c.subKind == CLR_KIND_FOCTONE || c.subKind == CLR_KIND_TOYO || c.subKind == CLR_KIND_DIC))

@@ -14,6 +14,7 @@
 #include "shared/base/units.h"
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +124,32 @@ bool ChangesSettings(UINT id, UINT code) {
     return false;
 }
 
+// The commands a Test refuses: those that change settings, and Help, whose
+// viewer would hold the program while the scanner waits.
+bool RefusedDuringTest(UINT id, UINT code) { return ChangesSettings(id, code) || id == ID_HELP; }
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM windows) {
+    reinterpret_cast<std::vector<HWND>*>(windows)->push_back(child);
+    return TRUE;
+}
+
+// Takes from the queue what waits for a window in the ranges: keys, clicks
+// and pointer moves, a posted BM_CLICK.
+void DropQueued(HWND window) {
+    struct Range {
+        UINT first, last;
+    } const ranges[] = {
+        {WM_KEYFIRST, WM_KEYLAST},
+        {WM_MOUSEFIRST, WM_MOUSELAST},
+        {WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK},
+        {BM_CLICK, BM_CLICK},
+    };
+    MSG msg;
+    for (const Range& r : ranges)
+        while (PeekMessageA(&msg, window, r.first, r.last, PM_REMOVE | PM_NOYIELD)) {
+        }
+}
+
 bool SelectExact(CComboBox& list, const char* text) {
     int i = FindExact(list, text);
     list.SetCurSel(i);
@@ -168,9 +195,11 @@ BEGIN_MESSAGE_MAP(CSorvaneDlg, CDialog)
     ON_CBN_SELCHANGE(IDC_MAIN_PROFILE, OnProfileSelected)
     ON_CONTROL(CBN_DROPDOWN, IDC_MAIN_PROFILE, OnProfileDropDown)
     ON_WM_VKEYTOITEM()
+    ON_WM_CHARTOITEM()
     ON_WM_HELPINFO()
     ON_WM_CONTEXTMENU()
     ON_COMMAND(ID_HELP, OnHelp)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CSorvaneDlg::CSorvaneDlg(CWnd* parent)
@@ -490,6 +519,9 @@ CString CSorvaneDlg::SelectedSettingText() const {
 
 void CSorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
     if ((id & 0xFFF0) == kAboutCommand) {
+        // Not while a Test runs: its modal loop would hold the test's end
+        // with the scanner open.
+        if (m_testing) return;
         CAboutDlg about(this);
         about.DoModal();
         return;
@@ -564,7 +596,7 @@ BOOL CSorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     // The test's questions, boxes and waits dispatch messages; another
     // program can still send the disabled window its commands. The setting
     // under test and the lists stay as the test found them.
-    if (m_testing && ChangesSettings(LOWORD(wParam), lParam ? HIWORD(wParam) : 0)) {
+    if (m_testing && RefusedDuringTest(LOWORD(wParam), lParam ? HIWORD(wParam) : 0)) {
         ShowCurrentChoice();
         return TRUE;
     }
@@ -574,6 +606,10 @@ BOOL CSorvaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CSorvaneDlg::OnTest() {
     m_testing = true;
     BOOL tested = TestCurrentSetting();
+    // What reached the window while the test ran (keys, clicks, commands
+    // that wait in the queue) belongs to the test's time: none of it acts
+    // on the setting just tested.
+    DropInputOfTheTest();
     m_testing = false;
     if (tested) {
         FillSettingsList();
@@ -583,7 +619,31 @@ void CSorvaneDlg::OnTest() {
     if (m_closeHeld) {
         m_closeHeld = false;
         OnCancel();
+        return;
     }
+    // The window was disabled while the source was enabled and no control
+    // kept the focus: the keyboard goes on from the Test button.
+    if (HWND test = ::GetDlgItem(m_hWnd, IDC_MAIN_TEST))
+        if (::IsWindowEnabled(test)) ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, (WPARAM)test, TRUE);
+}
+
+void CSorvaneDlg::DropInputOfTheTest() {
+    std::vector<HWND> windows{m_hWnd};
+    ::EnumChildWindows(m_hWnd, CollectChild, reinterpret_cast<LPARAM>(&windows));
+    for (HWND w : windows) DropQueued(w);
+    // Commands and the About item posted to the window: those refused during
+    // a test go, the others (a close among them) are posted again in order.
+    std::vector<MSG> kept;
+    MSG msg;
+    while (PeekMessageA(&msg, m_hWnd, WM_COMMAND, WM_COMMAND, PM_REMOVE | PM_NOYIELD))
+        if (!RefusedDuringTest(LOWORD(msg.wParam), msg.lParam ? HIWORD(msg.wParam) : 0)) kept.push_back(msg);
+    while (PeekMessageA(&msg, m_hWnd, WM_SYSCOMMAND, WM_SYSCOMMAND, PM_REMOVE | PM_NOYIELD))
+        if ((msg.wParam & 0xFFF0) != kAboutCommand) kept.push_back(msg);
+    while (PeekMessageA(&msg, m_hWnd, WM_HELP, WM_HELP, PM_REMOVE | PM_NOYIELD)) {
+    }
+    while (PeekMessageA(&msg, m_hWnd, WM_CONTEXTMENU, WM_CONTEXTMENU, PM_REMOVE | PM_NOYIELD)) {
+    }
+    for (const MSG& m : kept) ::PostMessageA(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
 void CSorvaneDlg::OnSaveAllAndClose() {
@@ -731,16 +791,63 @@ int CSorvaneDlg::OnVKeyToItem(UINT key, CListBox* list, UINT caret) {
     return -1;
 }
 
+int CSorvaneDlg::OnCharToItem(UINT ch, CListBox* list, UINT caret) {
+    // The list goes to the next entry that begins with the character, and
+    // stays where it is when none does (-1); the default answer, 0, would
+    // make the first entry current.
+    (void)ch;
+    (void)list;
+    (void)caret;
+    return -1;
+}
+
 BOOL CSorvaneDlg::OnHelpInfo(HELPINFO* info) {
+    if (m_testing) return TRUE;
     return HandleWmHelp(GetResourceInstance(), theApp.m_pszHelpFilePath, 0, info, IDD_SORVANE);
 }
 
 void CSorvaneDlg::OnContextMenu(CWnd*, CPoint point) {
+    if (m_testing) return;
     HandleWmContextMenu(GetResourceInstance(), theApp.m_pszHelpFilePath, m_hWnd,
                         MAKELPARAM((WORD)point.x, (WORD)point.y), IDD_SORVANE);
 }
 
-void CSorvaneDlg::OnHelp() { ShowCommandHelp(theApp.m_pszHelpFilePath, m_hWnd, IDD_SORVANE); }
+void CSorvaneDlg::OnHelp() {
+    if (m_testing) return;
+    m_helpFocus = ::GetFocus();
+    ShowCommandHelp(theApp.m_pszHelpFilePath, m_hWnd, IDD_SORVANE);
+    if (!::IsWindow(m_hWnd)) return;
+    // The viewer (or its box telling that the file cannot be shown) took the
+    // activation, and may give it up to nobody only as it closes, after it
+    // has answered: for a while the dialog takes the keyboard back whenever
+    // no window has it.
+    TakeKeyboardBack();
+    m_helpTicks = kHelpTicks;
+    SetTimer(kHelpTimer, kHelpTickMs);
+}
+
+void CSorvaneDlg::TakeKeyboardBack() {
+    ::SetForegroundWindow(m_hWnd);
+    ::SetActiveWindow(m_hWnd);
+    if (m_helpFocus && ::IsWindow(m_helpFocus) && ::IsChild(m_hWnd, m_helpFocus))
+        ::SetFocus(m_helpFocus);
+    else
+        ::SendMessageA(m_hWnd, WM_NEXTDLGCTL, 0, FALSE);
+}
+
+void CSorvaneDlg::OnTimer(UINT_PTR id) {
+    if (id != kHelpTimer) {
+        CDialog::OnTimer(id);
+        return;
+    }
+    // A visible window of its own (the viewer's, another program's) keeps
+    // the activation; none, or the desktop, strands the keyboard.
+    HWND foreground = ::GetForegroundWindow();
+    if ((!foreground || foreground == ::GetDesktopWindow() || !::IsWindowVisible(foreground)) &&
+        ::IsWindowEnabled(m_hWnd))
+        TakeKeyboardBack();
+    if (--m_helpTicks <= 0) KillTimer(kHelpTimer);
+}
 
 // --- Closing -------------------------------------------------------------
 

@@ -57,6 +57,13 @@ protected:
     bool m_unitsWritable = false;
     HICON m_icon;
     bool m_shown = false;
+    // After Help: the control that had the focus, and the timer's ticks left
+    // in which a stranded keyboard comes back to the dialog.
+    HWND m_helpFocus = nullptr;
+    int m_helpTicks = 0;
+    static const UINT_PTR kHelpTimer = 0x5A1;
+    static const UINT kHelpTickMs = 100;
+    static const int kHelpTicks = 50;
 
     void DoDataExchange(CDataExchange* pDX) override;
     WNumbox* Box(int id) const;
@@ -108,6 +115,9 @@ protected:
     void OnSaveAll();
     void OnRename();
     void OnTest();
+    // Takes from the queue the input that reached the window and its
+    // controls while a Test ran.
+    void DropInputOfTheTest();
     void OnSaveAllAndClose();
     void OnAdfClicked();
     void OnUiClicked();
@@ -127,9 +137,13 @@ protected:
     void OnProtocolSelected() {}
     void OnProfileSelected();
     int OnVKeyToItem(UINT key, CListBox* list, UINT caret);
+    int OnCharToItem(UINT ch, CListBox* list, UINT caret);
     BOOL OnHelpInfo(HELPINFO* info);
     void OnContextMenu(CWnd* window, CPoint point);
     void OnHelp();
+    // The main dialog takes the activation and its focus back after Help.
+    void TakeKeyboardBack();
+    void OnTimer(UINT_PTR id);
     void UnitChange(int from, int to);
     DECLARE_MESSAGE_MAP()
 };

@@ -110,12 +110,13 @@ hold_build_lock() {
   exit $rc
 }
 
-# The Wine environment of a build root's programs (default: this root, $B):
-# its own prefix, our own TWAIN source manager, no Mono or Gecko, and only
-# the prefix's own printers (Wine would also take in every queue of a print
-# server it can reach, so it is pointed at one that does not exist).
+# The Wine environment of a build root's programs (default: HALVO_WINE_ROOT,
+# or else this root, $B): its own prefix, our own TWAIN source manager, no
+# Mono or Gecko, and only the prefix's own printers (Wine would also take in
+# every queue of a print server it can reach, so it is pointed at one that
+# does not exist). run.sh names the demo's folder, whose prefix is its own.
 wine_env() {
-  local root=${1:-$B}
+  local root=${1:-${HALVO_WINE_ROOT:-$B}}
   export WINEPREFIX=$root/wineprefix WINEARCH=win32 WINEDEBUG=-all
   export WINEDLLOVERRIDES="twain_32=n;mscoree,mshtml="
   export CUPS_SERVER=$root/no-print-server/cups.sock

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Writes the demo configuration under build/demo and points the suite's
-# registry value in the build's Wine prefix at it, with two virtual scanners.
+# registry value in the demo's Wine prefix at it (build/demo/wineprefix,
+# prepared by run.sh: HALVO_WINE_ROOT names build/demo), with two virtual
+# scanners.
 # Keeps what is there.
 #   tools/demo.sh [--printer]
 # --printer also sets up the demo printer "Halvo Demo Printer", whose pages
@@ -35,6 +37,8 @@ fi
   'Resolutions=range:100,1200,50' '' '[Feeder]' 'Width=8.5' 'Height=14' 'XNative=600' 'YNative=600' \
   'Resolutions=enum:150,300,600' > "$twain/demoadf.ini"
 
+export HALVO_WINE_ROOT=${HALVO_WINE_ROOT:-$demo}
+[ -f "$HALVO_WINE_ROOT/wineprefix/system.reg" ] || tools/wineprefix.sh "$HALVO_WINE_ROOT/wineprefix"
 wine_env
 wine reg add 'HKLM\SOFTWARE\Halvo\Lorantix\8.0' /v ConfigDir /t REG_SZ \
   /d "$(winepath -w "$cfg")" /f >/dev/null 2>&1

@@ -65,21 +65,12 @@ HWND FocusOf(HWND sheet) {
     return info.hwndFocus;
 }
 
-// The focus in the sheet's thread while the sheet is in front. The windows of
-// tests running at the same time take the foreground, and a thread that
-// loses it loses its focus until it is activated again (the dialog then
-// gives the focus back to the control that had it): the sheet is brought to
-// the front again until the focus was read while it stayed there.
+// The focus in the sheet's thread while the sheet is in front.
 HWND FocusInFront(HWND sheet) {
-    HWND focus = nullptr;
-    for (int tries = 0; tries < 20; ++tries) {
-        if (GetForegroundWindow() != sheet) SetForegroundWindow(sheet);
-        Settle(sheet);
-        focus = FocusOf(sheet);
-        if (GetForegroundWindow() == sheet) break;
-        Sleep(50);
-    }
-    return focus;
+    if (GetForegroundWindow() != sheet) SetForegroundWindow(sheet);
+    Settle(sheet);
+    EXPECT_EQ(GetForegroundWindow(), sheet) << "the sheet is in front";
+    return FocusOf(sheet);
 }
 
 // A key pressed in the window with the focus, through the sheet's loop.

@@ -197,26 +197,10 @@ public:
     POSITION GetHeadPosition() const { return ToPosition(head_); }
     POSITION GetTailPosition() const { return ToPosition(tail_); }
     // The entry at pos; pos moves to the next (previous) one, null past the end.
-    void*& GetNext(POSITION& pos) {
-        Node* n = FromPosition(pos);
-        pos = ToPosition(n->next);
-        return n->data;
-    }
-    void* GetNext(POSITION& pos) const {
-        Node* n = FromPosition(pos);
-        pos = ToPosition(n->next);
-        return n->data;
-    }
-    void*& GetPrev(POSITION& pos) {
-        Node* n = FromPosition(pos);
-        pos = ToPosition(n->prev);
-        return n->data;
-    }
-    void* GetPrev(POSITION& pos) const {
-        Node* n = FromPosition(pos);
-        pos = ToPosition(n->prev);
-        return n->data;
-    }
+    void*& GetNext(POSITION& pos) { return Step(pos, &Node::next)->data; }
+    void* GetNext(POSITION& pos) const { return Step(pos, &Node::next)->data; }
+    void*& GetPrev(POSITION& pos) { return Step(pos, &Node::prev)->data; }
+    void* GetPrev(POSITION& pos) const { return Step(pos, &Node::prev)->data; }
     void*& GetAt(POSITION pos) { return FromPosition(pos)->data; }
     void* GetAt(POSITION pos) const { return FromPosition(pos)->data; }
     void SetAt(POSITION pos, void* p) { FromPosition(pos)->data = p; }
@@ -260,6 +244,12 @@ private:
     };
     static POSITION ToPosition(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* FromPosition(POSITION pos) { return reinterpret_cast<Node*>(pos); }
+    // The node at pos; pos moves along link (next or prev) to its neighbour.
+    static Node* Step(POSITION& pos, Node* Node::*link) {
+        Node* n = FromPosition(pos);
+        pos = ToPosition(n->*link);
+        return n;
+    }
     // Puts n between its prev and next, which are already set.
     void Link(Node* n) {
         (n->prev ? n->prev->next : head_) = n;

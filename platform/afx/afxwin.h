@@ -137,6 +137,9 @@ protected:                                                     \
 #define ON_WM_VKEYTOITEM() \
     {WM_VKEYTOITEM, 0, 0, 0, AFX_T(return (LRESULT)self_->OnVKeyToItem((UINT)LOWORD(wParam), \
                                      reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)), (UINT)HIWORD(wParam));)},
+#define ON_WM_CHARTOITEM() \
+    {WM_CHARTOITEM, 0, 0, 0, AFX_T(return (LRESULT)self_->OnCharToItem((UINT)LOWORD(wParam), \
+                                     reinterpret_cast<CListBox*>(CWnd::FromHandle((HWND)lParam)), (UINT)HIWORD(wParam));)},
 // clang-format on
 
 // ---------------------------------------------------------------------------
@@ -329,6 +332,7 @@ protected:
     BOOL OnHelpInfo(HELPINFO*) { return (BOOL)Default(); }
     void OnContextMenu(CWnd*, CPoint) { Default(); }
     int OnVKeyToItem(UINT, CListBox*, UINT) { return (int)Default(); }
+    int OnCharToItem(UINT, CListBox*, UINT) { return (int)Default(); }
     BOOL OnNcCreate(LPCREATESTRUCTA) { return (BOOL)Default(); }
     void OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*) { Default(); }
     LRESULT OnNcHitTest(CPoint) { return Default(); }

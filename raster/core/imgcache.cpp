@@ -38,40 +38,32 @@ int32_t IMGPixelToTileColor(int32_t type, const uint8_t* pixel, CLRColor* out) {
     memset(out, 0, sizeof *out);
     out->kind = CLR_KIND_USER;
     uint8_t* bytes = CLRColorBytes(out);
+    // The pixel's bytes as they stand, at their model's place in the record.
+    auto take = [&](int32_t model, size_t at, size_t count) {
+        out->model = static_cast<uint16_t>(model);
+        memcpy(bytes + at, pixel, count);
+        return 1;
+    };
     switch (type) {
         case IMG_TYPE_RGB24:
-            out->model = CLR_MODEL_RGB255;
-            memcpy(bytes + 8, pixel, 3);
-            return 1;
+            return take(CLR_MODEL_RGB255, 8, 3);
         case IMG_TYPE_CMYK32:
-            out->model = CLR_MODEL_CMYK255;
-            memcpy(bytes + 8, pixel, 4);
-            return 1;
+            return take(CLR_MODEL_CMYK255, 8, 4);
         case IMG_TYPE_GRAY8:
         case IMG_TYPE_MASK8:
-            out->model = CLR_MODEL_GRAY255;
-            bytes[8] = pixel[0];
-            return 1;
+            return take(CLR_MODEL_GRAY255, 8, 1);
         case IMG_TYPE_PALETTE:
             out->model = CLR_MODEL_PALETTE_INDEX;
             CLRSetWord(out, 8, pixel[0]);
             return 1;
         case IMG_TYPE_LAB24:
-            out->model = CLR_MODEL_LAB255;
-            memcpy(bytes + 8, pixel, 3);
-            return 1;
+            return take(CLR_MODEL_LAB255, 8, 3);
         case IMG_TYPE_RGB48:
-            out->model = CLR_MODEL_RGB48;
-            memcpy(bytes + 6, pixel, 6);
-            return 1;
+            return take(CLR_MODEL_RGB48, 6, 6);
         case IMG_TYPE_HEXACHROME48:
-            out->model = CLR_MODEL_HEXACHROME;
-            memcpy(bytes + 6, pixel, 6);
-            return 1;
+            return take(CLR_MODEL_HEXACHROME, 6, 6);
         case IMG_TYPE_GRAY16:
-            out->model = CLR_MODEL_GRAY16;
-            memcpy(bytes + 8, pixel, 2);
-            return 1;
+            return take(CLR_MODEL_GRAY16, 8, 2);
         default:
             return 0;
     }

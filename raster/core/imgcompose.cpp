@@ -392,13 +392,15 @@ int32_t IMGCompose(IMGOpContext* context, IMGImage* destination, int32_t dx, int
                                  &state->sourceRect, state->maskFlag);
     }
 
-    // The merge set-up; a merge it cannot do is nothing to do, except from a
-    // Hexachrome source: nothing reads its rows, so what the short cuts above
-    // did not take fails, as its conversion into another type does.
+    // The merge set-up; a merge it cannot do is nothing to do, except on a
+    // Hexachrome image of either side: nothing reads its rows (no working
+    // form, no channel kernel), so what the short cuts above did not take
+    // fails, as its conversion does.
     state->weighted = masks.destTransparency || masks.sourceTransparency || opacity < 255;
     state->masks = &masks;
     IMGSpanCallbacks callbacks = {state, nullptr, nullptr, nullptr, nullptr};
-    if (!IMGSetupMerge(state, &callbacks, mode, pair)) return source->type == IMG_TYPE_HEXACHROME48 ? 0 : 1;
+    if (!IMGSetupMerge(state, &callbacks, mode, pair))
+        return source->type == IMG_TYPE_HEXACHROME48 || destination->type == IMG_TYPE_HEXACHROME48 ? 0 : 1;
     state->sameImage = sameImage;
     if ((masks.destMask || masks.sourceMask) && !callbacks.nextRow) {
         // Selection masks cut rows into runs: the general callbacks, which

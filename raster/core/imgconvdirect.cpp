@@ -139,6 +139,26 @@ IMG_PALETTE_TILE_CONVERTER(IMGConvertPaletteTileToGray16, kPaletteToGray16)
 // Nearest colour into palette images
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A 16-bit source into a palette: its rows narrowed to 8 bits (pixelBytes a
+// pixel) in scratch rows, then the 8-bit rows' nearest colours.
+template <class Narrow, class ToPalette>
+int32_t NarrowedToPalette(IMGOpContext* context, IMGImage* destination, const Pair& p, int32_t width,
+                          int32_t height, int32_t pixelBytes, Narrow narrow, ToPalette toPalette) {
+    if (!destination->palette) return 0;
+    int32_t stride = ScratchStride(pixelBytes * static_cast<int64_t>(width));
+    uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
+    if (!scratch) return 0;
+    narrow(scratch, stride, p.src.data, p.src.stride, width, height);
+    int32_t result = toPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, scratch, stride, width,
+                               height, destination->palette, destination->bitsPerPixel);
+    IMGMemFree(scratch);
+    return result;
+}
+
+}  // namespace
+
 int32_t IMGConvertRGBTileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
                                    int32_t sy, int32_t width, int32_t height) {
@@ -155,15 +175,8 @@ int32_t IMGConvertRGB48TileToPalette(IMGOpContext* context, IMGImage* destinatio
     Pair p;
     if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
         return 0;
-    if (!destination->palette) return 0;
-    int32_t stride = ScratchStride(3 * static_cast<int64_t>(width));
-    uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
-    if (!scratch) return 0;
-    IMGNarrowRGB48To24(scratch, stride, p.src.data, p.src.stride, width, height);
-    int32_t result = IMGRGBRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, scratch, stride,
-                                         width, height, destination->palette, destination->bitsPerPixel);
-    IMGMemFree(scratch);
-    return result;
+    return NarrowedToPalette(context, destination, p, width, height, 3, IMGNarrowRGB48To24,
+                             IMGRGBRowsToPalette);
 }
 
 int32_t IMGConvertGrayTileToPalette(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
@@ -182,42 +195,48 @@ int32_t IMGConvertGray16TileToPalette(IMGOpContext* context, IMGImage* destinati
     Pair p;
     if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
         return 0;
-    if (!destination->palette) return 0;
-    int32_t stride = ScratchStride(width);
-    uint8_t* scratch = static_cast<uint8_t*>(IMGMemAlloc(static_cast<size_t>(stride) * height));
-    if (!scratch) return 0;
-    IMGNarrowSamples16To8(scratch, stride, p.src.data, p.src.stride, width, height);
-    int32_t result = IMGGrayRowsToPalette(context, p.dst.data, p.dst.bitOffset, p.dst.stride, scratch, stride,
-                                          width, height, destination->palette, destination->bitsPerPixel);
-    IMGMemFree(scratch);
-    return result;
+    return NarrowedToPalette(context, destination, p, width, height, 1, IMGNarrowSamples16To8,
+                             IMGGrayRowsToPalette);
 }
 
 // ---------------------------------------------------------------------------
 // Widening, narrowing and grey between 8-bit and 16-bit types
 // ---------------------------------------------------------------------------
 
-int32_t IMGConvertRGB24TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                   int32_t sy, int32_t width, int32_t height) {
+namespace {
+
+// The prologue of the converters below: the area pair of the locked tiles,
+// then rows(pair, width, height) over it in one progress step.
+template <class Rows>
+int32_t ConvertInOneStep(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,
+                         int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy,
+                         int32_t width, int32_t height, Rows rows) {
     Pair p;
     if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
         return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        IMGWidenRGB24To48(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
-    });
+    return IMGConvertInOneStep(context, width, height, [&] { rows(p, width, height); });
 }
 
-int32_t IMGConvertRGB48TileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                   int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        IMGNarrowRGB48To24(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
-    });
-}
+}  // namespace
+
+// A tile converter of that prologue under its given name; the rest of the
+// arguments is the rows' body, over p, width and height.
+#define IMG_ONE_STEP_TILE_CONVERTER(Name, ...)                                                           \
+    int32_t Name(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile, int32_t x,      \
+                 int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx, int32_t sy,               \
+                 int32_t areaWidth, int32_t areaHeight) {                                                \
+        return ConvertInOneStep(context, destination, destinationTile, x, y, source, sourceTile, sx, sy, \
+                                areaWidth, areaHeight,                                                   \
+                                [](const Pair& p, int32_t width, int32_t height) { __VA_ARGS__; });      \
+    }
+
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertRGB24TileToRGB48,
+                            IMGWidenRGB24To48(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
+                                              height))
+
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertRGB48TileToRGB24,
+                            IMGNarrowRGB48To24(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
+                                               height))
 
 int32_t IMGConvertRGB24TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
                                     int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
@@ -228,90 +247,39 @@ int32_t IMGConvertRGB24TileToGray16(IMGOpContext* context, IMGImage* destination
     return IMGRGB24RowsToGray16(context, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
 }
 
-int32_t IMGConvertGray16TileToRGB24(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                    int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        IMGRowsThrough(IMGRowGray16ToRGB24, p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
-                       height);
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertGray16TileToRGB24,
+                            IMGRowsThrough(IMGRowGray16ToRGB24, p.dst.data, p.dst.stride, p.src.data,
+                                           p.src.stride, width, height))
 
-int32_t IMGConvertGray8TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                    int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        IMGWidenSamples8To16(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertGray8TileToGray16,
+                            IMGWidenSamples8To16(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
+                                                 height))
 
-int32_t IMGConvertGray16TileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                    int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        IMGNarrowSamples16To8(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width, height);
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertGray16TileToGray8,
+                            IMGNarrowSamples16To8(p.dst.data, p.dst.stride, p.src.data, p.src.stride, width,
+                                                  height))
 
-int32_t IMGConvertRGB48TileToGray16(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                    int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        // (word 0 + 6 word 1 + 3 word 2) / 10 stays below 65536.
-        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
-            const uint8_t* w = s + 6 * i;
-            PutWord(d + 2 * i, (Word(w) + 6u * Word(w + 2) + 3u * Word(w + 4)) / 10);
-        });
-    });
-}
+// (word 0 + 6 word 1 + 3 word 2) / 10 stays below 65536.
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertRGB48TileToGray16,
+                            EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+                                const uint8_t* w = s + 6 * i;
+                                PutWord(d + 2 * i, (Word(w) + 6u * Word(w + 2) + 3u * Word(w + 4)) / 10);
+                            }))
 
-int32_t IMGConvertGray16TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                    int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                    int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
-            for (int32_t c = 0; c < 3; ++c) memcpy(d + 6 * i + 2 * c, s + 2 * i, 2);
-        });
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertGray16TileToRGB48,
+                            EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+                                for (int32_t c = 0; c < 3; ++c) memcpy(d + 6 * i + 2 * c, s + 2 * i, 2);
+                            }))
 
-int32_t IMGConvertRGB48TileToGray8(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                   int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
-            const uint8_t high[3] = {s[6 * i + 1], s[6 * i + 3], s[6 * i + 5]};
-            d[i] = IMGGreyOfBgr(high);
-        });
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertRGB48TileToGray8,
+                            EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+                                const uint8_t high[3] = {s[6 * i + 1], s[6 * i + 3], s[6 * i + 5]};
+                                d[i] = IMGGreyOfBgr(high);
+                            }))
 
-int32_t IMGConvertGray8TileToRGB48(IMGOpContext* context, IMGImage* destination, IMGTile* destinationTile,
-                                   int32_t x, int32_t y, IMGImage* source, IMGTile* sourceTile, int32_t sx,
-                                   int32_t sy, int32_t width, int32_t height) {
-    Pair p;
-    if (!IMGTileAreaPairOf(destination, destinationTile, x, y, source, sourceTile, sx, sy, width, height, &p))
-        return 0;
-    return IMGConvertInOneStep(context, width, height, [&] {
-        EachPixel(p, width, height,
-                  [](uint8_t* d, const uint8_t* s, int32_t i) { memset(d + 6 * i, s[i], 6); });
-    });
-}
+IMG_ONE_STEP_TILE_CONVERTER(IMGConvertGray8TileToRGB48,
+                            EachPixel(p, width, height, [](uint8_t* d, const uint8_t* s, int32_t i) {
+                                memset(d + 6 * i, s[i], 6);
+                            }))
+
+#undef IMG_ONE_STEP_TILE_CONVERTER

@@ -281,26 +281,35 @@ int32_t IMGMapNibblesToNibbles(IMGOpContext* context, uint8_t* dst, int32_t dstB
 // Bits to colours
 // ---------------------------------------------------------------------------
 
-int32_t IMGExpandBitsTo32(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
-                          int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
-                          const uint8_t colours[8]) {
+namespace {
+
+// Each bit of the rows as the colour of its value, n bytes a colour.
+template <int32_t N>
+int32_t ExpandBitsToColours(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                            int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                            const uint8_t* colours) {
     Normalise(src, srcBitOffset);
     return EachRow(context, width, height, [&](int32_t y) {
         uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
         const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        for (int32_t i = 0; i < width; ++i) memcpy(d + 4 * i, colours + 4 * BitAt(s, srcBitOffset + i), 4);
+        for (int32_t i = 0; i < width; ++i) memcpy(d + N * i, colours + N * BitAt(s, srcBitOffset + i), N);
     });
+}
+
+}  // namespace
+
+int32_t IMGExpandBitsTo32(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
+                          int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
+                          const uint8_t colours[8]) {
+    return ExpandBitsToColours<4>(context, dst, dstStride, src, srcBitOffset, srcStride, width, height,
+                                  colours);
 }
 
 int32_t IMGExpandBitsTo24(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,
                           int32_t srcBitOffset, int32_t srcStride, int32_t width, int32_t height,
                           const uint8_t colours[6]) {
-    Normalise(src, srcBitOffset);
-    return EachRow(context, width, height, [&](int32_t y) {
-        uint8_t* d = dst + static_cast<ptrdiff_t>(y) * dstStride;
-        const uint8_t* s = src + static_cast<ptrdiff_t>(y) * srcStride;
-        for (int32_t i = 0; i < width; ++i) memcpy(d + 3 * i, colours + 3 * BitAt(s, srcBitOffset + i), 3);
-    });
+    return ExpandBitsToColours<3>(context, dst, dstStride, src, srcBitOffset, srcStride, width, height,
+                                  colours);
 }
 
 int32_t IMGExpandBitsTo48(IMGOpContext* context, uint8_t* dst, int32_t dstStride, const uint8_t* src,

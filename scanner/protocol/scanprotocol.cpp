@@ -1,5 +1,5 @@
 #include "scanner/protocol/scanprotocol.h"
-#include "scanner/protocol/twainprotocol.h"
+#include "scanner/protocol/scankinds.h"
 #include <new>
 
 CScanProtocol::CScanProtocol(int kind, CProtocolErrorObject* errorSink)
@@ -71,13 +71,22 @@ int CScanProtocol::SelectSource(const char* name) {
     return 0;
 }
 
+namespace {
+
+CScanProtocol* MakeIsisProtocol(CProtocolErrorObject* errorSink, HWND, HWND) {
+    return new (std::nothrow) CISISProtocol(errorSink);
+}
+
+struct ProtocolMaker {
+    ScanProtocolKind kind;
+    CScanProtocol* (*make)(CProtocolErrorObject* errorSink, HWND parent, HWND second);
+};
+const ProtocolMaker kProtocolMakers[] = {{kScanTwain, MakeTwainProtocol}, {kScanIsis, MakeIsisProtocol}};
+
+}  // namespace
+
 CScanProtocol* CreateProtocol(int kind, CProtocolErrorObject* errorSink, HWND parent, HWND second) {
-    switch (kind) {
-        case 1:
-            return new (std::nothrow) CTWAINProtocol(errorSink, parent, second);
-        case 2:
-            return new (std::nothrow) CISISProtocol(errorSink);
-        default:
-            return nullptr;
-    }
+    for (const ProtocolMaker& maker : kProtocolMakers)
+        if (maker.kind == kind) return maker.make(errorSink, parent, second);
+    return nullptr;
 }

@@ -8,6 +8,7 @@
 #include "platform/afx/afxwin.h"
 #include "platform/twain/twain.h"
 #include "scanner/protocol/doublearray.h"
+#include "scanner/protocol/scankinds.h"
 
 class CProtocolErrorObject;
 class CScanImageSink;
@@ -82,7 +83,7 @@ protected:
 // The stand-by for ISIS: nothing of it works, so it never opens.
 class CISISProtocol : public CScanProtocol {
 public:
-    explicit CISISProtocol(CProtocolErrorObject* errorSink) : CScanProtocol(2, errorSink) {}
+    explicit CISISProtocol(CProtocolErrorObject* errorSink) : CScanProtocol(kScanIsis, errorSink) {}
     int Acquire(CScanImageSink*, BOOL) override { return 0; }
     int GetSourceNames(CString&, CString&) override { return 0; }
     int OpenProtocol() override { return 0; }
@@ -92,5 +93,6 @@ public:
     int CloseSource() override { return 0; }
 };
 
-// 1 TWAIN, 2 ISIS; null for any other kind or when memory cannot be had.
+// The protocol of a ScanProtocolKind; null for any other kind or when memory
+// cannot be had.
 CScanProtocol* CreateProtocol(int kind, CProtocolErrorObject* errorSink, HWND parent, HWND second);

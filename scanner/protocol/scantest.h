@@ -8,7 +8,6 @@
 
 class CScanProgressSink;
 class CScanProtocol;
-class CTWAINConfigApp;
 
 class CScanTest {
 public:
@@ -43,29 +42,14 @@ protected:
     CScanProgressSink* m_progress = nullptr;
 };
 
-class CTWAINTest : public CScanTest {
-public:
-    ~CTWAINTest() override;
-    // Whether the profile of the protocol's current source is loaded or can
-    // be read from the profile file.
-    int IsProfiled(CScanProtocol* protocol) override;
-    int Run(CScanProtocol* protocol, ScanSettingValues* setting) override;
-    void Stop() override;
-    void Abandon() override;
-
-private:
-    // Fills the tested setting and makes the flatbed and feeder settings.
-    void FillFromProfile(ScanSettingValues& setting);
-    CTWAINConfigApp* m_scanner = nullptr;
-};
-
 class CISISTest : public CScanTest {
 public:
     int IsProfiled(CScanProtocol*) override { return 0; }
     int Run(CScanProtocol*, ScanSettingValues*) override { return 0; }
 };
 
-// 1 TWAIN, 2 ISIS; null for any other kind or when memory cannot be had.
+// The test of a ScanProtocolKind; null for any other kind or when memory
+// cannot be had.
 CScanTest* CreateTest(int kind);
 
 // Deletes a test or a protocol through its virtual destructor; null is ignored.

@@ -36,7 +36,7 @@ int SinkKindOfPixelType(int twainType) {
 }
 
 CTWAINProtocol::CTWAINProtocol(CProtocolErrorObject* errorSink, HWND parent, HWND second)
-    : CScanProtocol(1, errorSink), m_parent(parent), m_second(second) {}
+    : CScanProtocol(kScanTwain, errorSink), m_parent(parent), m_second(second) {}
 
 CTWAINProtocol::~CTWAINProtocol() {
     m_glue.reset();
@@ -284,4 +284,8 @@ int CTWAINProtocol::SetUnits(int unit) { return Usable() && unit == 1 ? 1 : 0; }
 
 int CTWAINProtocol::SetFrame(double left, double top, double right, double bottom) {
     return Usable() ? m_glue->SetFrame((float)left, (float)top, (float)right, (float)bottom) : 0;
+}
+
+CScanProtocol* MakeTwainProtocol(CProtocolErrorObject* errorSink, HWND parent, HWND second) {
+    return new (std::nothrow) CTWAINProtocol(errorSink, parent, second);
 }

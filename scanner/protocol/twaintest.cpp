@@ -2,6 +2,8 @@
 #include "scanner/protocol/scanres.h"
 #include "scanner/protocol/twainloop.h"
 #include "scanner/protocol/scanprogress.h"
+#include "scanner/protocol/scankinds.h"
+#include "scanner/protocol/scanprotocol.h"
 #include "shared/base/loadstr.h"
 #include <new>
 #include <string>
@@ -71,7 +73,10 @@ CTwainImageAcquire* CTWAINConfigApp::GetImageAcquire() {
 void CTWAINConfigApp::OnImagesDone(CTwainImageAcquire*) {
     if (m_dataSource && CTwDsm::GetState() > 4) m_dataSource->CloseAll();
     m_transferFinished = 1;
-    m_transferSucceeded = !TheTestImage().HasFailed() && !m_transferFailed ? 1 : 0;
+    // A source that would not end its transfer or be disabled has not
+    // finished a good scan, whatever its image was.
+    const bool endedAsItShould = m_dataSource && !m_dataSource->RefusedToEnd() && CTwDsm::GetState() <= 4;
+    m_transferSucceeded = !TheTestImage().HasFailed() && !m_transferFailed && endedAsItShould ? 1 : 0;
 }
 
 void CTWAINConfigApp::OnSourceEnabled() {
@@ -87,6 +92,12 @@ void CTWAINConfigApp::OnSourceDisabled() {
     HWND parent = GetParentWindow();
     if (parent) EnableWindow(parent, TRUE);
     m_parentDisabled = 0;
+}
+
+bool CTWAINConfigApp::MayEnableSource() {
+    // A close request of the program's that came while the scan's settings
+    // were sent (a close posted, the session's end sent) enables nothing.
+    return !m_configProfiler || !m_configProfiler->IsCancelled();
 }
 
 CTwProfiler* CTWAINConfigApp::CreateProfiler() {
@@ -223,10 +234,12 @@ void CTWAINConfigProfiler::AskStart() {
 int CTWAINConfigProfiler::RunScanTest() {
     CTWAINConfigApp& scanner = *m_scanner;
     int result = 0;
-    // A close taken since the last step enables nothing.
+    // A close taken since the last step enables nothing; nor one taken while
+    // the scan's settings were read and sent (the last look comes just
+    // before MSG_ENABLEDS, MayEnableSource).
     if (IsCancelled()) return 0;
     // The bed, frame, resolution and pixel type of the test scan.
-    if (scanner.PrepareTestScan() && scanner.EnableSource(false)) {
+    if (scanner.PrepareTestScan() && !IsCancelled() && scanner.EnableSource(false)) {
         if (scanner.AreIndicatorsOff()) {
             BeginProgress();
             SetProgress(0, 8);
@@ -246,4 +259,131 @@ int CTWAINConfigProfiler::RunScanTest() {
     TheTestImage().SetProgressSink(nullptr);
     EndProgress();
     return result;
+}
+
+// ---- CTWAINTest ------------------------------------------------------------------
+
+CScanTest* MakeTwainTest() { return new (std::nothrow) CTWAINTest; }
+
+int CTWAINTest::IsProfiled(CScanProtocol* protocol) {
+    TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
+    if (!identity) return 0;
+    std::unique_ptr<CTWAINConfigApp> own;
+    CTWAINConfigApp* scanner = m_scanner.get();
+    if (!scanner) {
+        own.reset(new (std::nothrow) CTWAINConfigApp);
+        scanner = own.get();
+    }
+    return scanner && scanner->IsProfileFor(*identity);
+}
+
+namespace {
+// A size or resolution of 0 or less was not reported.
+bool Reported(float value) { return value > 0; }
+}  // namespace
+
+int CTWAINTest::Run(CScanProtocol* protocol, ScanSettingValues* setting) {
+    TW_IDENTITY* identity = protocol ? protocol->GetCurrentIdentity() : nullptr;
+    if (!setting || !identity) return 0;
+    // The questions, the failure boxes and the wait for the test scan
+    // dispatch messages: a run that one of them starts, or one during an
+    // acquisition, would close and reopen the source under the running one.
+    static bool running = false;
+    if (running || CTwDsm::GetState() >= 5) return 0;
+    struct Running {
+        Running() { running = true; }
+        ~Running() { running = false; }
+    } under;
+    m_scanner.reset(new (std::nothrow) CTWAINConfigApp);
+    if (!m_scanner) return 0;
+    m_scanner->SelectIdentity(*identity, false, false);
+
+    int result = 0;
+    if (protocol->OpenSource()) {
+        m_scanner->GetProfiler();
+        if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) {
+            profiler->SetSettingScanType(setting->ScannerType);
+            profiler->SetProgressSink(m_progress);
+        }
+        result = m_scanner->RunProfile();
+        protocol->CloseSource();
+    }
+
+    CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler();
+    if (profiler && profiler->WasCancelled()) {
+        // A cancelled test has found out nothing: the setting stays as it was.
+    } else if (m_scanner->IsProfileValid() && result) {
+        FillFromProfile(*setting);
+    } else {
+        if (setting->ScannerType == 0 && profiler && profiler->GetGrade() == 1 &&
+            !TheTestImage().IsSourceCancelled()) {
+            CWnd* main = AfxGetMainWnd();
+            const std::string text = LoadStr(IDS_TEST_NOT_PROFILED);
+            const std::string caption = LoadStr(IDS_SORVANE_CAPTION);
+            ::MessageBoxA(main ? main->m_hWnd : nullptr, text.c_str(), caption.c_str(),
+                          MB_OK | MB_ICONWARNING | MB_TOPMOST | MB_SETFOREGROUND);
+        }
+        setting->EntryValid = 0;
+    }
+    TheTestImage().Detach();
+    m_scanner.reset();
+    return result;
+}
+
+void CTWAINTest::Stop() {
+    if (CTWAINConfigProfiler* profiler = m_scanner ? m_scanner->GetConfigProfiler() : nullptr)
+        profiler->Stop();
+}
+
+void CTWAINTest::Abandon() {
+    Stop();
+    if (!m_scanner) return;
+    if (CTWAINConfigProfiler* profiler = m_scanner->GetConfigProfiler()) profiler->LeaveFileAsFound();
+    // Handled inside a triplet of a source that pumps: the source's code is
+    // under way below, and closing it would unload it under itself. The run
+    // ends at the triplet's return as a cancel and closes the source then.
+    if (CTwDsm::InTriplet()) return;
+    // Disabled, closed and the manager closed; the run, should it go on,
+    // finds the states gone and ends as the cancel it is.
+    if (CTwAppDS* source = m_scanner->GetDataSource())
+        if (CTwDsm::GetState() >= 5) source->CloseAll();
+    m_scanner->CloseSourceAndManager();
+}
+
+void CTWAINTest::FillFromProfile(ScanSettingValues& setting) {
+    CTWAINConfigApp& scanner = *m_scanner;
+    setting.EntryValid = 1;
+    float x = 0, y = 0;
+    if (scanner.GetOpticalResolution(x, y) && Reported(x)) setting.OpticalRes = x < y ? x : y;
+    float width = 0, height = 0;
+    if (scanner.GetBedSize(width, height) && Reported(width) && Reported(height)) {
+        setting.BedWidth = width;
+        setting.BedHeight = height;
+    }
+    setting.ADFState = 0;
+    setting.CoverColor = scanner.GetCoverColor();
+    setting.Dirty = 1;
+
+    struct Bed {
+        bool present;
+        bool feeder;
+        UINT suffix;
+    } beds[] = {{scanner.HasFlatbed() != 0, false, IDS_TEST_FLATBED_SUFFIX},
+                {scanner.HasFeeder() != 0, true, IDS_TEST_FEEDER_SUFFIX}};
+    for (const Bed& bed : beds) {
+        if (!bed.present) continue;
+        scanner.SelectFeeder(bed.feeder);
+        float w = 0, h = 0;
+        scanner.GetBedSize(w, h);
+        ScanSettingValues made = setting;
+        made.Name.Format("%s (%s)", setting.DriverName.GetString(), LoadStr(bed.suffix));
+        made.UIState = 0;
+        made.ADFState = bed.feeder ? 1 : 0;
+        if (Reported(w) && Reported(h)) {
+            made.BedWidth = w;
+            made.BedHeight = h;
+        }
+        made.Dirty = 1;
+        m_createdSettings.push_back(made);
+    }
 }

@@ -4,7 +4,9 @@
 // discards it.
 #pragma once
 #include "scanner/twain/twacquire.h"
+#include "scanner/protocol/scantest.h"
 #include "scanner/twain/twscanner.h"
+#include <memory>
 
 class CScanProgressSink;
 class CTWAINConfigProfiler;
@@ -48,6 +50,7 @@ public:
     void OnSourceDisabled() override;
     void OnError(int code) override { m_transferSucceeded = 0; }
     void OnCancelled() override { m_transferFailed = 1; }
+    bool MayEnableSource() override;
     CTwProfiler* CreateProfiler() override;
 
     CTWAINConfigProfiler* GetConfigProfiler() const { return m_configProfiler; }
@@ -113,3 +116,19 @@ private:
 
 // The step texts of the progress lines, by the profiler's step numbers.
 UINT TestStepTextId(int step);
+
+// The scanner test of the TWAIN protocol.
+class CTWAINTest : public CScanTest {
+public:
+    // Whether the profile of the protocol's current source is loaded or can
+    // be read from the profile file.
+    int IsProfiled(CScanProtocol* protocol) override;
+    int Run(CScanProtocol* protocol, ScanSettingValues* setting) override;
+    void Stop() override;
+    void Abandon() override;
+
+private:
+    // Fills the tested setting and makes the flatbed and feeder settings.
+    void FillFromProfile(ScanSettingValues& setting);
+    std::unique_ptr<CTWAINConfigApp> m_scanner;
+};

@@ -681,6 +681,66 @@ TEST_F(MainDialog, TheKeysOfTheSettingsListMoveToTheSettingTheyName) {
     });
 }
 
+// A typed character goes to the next setting whose name begins with it
+// (from the caret, round to the top), and one that no name begins with
+// leaves the list where it is: from entry 10, "d" goes to entry 11, the next
+// "d" to entry 1, "x" nowhere. The setting reached is current. Characters
+// come as the list gets them (WM_CHAR) and as keystrokes that the dialog's
+// loop translates.
+TEST_F(MainDialog, ATypedCharacterGoesToTheNextSettingBeginningWithIt) {
+    const char* const names[] = {"Photo", "Daylight", "Bright", "Copy stand", "Dusk",  "Evening", "Fine",
+                                 "Gloss", "Halftone", "Ink",    "Journal",    "Draft", "Kodak"};
+    std::string file = "[Protocols]\r\nCurrProtocol=1\r\nCurrSetting=Journal\r\n";
+    int resolution = 100;
+    for (const char* name : names) {
+        file += std::string("[") + name +
+                "]\r\nCoverColor=1\r\nADFState=0\r\nUIState=0\r\nBedHeight=11.000000\r\n"
+                "BedWidth=8.500000\r\nOpticalRes=" +
+                std::to_string(resolution) +
+                ".000000\r\nProtocol=1\r\nScannerType=0\r\nEntryValid=1\r\nDriverName=Alpha\r\nBaseSetting=" +
+                (resolution == 100 ? "1" : "0") +
+                "\r\nCurrColorPofile=Generic scanner profile\r\nProfileIsGeneric=1\r\n";
+        resolution += 100;
+    }
+    LoadFile(file);
+    Run([&](HWND main) {
+        HWND list = GetDlgItem(main, IDC_MAIN_SETTINGS);
+        ASSERT_EQ(ListEntries(main, IDC_MAIN_SETTINGS).size(), 13u);
+        ASSERT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 10) << "Journal, entry 10";
+        struct Case {
+            char typed;
+            const char* to;
+            const char* resolution;  // the current setting's, shown
+        } const cases[] = {
+            {'d', "Draft", "1200"},
+            {'d', "Daylight", "200"},
+            {'x', "Daylight", "200"},
+            {'D', "Dusk", "500"},
+        };
+        for (bool keystrokes : {false, true}) {
+            Choose(main, IDC_MAIN_SETTINGS, "Journal");
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(keystrokes ? "keystroke " : "WM_CHAR ") + c.typed);
+                if (keystrokes) {
+                    // A letter key, shifted for a capital, as the keyboard sends it.
+                    const bool capital = c.typed >= 'A' && c.typed <= 'Z';
+                    const UINT vk = (UINT)toupper((unsigned char)c.typed);
+                    const UINT scan = MapVirtualKeyA(vk, 0);
+                    if (capital) PostMessageA(list, WM_KEYDOWN, VK_SHIFT, 0x002A0001);
+                    PostMessageA(list, WM_KEYDOWN, vk, 1 | (scan << 16));
+                    PostMessageA(list, WM_KEYUP, vk, 0xC0000001 | (scan << 16));
+                    if (capital) PostMessageA(list, WM_KEYUP, VK_SHIFT, 0xC02A0001);
+                    ASSERT_TRUE(Settle(main));
+                } else {
+                    SendMessageA(list, WM_CHAR, (WPARAM)(unsigned char)c.typed, 1);
+                }
+                EXPECT_EQ(Selected(main, IDC_MAIN_SETTINGS), c.to);
+                EXPECT_EQ(BoxText(main, IDC_MAIN_RESOLUTION), c.resolution) << "the setting is current";
+            }
+        }
+    });
+}
+
 TEST_F(MainDialog, CopyKeepsTheCopyOnOkUnderTheNameInTheBoxAndCancelTakesItBack) {
     struct Case {
         const char* what;

@@ -9,6 +9,7 @@
 #include "scanner/resource.h"
 #include "scanner/tests/colourconfig.h"
 #include "scanner/tests/listkit.h"
+#include "tools/testkit/hookproto.h"
 #include "tools/testkit/testkit.h"
 #include <algorithm>
 #include <memory>
@@ -299,7 +300,8 @@ TEST_F(Road, DecliningTheStartQuestionAddsNothing) {
 // A source that never becomes ready: the status dialog shows, its Cancel
 // ends the wait, the source is closed down and the program is usable; a
 // cancel says nothing more. A source that then refuses to be disabled stays
-// enabled, but the main window takes input again.
+// enabled (the source's and the manager's close are tried and refused), but
+// the main window takes input again.
 TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
     struct Case {
         const char* faults;
@@ -328,7 +330,16 @@ TEST_F(Road, CancelDuringTheTestScanLeavesTheProgramUsable) {
         std::vector<std::string> log = sources.Log();
         long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
         EXPECT_GT(Find(log, enable, {"USERINTERFACE DISABLEDS"}), enable);
-        EXPECT_EQ(Find(log, enable, {"PARENT CLOSEDSM"}) > enable, c.closes);
+        long closeDsm = Find(log, enable, {"PARENT CLOSEDSM"});
+        ASSERT_GT(closeDsm, enable) << "the manager's close is sent, or at least tried";
+        EXPECT_EQ(log[closeDsm].find("SUCCESS") != std::string::npos, c.closes) << log[closeDsm];
+        if (!c.closes) {
+            // Taken down as far as the manager allows: the source's close
+            // was tried too, and refused while it is enabled.
+            long closeDs = Find(log, enable, {"IDENTITY CLOSEDS"});
+            ASSERT_GT(closeDs, enable);
+            EXPECT_LT(closeDs, closeDsm);
+        }
         EXPECT_EQ(Find(log, enable, {"IMAGEMEMXFER"}), -1);
         EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
         EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
@@ -951,4 +962,381 @@ TEST_F(Road, ACloseDuringTheProfileStopsItAtItsNextStep) {
         EXPECT_THAT(std::vector<std::string>(log.begin() + closeDsm + 1, log.end()), IsEmpty())
             << "nothing after the manager's close";
     }
+}
+
+namespace {
+
+// The window with the keyboard focus in the program's main thread.
+HWND FocusOf(HWND main) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// Waits until the Test has ended: the main window takes input, the status
+// dialog has gone and the settings list holds count entries.
+bool WaitForTestEnd(const Program& p, size_t count) {
+    return WaitUntil(
+        [&] {
+            return IsWindowEnabled(p.main) && !StatusDialog(p) &&
+                   ListEntries(p.main, IDC_MAIN_SETTINGS).size() == count;
+        },
+        kWait);
+}
+
+}  // namespace
+
+// Keys and clicks that reach the main window's controls while the test scan
+// is in its last triplets (the program inside them, its messages waiting),
+// and a command posted then, do not act once the Test has ended: the Delete
+// key in the settings list, clicks on Delete, Copy, Rename, Test and "Save
+// all and close", the Delete command. The Test ends as ever (its setting
+// filled, the flatbed's added), no dialog of theirs opens, no second Test
+// starts, and "sorvane.cfg" keeps every byte.
+TEST_F(Road, InputThatCameDuringATestDoesNotActAfterIt) {
+    struct Case {
+        const char* name;
+        std::string ini;
+        // The log line after which the program is inside the slow triplet.
+        const char* after;
+        const char* afterToo;
+    } cases[] = {
+        {"before the transfer's end", SmallFlat("Slow=CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=1500\r\n"),
+         "IMAGEMEMXFER GET", "XFERDONE"},
+        {"before the source is disabled",
+         SmallFlat("Slow=CONTROL/USERINTERFACE/DISABLEDS\r\nSlowMs=1500\r\n"), "PENDINGXFERS ENDXFER", ""},
+    };
+    const std::string flatbed = "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(added ? sources.Configure("flat", c.ini) : sources.Add("flat", c.ini));
+        added = true;
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
+        sources.ClearLog();
+        Program p(cfg);
+        ASSERT_TRUE(p.ok);
+        ASSERT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office"));
+        ASSERT_TRUE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_DELETE))) << "Office can be deleted";
+        const std::string settings = ReadTextFile(Cfg());
+        ClickButton(p.main, IDC_MAIN_TEST);
+        ASSERT_TRUE(WaitUntil([&] { return Find(sources.Log(), 0, {c.after, c.afterToo}) >= 0; }, kWait));
+        HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
+        PostMessageA(list, WM_KEYDOWN, VK_DELETE, 0x01530001);
+        PostMessageA(list, WM_KEYUP, VK_DELETE, 0xC1530001);
+        for (int id :
+             {IDC_MAIN_DELETE, IDC_MAIN_COPY, IDC_MAIN_RENAME, IDC_MAIN_TEST, IDC_MAIN_SAVE_ALL_CLOSE})
+            PostMessageA(GetDlgItem(p.main, id), BM_CLICK, 0, 0);
+        PostMessageA(p.main, WM_COMMAND, MAKEWPARAM(IDC_MAIN_DELETE, BN_CLICKED),
+                     (LPARAM)GetDlgItem(p.main, IDC_MAIN_DELETE));
+        ASSERT_TRUE(WaitForTestEnd(p, 2));
+        ASSERT_TRUE(Settle(p.main));
+        EXPECT_THAT(ListEntries(p.main, IDC_MAIN_SETTINGS), ElementsAre("Office", flatbed));
+        EXPECT_THAT(TopWindows(p.child.pid()), ElementsAre(p.main)) << "no copy or rename dialog";
+        EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START))) << "no second Test";
+        std::vector<std::string> log = sources.Log();
+        long enable = Find(log, 0, {"USERINTERFACE ENABLEDS"});
+        ASSERT_GE(enable, 0);
+        EXPECT_EQ(Find(log, enable + 1, {"USERINTERFACE ENABLEDS"}), -1) << "one test scan";
+        EXPECT_EQ(ReadTextFile(Cfg()), settings) << "nothing deleted or saved";
+        PostMessageA(p.main, WM_CLOSE, 0, 0);
+        ASSERT_TRUE(StopUnsavedQuestions(p));
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+    }
+}
+
+// A close that reaches the program while the test scan is being set up
+// (after the profile, inside the scan's settings, before MSG_ENABLEDS): a
+// WM_CLOSE posted, a forced end of the session sent, the end of the session
+// sent while a source that pumps messages holds the program inside its
+// triplet. No source is enabled, no triplet follows the manager's close, and
+// the program closes with the files as they were.
+TEST_F(Road, ACloseWhileTheTestScanIsSetUpEnablesNoSource) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool pumps;
+    } cases[] = {
+        {"WM_CLOSE", WM_CLOSE, 0, false},
+        {"forced end of the session", WM_ENDSESSION, TRUE, false},
+        {"forced end of the session inside the source's triplet", WM_ENDSESSION, TRUE, true},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string ini =
+            SmallFlat(std::string("Slow=CONTROL/CAPABILITY/SET/ICAP_BITDEPTH\r\nSlowMs=1500\r\n") +
+                      (c.pumps ? "SlowPumps=1\r\n" : ""));
+        ASSERT_TRUE(added ? sources.Configure("flat", ini) : sources.Add("flat", ini));
+        added = true;
+        ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
+        ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
+        Program p(cfg);
+        ASSERT_TRUE(p.ok);
+        const std::string settings = ReadTextFile(Cfg());
+        sources.ClearLog();
+        ClickButton(p.main, IDC_MAIN_TEST);
+        // The scan's settings are under way: the indicators are switched off
+        // first, the slow bit depth comes after.
+        ASSERT_TRUE(WaitUntil([&] { return Find(sources.Log(), 0, {"SET CAP_INDICATORS"}) >= 0; }, kWait));
+        if (c.message == WM_CLOSE) {
+            PostMessageA(p.main, c.message, c.wParam, 0);
+        } else {
+            // Not "abort if hung": the program is inside a slow triplet.
+            DWORD_PTR answer = 0;
+            ASSERT_TRUE(SendMessageTimeoutA(p.main, c.message, c.wParam, 0, SMTO_NORMAL, kWait, &answer))
+                << "handled";
+            EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles) << "put back before the process may end";
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
+        std::vector<std::string> log = sources.Log();
+        EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
+        long closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
+        ASSERT_GE(closeDsm, 0);
+        EXPECT_THAT(std::vector<std::string>(log.begin() + closeDsm + 1, log.end()), IsEmpty())
+            << "nothing after the manager's close";
+        EXPECT_GT(closeDsm, Find(log, 0, {"IDENTITY CLOSEDS"}));
+    }
+}
+
+// A test scan that does not end as the standard has it is a failed scan,
+// with its warning: a source that refuses MSG_ENDXFER or MSG_DISABLEDS (the
+// session is then taken down as far as the manager allows: the reset, the
+// source's and the manager's close are tried), and a memory transfer that
+// the source ends with TWRC_XFERDONE before the image's last row. The
+// profile is written with grade 1, no setting is added, the tested setting
+// is not made valid, and the program stays usable.
+TEST_F(Road, AScanThatDoesNotEndAsItShouldFailsTheTestWithItsWarning) {
+    struct Case {
+        const char* name;
+        const char* faults;
+        // Triplets tried after the refusal, in order (none for a short scan).
+        std::vector<const char*> tried;
+    } cases[] = {
+        {"ENDXFER refused",
+         "Fail=CONTROL/PENDINGXFERS/ENDXFER\r\n",
+         {"PENDINGXFERS RESET", "IDENTITY CLOSEDS", "PARENT CLOSEDSM"}},
+        {"DISABLEDS refused",
+         "Fail=CONTROL/USERINTERFACE/DISABLEDS\r\n",
+         {"IDENTITY CLOSEDS", "PARENT CLOSEDSM"}},
+        {"a transfer ended early", "DoneAfterStrips=2\r\nStripRows=20\r\n", {}},
+    };
+    bool added = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(added ? sources.Configure("flat", SmallFlat(c.faults))
+                          : sources.Add("flat", SmallFlat(c.faults)));
+        added = true;
+        DeleteFileA(Profiles().c_str());
+        ASSERT_TRUE(WriteTextFile(Cfg(), ""));
+        sources.ClearLog();
+        Program p(cfg);
+        ASSERT_TRUE(p.ok);
+        Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+        ClickButton(p.main, IDC_MAIN_TEST);
+        ASSERT_TRUE(p.boxes->WaitForBoxes(2, kWait));
+        ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(p.main) && !StatusDialog(p); }, kWait));
+        ASSERT_TRUE(Settle(p.main));
+        EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START), Str(IDS_TEST_NOT_PROFILED)));
+        std::vector<std::string> log = sources.Log();
+        long transfer = Find(log, 0, {"IMAGEMEMXFER GET", "XFERDONE"});
+        ASSERT_GE(transfer, 0) << "the transfer came to its end";
+        if (std::string(c.faults).find("DoneAfterStrips") != std::string::npos) {
+            long strips = 0;
+            for (const std::string& line : log) strips += line.find("IMAGEMEMXFER GET") != std::string::npos;
+            EXPECT_EQ(strips, 2) << "ended by the source at its second strip";
+        }
+        long at = transfer;
+        for (const char* triplet : c.tried) {
+            long next = Find(log, at + 1, {triplet});
+            EXPECT_GT(next, at) << triplet << " is tried";
+            if (next > at) at = next;
+        }
+        EXPECT_EQ(ListEntries(p.main, IDC_MAIN_SETTINGS).size(), 1u) << "a failed scan makes no settings";
+        std::vector<std::string> profiles = SectionNames(Profiles());
+        ASSERT_EQ(profiles.size(), 1u);
+        EXPECT_EQ(Key(Profiles(), profiles[0], "Grade"), "1");
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(p.main, IDC_MAIN_RESOLUTION))) << "not a valid setting";
+        ClickButton(p.main, IDC_MAIN_SAVE_ALL_CLOSE);
+        DWORD code = 1;
+        ASSERT_TRUE(p.child.Wait(kWait, &code));
+        EXPECT_EQ(code, 0u);
+    }
+}
+
+// After a Test, finished or declined, the Test button has the keyboard
+// focus: Space and then Enter on it start the next Test.
+TEST_F(Road, AfterATestTheFocusIsOnTestAndItsKeysWork) {
+    struct Case {
+        const char* name;
+        int answer;
+    } cases[] = {
+        {"finished", IDYES},
+        {"declined", IDNO},
+    };
+    ASSERT_TRUE(sources.Add("flat", SmallFlat("")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA(Profiles().c_str());
+        ASSERT_TRUE(WriteTextFile(Cfg(), ""));
+        Program p(cfg, c.answer);
+        ASSERT_TRUE(p.ok);
+        Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+        HWND test = GetDlgItem(p.main, IDC_MAIN_TEST);
+        ClickButton(p.main, IDC_MAIN_TEST);
+        size_t entries = 1;
+        struct Key {
+            UINT vk;
+            LPARAM down, up;
+        } const keys[] = {{VK_SPACE, 0x00390001, (LPARAM)0xC0390001},
+                          {VK_RETURN, 0x001C0001, (LPARAM)0xC01C0001}};
+        for (size_t round = 0; round <= 2; ++round) {
+            SCOPED_TRACE("Test " + std::to_string(round + 1));
+            ASSERT_TRUE(p.boxes->WaitForBoxes(round + 1, kWait));
+            // A finished Test adds the flatbed's setting (numbered from the second on).
+            if (c.answer == IDYES) entries = round + 2;
+            ASSERT_TRUE(WaitForTestEnd(p, entries));
+            ASSERT_TRUE(Settle(p.main));
+            // Another program on the shared display may have taken the
+            // foreground since: the dialog gets its focus back as it is
+            // activated again.
+            EXPECT_TRUE(WaitUntil(
+                [&] {
+                    if (FocusOf(p.main) == test) return true;
+                    SetForegroundWindow(p.main);
+                    Settle(p.main);
+                    return FocusOf(p.main) == test;
+                },
+                5000))
+                << "focus " << FocusOf(p.main);
+            if (round == 2) break;
+            PostMessageA(test, WM_KEYDOWN, keys[round].vk, keys[round].down);
+            PostMessageA(test, WM_KEYUP, keys[round].vk, keys[round].up);
+        }
+        EXPECT_EQ(p.Texts().size(), 3u) << "three Tests, one by the button and one by each key";
+    }
+}
+
+namespace {
+
+const WPARAM kHelpCommand = MAKEWPARAM(0xE146, BN_CLICKED);  // the dialog's Help
+
+struct HelpBoxLook {
+    DWORD own, program;
+    HWND found;
+};
+BOOL CALLBACK LookForHelpBox(HWND h, LPARAM l) {
+    HelpBoxLook& k = *reinterpret_cast<HelpBoxLook*>(l);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (pid != k.own && pid != k.program && IsWindowVisible(h) && ClassName(h) == "#32770" &&
+        ControlText(h, 0xFFFF).find("sorvane.hlp") != std::string::npos)
+        k.found = h;
+    return k.found == nullptr;
+}
+
+// The help viewer's box that says it cannot find the program's help file:
+// a dialog of another process than the program's and the test's.
+HWND FindHelpBox(const Program& p) {
+    HelpBoxLook look = {GetCurrentProcessId(), p.child.pid(), nullptr};
+    EnumWindows(LookForHelpBox, (LPARAM)&look);
+    return look.found;
+}
+
+// A dialog of the program other than its main window, its status dialog and
+// its message boxes (the start question, which the watcher answers).
+HWND FindOtherDialog(const Program& p) {
+    for (HWND h : TopWindows(p.child.pid()))
+        if (h != p.main && !GetDlgItem(h, IDC_STATUS_PERCENT) && !GetDlgItem(h, halvohook::kBoxIconId))
+            return h;
+    return nullptr;
+}
+
+HWND ActiveOf(HWND main) {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(main, nullptr), &info) ? info.hwndActive : nullptr;
+}
+
+}  // namespace
+
+// Help shows the help viewer (under Wine its box saying that the file
+// cannot be found); once that box is answered the main dialog is active
+// again, its control with the focus as before, so a keyboard user goes on.
+TEST_F(Road, AfterHelpTheMainDialogIsActiveAgain) {
+    ASSERT_TRUE(sources.Add("flat", SmallFlat("")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    HWND list = GetDlgItem(p.main, IDC_MAIN_SETTINGS);
+    PostMessageA(p.main, WM_NEXTDLGCTL, (WPARAM)list, TRUE);
+    ASSERT_TRUE(Settle(p.main));
+    ASSERT_EQ(FocusOf(p.main), list);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = FindHelpBox(p)) != nullptr; }, kWait));
+    PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }, kWait));
+    ASSERT_TRUE(Settle(p.main));
+    EXPECT_TRUE(WaitUntil([&] { return ActiveOf(p.main) == p.main && FocusOf(p.main) == list; }, kWait))
+        << "active " << ActiveOf(p.main) << ", focus " << FocusOf(p.main) << ", foreground "
+        << GetForegroundWindow() << " " << ClassName(GetForegroundWindow()) << " '"
+        << WindowText(GetForegroundWindow()) << "' visible " << IsWindowVisible(GetForegroundWindow());
+}
+
+// The About item and Help, posted while a Test runs (inside its profile,
+// and again in the test scan's last triplet, where they wait until the
+// Test has ended), are refused: no About box and no help viewer while the
+// scanner is open, none after the Test, and the Test ends as ever.
+TEST_F(Road, AboutAndHelpAreRefusedWhileATestRuns) {
+    ASSERT_TRUE(
+        sources.Add("flat", SmallFlat(std::string(kSlowLayout) + "Slow=CONTROL/PENDINGXFERS/ENDXFER\r\n")));
+    Program p(cfg);
+    ASSERT_TRUE(p.ok);
+    Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");
+    sources.ClearLog();
+    int helpBoxes = 0, dialogs = 0;
+    // Answers what should never come, so that a fault shows as a count.
+    auto answerStrays = [&] {
+        if (HWND box = FindHelpBox(p)) {
+            ++helpBoxes;
+            PostMessageA(GetDlgItem(box, IDNO), BM_CLICK, 0, 0);
+            WaitUntil([&] { return !IsWindow(box); }, kWait);
+        }
+        if (HWND dialog = FindOtherDialog(p)) {
+            ++dialogs;
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            WaitUntil([&] { return !IsWindow(dialog); }, kWait);
+        }
+    };
+    ClickButton(p.main, IDC_MAIN_TEST);
+    ASSERT_TRUE(WaitForStep(p, IDS_TEST_LAYOUT));
+    PostMessageA(p.main, WM_SYSCOMMAND, 0x10, 0);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            answerStrays();
+            return Find(sources.Log(), 0, {"IMAGEMEMXFER GET", "XFERDONE"}) >= 0;
+        },
+        kWait));
+    PostMessageA(p.main, WM_SYSCOMMAND, 0x10, 0);
+    PostMessageA(p.main, WM_COMMAND, kHelpCommand, 0);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            answerStrays();
+            return IsWindowEnabled(p.main) && !StatusDialog(p) &&
+                   ListEntries(p.main, IDC_MAIN_SETTINGS).size() == 2;
+        },
+        kWait));
+    ASSERT_TRUE(Settle(p.main));
+    // Time for a viewer that was started to show its box.
+    Sleep(1000);
+    answerStrays();
+    EXPECT_EQ(helpBoxes, 0) << "no help viewer";
+    EXPECT_EQ(dialogs, 0) << "no About box";
+    EXPECT_THAT(p.Texts(), ElementsAre(Str(IDS_TEST_START)));
 }

@@ -19,13 +19,13 @@ bool DepthAllowed(int bits) {
 bool TwComputeImageSizes(const TW_IMAGEINFO& info, TwImageSizes* sizes) {
     *sizes = TwImageSizes();
     if (info.ImageWidth < 1 || info.ImageLength < 1 || info.BitsPerPixel < 1) return false;
-    uint64_t bits = (uint64_t)info.ImageWidth * (uint64_t)info.BitsPerPixel;
+    uint64_t bits = static_cast<uint64_t>(info.ImageWidth) * static_cast<uint64_t>(info.BitsPerPixel);
     uint64_t row = ((bits + 31) / 32) * 4;
-    uint64_t image = row * (uint64_t)info.ImageLength;
+    uint64_t image = row * static_cast<uint64_t>(info.ImageLength);
     if (image > kTwMaxImageBytes) return false;
-    sizes->rowBytes = (uint32_t)row;
-    sizes->rowBytesUnpadded = (uint32_t)(bits / 8);
-    sizes->imageBytes = (uint32_t)image;
+    sizes->rowBytes = static_cast<uint32_t>(row);
+    sizes->rowBytesUnpadded = static_cast<uint32_t>(bits / 8);
+    sizes->imageBytes = static_cast<uint32_t>(image);
     return true;
 }
 
@@ -84,13 +84,13 @@ void CTwainImageAcquire::NegotiateTransfer() {
     CTwDataSource& ds = *Source();
     long value = 0;
     if (ds.GetCurrentLong(ICAP_UNITS, &value)) {
-        m_units = (TW_UINT16)value;
+        m_units = static_cast<TW_UINT16>(value);
         if (value != TWUN_INCHES && ds.SetOneValue(ICAP_UNITS, TWTY_UINT16, TWUN_INCHES))
             m_units = TWUN_INCHES;
     } else {
         m_units = TWUN_INCHES;
     }
-    m_pixelFlavor = ds.GetCurrentLong(ICAP_PIXELFLAVOR, &value) ? (TW_UINT16)value : 0;
+    m_pixelFlavor = ds.GetCurrentLong(ICAP_PIXELFLAVOR, &value) ? static_cast<TW_UINT16>(value) : 0;
     CTwCapability offered;
     if (ds.GetCapability(offered, ICAP_XFERMECH, MSG_GET)) {
         int wanted = GetTransferMechanism();
@@ -238,11 +238,11 @@ bool CTwainImageAcquire::PlanSamples() {
     if (m_info.PixelType != TWPT_RGB || m_info.SamplesPerPixel != 3 || 3 * bits != m_info.BitsPerPixel ||
         (bits != 8 && bits != 16))
         return false;
-    uint64_t planeRow = (((uint64_t)m_info.ImageWidth * bits + 31) / 32) * 4;
-    uint64_t total = planeRow * 3 * (uint64_t)m_info.ImageLength;
+    uint64_t planeRow = ((static_cast<uint64_t>(m_info.ImageWidth) * bits + 31) / 32) * 4;
+    uint64_t total = planeRow * 3 * static_cast<uint64_t>(m_info.ImageLength);
     if (total > 2 * kTwMaxImageBytes) return false;
     m_planes = 3;
-    m_transferBytes = (TW_UINT32)total;
+    m_transferBytes = static_cast<TW_UINT32>(total);
     return true;
 }
 
@@ -363,13 +363,14 @@ int CTwainImageAcquire::MemoryImages() {
                 uint64_t unit = m_info.Planar ? xfer.BytesPerRow : m_rowBytes;
                 uint64_t strip = unit * xfer.Rows;
                 if (m_bytesLeft < strip) {
-                    xfer.Rows = unit ? (TW_UINT32)(m_bytesLeft / unit) : 0;
+                    xfer.Rows = unit ? static_cast<TW_UINT32>(m_bytesLeft / unit) : 0;
                     strip = unit * xfer.Rows;
                 }
-                m_stripBytes = (TW_UINT32)strip;
+                m_stripBytes = static_cast<TW_UINT32>(strip);
                 m_rowsPerBuffer =
                     xfer.BytesPerRow ? std::min(m_bufferSize, m_bytesLeft) / xfer.BytesPerRow : 0;
-                SetProgress((int)((uint64_t)(m_transferBytes - m_bytesLeft) * 100 / m_transferBytes));
+                SetProgress(static_cast<int>(static_cast<uint64_t>(m_transferBytes - m_bytesLeft) * 100 /
+                                             m_transferBytes));
                 if (!OnMemoryStrip(xfer)) {
                     ReportError(TWACQ_STRIP_NOT_STORED);
                     EndAndReset();
@@ -379,10 +380,20 @@ int CTwainImageAcquire::MemoryImages() {
             } else {
                 m_stripBytes = 0;
             }
-            if (m_bytesLeft >= m_stripBytes && !ds->IsTransferDone())
+            // A transfer the source ends before the image's last row is a
+            // failed one, not an image with its rows missing.
+            const bool endedEarly = ds->IsTransferDone() && m_bytesLeft > m_stripBytes;
+            if (m_bytesLeft >= m_stripBytes)
                 m_bytesLeft -= m_stripBytes;
             else
                 m_bytesLeft = 0;
+            if (ds->IsTransferDone() && !endedEarly) m_bytesLeft = 0;
+            if (endedEarly) {
+                ReportError(TWACQ_MEMORY_FAILED);
+                EndAndReset();
+                FreeMemoryImage();
+                return 0;
+            }
             if (m_bytesLeft == 0) SetProgress(100);
             OnStripDone(xfer);
         }
@@ -398,7 +409,7 @@ int CTwainImageAcquire::PumpMessages() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             // The quit belongs to the loop that owns this one.
-            PostQuitMessage((int)msg.wParam);
+            PostQuitMessage(static_cast<int>(msg.wParam));
             return 0;
         }
         if (msg.message == kIdleMessage) break;
@@ -435,8 +446,8 @@ void CTwainImageAcquire::ImageResolution(LONG* x, LONG* y) const {
     double fx = TwFromFix32(m_info.XResolution) * factor;
     double fy = TwFromFix32(m_info.YResolution) * factor;
     // Resolutions the header cannot hold count as unknown.
-    *x = fx > 0 && fx < 2147483647.0 ? (LONG)(fx + 0.5) : 0;
-    *y = fy > 0 && fy < 2147483647.0 ? (LONG)(fy + 0.5) : 0;
+    *x = fx > 0 && fx < 2147483647.0 ? static_cast<LONG>(fx + 0.5) : 0;
+    *y = fy > 0 && fy < 2147483647.0 ? static_cast<LONG>(fy + 0.5) : 0;
 }
 
 void CTwainImageAcquire::ResolveResolution(LONG ownX, LONG ownY, LONG* x, LONG* y) const {
@@ -450,7 +461,7 @@ void CTwainImageAcquire::ResolveResolution(LONG ownX, LONG ownY, LONG* x, LONG* 
     HDC screen = GetDC(nullptr);
     int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 96;
     if (screen) ReleaseDC(nullptr, screen);
-    *x = *y = (LONG)(dpi * kInchesPerMetre);
+    *x = *y = static_cast<LONG>(dpi * kInchesPerMetre);
 }
 
 void CTwainImageAcquire::SetDibResolution(HGLOBAL dib) const {
@@ -503,14 +514,14 @@ bool CSimpleImageAcquire::BuildHeader(std::string* header) {
     h.biWidth = m_info.ImageWidth;
     h.biHeight = m_info.ImageLength;
     h.biPlanes = 1;
-    h.biBitCount = (WORD)m_info.BitsPerPixel;
+    h.biBitCount = static_cast<WORD>(m_info.BitsPerPixel);
     h.biCompression = BI_RGB;
     h.biSizeImage = m_imageBytes;
     ImageResolution(&h.biXPelsPerMeter, &h.biYPelsPerMeter);
     std::string table;
     auto add = [&](BYTE r, BYTE g, BYTE b) {
         RGBQUAD q = {b, g, r, 0};
-        table.append((const char*)&q, sizeof q);
+        table.append(reinterpret_cast<const char*>(&q), sizeof q);
     };
     // Entries a pixel of the depth can name.
     uint32_t most = m_info.BitsPerPixel >= 8 ? 256u : 1u << m_info.BitsPerPixel;
@@ -528,7 +539,7 @@ bool CSimpleImageAcquire::BuildHeader(std::string* header) {
             if (m_info.BitsPerPixel > 8) break;
             // An even ramp from black to white over the entries of the depth.
             for (uint32_t i = 0; i < most; ++i) {
-                BYTE v = (BYTE)(most > 1 ? i * 255 / (most - 1) : 0);
+                BYTE v = static_cast<BYTE>(most > 1 ? i * 255 / (most - 1) : 0);
                 add(v, v, v);
             }
             h.biClrUsed = most;
@@ -546,7 +557,7 @@ bool CSimpleImageAcquire::BuildHeader(std::string* header) {
         default:
             break;
     }
-    header->assign((const char*)&h, sizeof h);
+    header->assign(reinterpret_cast<const char*>(&h), sizeof h);
     *header += table;
     return true;
 }
@@ -564,9 +575,9 @@ bool CSimpleImageAcquire::AllocateStrip(TW_IMAGEMEMXFER& xfer) {
 }
 
 bool CSimpleImageAcquire::BeginDib(TW_IMAGEMEMXFER& xfer, const std::string& header) {
-    uint64_t total = (uint64_t)header.size() + m_imageBytes + 10ull * m_rowBytes;
+    uint64_t total = static_cast<uint64_t>(header.size()) + m_imageBytes + 10ull * m_rowBytes;
     if (total > 0xFFFFFFF0ull) return false;
-    m_dib = CLockedGlobal(CGlobalMemory(AllocateImageMemory((SIZE_T)total)));
+    m_dib = CLockedGlobal(CGlobalMemory(AllocateImageMemory(static_cast<SIZE_T>(total))));
     if (!m_dib) return false;
     m_dibBegin = m_dib.As<TW_UINT8>();
     if (!m_dibBegin) {
@@ -577,7 +588,7 @@ bool CSimpleImageAcquire::BeginDib(TW_IMAGEMEMXFER& xfer, const std::string& hea
     m_bits = m_dibBegin + header.size();
     m_dibEnd = m_dibBegin + total;
     if (!AllocateStrip(xfer)) return false;
-    m_rowBuffer.assign(2 * (size_t)m_rowBytes + 10, '\0');
+    m_rowBuffer.assign(2 * static_cast<size_t>(m_rowBytes) + 10, '\0');
     m_toFile = 0;
     return true;
 }
@@ -593,25 +604,26 @@ bool CSimpleImageAcquire::BeginFile(TW_IMAGEMEMXFER& xfer, const std::string& he
         DeleteFileA(m_path.c_str());
         return false;
     }
-    m_bitsOffset = 14 + (uint32_t)header.size();
-    uint64_t fileSize = (uint64_t)m_bitsOffset + m_imageBytes;
-    LONG high = (LONG)(fileSize >> 32);
+    m_bitsOffset = 14 + static_cast<uint32_t>(header.size());
+    uint64_t fileSize = static_cast<uint64_t>(m_bitsOffset) + m_imageBytes;
+    LONG high = static_cast<LONG>(fileSize >> 32);
     // The whole file must be possible before any strip comes.
-    if (SetFilePointer(m_file.Get(), (LONG)(fileSize & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+    if (SetFilePointer(m_file.Get(), static_cast<LONG>(fileSize & 0xFFFFFFFF), &high, FILE_BEGIN) ==
             INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return false;
     if (!SetEndOfFile(m_file.Get())) return false;
     BITMAPFILEHEADER fh = {};
     fh.bfType = 0x4D42;  // "BM"
-    fh.bfSize = (DWORD)fileSize;
+    fh.bfSize = static_cast<DWORD>(fileSize);
     fh.bfOffBits = m_bitsOffset;
     DWORD put = 0;
     SetFilePointer(m_file.Get(), 0, nullptr, FILE_BEGIN);
     if (!WriteFile(m_file.Get(), &fh, 14, &put, nullptr) || put != 14) return false;
-    if (!WriteFile(m_file.Get(), header.data(), (DWORD)header.size(), &put, nullptr) || put != header.size())
+    if (!WriteFile(m_file.Get(), header.data(), static_cast<DWORD>(header.size()), &put, nullptr) ||
+        put != header.size())
         return false;
-    m_rowBuffer.assign((size_t)m_rowBytes + 10, '\0');
+    m_rowBuffer.assign(static_cast<size_t>(m_rowBytes) + 10, '\0');
     m_stripLocked = VirtualLock(xfer.Memory.TheMem, m_stripSize) ? 1 : 0;
     return true;
 }
@@ -635,33 +647,34 @@ void CSimpleImageAcquire::PrepareRow(const TW_UINT8* from, uint32_t bytes) {
     memcpy(&m_rowBuffer[0], from, bytes);
     // A strip with shorter rows than the image leaves nothing of an earlier row.
     memset(&m_rowBuffer[bytes], 0, m_rowBytes - bytes);
-    if (m_swapRedBlue) TwSwapRedBlue((TW_UINT8*)&m_rowBuffer[0], bytes, m_info.BitsPerPixel);
+    if (m_swapRedBlue)
+        TwSwapRedBlue(reinterpret_cast<TW_UINT8*>(&m_rowBuffer[0]), bytes, m_info.BitsPerPixel);
 }
 
 void CSimpleImageAcquire::PlacePlaneRow(TW_UINT8* row, const TW_UINT8* from, uint32_t bytes,
                                         uint32_t plane) const {
-    uint32_t sample = (uint32_t)m_info.BitsPerPixel / 8 / m_planes;  // bytes of one sample
-    uint32_t width = (uint32_t)m_info.ImageWidth;
+    uint32_t sample = static_cast<uint32_t>(m_info.BitsPerPixel) / 8 / m_planes;  // bytes of one sample
+    uint32_t width = static_cast<uint32_t>(m_info.ImageWidth);
     // Bitmaps hold the channels in reverse: blue, green, red.
     uint32_t channel = m_planes - 1 - plane;
     for (uint32_t x = 0; x < width; ++x) {
-        TW_UINT8* to = row + ((uint64_t)x * m_planes + channel) * sample;
+        TW_UINT8* to = row + (static_cast<uint64_t>(x) * m_planes + channel) * sample;
         for (uint32_t b = 0; b < sample; ++b) {
-            uint64_t src = (uint64_t)x * sample + b;
+            uint64_t src = static_cast<uint64_t>(x) * sample + b;
             to[b] = src < bytes ? from[src] : 0;
         }
     }
-    uint64_t used = (uint64_t)width * m_planes * sample;
+    uint64_t used = static_cast<uint64_t>(width) * m_planes * sample;
     if (used < m_rowBytes) memset(row + used, 0, m_rowBytes - used);
 }
 
 TW_UINT8* CSimpleImageAcquire::BitmapRow(uint64_t at) {
     if (!m_toFile) return m_bits + at + m_rowBytes <= m_dibEnd ? m_bits + at : nullptr;
-    TW_UINT8* row = (TW_UINT8*)&m_rowBuffer[0];
+    TW_UINT8* row = reinterpret_cast<TW_UINT8*>(&m_rowBuffer[0]);
     uint64_t pos = m_bitsOffset + at;
-    LONG high = (LONG)(pos >> 32);
+    LONG high = static_cast<LONG>(pos >> 32);
     DWORD got = 0;
-    if (SetFilePointer(m_file.Get(), (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) ==
+    if (SetFilePointer(m_file.Get(), static_cast<LONG>(pos & 0xFFFFFFFF), &high, FILE_BEGIN) ==
             INVALID_SET_FILE_POINTER &&
         GetLastError() != NO_ERROR)
         return nullptr;
@@ -678,9 +691,9 @@ bool CSimpleImageAcquire::StoreRow(uint64_t at, const TW_UINT8* row) {
         return true;
     }
     uint64_t pos = m_bitsOffset + at;
-    LONG high = (LONG)(pos >> 32);
+    LONG high = static_cast<LONG>(pos >> 32);
     DWORD put = 0;
-    return (SetFilePointer(m_file.Get(), (LONG)(pos & 0xFFFFFFFF), &high, FILE_BEGIN) !=
+    return (SetFilePointer(m_file.Get(), static_cast<LONG>(pos & 0xFFFFFFFF), &high, FILE_BEGIN) !=
                 INVALID_SET_FILE_POINTER ||
             GetLastError() == NO_ERROR) &&
            WriteFile(m_file.Get(), row, m_rowBytes, &put, nullptr) && put == m_rowBytes;
@@ -692,11 +705,11 @@ int CSimpleImageAcquire::OnMemoryStrip(TW_IMAGEMEMXFER& xfer) {
     // The source's own block of a handle strip, locked while it is read.
     CGlobalLock sourceBlock;
     if (xfer.Memory.Flags & TWMF_POINTER) {
-        data = (const TW_UINT8*)xfer.Memory.TheMem;
+        data = static_cast<const TW_UINT8*>(xfer.Memory.TheMem);
         // Only the buffer this object gave can be read.
         avail = data == m_strip.Data() ? m_stripSize : 0;
     } else if (xfer.Memory.Flags & TWMF_HANDLE) {
-        HGLOBAL block = (HGLOBAL)xfer.Memory.TheMem;
+        HGLOBAL block = static_cast<HGLOBAL>(xfer.Memory.TheMem);
         sourceBlock = CGlobalLock(block);
         data = sourceBlock.As<const TW_UINT8>();
         avail = data ? GlobalSize(block) : 0;
@@ -707,14 +720,14 @@ int CSimpleImageAcquire::OnMemoryStrip(TW_IMAGEMEMXFER& xfer) {
     uint32_t perRow = xfer.BytesPerRow;
     uint32_t copy = std::min<uint32_t>(perRow, m_rowBytes);
     uint64_t rows = perRow ? std::min<uint64_t>(xfer.Rows, avail / perRow) : 0;
-    uint32_t length = (uint32_t)m_info.ImageLength;
+    uint32_t length = static_cast<uint32_t>(m_info.ImageLength);
     bool ok = true;
     for (uint64_t n = 0; n < rows && ok; ++n) {
-        uint64_t y = (uint64_t)xfer.YOffset + n;
+        uint64_t y = static_cast<uint64_t>(xfer.YOffset) + n;
         uint64_t plane = y / length;
         if (plane >= m_planes) break;
         y %= length;
-        uint64_t at = (uint64_t)(length - 1 - y) * m_rowBytes;
+        uint64_t at = static_cast<uint64_t>(length - 1 - y) * m_rowBytes;
         const TW_UINT8* from = data + n * perRow;
         if (m_planes > 1) {
             TW_UINT8* row = BitmapRow(at);
@@ -722,11 +735,11 @@ int CSimpleImageAcquire::OnMemoryStrip(TW_IMAGEMEMXFER& xfer) {
                 ok = false;
                 break;
             }
-            PlacePlaneRow(row, from, perRow, (uint32_t)plane);
+            PlacePlaneRow(row, from, perRow, static_cast<uint32_t>(plane));
             ok = StoreRow(at, row);
         } else {
             PrepareRow(from, copy);
-            ok = StoreRow(at, (const TW_UINT8*)m_rowBuffer.data());
+            ok = StoreRow(at, reinterpret_cast<const TW_UINT8*>(m_rowBuffer.data()));
         }
     }
     return ok ? 1 : 0;

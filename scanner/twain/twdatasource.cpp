@@ -37,6 +37,7 @@ void CTwDataSource::CloseAll() {
     // whose end failed) is ended first.
     EndTransfers();
     if (CTwDsm::GetState() == 5) Disable();
+    if (CTwDsm::GetState() >= 5) TakeDownAnyway();
     if (CTwDsm::GetState() >= 4) {
         manager.CloseSource();
         OnSourceClosed();
@@ -44,6 +45,43 @@ void CTwDataSource::CloseAll() {
     if (!m_keepManagerOpen && CTwDsm::GetState() >= 3) {
         manager.CloseManager();
         OnManagerClosed();
+    }
+}
+
+void CTwDataSource::TakeDownAnyway() {
+    // The layer's state names what the standard allows next; a source stuck
+    // in its transfers or enabled may still take a later step, and the
+    // manager may close it. The steps the ordinary close has just tried are
+    // not sent again; each answer moves the state as usual.
+    if (CTwDsm::GetState() == 7) {
+        TW_PENDINGXFERS pending = {};
+        m_dsm.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+    }
+    if (CTwDsm::GetState() >= 6 &&
+        m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) == TWRC_SUCCESS) {
+        if (m_parentDisabled) {
+            EnableWindow((HWND)m_ui.hParent, TRUE);
+            m_parentDisabled = 0;
+        }
+        OnDisabled();
+    }
+    const TwSharedState& tw = CTwDsm::Shared();
+    if (CTwDsm::GetState() >= 5 && tw.sourceIdentity &&
+        m_dsm.Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, tw.sourceIdentity.get()) == TWRC_SUCCESS) {
+        m_dsm.SetSourceIdentity(nullptr);
+        OnSourceClosed();
+    }
+    if (!m_keepManagerOpen && CTwDsm::GetState() >= 5) {
+        HWND parent = tw.parent;
+        if (m_dsm.Call(DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent) == TWRC_SUCCESS) {
+            m_dsm.SetSourceIdentity(nullptr);
+            OnManagerClosed();
+        }
+    }
+    // A source left enabled must not keep the program's window disabled.
+    if (CTwDsm::GetState() >= 5 && m_parentDisabled && IsWindow((HWND)m_ui.hParent)) {
+        EnableWindow((HWND)m_ui.hParent, TRUE);
+        m_parentDisabled = 0;
     }
 }
 
@@ -80,6 +118,7 @@ int CTwDataSource::Enable(TW_UINT16 showUI) {
     m_ui.hParent = parent;
     TW_UINT16 rc = m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &m_ui);
     if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) return 0;
+    m_refusedToEnd = 0;
     if (parent && IsWindowEnabled(parent)) {
         EnableWindow(parent, FALSE);
         m_parentDisabled = 1;
@@ -91,7 +130,10 @@ int CTwDataSource::Enable(TW_UINT16 showUI) {
 int CTwDataSource::Disable() {
     if (!StateIn(5, 6)) return 0;
     if (m_ui.hParent) SetForegroundWindow((HWND)m_ui.hParent);
-    if (m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) != TWRC_SUCCESS) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &m_ui) != TWRC_SUCCESS) {
+        m_refusedToEnd = 1;
+        return 0;
+    }
     if (m_parentDisabled) {
         EnableWindow((HWND)m_ui.hParent, TRUE);
         m_parentDisabled = 0;
@@ -103,7 +145,10 @@ int CTwDataSource::Disable() {
 TW_UINT16 CTwDataSource::EndXfer() {
     if (!StateIn(6, 7)) return 0;
     TW_PENDINGXFERS pending = {};
-    if (m_dsm.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) return 0;
+    if (m_dsm.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending) != TWRC_SUCCESS) {
+        m_refusedToEnd = 1;
+        return 0;
+    }
     return pending.Count;
 }
 
@@ -192,6 +237,9 @@ int CTwDataSource::GetCapability(CTwCapability& target, TW_UINT16 cap, TW_UINT16
 }
 
 int CTwDataSource::SetCapability(TW_UINT16 cap, CTwainContainer& container) {
+    // No source is open below state 4 (it may have been closed under the
+    // caller, by a message handled inside a triplet).
+    if (!StateIn(4, 7)) return 0;
     TW_CAPABILITY record;
     TwMakeCapability(record, cap, container);
     int ok = m_dsm.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &record) == TWRC_SUCCESS;

@@ -21,7 +21,10 @@ public:
     virtual void OnXferReady();
     // Disables, closes the source and (unless kept open) the manager, as far
     // as the state goes; the notifications come whether or not the close
-    // triplets succeeded.
+    // triplets succeeded. A source that will not end its transfers or be
+    // disabled is then taken down as far as the manager allows: the reset,
+    // MSG_DISABLEDS, MSG_CLOSEDS and MSG_CLOSEDSM are each tried once,
+    // whatever the state.
     virtual void CloseAll();
     // Ends the pending transfers (MSG_ENDXFER, and MSG_RESET when the state
     // stays 6) until the state is 5 or the source refuses to move.
@@ -64,6 +67,9 @@ public:
     // The MSG_GETCURRENT answer (falling back to MSG_GET) as one integer.
     int GetCurrentLong(TW_UINT16 cap, long* value);
 
+    // The source refused MSG_ENDXFER or MSG_DISABLEDS since it was last
+    // enabled: its session did not end as the standard has it.
+    int RefusedToEnd() const { return m_refusedToEnd; }
     int IsTransferDone() const { return m_transferDone; }
     // Before the next pending image: the flag belongs to one image.
     void ClearTransferDone() { m_transferDone = 0; }
@@ -82,12 +88,16 @@ protected:
     int m_cancelled = 0;
     int m_keepManagerOpen = 0;
     int m_parentDisabled = 0;
+    int m_refusedToEnd = 0;
     TW_USERINTERFACE m_ui = {};
     enum { kMostEndRounds = 64 };
 
 private:
     // One triplet when the state lies in [lo, hi]: 1 when it succeeded.
     int SendIn(TW_UINT16 lo, TW_UINT16 hi, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+    // What the manager and the source still take of the session's end, sent
+    // whatever the state (CloseAll, after the ordinary steps failed).
+    void TakeDownAnyway();
     // A native or file transfer: sets the done and cancelled flags by its
     // result; true when the image came.
     bool TransferWhole(TW_UINT16 dat, TW_MEMREF data);

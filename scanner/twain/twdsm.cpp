@@ -179,7 +179,9 @@ TW_UINT16 CTwDsm::Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF dat
     if (g_tw.entry) {
         g_tw.status.ConditionCode = TWCC_SUCCESS;
         pTW_IDENTITY dest = (dat == DAT_IDENTITY || dat == DAT_PARENT) ? nullptr : g_tw.sourceIdentity.get();
+        ++g_tw.callDepth;
         rc = g_tw.entry(g_tw.appIdentity.get(), dest, dg, dat, msg, data);
+        --g_tw.callDepth;
         if (rc > TWRC_ENDOFLIST) rc = TWRC_FAILURE;
         if (!event && (rc == TWRC_FAILURE || rc == TWRC_CHECKSTATUS)) {
             // Ask the destination that failed: the manager's code for its
@@ -211,6 +213,7 @@ void CTwDsm::SetEnabledState() { g_tw.state = 5; }
 
 const TwSharedState& CTwDsm::Shared() { return g_tw; }
 TW_UINT16 CTwDsm::GetState() { return g_tw.state; }
+bool CTwDsm::InTriplet() { return g_tw.callDepth > 0; }
 TW_UINT16 CTwDsm::GetConditionCode() { return g_tw.status.ConditionCode; }
 void CTwDsm::SetConditionCode(TW_UINT16 cc) { g_tw.status.ConditionCode = cc; }
 void CTwDsm::SetParentWindow(HWND parent) { g_tw.parent = parent; }

@@ -30,6 +30,7 @@ struct TwSharedState {
     TW_UINT16 state = 1;                          // the standard's states 1 to 7
     CTwainImageAcquire* acquisition = nullptr;    // registered when a source is enabled; not owned
     HWND parent = nullptr;                        // the window given to MSG_OPENDSM
+    int callDepth = 0;                            // triplets under way (a source that pumps nests them)
 };
 
 class CTwDsm {
@@ -68,6 +69,10 @@ public:
 
     static const TwSharedState& Shared();
     static TW_UINT16 GetState();
+    // A triplet is under way below the caller: a message handled inside it
+    // (a source that pumps) must not close the source, whose code would be
+    // unloaded under itself.
+    static bool InTriplet();
     static TW_UINT16 GetConditionCode();
     // A refusal of the layer: the condition code without a call.
     static void SetConditionCode(TW_UINT16 cc);

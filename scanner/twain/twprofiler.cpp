@@ -368,8 +368,12 @@ int CTwProfiler::Run(const TW_IDENTITY& source) {
             WriteProfile();
         }
     }
-    if (m_cancelled) PutFileBack();
-    DeleteCrashSection();
+    // A file already left as it was found (the program's forced end) is not
+    // written again: a later write could be cut short by the process's end.
+    if (!m_fileLeft) {
+        if (m_cancelled) PutFileBack();
+        DeleteCrashSection();
+    }
     m_runUnderWay = 0;
     return 1;
 }

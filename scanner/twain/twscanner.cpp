@@ -321,6 +321,9 @@ int CHalvoScanner::EnableSource(bool showUI) {
         if (!m_dataSource->SetOneValue(CAP_INDICATORS, TWTY_BOOL, 0)) m_indicatorsOff = 0;
         if (!ApplySettings()) return 0;
     }
+    // The settings' triplets may have let messages through (a source that
+    // pumps): the source may be closed or the caller no longer want it.
+    if (CTwDsm::GetState() != 4 || !MayEnableSource()) return 0;
     if (m_dataSource->Enable(showUI ? 1 : 0)) return 1;
     OnError(TWERR_SOURCE_NOT_ENABLED);
     m_sourceManager->CloseSource();

@@ -17,6 +17,9 @@ public:
     ~CHalvoScanner() override;
 
     virtual CTwProfiler* CreateProfiler() { return new CTwProfiler; }
+    // Asked just before MSG_ENABLEDS, after the scan's settings were sent:
+    // false leaves the source open and not enabled (EnableSource gives 0).
+    virtual bool MayEnableSource() { return true; }
     virtual void DeleteProfiler(CTwProfiler* profiler) { delete profiler; }
 
     int IsProfileFor(const TW_IDENTITY& identity);

@@ -93,18 +93,11 @@ public:
     }
 
     // Runs step while a window of this process is in front, and reports
-    // whether it managed: the foreground belongs to the whole desktop, and
-    // the windows of tests running at the same time take it too. A try
-    // during which the foreground moved away is forgotten (its failures and
-    // notices with it) and made again.
+    // whether it stayed in front throughout.
     template <typename Step>
     bool InFront(Step step) {
         return While(true, nullptr, step);
     }
-    // Called by a step that sees the effect of the foreground having moved
-    // away and back while it ran (an edit ended by the lost focus, say): the
-    // try is forgotten and made again, as when the move is seen at its end.
-    void Disturbed() { disturbed_ = true; }
     // The same while the window other, of another process, is in front.
     template <typename Step>
     bool Behind(HWND other, Step step) {
@@ -123,27 +116,11 @@ public:
 private:
     template <typename Step>
     bool While(bool ours, HWND front, Step step) {
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            SetForegroundWindow(ours ? wnd_ : front);
-            if (Ours(GetForegroundWindow()) != ours) continue;
-            notices_.clear();
-            disturbed_ = false;
-            ::testing::TestPartResultArray failures;
-            bool stayed;
-            {
-                ::testing::ScopedFakeTestPartResultReporter quiet(
-                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-                step();
-                stayed = Ours(GetForegroundWindow()) == ours && !disturbed_;
-            }
-            if (!stayed) continue;
-            for (int i = 0; i < failures.size(); ++i) {
-                const ::testing::TestPartResult& f = failures.GetTestPartResult(i);
-                ADD_FAILURE_AT(f.file_name() ? f.file_name() : "?", f.line_number()) << f.message();
-            }
-            return true;
-        }
-        return false;
+        SetForegroundWindow(ours ? wnd_ : front);
+        if (Ours(GetForegroundWindow()) != ours) return false;
+        notices_.clear();
+        step();
+        return Ours(GetForegroundWindow()) == ours;
     }
     static bool Ours(HWND w) {
         DWORD pid = 0;
@@ -183,7 +160,6 @@ private:
     HWND wnd_ = nullptr;
     int look_ = 0;
     std::vector<Notice> notices_;
-    bool disturbed_ = false;
 };
 
 }  // namespace ctltest

@@ -156,6 +156,43 @@ void CheckDialog(HWND dialog, const std::string& label, std::vector<std::string>
     }
 }
 
+// The face the dialog's font is drawn in against the one its layout was
+// made for.
+void CheckFace(HWND dialog, const std::string& label, const DialogFaces& faces,
+               std::vector<std::string>* problems) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0));
+    LOGFONTA asked = {};
+    if (!font || !GetObjectA(font, sizeof asked, &asked)) {
+        problems->push_back(label + ": the dialog has no font of its template");
+        return;
+    }
+    // The family of the font file the system chose (GetTextFace names a
+    // substitute by the name asked for).
+    std::string drawn;
+    HDC dc = GetDC(dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    if (UINT size = GetOutlineTextMetricsA(dc, 0, nullptr)) {
+        std::vector<char> otm(size);
+        auto* metrics = reinterpret_cast<OUTLINETEXTMETRICA*>(otm.data());
+        if (GetOutlineTextMetricsA(dc, size, metrics))
+            drawn = otm.data() + reinterpret_cast<UINT_PTR>(metrics->otmpFamilyName);
+    }
+    if (drawn.empty()) {
+        char face[LF_FACESIZE] = "";
+        GetTextFaceA(dc, sizeof face, face);
+        drawn = face;
+    }
+    SelectObject(dc, old);
+    ReleaseDC(dialog, dc);
+    auto wanted = faces.find(asked.lfFaceName);
+    if (wanted == faces.end())
+        problems->push_back(label + ": its font " + Quoted(asked.lfFaceName) + " (drawn in " + Quoted(drawn) +
+                            ") is none of the faces the layouts were made for");
+    else if (wanted->second != drawn)
+        problems->push_back(label + ": its font " + Quoted(asked.lfFaceName) + " is drawn in " +
+                            Quoted(drawn) + ", not in " + Quoted(wanted->second));
+}
+
 BOOL CALLBACK CollectName(HMODULE, LPCSTR, LPSTR name, LONG_PTR lp) {
     auto* names = reinterpret_cast<std::vector<std::string>*>(lp);
     names->push_back(IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name))
@@ -174,7 +211,7 @@ char TextMnemonic(const std::string& text) {
     return 0;
 }
 
-std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName) {
+std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName, const DialogFaces& faces) {
     std::vector<std::string> problems;
     std::string label = "dialog " + NameOf(templateName);
     HRSRC r = FindResourceA(module, templateName, reinterpret_cast<LPCSTR>(RT_DIALOG));
@@ -197,6 +234,7 @@ std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName) {
     } else {
         const std::string caption = TextOf(dialog);
         if (!caption.empty()) label += " " + Quoted(caption);
+        if (!faces.empty()) CheckFace(dialog, label, faces, &problems);
         CheckDialog(dialog, label, &problems);
         DestroyWindow(dialog);
     }
@@ -204,14 +242,14 @@ std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName) {
     return problems;
 }
 
-std::vector<std::string> CheckDialogTexts(HMODULE module) {
+std::vector<std::string> CheckDialogTexts(HMODULE module, const DialogFaces& faces) {
     std::vector<std::string> names, problems;
     EnumResourceNamesA(module, reinterpret_cast<LPCSTR>(RT_DIALOG), CollectName,
                        reinterpret_cast<LONG_PTR>(&names));
     if (names.empty()) problems.push_back("the module has no dialog template");
     for (const std::string& name : names) {
         LPCSTR id = name[0] == '#' ? MAKEINTRESOURCEA(std::stoul(name.substr(1))) : name.c_str();
-        for (std::string& p : CheckDialogTexts(module, id)) problems.push_back(std::move(p));
+        for (std::string& p : CheckDialogTexts(module, id, faces)) problems.push_back(std::move(p));
     }
     return problems;
 }

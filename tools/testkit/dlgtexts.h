@@ -9,18 +9,28 @@
 // of a library the test does not start) is stood in for by a plain class for
 // as long as the dialog exists; the common controls are started first.
 //     EXPECT_THAT(CheckDialogTexts(module), IsEmpty());
+//
+// With faces, each dialog's font must also be drawn in the face the layouts
+// were made for, by the template's face name: a dialog that this system
+// draws in another (a substitute the prefix lost, a fallback for a font it
+// does not have) is a problem too, whether or not a text is cut by it.
+//     EXPECT_THAT(CheckDialogTexts(module, {{"MS Shell Dlg", "Tahoma"}}), IsEmpty());
 #pragma once
 #include <windows.h>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace testkit {
 
+// Template face name -> the face it must be drawn in.
+using DialogFaces = std::map<std::string, std::string>;
+
 // The problems of one template (by number or name), as sentences.
-std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName);
+std::vector<std::string> CheckDialogTexts(HMODULE module, LPCSTR templateName, const DialogFaces& faces = {});
 
 // The problems of every dialog template of the module.
-std::vector<std::string> CheckDialogTexts(HMODULE module);
+std::vector<std::string> CheckDialogTexts(HMODULE module, const DialogFaces& faces = {});
 
 // The mnemonic character of a control text ("&&" is a plain "&"), lower-cased;
 // 0 when it has none.

@@ -81,6 +81,11 @@ protected:
                       (list == reinterpret_cast<CListBox*>(CWnd::FromHandle(listHwnd)) ? " list" : " other"));
         return -2;
     }
+    int OnCharToItem(UINT ch, CListBox* list, UINT index) {
+        log.push_back("char " + std::to_string(ch) + " " + std::to_string(index) +
+                      (list == reinterpret_cast<CListBox*>(CWnd::FromHandle(listHwnd)) ? " list" : " other"));
+        return -1;
+    }
     BOOL OnHelpInfo(HELPINFO* info) {
         log.push_back("help " + std::to_string(info->iCtrlId));
         return TRUE;
@@ -105,6 +110,7 @@ BEGIN_MESSAGE_MAP(DerivedWnd, BaseWnd)
     ON_WM_CLOSE()
     ON_WM_CONTEXTMENU()
     ON_WM_VKEYTOITEM()
+    ON_WM_CHARTOITEM()
     ON_WM_HELPINFO()
     ON_WM_QUERYDRAGICON()
 END_MESSAGE_MAP()
@@ -231,6 +237,11 @@ TEST_F(AfxMessageMapTest, WindowMessagesReachHandlersWithCrackedArguments) {
     EXPECT_EQ(Last(), "vkey " + std::to_string(VK_DOWN) + " 3 list")
         << "WM_VKEYTOITEM gives the key, the list box's object and the caret index";
     EXPECT_EQ(r, -2) << "the handler's answer is the message's result";
+
+    r = ::SendMessageA(hwnd, WM_CHARTOITEM, MAKEWPARAM('d', 10), (LPARAM)list);
+    EXPECT_EQ(Last(), "char " + std::to_string('d') + " 10 list")
+        << "WM_CHARTOITEM gives the character, the list box's object and the caret index";
+    EXPECT_EQ(r, -1) << "the handler's answer (the list's own search) is the message's result";
 
     HELPINFO info{sizeof info, HELPINFO_WINDOW, 1234, nullptr, 0, {0, 0}};
     r = ::SendMessageA(hwnd, WM_HELP, 0, (LPARAM)&info);

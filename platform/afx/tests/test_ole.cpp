@@ -150,19 +150,11 @@ TEST_F(OleTarget, RefusedDataAndAThrowingHandlerEndWithNoEffect) {
 
 TEST_F(OleTarget, AWholeDragThroughOleDropsOnTheWindowUnderTheCursor) {
     // No mouse button is held: the drag drops at once where the cursor is.
-    // The cursor and the windows on top belong to the whole display, which
-    // tests running at the same time share: a drag during which the cursor
-    // moved, or another window came over the place, is made again.
     POINTL at = ScreenOf(30, 40);
-    DROPEFFECT effect = DROPEFFECT_NONE;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        target.dropped.clear();
-        ASSERT_TRUE(::SetCursorPos(at.x, at.y));
-        effect = source.DoDragDrop(DROPEFFECT_MOVE);
-        POINT now;
-        ::GetCursorPos(&now);
-        if (now.x == at.x && now.y == at.y && ::WindowFromPoint(POINT{at.x, at.y}) == wnd.m_hWnd) break;
-    }
+    target.dropped.clear();
+    ASSERT_TRUE(::SetCursorPos(at.x, at.y));
+    ASSERT_EQ(::WindowFromPoint(POINT{at.x, at.y}), wnd.m_hWnd) << "the target is under the cursor";
+    DROPEFFECT effect = source.DoDragDrop(DROPEFFECT_MOVE);
     EXPECT_EQ(effect, (DWORD)DROPEFFECT_MOVE);
     EXPECT_EQ(target.dropped, "payload");
     EXPECT_EQ(target.lastPoint.x, 30);

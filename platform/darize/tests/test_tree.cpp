@@ -160,24 +160,9 @@ TEST_F(Tree, ADraggedItemEndsAsMovedOnATargetAsLitteredOnNoTargetAndElseAsCancel
         target.dropped.clear();
         tree.finished.clear();
         tree.litter = c.litter;
-        // No button is held: OLE drops at once where the cursor is. The
-        // cursor and the windows on top belong to the whole display, which
-        // tests running at the same time share: a drag during which the
-        // cursor moved, or another window came over the place, is made again,
-        // as is one that another test's drag or capture turned aside (a
-        // wrong outcome on every try still fails).
-        int status = 0;
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            target.dropped.clear();
-            tree.finished.clear();
-            tree.litter = c.litter;
-            POINT at = CursorOver(c.over);
-            status = tree.DragItem(item);
-            POINT now;
-            ::GetCursorPos(&now);
-            if (now.x == at.x && now.y == at.y && ::WindowFromPoint(at) == c.over && status == c.status)
-                break;
-        }
+        // No button is held: OLE drops at once where the cursor is.
+        CursorOver(c.over);
+        const int status = tree.DragItem(item);
         EXPECT_EQ(status, c.status);
         EXPECT_THAT(tree.finished, ::testing::ElementsAre(c.status));
         ASSERT_EQ(target.dropped.size(), c.drops);

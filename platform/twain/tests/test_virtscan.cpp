@@ -4,7 +4,9 @@
 #include "platform/twain/tests/direct.h"
 #include "platform/twain/virtscan/vspattern.h"
 #include "tools/testkit/testkit.h"
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 using namespace twtest;
 
@@ -541,7 +543,7 @@ TEST(VirtScan, FailsTheConfiguredTriplets) {
         << "an unreadable condition code is logged as -";
 }
 
-TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
+TEST(VirtScan, CancelsFailsOrEndsTransfersAfterTheConfiguredStrips) {
     struct Case {
         const char* faults;
         int goodStrips;
@@ -551,6 +553,8 @@ TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
         {"CancelAfterStrips=2", 2, TWRC_CANCEL, "DS1 IMAGE IMAGEMEMXFER GET - - CANCEL SUCCESS 7>7"},
         {"FailAfterStrips=1", 1, TWRC_FAILURE, "DS1 IMAGE IMAGEMEMXFER GET - - FAILURE OPERATIONERROR 7>7"},
         {"CancelAfterStrips=0", 0, TWRC_CANCEL, "DS1 IMAGE IMAGEMEMXFER GET - - CANCEL SUCCESS 6>7"},
+        // The image of 5000 bytes would take ten strips of 500.
+        {"DoneAfterStrips=3", 2, TWRC_XFERDONE, "DS1 IMAGE IMAGEMEMXFER GET - - XFERDONE SUCCESS 7>7"},
     };
     SourceDir dir;
     ASSERT_TRUE(dir.Add("small", kSmallScanner));
@@ -571,6 +575,63 @@ TEST(VirtScan, CancelsOrFailsTransfersAfterTheConfiguredStrips) {
     TW_UINT32 handle = 0;
     EXPECT_EQ(s.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle), TWRC_CANCEL);
     EXPECT_EQ(handle, 0u);
+}
+
+namespace {
+// A window of this thread that counts what it is sent and posted.
+struct Counter {
+    static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+        if (m == WM_APP + 7) ++*reinterpret_cast<int*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        return DefWindowProcA(h, m, w, l);
+    }
+    Counter() {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "VsSlowCounter";
+        RegisterClassA(&wc);
+        wnd = CreateWindowA("VsSlowCounter", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrA(wnd, GWLP_USERDATA, (LONG_PTR)&count);
+    }
+    ~Counter() { DestroyWindow(wnd); }
+    HWND wnd;
+    int count = 0;
+};
+}  // namespace
+
+// A slow triplet holds the caller's thread (its messages wait), or with
+// SlowPumps runs its message loop meanwhile: a message posted to a window of
+// the thread and one sent from another thread are handled inside it.
+TEST(VirtScan, ASlowTripletHoldsTheThreadOrPumpsItsMessages) {
+    SourceDir dir;
+    ASSERT_TRUE(dir.Add("small", kSmallScanner));
+    for (bool pumps : {false, true}) {
+        SCOPED_TRACE(pumps ? "pumps" : "holds");
+        ASSERT_TRUE(dir.Configure(
+            "small", SmallScanner(std::string("[Faults]\r\nSlow=CONTROL/CAPABILITY/GET/ICAP_UNITS\r\n"
+                                              "SlowMs=600\r\n") +
+                                  (pumps ? "SlowPumps=1\r\n" : ""))));
+        Session s("Small");
+        Counter counter;
+        PostMessageA(counter.wnd, WM_APP + 7, 0, 0);
+        std::atomic<bool> sent{false};
+        std::thread sender([&] {
+            Sleep(100);
+            DWORD_PTR r = 0;
+            SendMessageTimeoutA(counter.wnd, WM_APP + 7, 0, 0, SMTO_NORMAL, 5000, &r);
+            sent = true;
+        });
+        TW_CAPABILITY c = {};
+        DWORD start = GetTickCount();
+        EXPECT_EQ(s.Get(ICAP_UNITS, MSG_GET, &c), TWRC_SUCCESS);
+        EXPECT_GE(GetTickCount() - start, 500u) << "the triplet waits";
+        EXPECT_EQ(counter.count, pumps ? 2 : 0) << "handled inside the triplet";
+        if (c.hContainer) GlobalFree(c.hContainer);
+        Pump([](MSG&) { return false; }, [&] { return sent.load(); }, 5000);
+        sender.join();
+        PumpPostedSoFar([](MSG&) { return false; });
+        EXPECT_EQ(counter.count, 2) << "and otherwise afterwards";
+    }
 }
 
 TEST(VirtScan, SendsMalformedStripsWhenToldTo) {

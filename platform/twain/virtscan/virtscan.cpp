@@ -996,6 +996,8 @@ TW_UINT16 MemXfer(TW_IMAGEMEMXFER* x) {
     x->BytesWritten = rows * rowBytes;
     g.nextRow += rows;
     ++g.strips;
+    // A driver that ends the image early: the rows left never come.
+    if (g_cfg.doneAfterStrips > 0 && g.strips == g_cfg.doneAfterStrips) return TWRC_XFERDONE;
     return g.nextRow >= total ? TWRC_XFERDONE : TWRC_SUCCESS;
 }
 
@@ -1361,6 +1363,39 @@ void AfterTransfer(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 rc) {
     if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE || rc == TWRC_CANCEL) g.state = 7;
 }
 
+// The wait of a slow triplet: the caller's thread is held, or (SlowPumps)
+// runs a message loop meanwhile, messages sent to it from other threads
+// and those posted to its windows handled inside the triplet.
+void SlowWait() {
+    const DWORD wait = (DWORD)g_cfg.slowMs;
+#ifdef VS_WITHOUT_MESSAGE_LOOP
+    const bool pumps = false;  // the fuzz shim's Win32 has no message loop
+#else
+    const bool pumps = g_cfg.slowPumps;
+#endif
+    if (!pumps) {
+        Sleep(wait);
+        return;
+    }
+#ifndef VS_WITHOUT_MESSAGE_LOOP
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG m;
+        while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                PostQuitMessage((int)m.wParam);
+                return;
+            }
+            TranslateMessage(&m);
+            DispatchMessageA(&m);
+        }
+        const DWORD gone = GetTickCount() - start;
+        if (gone >= wait) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait - gone, QS_ALLINPUT);
+    }
+#endif
+}
+
 }  // namespace
 
 extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
@@ -1376,7 +1411,7 @@ extern "C" TW_UINT16 WINAPI DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT1
             RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
         }
     }
-    if (Listed(g_cfg.slow, dg, dat, msg, cap)) Sleep((DWORD)g_cfg.slowMs);
+    if (Listed(g_cfg.slow, dg, dat, msg, cap)) SlowWait();
     bool status = dg == DG_CONTROL && dat == DAT_STATUS && msg == MSG_GET;
     if (Listed(g_cfg.fail, dg, dat, msg, cap)) {
         if (status) return TWRC_FAILURE;

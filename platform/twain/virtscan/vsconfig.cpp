@@ -378,6 +378,7 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.fail = ListOf(ini.Get("Faults", "Fail"), TwParseTriplet);
     c.slow = ListOf(ini.Get("Faults", "Slow"), TwParseTriplet);
     c.slowMs = ini.Int("Faults", "SlowMs", 1000, kMilliseconds);
+    c.slowPumps = ini.Flag("Faults", "SlowPumps", false);
     c.failCondition = ConditionOf(ini.Get("Faults", "FailCondition"), TWCC_BUMMER);
     c.badReturn = ListOf(ini.Get("Faults", "BadReturn"), TwParseTriplet);
     // A code the standard does not have: one of its own codes would be a
@@ -385,6 +386,7 @@ void VsLoadConfig(const std::string& iniPath, const std::string& defaultName, Vs
     c.badReturnCode = (TW_UINT16)ini.Int("Faults", "BadReturnCode", 9, {TWRC_ENDOFLIST + 1, 65535, true});
     c.cancelAfterStrips = ini.Int("Faults", "CancelAfterStrips", -1, kCount);
     c.failAfterStrips = ini.Int("Faults", "FailAfterStrips", -1, kCount);
+    c.doneAfterStrips = ini.Int("Faults", "DoneAfterStrips", 0, {0, 1000000000, true});
     std::string malformed = ini.Get("Faults", "MalformedStrips");
     if (TwSameName(malformed, "extra-rows")) c.malformed = VsMalformed::ExtraRows;
     if (TwSameName(malformed, "overstated-rows")) c.malformed = VsMalformed::OverstatedRows;

@@ -108,10 +108,16 @@ struct VsConfig {
     // Triplets the source handles only after a wait (a slow driver).
     std::vector<TwTriplet> slow;
     int slowMs = 0;
+    // The wait of a slow triplet runs a message loop of the caller's thread
+    // (a driver that shows a window or pumps while it works).
+    bool slowPumps = false;
     TW_UINT16 failCondition = TWCC_BUMMER;
     std::vector<TwTriplet> badReturn;
     TW_UINT16 badReturnCode = 9;
     int cancelAfterStrips = -1, failAfterStrips = -1;
+    // The strip of this number (from 1) ends the memory transfer with
+    // TWRC_XFERDONE although rows of the image are left; 0 never.
+    int doneAfterStrips = 0;
     VsMalformed malformed = VsMalformed::None;
     std::vector<TW_UINT16> listCurrent;
     TW_UINT16 feederOffAnswer = TWRC_CHECKSTATUS;

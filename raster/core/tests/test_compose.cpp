@@ -269,6 +269,61 @@ TEST_F(ComposeTest, AHexachromeSourceFailsWhereNothingCanReadIt) {
     EXPECT_TRUE(ReadPixels(copy.get()) == inverted);
 }
 
+// The destination side: a Hexachrome row is never read into a working type
+// and has no channel kernel, so a compose onto one from another type (or at
+// an opacity, or scaled, or through a channel pair) cannot merge; it writes
+// nothing and fails instead of reporting done. The copies and inversions of
+// the short cuts still succeed (above).
+TEST_F(ComposeTest, AHexachromeDestinationFailsWhereItsRowsWouldBeRead) {
+    Shape hexa = {IMG_TYPE_HEXACHROME48, 48, 60, 50};
+    const Shape sources[] = {{IMG_TYPE_RGB24, 24, 60, 50},  {IMG_TYPE_GRAY8, 8, 60, 50},
+                             {IMG_TYPE_CMYK32, 32, 60, 50}, {IMG_TYPE_LAB24, 24, 60, 50},
+                             {IMG_TYPE_BITMAP1, 1, 60, 50}, {IMG_TYPE_RGB48, 48, 60, 50}};
+    ContextPtr half = Context(128);
+    struct Case {
+        const char* name;
+        IMGOpContext* context;
+        int32_t sw, sh;
+        uint32_t flags;
+    };
+    const Case cases[] = {
+        {"mode 0", nullptr, 60, 50, 0},
+        {"mode 1", nullptr, 60, 50, 1},
+        {"mode 6", nullptr, 60, 50, IMG_MODE_COPY_INVERTED},
+        {"mode 9", nullptr, 60, 50, 9},
+        {"mode 0 at an opacity", half.get(), 60, 50, 0},
+        {"mode 0, scaled", nullptr, 30, 25, 0},
+        {"mode 1, scaled", nullptr, 30, 25, 1},
+        {"through a channel pair", nullptr, 60, 50, 0x11u << IMG_COMPOSE_PAIR_SHIFT},
+    };
+    for (const Shape& sshape : sources) {
+        ImagePtr src = Made(sshape, IMG_STORAGE_HEAP, RandomPixels(sshape, 11));
+        ASSERT_TRUE(src);
+        for (const Case& c : cases) {
+            for (int32_t storage : {IMG_STORAGE_HEAP, IMG_STORAGE_CACHE}) {
+                SCOPED_TRACE(::testing::Message()
+                             << c.name << " from type " << sshape.type << ", storage " << storage);
+                const std::vector<uint8_t> start = RandomPixels(hexa, 12);
+                ImagePtr dst = Made(hexa, storage, start);
+                ASSERT_TRUE(dst);
+                EXPECT_EQ(0, IMGCompose(c.context, dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, c.sw,
+                                        c.sh, nullptr, c.flags));
+                EXPECT_TRUE(ReadPixels(dst.get()) == start);
+            }
+        }
+    }
+    // The refusals before the merge stay refusals: nothing to do is done.
+    ImagePtr src = Made(sources[0], IMG_STORAGE_HEAP, RandomPixels(sources[0], 13));
+    ImagePtr dst = Made(hexa, IMG_STORAGE_HEAP, RandomPixels(hexa, 14));
+    ASSERT_TRUE(src && dst);
+    ContextPtr none = Context(0);
+    EXPECT_EQ(1,
+              IMGCompose(none.get(), dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
+    EXPECT_EQ(1, IMGCompose(nullptr, dst.get(), 0, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr,
+                            IMG_MODE_COUNT));
+    EXPECT_EQ(1, IMGCompose(nullptr, dst.get(), 70, 0, 60, 50, nullptr, src.get(), 0, 0, 60, 50, nullptr, 0));
+}
+
 // The mask flags: the destination's selection mask and transparency image
 // count unless bits 18 and 19; the source's only with bits 16 and 17.
 TEST_F(ComposeTest, MaskFlagsDecideWhichMasksCount) {

@@ -109,6 +109,40 @@ PalettePtr MakePalette(int kind, int count, uint32_t seed) {
 
 enum { kGuard = 7 };
 
+// The sample of `bits` at bit `bit` of a row (b is the row's byte holding
+// it): a bit, a nibble, a byte or a little-endian word.
+int SampleAt(const uint8_t* b, int64_t bit, int bits) {
+    switch (bits) {
+        case 1:
+            return (*b >> (7 - bit % 8)) & 1;
+        case 4:
+            return bit % 8 ? *b & 15 : *b >> 4;
+        case 8:
+            return *b;
+        default:
+            return b[0] | b[1] << 8;
+    }
+}
+
+void PutSample(uint8_t* b, int64_t bit, int bits, int v) {
+    switch (bits) {
+        case 1: {
+            uint8_t mask = static_cast<uint8_t>(0x80 >> bit % 8);
+            *b = static_cast<uint8_t>(v ? *b | mask : *b & ~mask);
+            break;
+        }
+        case 4:
+            *b = static_cast<uint8_t>(bit % 8 ? (*b & 0xF0) | (v & 15) : (*b & 0x0F) | (v & 15) << 4);
+            break;
+        case 8:
+            *b = static_cast<uint8_t>(v);
+            break;
+        default:
+            b[0] = static_cast<uint8_t>(v);
+            b[1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
 // height rows of width pixels of `bits` from bit `offset` of each row, the
 // stride wider than the row, guard bytes before and after; every byte
 // starts random.
@@ -125,36 +159,12 @@ struct Rows {
     int Get(int r, int i) const {
         int64_t bit = BitOf(i);
         const uint8_t* b = Row(r) + bit / 8;
-        switch (bits) {
-            case 1:
-                return (*b >> (7 - bit % 8)) & 1;
-            case 4:
-                return bit % 8 ? *b & 15 : *b >> 4;
-            case 8:
-                return *b;
-            default:
-                return b[0] | b[1] << 8;
-        }
+        return SampleAt(b, bit, bits);
     }
     void Set(int r, int i, int v) {
         int64_t bit = BitOf(i);
         uint8_t* b = Row(r) + bit / 8;
-        switch (bits) {
-            case 1: {
-                uint8_t mask = static_cast<uint8_t>(0x80 >> bit % 8);
-                *b = static_cast<uint8_t>(v ? *b | mask : *b & ~mask);
-                break;
-            }
-            case 4:
-                *b = static_cast<uint8_t>(bit % 8 ? (*b & 0xF0) | (v & 15) : (*b & 0x0F) | (v & 15) << 4);
-                break;
-            case 8:
-                *b = static_cast<uint8_t>(v);
-                break;
-            default:
-                b[0] = static_cast<uint8_t>(v);
-                b[1] = static_cast<uint8_t>(v >> 8);
-        }
+        PutSample(b, bit, bits, v);
     }
 };
 
@@ -668,36 +678,12 @@ struct View {
     int Get(int x, int y) const {
         const uint8_t* b = At(x, y);
         int64_t bit = static_cast<int64_t>(x) * bits;
-        switch (bits) {
-            case 1:
-                return (*b >> (7 - bit % 8)) & 1;
-            case 4:
-                return bit % 8 ? *b & 15 : *b >> 4;
-            case 8:
-                return *b;
-            default:
-                return b[0] | b[1] << 8;
-        }
+        return SampleAt(b, bit, bits);
     }
     void Set(int x, int y, int v) const {
         uint8_t* b = At(x, y);
         int64_t bit = static_cast<int64_t>(x) * bits;
-        switch (bits) {
-            case 1: {
-                uint8_t mask = static_cast<uint8_t>(0x80 >> bit % 8);
-                *b = static_cast<uint8_t>(v ? *b | mask : *b & ~mask);
-                break;
-            }
-            case 4:
-                *b = static_cast<uint8_t>(bit % 8 ? (*b & 0xF0) | (v & 15) : (*b & 0x0F) | (v & 15) << 4);
-                break;
-            case 8:
-                *b = static_cast<uint8_t>(v);
-                break;
-            default:
-                b[0] = static_cast<uint8_t>(v);
-                b[1] = static_cast<uint8_t>(v >> 8);
-        }
+        PutSample(b, bit, bits, v);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "raster/fill/tests/fillkit.h"
+#include "raster/merge/tests/cellmap.h"
 
 // The kernels are found by their names as they stand: declared here again
 // with C linkage, any of them declared otherwise in the header would not build.
@@ -18,33 +19,8 @@ void IMGFillBitmap1InvertRow2(const IMGFillKernelContext*, int32_t, uint8_t*, co
 namespace filltest {
 namespace {
 
-struct Expected {
-    enum What { Kernel, Empty, NoOp } what;
-    IMGFillRowOp kernel;
-    const char* name;
-};
+typedef kerneltest::ExpectedCell<IMGFillRowOp> Expected;
 typedef Expected ExpectedRow[IMG_WEIGHT_COUNT];
-
-#define K(name) \
-    { Expected::Kernel, name, #name }
-#define N \
-    { Expected::NoOp, nullptr, "NoOperation" }
-#define E \
-    { Expected::Empty, nullptr, "empty" }
-#define OWN(prefix, word)                                                                       \
-    {                                                                                           \
-        K(prefix##word), K(prefix##word##Row), K(prefix##word##Opacity), K(prefix##word##Row2), \
-            K(prefix##word##RowOpacity), K(prefix##word##Row2Opacity)                           \
-    }
-#define OWN5(prefix, word)                                                        \
-    {                                                                             \
-        N, K(prefix##word##Row), K(prefix##word##Opacity), K(prefix##word##Row2), \
-            K(prefix##word##RowOpacity), K(prefix##word##Row2Opacity)             \
-    }
-#define NOP \
-    { N, N, N, N, N, N }
-#define EMPTY \
-    { E, E, E, E, E, E }
 
 const ExpectedRow kRGB24[] = {
     OWN(IMGFillRGB24, Copy),               // 0
@@ -280,27 +256,8 @@ const ExpectedRow* ExpectedFor(Kind kind) {
 class FillCellMap : public ::testing::TestWithParam<FillTable> {};
 
 TEST_P(FillCellMap, EveryCellHoldsTheKernelNullOrNoOperationOfItsRow) {
-    const FillTable& table = GetParam();
-    const ExpectedRow* expected = ExpectedFor(table.kind);
-    for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-        for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-            const IMGKernelCell& cell = table.table[mode].cells[slot];
-            const Expected& want = expected[mode][slot];
-            SCOPED_TRACE(CellName(table, mode, slot) + ", expected " + want.name);
-            switch (want.what) {
-                case Expected::Kernel:
-                    EXPECT_EQ(want.kernel, cell.fill) << "the cell holds the kernel named by the naming rule";
-                    break;
-                case Expected::Empty:
-                    EXPECT_TRUE(kerneltest::IsEmpty(cell)) << "a mode the type cannot do has an empty cell";
-                    break;
-                case Expected::NoOp:
-                    EXPECT_TRUE(kerneltest::IsNoOperation(cell))
-                        << "a mode that changes nothing holds the one shared NoOperation, by address";
-                    break;
-            }
-        }
-    }
+    kerneltest::ExpectCellMap(GetParam(), ExpectedFor(GetParam().kind),
+                              [](const IMGKernelCell& cell) { return cell.fill; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, FillCellMap, ::testing::ValuesIn(FillTables()),
@@ -308,15 +265,8 @@ INSTANTIATE_TEST_SUITE_P(Tables, FillCellMap, ::testing::ValuesIn(FillTables()),
 
 TEST(FillCellMap, TheWorkingTypesTablesHaveNoEmptyCell) {
     // RGB24 and GRAY8 serve every fill that goes through a working type.
-    for (Kind kind : {Kind::RGB24, Kind::Gray8}) {
-        const FillTable& table = FillTableOf(kind);
-        for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-            for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-                EXPECT_FALSE(kerneltest::IsEmpty(table.table[mode].cells[slot]))
-                    << CellName(table, mode, slot);
-            }
-        }
-    }
+    for (Kind kind : {Kind::RGB24, Kind::Gray8})
+        kerneltest::ExpectNoEmptyCell(FillTableOf(kind), "the working types' tables must serve every fill");
 }
 
 TEST(FillCellMap, ModesTwentyTwoAndTwentyThreeDoNothingForEveryType) {

@@ -4,39 +4,13 @@
 // word, weighting word), so a cell holding a wrongly named kernel fails too.
 #include <gtest/gtest.h>
 
-#include "raster/merge/tests/kernelkit.h"
+#include "raster/merge/tests/cellmap.h"
 
 namespace kerneltest {
 namespace {
 
-struct Expected {
-    enum What { Kernel, Empty, NoOp } what;
-    IMGMergeRowOp kernel;
-    const char* name;
-};
+typedef ExpectedCell<IMGMergeRowOp> Expected;
 typedef Expected ExpectedRow[IMG_WEIGHT_COUNT];
-
-#define K(name) \
-    { Expected::Kernel, name, #name }
-#define OWN(prefix, word)                                                                       \
-    {                                                                                           \
-        K(prefix##word), K(prefix##word##Row), K(prefix##word##Opacity), K(prefix##word##Row2), \
-            K(prefix##word##RowOpacity), K(prefix##word##Row2Opacity)                           \
-    }
-// The weighted mode: the no-op in the plain cell.
-#define OWN5(prefix, word)                                                                        \
-    {                                                                                             \
-        {Expected::NoOp, nullptr, "NoOperation"}, K(prefix##word##Row), K(prefix##word##Opacity), \
-            K(prefix##word##Row2), K(prefix##word##RowOpacity), K(prefix##word##Row2Opacity)      \
-    }
-#define N \
-    { Expected::NoOp, nullptr, "NoOperation" }
-#define E \
-    { Expected::Empty, nullptr, "empty" }
-#define NOP \
-    { N, N, N, N, N, N }
-#define EMPTY \
-    { E, E, E, E, E, E }
 
 const ExpectedRow kRGB24[] = {
     OWN(IMGMergeRGB24, Copy),               // 0
@@ -374,28 +348,8 @@ const ExpectedRow* ExpectedFor(Kind kind) {
 class CellMap : public ::testing::TestWithParam<TableInfo> {};
 
 TEST_P(CellMap, EveryCellHoldsTheKernelNullOrNoOperationOfItsRow) {
-    const TableInfo& table = GetParam();
-    const ExpectedRow* expected = ExpectedFor(table.kind);
-    for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-        for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-            const IMGKernelCell& cell = table.table[mode].cells[slot];
-            const Expected& want = expected[mode][slot];
-            SCOPED_TRACE(CellName(table, mode, slot) + ", expected " + want.name);
-            switch (want.what) {
-                case Expected::Kernel:
-                    EXPECT_EQ(want.kernel, cell.merge)
-                        << "the cell holds the kernel named by the naming rule";
-                    break;
-                case Expected::Empty:
-                    EXPECT_TRUE(IsEmpty(cell)) << "a mode the type cannot do has an empty cell";
-                    break;
-                case Expected::NoOp:
-                    EXPECT_TRUE(IsNoOperation(cell))
-                        << "a mode that changes nothing holds the one shared NoOperation, by address";
-                    break;
-            }
-        }
-    }
+    ExpectCellMap(GetParam(), ExpectedFor(GetParam().kind),
+                  [](const IMGKernelCell& cell) { return cell.merge; });
 }
 
 INSTANTIATE_TEST_SUITE_P(Tables, CellMap, ::testing::ValuesIn(Tables()),
@@ -410,15 +364,8 @@ TEST(CellMap, TheRoadOfOneMergeFindsTheScreenOpacityKernel) {
 }
 
 TEST(CellMap, TheCompleteTablesHaveNoEmptyCell) {
-    for (Kind kind : {Kind::RGB24, Kind::Gray8, Kind::Channel8, Kind::Channel16}) {
-        const TableInfo& table = TableOf(kind);
-        for (int mode = 0; mode < IMG_MODE_COUNT; ++mode) {
-            for (int slot = 0; slot < IMG_WEIGHT_COUNT; ++slot) {
-                EXPECT_FALSE(IsEmpty(table.table[mode].cells[slot]))
-                    << "the working types' tables must serve every mode: " << CellName(table, mode, slot);
-            }
-        }
-    }
+    for (Kind kind : {Kind::RGB24, Kind::Gray8, Kind::Channel8, Kind::Channel16})
+        ExpectNoEmptyCell(TableOf(kind), "the working types' tables must serve every mode");
 }
 
 }  // namespace

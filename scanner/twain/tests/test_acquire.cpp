@@ -448,6 +448,39 @@ TEST(Acquire, AnImageTheAcquisitionCannotTakeEndsThePendingTransfers) {
     }
 }
 
+// A memory transfer that the source ends (TWRC_XFERDONE) before the image's
+// last row has come is a failed transfer: no image with rows missing, the
+// pending images given up, the source ready to be disabled.
+TEST(Acquire, AMemoryTransferEndedBeforeItsLastRowFailsWithoutAnImage) {
+    struct Case {
+        const char* faults;
+        int errors;
+        size_t images;
+    } cases[] = {
+        // 100 x 50 grey, strips of ten rows: five strips make the image.
+        {"DoneAfterStrips=2", 1, 0},
+        {"DoneAfterStrips=4", 1, 0},
+        {"DoneAfterStrips=5", 0, 2},  // the last strip: the image is whole
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.faults);
+        AcquireSession s(OneType(
+            TWPT_GRAY, 8, std::string("Preferred=1000\r\nImages=2\r\n[Faults]\r\n") + k.faults + "\r\n"));
+        ASSERT_TRUE(s.Open());
+        size_t mark = s.dir.Log().size();
+        Catcher c;
+        ASSERT_TRUE(s.Run(c));
+        EXPECT_EQ(c.errors, std::vector<int>(k.errors, TWACQ_MEMORY_FAILED));
+        EXPECT_EQ(c.dibs.size(), k.images);
+        EXPECT_EQ(c.cancelled, 0);
+        EXPECT_EQ(CTwDsm::GetState(), 5);
+        if (k.errors) {
+            std::vector<std::string> t = Triplets(s.dir.LogFrom(mark));
+            EXPECT_EQ(t.back(), "PENDINGXFERS RESET") << "the second image was given up";
+        }
+    }
+}
+
 TEST(Acquire, ACancelEndsTheTransfersWithoutAnImage) {
     struct Case {
         const char* name;

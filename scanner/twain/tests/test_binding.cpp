@@ -172,7 +172,7 @@ TEST(Binding, WithoutTheManagerNothingIsSent) {
     CTwDataSource source;
     CTwainOneValue value(TWTY_BOOL);
     EXPECT_EQ(source.SetCapability(CAP_INDICATORS, value), 0);
-    EXPECT_EQ(CTwDsm::GetConditionCode(), TWCC_BUMMER);
+    EXPECT_EQ(CTwDsm::GetConditionCode(), TWCC_SEQERROR) << "no source is open to set";
     EXPECT_EQ(CTwDsm::GetState(), 1);
     dsm.Release();
     FinishChild();
@@ -282,9 +282,11 @@ TEST(Binding, EveryOperationIsSentOnlyInTheStatesThatAllowIt) {
              return dib ? 1 : 0;
          }},
         {"FileXfer", "IMAGE IMAGEFILEXFER GET", {6}, [](Rig& r) { return r.source->FileXfer(); }},
+        // Only to an open source: below state 4 the triplet would go to the
+        // manager (or, after a close under the caller, to a closed one).
         {"SetCapability",
          "CONTROL CAPABILITY SET",
-         {2, 3, 4, 5, 6, 7},
+         {4, 5, 6, 7},
          [](Rig& r) {
              CTwainOneValue v(TWTY_BOOL);
              v.Set(TRUE);

@@ -76,6 +76,17 @@ WRollup* MakeRollup(int id, int templateId, int commandId) {
     return new WRollup(id, templateId, commandId, TestCallback);
 }
 
+// Roll-up 1 of the first template, counting its deletion.
+class CountedRollup : public WRollup {
+public:
+    explicit CountedRollup(int* deleted, RollupCallback callback = TestCallback)
+        : WRollup(1, IDD_TEST_ROLLUP_A, 40001, callback), deleted_(deleted) {}
+    ~CountedRollup() override { ++*deleted_; }
+
+private:
+    int* deleted_;
+};
+
 struct HelpSent {
     UINT command;
     ULONG_PTR data;
@@ -375,6 +386,18 @@ void Load(WRollupManager& m, std::vector<BYTE>& bytes) {
     m.Serialize(ar);
 }
 
+// Loads the bytes into m; true when the load was refused (an archive
+// exception, deleted here).
+bool LoadRefused(WRollupManager& m, std::vector<BYTE>& bytes) {
+    try {
+        Load(m, bytes);
+    } catch (CArchiveException* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 TEST_F(Rollups, AManagerStoredAndLoadedKeepsItsGroupsAndSides) {
     manager_->SetOptions(3, -4);
     WRollup* a = MakeRollup(1, IDD_TEST_ROLLUP_A, 40001);
@@ -490,13 +513,7 @@ TEST_F(Rollups, AnArchiveNamingAnotherClassIsRefused) {
     for (const char* name : {"WRollup", "WRollupManager", "CObject", "NoSuchClass"}) {
         std::vector<BYTE> bytes = record(name, 1);
         WRollupManager loaded(frame_, 0);
-        bool refused = false;
-        try {
-            Load(loaded, bytes);
-        } catch (CArchiveException* e) {
-            refused = true;
-            e->Delete();
-        }
+        bool refused = LoadRefused(loaded, bytes);
         EXPECT_TRUE(refused) << name << " in place of a group";
         EXPECT_TRUE(loaded.Side(1).empty()) << name;
     }
@@ -529,13 +546,7 @@ TEST_F(Rollups, AnArchiveReferringBackToALoadedObjectIsRefused) {
         bytes.push_back((BYTE)c.reference);
         bytes.push_back(0);
         WRollupManager loaded(frame_, 0);
-        bool refused = false;
-        try {
-            Load(loaded, bytes);
-        } catch (CArchiveException* e) {
-            refused = true;
-            e->Delete();
-        }
+        bool refused = LoadRefused(loaded, bytes);
         EXPECT_TRUE(refused);
         ASSERT_EQ(1u, loaded.Side(1).size()) << "the first side loaded before the forged record";
         EXPECT_EQ(1, loaded.Side(1)[0]->RollupCount());
@@ -690,12 +701,7 @@ TEST_F(Rollups, ARollupLitteredOutsideEveryWindowGetsAGroupOfItsOwn) {
 
 TEST_F(Rollups, AGroupWhoseRootWasDroppedElsewhereIsDeleted) {
     int deleted = 0;
-    struct Counted : WRollup {
-        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
-        ~Counted() override { ++*n_; }
-        int* n_;
-    };
-    WRollup* a = new Counted(&deleted);
+    WRollup* a = new CountedRollup(&deleted);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* from = NewGroup("From", 1, {a});
     WGroup* to = NewGroup("To", 1, {b});
@@ -730,12 +736,7 @@ void DragTreeItem(WGroup* g, HTREEITEM item) {
 
 TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     int deleted = 0;
-    struct Counted : WRollup {
-        explicit Counted(int* n) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, TestCallback), n_(n) {}
-        ~Counted() override { ++*n_; }
-        int* n_;
-    };
-    WRollup* a = new Counted(&deleted);
+    WRollup* a = new CountedRollup(&deleted);
     WRollup* c = MakeRollup(3, IDD_TEST_ROLLUP_B, 40003);
     WRollup* b = MakeRollup(2, IDD_TEST_ROLLUP_C, 40002);
     WGroup* from = NewGroup("From", 1, {a, c});
@@ -746,18 +747,9 @@ TEST_F(Rollups, ARootDraggedOntoAnotherGroupGivesItAllAndTheEmptiedGroupGoes) {
     RECT w = WindowRectOf(to->m_hWnd);
     const POINT at{(w.left + w.right) / 2, w.top + 8};  // over the caption of the other group
     HWND fromWnd = from->m_hWnd;
-    // No button is held: OLE drops at once where the cursor is. The cursor
-    // and the windows on top belong to the whole display, which tests
-    // running at the same time share, and either may change while the drag
-    // runs and be back before it can be looked at: a drag that changed
-    // nothing is made again (a wrong outcome, or nothing on every try,
-    // still fails).
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        ASSERT_TRUE(SetCursorPos(at.x, at.y));
-        DragTreeItem(from, from->Tree().Root());
-        const bool untouched = to->RollupCount() == 1 && IsWindow(fromWnd) && from->RollupCount() == 2;
-        if (!untouched) break;
-    }
+    // No button is held: OLE drops at once where the cursor is.
+    ASSERT_TRUE(SetCursorPos(at.x, at.y));
+    DragTreeItem(from, from->Tree().Root());
     EXPECT_EQ(3, to->RollupCount()) << "the dropped group's roll-ups joined the other";
     EXPECT_FALSE(IsWindow(fromWnd)) << "the emptied group went once its tree's drag had ended";
     ASSERT_EQ(1u, manager_->Side(1).size());
@@ -783,27 +775,17 @@ TEST_F(Rollups, ARollupDraggedOutOfEveryWindowGetsAGroupAtTheCursor) {
     WGroup* g = NewGroup("Tools", 1, {a, b});
     Show(g, a);
     // The drop place is a corner of the test's own: the screen's bottom
-    // right under a window of the test that takes no drop, so that a group
-    // of another test running at the same time (groups are drop targets)
-    // cannot lie there. No button is held: OLE drops at once where the
-    // cursor is. The cursor belongs to the whole display and may move, or
-    // another window cover the corner, while the drag runs and be back
-    // before it can be looked at: a drag that changed nothing is made again
-    // (a wrong outcome, or nothing on every try, still fails).
+    // right under a window of the test that takes no drop. No button is
+    // held: OLE drops at once where the cursor is.
     const int x = GetSystemMetrics(SM_CXSCREEN) - 12, y = GetSystemMetrics(SM_CYSCREEN) - 12;
     std::unique_ptr<HWND__, BOOL(WINAPI*)(HWND)> corner(CreateNoTargetCorner(x - 12, y - 12, 24),
                                                         DestroyWindow);
     ASSERT_TRUE(corner);
-    bool dropped = false;
-    for (int attempt = 0; attempt < 20 && !dropped; ++attempt) {
-        SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
-                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-        ASSERT_TRUE(SetCursorPos(x, y));
-        if (WindowFromPoint(POINT{x, y}) != corner.get()) continue;
-        DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
-        dropped = !(manager_->Side(1).size() == 1u && g->RollupCount() == 2);
-    }
-    ASSERT_TRUE(dropped) << "no drag onto the corner changed anything";
+    SetWindowPos(corner.get(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    ASSERT_TRUE(SetCursorPos(x, y));
+    ASSERT_EQ(WindowFromPoint(POINT{x, y}), corner.get()) << "the corner is under the cursor";
+    DragTreeItem(g, g->Tree().FindItem("Gamma", g->Tree().Root()));
     ASSERT_EQ(2u, manager_->Side(1).size());
     WGroup* split = manager_->Side(1).back();
     ASSERT_EQ(1, split->RollupCount());
@@ -850,18 +832,9 @@ LRESULT DeletingCallback(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return TestCallback(wnd, message, wParam, lParam);
 }
 
-class CountedRollup : public WRollup {
-public:
-    CountedRollup(int* deleted) : WRollup(1, IDD_TEST_ROLLUP_A, 40001, DeletingCallback), deleted_(deleted) {}
-    ~CountedRollup() override { ++*deleted_; }
-
-private:
-    int* deleted_;
-};
-
 TEST_F(Rollups, AGroupDeletedInsideItsOwnHandlerGoesWhenTheHandlerReturns) {
     int deleted = 0;
-    WRollup* a = new CountedRollup(&deleted);
+    WRollup* a = new CountedRollup(&deleted, DeletingCallback);
     WGroup* g = NewGroup("Doomed", 1, {a});
     Show(g, a);
     HWND wnd = g->m_hWnd;
@@ -916,11 +889,7 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                 ASSERT_TRUE(boxes.WaitForBoxes(before + 1, 10000))
                     << "'" << c.text << "' is refused with a message";
                 EXPECT_EQ(refused, boxes.Boxes().back().text);
-                // The restart of the edit is posted: let it arrive. The edit
-                // lives only while it has the focus, so one ended by a window
-                // of another test taking the foreground for a moment makes
-                // the try again (an edit that never starts again fails them
-                // all, and the host's InFront with them).
+                // The restart of the edit is posted: let it arrive.
                 CEdit* edit = nullptr;
                 for (DWORD start = GetTickCount();
                      !(edit = g->Tree().GetEditControl()) && GetTickCount() - start < 5000;) {
@@ -931,10 +900,7 @@ TEST_F(Rollups, RenamingAGroupRefusesEmptyAndDuplicateNames) {
                     }
                     Sleep(10);
                 }
-                if (!edit) {
-                    host_.Disturbed();
-                    return;
-                }
+                ASSERT_TRUE(edit) << "the edit starts again";
                 g->Tree().EndEditLabelNow(TRUE);
                 ASSERT_TRUE(testkit::Settle(g->m_hWnd));
                 EXPECT_EQ(before + 1, boxes.Boxes().size()) << "one message for one refusal";
@@ -1088,34 +1054,26 @@ TEST_F(Rollups, TheContextMenuFitsTheGroupsState) {
 LPARAM Packed(POINT p) { return MAKELPARAM((WORD)(short)p.x, (WORD)(short)p.y); }
 
 // The screen rectangle of the group's context menu for a WM_CONTEXTMENU at
-// the point; a second thread closes the menu with Escape once it is up. The
-// display is shared with tests running at the same time, and a menu whose
-// window loses the foreground to one of them closes before it can be seen:
-// such a try is made again (a menu that never shows still fails).
+// the point; a second thread closes the menu with Escape once it is up.
 RECT ContextMenuRect(WGroup* g, POINT at) {
     RECT shown{};
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        std::atomic<bool> returned{false};
-        bool seen = false;
-        std::thread closer([&] {
-            HWND menu = nullptr;
-            testkit::WaitUntil(
-                [&] {
-                    for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
-                        if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
-                    return menu != nullptr || returned.load();
-                },
-                10000);
-            if (!menu) return;
-            seen = true;
-            GetWindowRect(menu, &shown);
-            PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-        });
-        g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
-        returned = true;
-        closer.join();
-        if (seen) break;
-    }
+    std::atomic<bool> returned{false};
+    std::thread closer([&] {
+        HWND menu = nullptr;
+        testkit::WaitUntil(
+            [&] {
+                for (HWND h : testkit::TopWindows(GetCurrentProcessId()))
+                    if (testkit::ClassName(h) == "#32768" && IsWindowVisible(h)) menu = h;
+                return menu != nullptr || returned.load();
+            },
+            10000);
+        if (!menu) return;
+        GetWindowRect(menu, &shown);
+        PostMessageA(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    g->SendMessage(WM_CONTEXTMENU, (WPARAM)g->m_hWnd, Packed(at));
+    returned = true;
+    closer.join();
     return shown;
 }
 

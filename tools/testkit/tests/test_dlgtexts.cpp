@@ -42,6 +42,23 @@ TEST(DialogTexts, EveryTemplateOfAModuleIsChecked) {
                 testing::ElementsAre("the module has no dialog template"));
 }
 
+// With a table of faces, the face a dialog is really drawn in is checked
+// against the one its template's font name maps to (here "MS Shell Dlg" is
+// Tahoma), and a template font the table does not name is a problem too.
+TEST(DialogTexts, ADialogDrawnInAnotherFaceThanItsLayoutWasMadeForIsNamed) {
+    const LPCSTR classic = MAKEINTRESOURCEA(IDD_KIT_CLASSIC);
+    EXPECT_THAT(CheckDialogTexts(Self(), classic, {{"MS Shell Dlg", "Tahoma"}}), IsEmpty());
+    EXPECT_THAT(CheckDialogTexts(Self(), classic, {{"MS Shell Dlg", "Courier New"}}),
+                testing::ElementsAre(AllOf(HasSubstr("its font \"MS Shell Dlg\" is drawn in \"Tahoma\""),
+                                           HasSubstr("not in \"Courier New\""))));
+    EXPECT_THAT(
+        CheckDialogTexts(Self(), classic, {{"MS Sans Serif", "MS Sans Serif"}}),
+        testing::ElementsAre(HasSubstr("its font \"MS Shell Dlg\" (drawn in \"Tahoma\") is none of")));
+    EXPECT_THAT(CheckDialogTexts(Self(), MAKEINTRESOURCEA(IDD_KIT_TEXTS), {{"MS Shell Dlg", "Tahoma"}}),
+                testing::SizeIs(4u))
+        << "the texts are measured as before";
+}
+
 TEST(DialogTexts, TheTemplateReaderGivesEachControlsClass) {
     HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCEA(IDD_KIT_TEXTS), reinterpret_cast<LPCSTR>(RT_DIALOG));
     ASSERT_TRUE(r);
