@@ -7,6 +7,7 @@
 #   HALVO_JOBS     parallel jobs of builds and tests (default: nproc)
 #   HALVO_FORMAT_PATHS  what the format check looks at (default: the whole
 #                  repository; for example "tools shared/fuzz")
+#   HALVO_FUZZ_S   seconds each fuzz target runs (default 60)
 #   HALVO_SEED     the seed of the shuffled whole-program runs (1 to 99999;
 #                  default: a new one each run, printed at the start)
 set -euo pipefail
@@ -51,7 +52,10 @@ phase "configure and build (TSan)" build_tsan
 phase "configure and build (Release, benchmarks)" build_bench
 
 phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 -LE whole "$@" || failed
-phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure "$@" || failed
+# Each fuzz target HALVO_FUZZ_S seconds (default 60), JOBS at a time, from
+# its seeds and kept failing inputs (tools/fuzz/fuzzrun.sh).
+phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure \
+  --timeout $((${HALVO_FUZZ_S:-60} + 300)) "$@" || failed
 phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || failed
 # Every benchmark program once, each case for a moment: one that crashes or
 # fails fails the run (figures: see tools/NOTES.md, Benchmarks).

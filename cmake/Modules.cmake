@@ -113,22 +113,28 @@ function(halvo_add_benchmark)
   endif()
 endfunction()
 
-# halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [SHIM] [ALLOW fault ...])
+# halvo_add_fuzzer(NAME name SOURCES ... [LIBS ...] CORPUS dir [DICT file ...] [SHIM] [ALLOW fault ...])
 # A libFuzzer target fuzz_NAME of the fuzz tree (HALVO_FUZZ=ON); nothing in
 # the other builds. SOURCES are the target's own file and the module sources
 # it exercises, compiled with the fuzzer's coverage and the sanitizers. SHIM
 # compiles them as Windows code over the shim (tools/fuzz/shim): _WIN32
 # defined, the shim first on the include path and its crt.h included ahead.
-# CORPUS is the seed folder in the tree. The ctest test fuzz.NAME runs the
-# target for HALVO_FUZZ_SECONDS from its seeds; a finding fails it and is
-# written to build/fuzz/findings/NAME/. ALLOW names known faults (tools/fuzz/fuzzcheck.h)
+# CORPUS is the seed folder in the tree; the inputs of faults found and
+# mended are kept there. DICT names the format's dictionaries (libFuzzer's
+# "name"="bytes" lines), joined into one for the target; a target declared
+# without one takes those tools/fuzz/CMakeLists.txt lists for its name. The
+# ctest test fuzz.NAME runs the target through tools/fuzz/fuzzrun.sh for
+# HALVO_FUZZ_S seconds (read when the test runs; default 60) from its seeds
+# and the inputs kept in crashes/NAME beside them and in
+# tools/fuzz/crashes/NAME; a finding fails it and is written to
+# build/fuzz/findings/NAME/. ALLOW names known faults (tools/fuzz/fuzzcheck.h)
 # that the test lets pass while they are being mended; tools/fuzz.sh, which
-# runs one target for longer, allows none.
+# runs the targets for longer, allows none.
 function(halvo_add_fuzzer)
   if(NOT HALVO_FUZZ)
     return()
   endif()
-  cmake_parse_arguments(F "SHIM" "NAME;CORPUS" "SOURCES;LIBS;ALLOW" ${ARGN})
+  cmake_parse_arguments(F "SHIM" "NAME;CORPUS" "SOURCES;LIBS;ALLOW;DICT" ${ARGN})
   if(NOT F_NAME OR NOT F_SOURCES OR NOT F_CORPUS)
     message(FATAL_ERROR "halvo_add_fuzzer needs NAME, SOURCES and CORPUS")
   endif()
@@ -147,29 +153,53 @@ function(halvo_add_fuzzer)
     target_link_libraries(${target} PRIVATE halvofuzzshim)
   endif()
   target_link_libraries(${target} PRIVATE ${F_LIBS} halvofuzzcheck)
+
+  # The dictionary: the files named, one after the other, in the build tree.
+  set(dicts)
+  foreach(d IN LISTS F_DICT)
+    get_filename_component(d "${d}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND dicts ${d})
+  endforeach()
+  if(NOT dicts)
+    get_property(dicts GLOBAL PROPERTY HALVO_FUZZ_DICT_${F_NAME})
+  endif()
+  set(dict -)
+  if(dicts)
+    set(dict ${CMAKE_BINARY_DIR}/dict/${F_NAME}.dict)
+    set(text "")
+    foreach(d IN LISTS dicts)
+      if(NOT EXISTS "${d}")
+        message(FATAL_ERROR "fuzz target ${F_NAME}: no dictionary ${d}")
+      endif()
+      file(READ "${d}" part)
+      string(APPEND text "${part}\n")
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${d}")
+    endforeach()
+    file(WRITE ${dict} "${text}")
+  endif()
+
+  # The kept inputs of faults found and not yet mended run too: crashes/NAME
+  # beside the seeds, and tools/fuzz/crashes/NAME for a finding kept by
+  # someone other than the module's owner. The runner leaves out the
+  # folders that do not exist.
+  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/crashes/${F_NAME} ${HALVO_FUZZ_TOOLS_DIR}/crashes/${F_NAME})
   set(findings ${CMAKE_BINARY_DIR}/findings/${F_NAME})
   # The tests start from the seeds in a fresh corpus of their own, so that a
   # run of the tests costs the same however long tools/fuzz.sh has grown the
   # corpus it keeps in build/fuzz/corpus/NAME.
-  set(scratch ${CMAKE_BINARY_DIR}/test-corpus/${F_NAME})
-  # The kept inputs of faults found (crashes/NAME beside the seeds) run too:
-  # a fault that comes back fails the tests at once.
-  set(kept ${CMAKE_CURRENT_SOURCE_DIR}/crashes/${F_NAME})
-  if(IS_DIRECTORY ${kept})
-    list(APPEND seeds ${kept})
-  endif()
   add_test(NAME fuzz.${F_NAME}
-    COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" \"$2\" && shift 2 && exec \"$@\""
-      run ${scratch} ${findings}
-      $<TARGET_FILE:${target}> -max_total_time=${HALVO_FUZZ_SECONDS} -timeout=20 -rss_limit_mb=2048
-      -print_final_stats=1 -artifact_prefix=${findings}/ ${scratch} ${seeds})
-  math(EXPR limit "${HALVO_FUZZ_SECONDS} + 120")
-  set_tests_properties(fuzz.${F_NAME} PROPERTIES TIMEOUT ${limit} LABELS fuzz)
+    COMMAND ${HALVO_FUZZ_TOOLS_DIR}/fuzzrun.sh --fresh $<TARGET_FILE:${target}>
+      ${CMAKE_BINARY_DIR}/test-corpus/${F_NAME} ${findings} ${dict} ${seeds} ${kept})
+  # The runner stops a run two minutes after its time; ctest's own limit is
+  # the one test.sh gives from the same HALVO_FUZZ_S.
+  set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz)
   if(F_ALLOW)
     string(REPLACE ";" "," allow "${F_ALLOW}")
     set_tests_properties(fuzz.${F_NAME} PROPERTIES ENVIRONMENT "HALVO_FUZZ_ALLOW=${allow}")
   endif()
-  # tools/fuzz.sh finds a target's seeds here.
-  list(GET seeds 0 first)
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt "${F_NAME} ${first}\n")
+  # tools/fuzz.sh runs a target from this list: its name, executable,
+  # dictionary, seeds and kept inputs.
+  string(REPLACE ";" " " folders "${seeds};${kept}")
+  file(APPEND ${CMAKE_BINARY_DIR}/fuzz-targets.txt
+       "${F_NAME} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${target} ${dict} ${folders}\n")
 endfunction()
