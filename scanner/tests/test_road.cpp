@@ -767,6 +767,17 @@ bool StopUnsavedQuestions(const Program& p) {
     return true;
 }
 
+// Closes the program, answering its unsaved-settings questions with Stop:
+// it ends with exit code 0 and the settings file still reads settings.
+void CloseKeeping(Program& p, const std::string& file, const std::string& settings) {
+    PostMessageA(p.main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(StopUnsavedQuestions(p));
+    DWORD code = 1;
+    ASSERT_TRUE(p.child.Wait(kWait, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(ReadTextFile(file), settings);
+}
+
 }  // namespace
 
 // A command of the main window that changes, deletes, copies, renames,
@@ -847,12 +858,7 @@ TEST_F(Road, SettingCommandsDuringATestAreRefused) {
             << "only the start questions, no dialog of the command";
         EXPECT_EQ(ReadTextFile(Cfg()), settings) << "nothing saved or deleted meanwhile";
     }
-    PostMessageA(p.main, WM_CLOSE, 0, 0);
-    ASSERT_TRUE(StopUnsavedQuestions(p));
-    DWORD code = 1;
-    ASSERT_TRUE(p.child.Wait(kWait, &code));
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(ReadTextFile(Cfg()), settings);
+    CloseKeeping(p, Cfg(), settings);
 }
 
 // The status dialog's Cancel pressed during the last profile test (the
@@ -1040,12 +1046,7 @@ TEST_F(Road, InputThatCameDuringATestDoesNotActAfterIt) {
         ASSERT_GE(enable, 0);
         EXPECT_EQ(Find(log, enable + 1, {"USERINTERFACE ENABLEDS"}), -1) << "one test scan";
         EXPECT_EQ(ReadTextFile(Cfg()), settings) << "nothing deleted or saved";
-        PostMessageA(p.main, WM_CLOSE, 0, 0);
-        ASSERT_TRUE(StopUnsavedQuestions(p));
-        DWORD code = 1;
-        ASSERT_TRUE(p.child.Wait(kWait, &code));
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(ReadTextFile(Cfg()), settings);
+        CloseKeeping(p, Cfg(), settings);
     }
 }
 
