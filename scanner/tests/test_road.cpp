@@ -565,11 +565,9 @@ TEST_F(Road, ACancelledTestLeavesTheStoredProfileAndTheSettingAsTheyWere) {
         {"profile", FailureShown, Flat("", "[Faults]\r\nFail=CONTROL/CAPABILITY/GET/ICAP_PIXELTYPE\r\n")},
         {"test scan", TestScan, Flat("Event=none\r\nSafetyTimeout=0\r\n")},
     };
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(added ? sources.Configure("flat", c.ini) : sources.Add("flat", c.ini));
-        added = true;
+        ASSERT_TRUE(sources.Add("flat", c.ini));
         ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
         ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
         sources.ClearLog();
@@ -879,11 +877,9 @@ TEST_F(Road, ACancelAtTheEndOfTheProfileOrTheScanIsACancel) {
         {"after the last strip", SmallFlat("Slow=CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=2000\r\n"),
          "Road Flatbed", true},
     };
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(added ? sources.Configure("scanner", c.ini) : sources.Add("scanner", c.ini));
-        added = true;
+        ASSERT_TRUE(sources.Add("scanner", c.ini));
         ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
         ASSERT_TRUE(WriteTextFile(Cfg(), ""));
         sources.ClearLog();
@@ -933,13 +929,11 @@ TEST_F(Road, ACloseDuringTheProfileStopsItAtItsNextStep) {
         {"Cancel in the layout test", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), false},
         {"forced end of the session in the resolution test", WM_ENDSESSION, TRUE, true},
     };
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string ini =
             SmallFlat(c.failureShown ? "Fail=CONTROL/CAPABILITY/GET/ICAP_XRESOLUTION\r\n" : kSlowLayout);
-        ASSERT_TRUE(added ? sources.Configure("flat", ini) : sources.Add("flat", ini));
-        added = true;
+        ASSERT_TRUE(sources.Add("flat", ini));
         ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
         ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
         Program p(cfg, 0);
@@ -1013,11 +1007,9 @@ TEST_F(Road, InputThatCameDuringATestDoesNotActAfterIt) {
          SmallFlat("Slow=CONTROL/USERINTERFACE/DISABLEDS\r\nSlowMs=1500\r\n"), "PENDINGXFERS ENDXFER", ""},
     };
     const std::string flatbed = "Road Flatbed (" + Str(IDS_TEST_FLATBED_SUFFIX) + ")";
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(added ? sources.Configure("flat", c.ini) : sources.Add("flat", c.ini));
-        added = true;
+        ASSERT_TRUE(sources.Add("flat", c.ini));
         ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
         ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
         sources.ClearLog();
@@ -1067,14 +1059,12 @@ TEST_F(Road, ACloseWhileTheTestScanIsSetUpEnablesNoSource) {
         {"forced end of the session", WM_ENDSESSION, TRUE, false},
         {"forced end of the session inside the source's triplet", WM_ENDSESSION, TRUE, true},
     };
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string ini =
             SmallFlat(std::string("Slow=CONTROL/CAPABILITY/SET/ICAP_BITDEPTH\r\nSlowMs=1500\r\n") +
                       (c.pumps ? "SlowPumps=1\r\n" : ""));
-        ASSERT_TRUE(added ? sources.Configure("flat", ini) : sources.Add("flat", ini));
-        added = true;
+        ASSERT_TRUE(sources.Add("flat", ini));
         ASSERT_TRUE(WriteTextFile(Profiles(), kStoredProfiles));
         ASSERT_TRUE(WriteTextFile(Cfg(), kSavedSetting));
         Program p(cfg);
@@ -1127,12 +1117,9 @@ TEST_F(Road, AScanThatDoesNotEndAsItShouldFailsTheTestWithItsWarning) {
          {"IDENTITY CLOSEDS", "PARENT CLOSEDSM"}},
         {"a transfer ended early", "DoneAfterStrips=2\r\nStripRows=20\r\n", {}},
     };
-    bool added = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(added ? sources.Configure("flat", SmallFlat(c.faults))
-                          : sources.Add("flat", SmallFlat(c.faults)));
-        added = true;
+        ASSERT_TRUE(sources.Add("flat", SmallFlat(c.faults)));
         DeleteFileA(Profiles().c_str());
         ASSERT_TRUE(WriteTextFile(Cfg(), ""));
         sources.ClearLog();

@@ -27,7 +27,8 @@ SourceDir::~SourceDir() {
 
 bool SourceDir::Add(const std::string& name, const std::string& ini) {
     std::string from = testkit::ProgramDir() + "virtscan.ds";
-    if (!CopyFileA(from.c_str(), (dir_ + name + ".ds").c_str(), FALSE)) return false;
+    std::string to = dir_ + name + ".ds";
+    if (!testkit::FileExists(to) && !CopyFileA(from.c_str(), to.c_str(), TRUE)) return false;
     return Configure(name, ini);
 }
 

@@ -26,7 +26,8 @@ public:
     SourceDir(const SourceDir&) = delete;
     SourceDir& operator=(const SourceDir&) = delete;
 
-    // A device: virtscan.ds copied as <name>.ds with <name>.ini beside it.
+    // A device: virtscan.ds copied as <name>.ds with <name>.ini beside it;
+    // a device already there keeps its copy and takes the new configuration.
     bool Add(const std::string& name, const std::string& ini);
     // Rewrites a device's configuration (read again when it is opened).
     bool Configure(const std::string& name, const std::string& ini);
