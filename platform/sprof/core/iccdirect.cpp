@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +69,42 @@ public:
         return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
     }
 
+    // The same, and whether every value within margin of v lies within one
+    // level of v's (as WithinOne) by v's bucket alone, for the margin of
+    // Sure: false leaves it to WithinOne.
+    uint8_t Level(uint32_t bits, float v, bool* sure) const {
+        const uint32_t bucket = (bits - kLowest) >> kShift;
+        const unsigned level = start_[bucket];
+        *sure = *sure && ((sure_[bucket >> 5] >> (bucket & 31)) & 1u);
+        return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
+    }
+
+    // Marks the buckets in which every value v (2^-24..1) is settled within
+    // one level by the margin: [v - margin, v + margin] reaches no
+    // threshold two levels above v's level and none below the level under
+    // it. A bucket holds values of its start level L and, past the next
+    // threshold, of L + 1; both are checked over their parts of the
+    // bucket, in doubles, with the margin widened a little.
+    void Sure(double margin) {
+        margin = margin * (1.0 + 1e-6) + 1e-12;
+        std::fill(std::begin(sure_), std::end(sure_), 0u);
+        auto settled = [this, margin](int level, double lo, double hi) {
+            const bool below = level == 0 || lo - margin >= threshold_[level - 1];
+            const bool above = level >= 254 || hi + margin < threshold_[level + 2];
+            return below && above;
+        };
+        for (int i = 0; i < kBuckets; ++i) {
+            const double lo = FromBits(kLowest + (static_cast<uint32_t>(i) << kShift));
+            const double hi =
+                i + 1 < kBuckets ? FromBits(kLowest + (static_cast<uint32_t>(i + 1) << kShift)) : 1.0;
+            const int level = start_[i];
+            const double next = threshold_[level + 1];
+            bool ok = settled(level, lo, std::min(hi, next));
+            if (level < 255 && next <= hi) ok = ok && settled(level + 1, std::max(lo, next), hi);
+            if (ok) sure_[i >> 5] |= 1u << (i & 31);
+        }
+    }
+
     // Whether every value within margin of v (the level given is v's) lies
     // within one level of it: no threshold two levels above v up to
     // v + margin, none from one level below down to v - margin.
@@ -86,6 +123,7 @@ private:
 
     float threshold_[257];
     uint8_t start_[kBuckets];
+    uint32_t sure_[(kBuckets + 31) / 32] = {};
 };
 
 // f(t) of CIE L*a*b* (cube root above (6/29)^3, a line below it) from a
@@ -193,10 +231,80 @@ private:
 };
 #endif
 
+// Four values (of four pixels) in the lanes of one vector where the target
+// has them (SSE2), else in four floats.
+#if defined(__SSE2__)
+class Quad {
+public:
+    explicit Quad(float all) : v_(_mm_set1_ps(all)) {}
+    static Quad Load(const float* p) { return Quad(_mm_load_ps(p)); }
+    void Store(float* p) const { _mm_store_ps(p, v_); }
+    friend Quad operator+(Quad a, Quad b) { return Quad(_mm_add_ps(a.v_, b.v_)); }
+    friend Quad operator-(Quad a, Quad b) { return Quad(_mm_sub_ps(a.v_, b.v_)); }
+    friend Quad operator*(Quad a, Quad b) { return Quad(_mm_mul_ps(a.v_, b.v_)); }
+    friend Quad operator/(Quad a, Quad b) { return Quad(_mm_div_ps(a.v_, b.v_)); }
+    // Min(1, x) and Max(floor, x) give the constant for a NaN x.
+    friend Quad Min(Quad limit, Quad x) { return Quad(_mm_min_ps(x.v_, limit.v_)); }
+    friend Quad Max(Quad limit, Quad x) { return Quad(_mm_max_ps(x.v_, limit.v_)); }
+    friend Quad Above(Quad x, Quad knee, Quad a, Quad b) {
+        const __m128 m = _mm_cmpgt_ps(x.v_, knee.v_);
+        return Quad(_mm_or_ps(_mm_and_ps(m, a.v_), _mm_andnot_ps(m, b.v_)));
+    }
+
+private:
+    explicit Quad(__m128 v) : v_(v) {}
+    __m128 v_;
+};
+#else
+class Quad {
+public:
+    explicit Quad(float all) : v_{all, all, all, all} {}
+    static Quad Load(const float* p) {
+        Quad q(0.0f);
+        std::memcpy(q.v_, p, sizeof q.v_);
+        return q;
+    }
+    void Store(float* p) const { std::memcpy(p, v_, sizeof v_); }
+    friend Quad operator+(Quad a, Quad b) {
+        return Each(a, b, [](float x, float y) { return x + y; });
+    }
+    friend Quad operator-(Quad a, Quad b) {
+        return Each(a, b, [](float x, float y) { return x - y; });
+    }
+    friend Quad operator*(Quad a, Quad b) {
+        return Each(a, b, [](float x, float y) { return x * y; });
+    }
+    friend Quad operator/(Quad a, Quad b) {
+        return Each(a, b, [](float x, float y) { return x / y; });
+    }
+    friend Quad Min(Quad limit, Quad x) {
+        return Each(limit, x, [](float l, float v) { return v < l ? v : l; });
+    }
+    friend Quad Max(Quad limit, Quad x) {
+        return Each(limit, x, [](float l, float v) { return v > l ? v : l; });
+    }
+    friend Quad Above(Quad x, Quad knee, Quad a, Quad b) {
+        Quad r(0.0f);
+        for (int i = 0; i < 4; ++i) r.v_[i] = x.v_[i] > knee.v_[i] ? a.v_[i] : b.v_[i];
+        return r;
+    }
+
+private:
+    template <typename Op>
+    static Quad Each(Quad a, Quad b, Op op) {
+        Quad r(0.0f);
+        for (int i = 0; i < 4; ++i) r.v_[i] = op(a.v_[i], b.v_[i]);
+        return r;
+    }
+    float v_[4];
+};
+#endif
+
 // The inverse of f(t): the cube above 6/29, the line below.
-inline Three LabFInverse(Three f) {
-    const Three line = Three(static_cast<float>(108.0 / 841.0)) * (f - Three(4.0f / 29.0f));
-    return Above(f, Three(6.0f / 29.0f), f * f * f, line);
+template <typename Lanes>
+inline Lanes LabFInverse(Lanes f) {
+    const Lanes line = Lanes(static_cast<float>(108.0 / 841.0)) * (f - Lanes(4.0f / 29.0f));
+    return Above(f, Lanes(6.0f / 29.0f), f * f * f, line);
 }
 
 // f(t) of three values below 2 from the table; below 0 the line goes on.
@@ -313,12 +421,8 @@ private:
                     Device(m.Apply(f), d);
                 });
             case kSampledToShaper:
-                if (inputs_ == 3)
-                    return Rows<3>(in, out, [this, &m](const float*, const uint8_t* s, uint8_t* d) {
-                        Sampled(m, s, d);
-                    });
-                return Rows<4>(in, out,
-                               [this, &m](const float*, const uint8_t* s, uint8_t* d) { Sampled(m, s, d); });
+                if (inputs_ == 3) return SampledRows<3>(in, out, m);
+                return SampledRows<4>(in, out, m);
         }
     }
     void SetMatrix(const double* m) {
@@ -359,6 +463,55 @@ private:
         int32_t v16[4];
         (Min(Three(1.0f), Max(Three(0.0f), unit)) * Three(65535.0f) + Three(0.5f)).Ints(v16);
         for (int c = 0; c < 3; ++c) d[c] = To8(static_cast<uint32_t>(v16[c]));
+    }
+
+    // Sampled input a block of pixels at a time: the head's results of the
+    // block, then their linear values four pixels at a time (the same
+    // arithmetic as Sampled, so within the same margins), then each
+    // pixel's levels; a pixel whose buckets do not settle it within one
+    // level by the road's margin goes on as Sampled does, from its samples.
+    static constexpr int kBlock = 64;
+    template <int Inputs>
+    void SampledRows(const PixelBuffer& in, const PixelBuffer& out, const Matrix& m) const {
+        EachBlock8<Inputs, 3, kBlock>(in, out, [this, &m](int count, const uint8_t* s, uint8_t* d) {
+            alignas(16) float u[3 * kBlock], v[3 * kBlock];
+            head_->Eval(s, count, u, kBlock);
+            const int lanes = (count + 3) & ~3;
+            for (int k = 0; k < 3; ++k) std::fill(u + k * kBlock + count, u + k * kBlock + lanes, 0.0f);
+            Linear(u, v, lanes);
+            for (int i = 0; i < count; ++i) {
+                bool sure = true;
+                for (int c = 0; c < 3; ++c) {
+                    const float x = v[c * kBlock + i];
+                    uint32_t bits;
+                    std::memcpy(&bits, &x, 4);
+                    d[3 * i + c] = q_[c].Level(bits, x, &sure);
+                }
+                if (!sure) Sampled(m, s + i * Inputs, d + 3 * i);
+            }
+        });
+    }
+
+    // The head's results u of count pixels (a multiple of four; channel k
+    // at u[k * kBlock]) to their device channels' linear values, clamped
+    // to 2^-24..1, at v alike.
+    void Linear(const float* u, float* v, int count) const {
+        const float* m = m_;
+        for (int i = 0; i < count; i += 4) {
+            Quad l0 = Quad::Load(u + i), l1 = Quad::Load(u + kBlock + i), l2 = Quad::Load(u + 2 * kBlock + i);
+            if (labGrid_) {
+                const Quad fy = (Quad(100.0f) * l0 + Quad(16.0f)) / Quad(116.0f);
+                const Quad fx = fy + (Quad(255.0f) * l1 - Quad(128.0f)) / Quad(500.0f);
+                const Quad fz = fy - (Quad(255.0f) * l2 - Quad(128.0f)) / Quad(200.0f);
+                l0 = LabFInverse(fx);
+                l1 = LabFInverse(fy);
+                l2 = LabFInverse(fz);
+            }
+            for (int c = 0; c < 3; ++c) {
+                const Quad w = Quad(m[3 * c]) * l0 + Quad(m[3 * c + 1]) * l1 + Quad(m[3 * c + 2]) * l2;
+                Min(Quad(1.0f), Max(Quad(Quantiser::kLowestValue), w)).Store(v + c * kBlock + i);
+            }
+        }
     }
 
     // A sampled input: the link's results from its table head (within
@@ -456,6 +609,7 @@ private:
             double margin = 0;
             for (int j = 0; j < 3; ++j) margin += std::fabs(m[3 * c + j]) * (change[j] + 2e-6 * size[j]);
             margin_[c] = static_cast<float>(margin);
+            q_[c].Sure(margin_[c]);
         }
     }
 

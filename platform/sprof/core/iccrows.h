@@ -34,6 +34,35 @@ void EachPixel8(const PixelBuffer& in, const PixelBuffer& out, Pixel pixel) {
     }
 }
 
+// Every pixel of two 8-bit buffers, a block of up to Block pixels at a
+// time: block(count, samples, results) with the samples of count pixels
+// gathered, Inputs a pixel, and their results to scatter, Outputs a pixel.
+// A road that works on several pixels at once keeps each step's loop short,
+// so that the processor overlaps the table lookups of many pixels.
+template <int Inputs, int Outputs, int Block, typename Pixels>
+void EachBlock8(const PixelBuffer& in, const PixelBuffer& out, Pixels block) {
+    uint8_t samples[Block * Inputs], results[Block * Outputs];
+    const intptr_t si = in.pixelStride, di = out.pixelStride;
+    for (uint32_t y = 0; y < in.rows; ++y) {
+        const uint8_t* s[Inputs];
+        uint8_t* d[Outputs];
+        for (int c = 0; c < Inputs; ++c) s[c] = in.channel[c] + static_cast<intptr_t>(y) * in.rowStride;
+        for (int c = 0; c < Outputs; ++c) d[c] = out.channel[c] + static_cast<intptr_t>(y) * out.rowStride;
+        for (uint32_t x0 = 0; x0 < in.width; x0 += Block) {
+            const int count = static_cast<int>(in.width - x0 < Block ? in.width - x0 : Block);
+            for (int i = 0; i < count; ++i) {
+                const intptr_t a = static_cast<intptr_t>(x0 + i) * si;
+                for (int c = 0; c < Inputs; ++c) samples[i * Inputs + c] = s[c][a];
+            }
+            block(count, samples, results);
+            for (int i = 0; i < count; ++i) {
+                const intptr_t b = static_cast<intptr_t>(x0 + i) * di;
+                for (int c = 0; c < Outputs; ++c) d[c][b] = results[i * Outputs + c];
+            }
+        }
+    }
+}
+
 // Every pixel of buffers of any samples: results(at, v16) gives the
 // outputs 16-bit results of the pixel whose input samples lie at byte at
 // of each input channel; they are stored as 16-bit samples or narrowed.

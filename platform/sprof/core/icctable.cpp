@@ -29,6 +29,16 @@ public:
         const __m128 clamped = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(clamped));
     }
+    // Each lane's place on a line of last + 1 points over 0..1: the
+    // position clamped to 0..last (a NaN counts as 0), the segment below
+    // it (at most last - 1) and the fraction along it.
+    void Places(Four last, int32_t* segment, float* fraction) const {
+        const __m128 pos = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v_, last.v_), _mm_setzero_ps()), last.v_);
+        const __m128i i = _mm_cvttps_epi32(_mm_min_ps(pos, _mm_sub_ps(last.v_, _mm_set1_ps(1.0f))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(segment), i);
+        _mm_storeu_ps(fraction, _mm_sub_ps(pos, _mm_cvtepi32_ps(i)));
+    }
+    static Four Of(float a, float b, float c, float d) { return Four(_mm_set_ps(d, c, b, a)); }
     // a + f (b - a)
     friend Four Lerp(Four a, Four b, Four f) {
         return Four(_mm_add_ps(a.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
@@ -57,6 +67,21 @@ public:
             const float v = v_[k] * 65535.0f + 0.5f;
             out[k] = static_cast<int32_t>(v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v));
         }
+    }
+    void Places(Four last, int32_t* segment, float* fraction) const {
+        for (int k = 0; k < 4; ++k) {
+            const float pos = std::min(last.v_[k], std::max(0.0f, v_[k] * last.v_[k]));
+            segment[k] = static_cast<int32_t>(std::min(pos, last.v_[k] - 1.0f));
+            fraction[k] = pos - static_cast<float>(segment[k]);
+        }
+    }
+    static Four Of(float a, float b, float c, float d) {
+        Four f(0.0f);
+        f.v_[0] = a;
+        f.v_[1] = b;
+        f.v_[2] = c;
+        f.v_[3] = d;
+        return f;
     }
     friend Four Lerp(Four a, Four b, Four f) { return Step(a, a, b, f); }
     friend Four Step(Four acc, Four a, Four b, Four f) {
@@ -467,6 +492,36 @@ void TableHead::Lines(const Transform& link, size_t table) {
 
 TableHead::TableHead() = default;
 TableHead::~TableHead() = default;
+
+template <int Inputs>
+void TableHead::EvalLines(const uint8_t* s, int count, float* out, int stride) const {
+    const Nodes& nodes = *nodes_;
+    const float* line[3] = {line_[0].data(), line_[1].data(), line_[2].data()};
+    const Four last =
+        Four::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
+                 static_cast<float>(line_[2].size() - 1), 1.0f);
+    for (int i = 0; i < count; ++i) {
+        int32_t segment[4];
+        float fraction[4];
+        nodes.Interpolate<Inputs>(s + i * Inputs).Places(last, segment, fraction);
+        for (int k = 0; k < 3; ++k) {
+            const float* p = line[k] + segment[k];
+            out[k * stride + i] = p[0] + fraction[k] * (p[1] - p[0]);
+        }
+    }
+}
+
+void TableHead::Eval(const uint8_t* s, int count, float* out, int stride) const {
+    if (lines_) {
+        if (nodes_->inputs() == 4) return EvalLines<4>(s, count, out, stride);
+        return EvalLines<3>(s, count, out, stride);
+    }
+    for (int i = 0; i < count; ++i) {
+        float v[3];
+        Eval(s + i * nodes_->inputs(), v);
+        for (int k = 0; k < 3; ++k) out[k * stride + i] = v[k];
+    }
+}
 
 void TableHead::Eval(const uint8_t* s, float* out) const {
     const Four v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);

@@ -44,6 +44,9 @@ public:
     ~TableHead();
     // The link's three results for 8-bit samples.
     void Eval(const uint8_t* samples, float* out) const;
+    // The same for count pixels of inputs() samples each, one after the
+    // other: result k of pixel i at out[k * stride + i].
+    void Eval(const uint8_t* samples, int count, float* out, int stride) const;
     // For every input, each result lies within error() of the link's own
     // (evaluated exactly), and both lie within least()..most().
     const double* error() const { return error_; }
@@ -54,6 +57,8 @@ private:
     class Nodes;
     TableHead();
     void Lines(const Transform& link, size_t table);
+    template <int Inputs>
+    void EvalLines(const uint8_t* samples, int count, float* out, int stride) const;
     std::unique_ptr<Nodes> nodes_;
     std::vector<float> after_;
     bool lines_ = false;
