@@ -370,6 +370,7 @@ public:
         if (head.kind == DirectEnd::kSampled && tail.kind == DirectEnd::kShaper) {
             p->head_ = TableHead::Make(*head.stages);
             if (!p->head_) return nullptr;
+            p->headStages_ = head.stages->stages();
             p->inputs_ = head.stages->inputs();
             p->labGrid_ = head.stages->outSpace() == kSpaceLab;
             // The inverse colorants over the grid's X, Y, Z in their
@@ -380,6 +381,7 @@ public:
             for (int i = 0; i < 9; ++i)
                 m[i] = p->labGrid_ ? inverse[i] * kD50[i % 3] : inverse[i] / kXyzToUnit;
             p->SetMatrix(m);
+            std::copy(m, m + 9, p->exactM_);
             if (!p->Quantise(tail)) return nullptr;
             p->Margins(m);
             return p;
@@ -421,8 +423,8 @@ private:
                     Device(m.Apply(f), d);
                 });
             case kSampledToShaper:
-                if (inputs_ == 3) return SampledRows<3>(in, out, m);
-                return SampledRows<4>(in, out, m);
+                if (inputs_ == 3) return SampledRows<3>(in, out);
+                return SampledRows<4>(in, out);
         }
     }
     void SetMatrix(const double* m) {
@@ -465,15 +467,15 @@ private:
         for (int c = 0; c < 3; ++c) d[c] = To8(static_cast<uint32_t>(v16[c]));
     }
 
-    // Sampled input a block of pixels at a time: the head's results of the
-    // block, then their linear values four pixels at a time (the same
-    // arithmetic as Sampled, so within the same margins), then each
-    // pixel's levels; a pixel whose buckets do not settle it within one
-    // level by the road's margin goes on as Sampled does, from its samples.
+    // Sampled input a block of pixels at a time: the link's results from
+    // its table head (within head_->error() of its own), then their linear
+    // values four pixels at a time, then each pixel's levels; a pixel
+    // whose buckets do not settle it within one level by the road's margin
+    // (Margins) goes on in Open.
     static constexpr int kBlock = 64;
     template <int Inputs>
-    void SampledRows(const PixelBuffer& in, const PixelBuffer& out, const Matrix& m) const {
-        EachBlock8<Inputs, 3, kBlock>(in, out, [this, &m](int count, const uint8_t* s, uint8_t* d) {
+    void SampledRows(const PixelBuffer& in, const PixelBuffer& out) const {
+        EachBlock8<Inputs, 3, kBlock>(in, out, [this](int count, const uint8_t* s, uint8_t* d) {
             alignas(16) float u[3 * kBlock], v[3 * kBlock];
             head_->Eval(s, count, u, kBlock);
             const int lanes = (count + 3) & ~3;
@@ -487,7 +489,10 @@ private:
                     std::memcpy(&bits, &x, 4);
                     d[3 * i + c] = q_[c].Level(bits, x, &sure);
                 }
-                if (!sure) Sampled(m, s + i * Inputs, d + 3 * i);
+                if (sure) continue;
+                const float ui[3] = {u[i], u[kBlock + i], u[2 * kBlock + i]};
+                const float vi[3] = {v[i], v[kBlock + i], v[2 * kBlock + i]};
+                Open(s + i * Inputs, ui, vi, d + 3 * i);
             }
         });
     }
@@ -514,36 +519,22 @@ private:
         }
     }
 
-    // A sampled input: the link's results from its table head (within
-    // head_->error() of its own), then on as the other kinds go; where a
-    // channel's linear value is not within one level of the exact one for
-    // every value its margin allows, the pixel goes through the stages.
-    void Sampled(const Matrix& m, const uint8_t* s, uint8_t* d) const {
-        float u[3];
-        head_->Eval(s, u);
-        Three lin(u[0], u[1], u[2]), f(0.0f);
-        if (labGrid_) {
-            // L* = 100 u0, a* = 255 u1 - 128, b* = 255 u2 - 128.
-            const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
-            f = Three(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy, fy - (255.0f * u[2] - 128.0f) / 200.0f);
-            lin = LabFInverse(f);
-        }
-        const Three clamped = Min(Three(1.0f), Max(Three(Quantiser::kLowestValue), m.Apply(lin)));
-        uint32_t bits[4];
-        clamped.Bits(bits);
-        float v[4];
-        clamped.Store(v);
+    // A pixel of sampled input whose buckets leave it open: u its head's
+    // results (within head_->error() of the link's own), v its linear
+    // values (levels d). Where a channel's linear value is not within one
+    // level of the exact one for every value the road's margin allows, the
+    // margin of this colour decides (L*a*b* heads), then Settle.
+    void Open(const uint8_t* s, const float* u, const float* v, uint8_t* d) const {
         bool sure = true;
-        for (int c = 0; c < 3; ++c) {
-            d[c] = q_[c].Level(bits[c], v[c]);
-            sure = sure && q_[c].WithinOne(d[c], v[c], margin_[c]);
-        }
+        for (int c = 0; c < 3; ++c) sure = sure && q_[c].WithinOne(d[c], v[c], margin_[c]);
         if (sure) return;
-        if (!labGrid_) return Exact(s, d);
+        if (!labGrid_) return Settle(s, d);
         // The margin of this colour: the exact f lies within df of this
         // one, where f^3 is no steeper than 3 (|f| + df)^2 (the line below
         // 6/29: 108/841); the float arithmetic after it within 2e-6 of each
-        // value.
+        // value. f as Linear computes it.
+        const float fy = (100.0f * u[0] + 16.0f) / 116.0f;
+        const Three f(fy + (255.0f * u[1] - 128.0f) / 500.0f, fy, fy - (255.0f * u[2] - 128.0f) / 200.0f);
         const Three df(df_[0], df_[1], df_[2]);
         const Three reach = Max(f, Three(0.0f) - f) + df;
         const Three change = Max(Three(static_cast<float>(108.0 / 841.0)), Three(3.0f) * reach * reach) * df +
@@ -551,7 +542,44 @@ private:
         float margin[4];
         Matrix(absM_).Apply(change).Store(margin);
         for (int c = 0; c < 3; ++c)
-            if (!q_[c].WithinOne(d[c], v[c], margin[c])) return Exact(s, d);
+            if (!q_[c].WithinOne(d[c], v[c], margin[c])) return Settle(s, d);
+    }
+
+    // A pixel that the road's margins leave open: the link's stages
+    // exactly, then the road's own arithmetic in doubles (L*a*b* to f's
+    // inverse, the display's matrix), which lies within 1e-12 of what the
+    // stages make of the connection space; rounded to floats (2^-24 of
+    // values to 1) for the thresholds, so that a margin of 1e-6 settles all
+    // but the values next to a threshold, which go through the stages.
+    void Settle(const uint8_t* s, uint8_t* d) const {
+        double a[kMaxStageChannels], b[kMaxStageChannels];
+        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
+        double* cur = a;
+        double* next = b;
+        for (const auto& stage : headStages_) {
+            stage->Eval(cur, next);
+            std::swap(cur, next);
+        }
+        double lin[3] = {cur[0], cur[1], cur[2]};
+        if (labGrid_) {
+            auto inverse = [](double f) {
+                return f > 6.0 / 29.0 ? f * f * f : 108.0 / 841.0 * (f - 4.0 / 29.0);
+            };
+            const double fy = (100.0 * cur[0] + 16.0) / 116.0;
+            lin[0] = inverse(fy + (255.0 * cur[1] - 128.0) / 500.0);
+            lin[1] = inverse(fy);
+            lin[2] = inverse(fy - (255.0 * cur[2] - 128.0) / 200.0);
+        }
+        for (int c = 0; c < 3; ++c) {
+            const double x =
+                exactM_[3 * c] * lin[0] + exactM_[3 * c + 1] * lin[1] + exactM_[3 * c + 2] * lin[2];
+            if (!(x == x)) return Exact(s, d);
+            const float v = static_cast<float>(std::min(1.0, std::max(double{Quantiser::kLowestValue}, x)));
+            uint32_t bits;
+            std::memcpy(&bits, &v, 4);
+            d[c] = q_[c].Level(bits, v);
+            if (!q_[c].WithinOne(d[c], v, 1e-6f)) return Exact(s, d);
+        }
     }
 
     // One pixel through the chain's stages exactly, as the general
@@ -632,10 +660,12 @@ private:
     Kind kind_ = kShaperToShaper;
     bool labGrid_ = false;
     int inputs_ = 3;
-    std::unique_ptr<TableHead> head_;  // the table of a sampled input
-    float margin_[3] = {};             // the most for any input
-    float df_[3] = {};                 // L*a*b* heads: how far f may lie from the exact
-    float absM_[9] = {};               // and the matrix's absolute values
+    std::unique_ptr<TableHead> head_;                       // the table of a sampled input
+    std::vector<std::shared_ptr<const Stage>> headStages_;  // and its link's stages
+    double exactM_[9] = {};
+    float margin_[3] = {};  // the most for any input
+    float df_[3] = {};      // L*a*b* heads: how far f may lie from the exact
+    float absM_[9] = {};    // and the matrix's absolute values
     std::vector<std::shared_ptr<const Stage>> stages_;
     float m_[9] = {};
     float lin_[3][256] = {};

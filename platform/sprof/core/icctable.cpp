@@ -105,13 +105,14 @@ constexpr double kSlack = 0.125;
 // The most the road's result may differ from the stages', in 8-bit levels.
 constexpr int kTolerance = 1;
 
-// The stage of a chain that is its one lookup table of three or four
-// inputs, with only stages that work on each channel alone before and after
-// it; stages.size() when the chain is of another shape.
-size_t TableOf(const Transform& t) {
+// The stage of a chain (of its first `end` stages) that is its one lookup
+// table of three or four inputs, with only stages that work on each channel
+// alone before and after it; stages.size() when the chain is of another
+// shape.
+size_t TableOf(const Transform& t, size_t end) {
     const auto& stages = t.stages();
     size_t table = stages.size();
-    for (size_t s = 0; s < stages.size(); ++s) {
+    for (size_t s = 0; s < end; ++s) {
         if (stages[s]->PerChannel()) continue;
         if (table != stages.size() || !stages[s]->Table()) return stages.size();
         table = s;
@@ -238,24 +239,24 @@ private:
 // The interval of table results the road reads at 16-bit value i, and the
 // results of the stages after the table (from..) for every value in it,
 // bounded (Stage::Range); false when a stage cannot bound it.
-bool RangeAfter(const Transform& t, size_t from, int k, uint32_t i, double* lo, double* hi) {
+bool RangeAfter(const Transform& t, size_t from, size_t end, int k, uint32_t i, double* lo, double* hi) {
     const auto& stages = t.stages();
     *lo = std::max(0.0, (i - 0.5 - kSlack) / 65535.0);
     *hi = std::min(1.0, (i + 0.5 + kSlack) / 65535.0);
-    for (size_t s = from; s < stages.size(); ++s)
+    for (size_t s = from; s < end; ++s)
         if (!stages[s]->Range(k, *lo, *hi, lo, hi)) return false;
     return true;
 }
 
-// Every 16-bit value of the table's results through the stages after it,
-// as they leave them: value i of channel k at [k * 65536 + i].
-std::vector<double> ResultsAfter(const Transform& t, size_t table, int outputs) {
+// Every 16-bit value of the table's results through the stages after it
+// (up to end), as they leave them: value i of channel k at [k * 65536 + i].
+std::vector<double> ResultsAfter(const Transform& t, size_t table, size_t end, int outputs) {
     const auto& stages = t.stages();
     std::vector<double> after(size_t{65536} * outputs);
     for (uint32_t i = 0; i < 65536; ++i) {
         double x[kMaxStageChannels], y[kMaxStageChannels];
         std::fill(x, x + outputs, i / 65535.0);
-        for (size_t s = table + 1; s < stages.size(); ++s) {
+        for (size_t s = table + 1; s < end; ++s) {
             stages[s]->Eval(x, y);
             std::copy(y, y + outputs, x);
         }
@@ -280,7 +281,7 @@ public:
         outputs_ = nodes_.outputs();
         // Every 16-bit value of a result through the stages after the
         // table, clamped, rounded and narrowed as the evaluation does.
-        const std::vector<double> after = ResultsAfter(t, table, outputs_);
+        const std::vector<double> after = ResultsAfter(t, table, t.stages().size(), outputs_);
         std::vector<uint8_t> levels(after.size());
         for (size_t i = 0; i < after.size(); ++i) levels[i] = Level(after[i]);
         stages_ = t.stages();
@@ -319,7 +320,7 @@ private:
             for (uint32_t i = 0; i < 65536; ++i) {
                 double lo, hi;
                 const size_t at = static_cast<size_t>(k) * 65536 + i;
-                unbounded[at] = !RangeAfter(t, table + 1, k, i, &lo, &hi) ||
+                unbounded[at] = !RangeAfter(t, table + 1, t.stages().size(), k, i, &lo, &hi) ||
                                 levels[at] - Level(lo) > kTolerance || Level(hi) - levels[at] > kTolerance;
             }
         return unbounded;
@@ -407,7 +408,7 @@ std::shared_ptr<const Road> MakeTableRoad(const Transform& t) {
     // read as zero or not: one level would turn the alarm on or off at the
     // gamut's edge, so it stays exact.
     if ((IsPcs(t.inSpace()) && t.inSpace() != kSpaceLab) || t.outSpace() == kSpaceMask) return nullptr;
-    const size_t table = TableOf(t);
+    const size_t table = TableOf(t, t.stages().size());
     if (table == t.stages().size()) return nullptr;
     auto road = std::make_shared<TableRoad>();
     return road->Make(t, table) ? road : nullptr;
@@ -422,13 +423,37 @@ double TableRoadExactShare(const Road* road) {
 
 class TableHead::Nodes : public OwnNodes {};
 
+// Where a link's stages after its table are per channel up to a matrix
+// (with its offsets), and after that only scales, as the curves, matrix and
+// curves of a lutAtoB are when its last curves are the identity: the
+// matrix's index, with the scales after it folded into its rows (m, 12
+// numbers); stages.size() for a link of any other shape.
+size_t AffineOf(const Transform& link, double* m) {
+    const auto& stages = link.stages();
+    size_t affine = stages.size();
+    for (size_t s = 0; s < stages.size(); ++s)
+        if (!stages[s]->PerChannel()) affine = s;
+    if (affine == stages.size() || !stages[affine]->Affine()) return stages.size();
+    std::copy(stages[affine]->Affine(), stages[affine]->Affine() + 12, m);
+    for (size_t s = affine + 1; s < stages.size(); ++s)
+        for (int k = 0; k < 3; ++k) {
+            double factor;
+            if (!stages[s]->ChannelScale(k, &factor)) return stages.size();
+            for (int j = 0; j < 3; ++j) m[3 * k + j] *= factor;
+            m[9 + k] *= factor;
+        }
+    return affine;
+}
+
 std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
-    const size_t table = TableOf(link);
+    double affine[12];
+    const size_t end = std::min(AffineOf(link, affine), link.stages().size());
+    const size_t table = TableOf(link, end);
     if (IsPcs(link.inSpace()) || link.outputs() != 3 || table == link.stages().size()) return nullptr;
     auto head = std::unique_ptr<TableHead>(new TableHead);
     head->nodes_ = std::make_unique<Nodes>();
     if (!head->nodes_->Make(link, table)) return nullptr;
-    const std::vector<double> after = ResultsAfter(link, table, 3);
+    const std::vector<double> after = ResultsAfter(link, table, end, 3);
     head->after_.resize(after.size());
     for (int k = 0; k < 3; ++k) {
         head->least_[k] = HUGE_VAL;
@@ -438,15 +463,48 @@ std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
             const size_t at = static_cast<size_t>(k) * 65536 + i;
             const float v = static_cast<float>(after[at]);
             double lo, hi;
-            if (!std::isfinite(after[at]) || !RangeAfter(link, table + 1, k, i, &lo, &hi)) return nullptr;
+            if (!std::isfinite(after[at]) || !RangeAfter(link, table + 1, end, k, i, &lo, &hi))
+                return nullptr;
             head->after_[at] = v;
             head->least_[k] = std::min(head->least_[k], lo);
             head->most_[k] = std::max(head->most_[k], hi);
             head->error_[k] = std::max(head->error_[k], std::max(v - lo, hi - v));
         }
     }
-    head->Lines(link, table);
+    head->Lines(link, table, end);
+    if (end < link.stages().size() && !head->Affine(affine)) return nullptr;
     return head;
+}
+
+// The matrix after the per-channel stages, in floats: each result lies
+// within the absolute row times the errors before it of the exact one, and
+// within 1e-6 of the largest sum the row can make for the float arithmetic
+// (five roundings of 2^-24 of partial sums no larger); the bounds go
+// through by interval arithmetic. False when they are not finite.
+bool TableHead::Affine(const double* m) {
+    double error[3], least[3], most[3];
+    for (int c = 0; c < 3; ++c) {
+        error[c] = 0;
+        least[c] = most[c] = m[9 + c];
+        double size = std::fabs(m[9 + c]) + 1.0;
+        for (int j = 0; j < 3; ++j) {
+            const double a = m[3 * c + j];
+            error[c] += std::fabs(a) * error_[j];
+            least[c] += std::min(a * least_[j], a * most_[j]);
+            most[c] += std::max(a * least_[j], a * most_[j]);
+            size += std::fabs(a) * std::max(std::fabs(least_[j]), std::fabs(most_[j]));
+        }
+        error[c] += 1e-6 * size;
+        if (!std::isfinite(error[c]) || !std::isfinite(least[c]) || !std::isfinite(most[c])) return false;
+    }
+    for (int c = 0; c < 3; ++c) {
+        error_[c] = error[c];
+        least_[c] = least[c];
+        most_[c] = most[c];
+    }
+    for (int i = 0; i < 12; ++i) affine_[i] = static_cast<float>(m[i]);
+    hasAffine_ = true;
+    return true;
 }
 
 // Where each channel's stages after the table are a table curve (or none)
@@ -454,12 +512,12 @@ std::unique_ptr<TableHead> TableHead::Make(const Transform& link) {
 // its result is the stages' own but for the float arithmetic: the table's
 // result within kSlack 16-bit steps of the exact one, times the curve's
 // steepest segment, and 1e-6 of its largest value.
-void TableHead::Lines(const Transform& link, size_t table) {
+void TableHead::Lines(const Transform& link, size_t table, size_t end) {
     const auto& stages = link.stages();
     for (int k = 0; k < 3; ++k) {
         std::vector<double> points = {0.0, 1.0};
         bool curve = false, scale = false;
-        for (size_t s = table + 1; s < stages.size(); ++s) {
+        for (size_t s = table + 1; s < end; ++s) {
             double factor;
             if (const Curve* c = stages[s]->ChannelCurve(k)) {
                 if (curve || scale || (c->kind() != Curve::kTable && c->kind() != Curve::kIdentity) ||
@@ -512,18 +570,40 @@ void TableHead::EvalLines(const uint8_t* s, int count, float* out, int stride) c
 }
 
 void TableHead::Eval(const uint8_t* s, int count, float* out, int stride) const {
-    if (lines_) {
-        if (nodes_->inputs() == 4) return EvalLines<4>(s, count, out, stride);
-        return EvalLines<3>(s, count, out, stride);
+    if (!lines_) {
+        for (int i = 0; i < count; ++i) {
+            float v[3];
+            Eval(s + i * nodes_->inputs(), v);
+            for (int k = 0; k < 3; ++k) out[k * stride + i] = v[k];
+        }
+        return;
     }
+    if (nodes_->inputs() == 4)
+        EvalLines<4>(s, count, out, stride);
+    else
+        EvalLines<3>(s, count, out, stride);
+    if (!hasAffine_) return;
+    const float* m = affine_;
+    float* y0 = out;
+    float* y1 = out + stride;
+    float* y2 = out + 2 * stride;
     for (int i = 0; i < count; ++i) {
-        float v[3];
-        Eval(s + i * nodes_->inputs(), v);
-        for (int k = 0; k < 3; ++k) out[k * stride + i] = v[k];
+        const float a = y0[i], b = y1[i], c = y2[i];
+        y0[i] = m[0] * a + m[1] * b + m[2] * c + m[9];
+        y1[i] = m[3] * a + m[4] * b + m[5] * c + m[10];
+        y2[i] = m[6] * a + m[7] * b + m[8] * c + m[11];
     }
 }
 
 void TableHead::Eval(const uint8_t* s, float* out) const {
+    PerChannel(s, out);
+    if (!hasAffine_) return;
+    const float* m = affine_;
+    const float a = out[0], b = out[1], c = out[2];
+    for (int k = 0; k < 3; ++k) out[k] = m[3 * k] * a + m[3 * k + 1] * b + m[3 * k + 2] * c + m[9 + k];
+}
+
+void TableHead::PerChannel(const uint8_t* s, float* out) const {
     const Four v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);
     if (lines_) {
         float x[4];

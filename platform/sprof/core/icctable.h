@@ -34,10 +34,11 @@ double TableRoadExactShare(const Road* road);
 // The stages of an input link of three or four device channels to a
 // connection space, as the table road reads them (the curves before the
 // table exactly, the table on its own nodes in floats, the curves after it
-// from a table of their results at every 16-bit value, unclamped), for a
-// direct road that goes on from the connection space. Null for a link of
-// another shape or whose results after the table are not bounded
-// (Stage::Range) or finite.
+// on a table curve's own points or from a table of their results at every
+// 16-bit value, unclamped), then a lutAtoB's matrix in floats where one
+// follows them (with scales only after it), for a direct road that goes on
+// from the connection space. Null for a link of another shape or whose
+// results after the table are not bounded (Stage::Range) or finite.
 class TableHead {
 public:
     static std::unique_ptr<TableHead> Make(const Transform& link);
@@ -56,7 +57,9 @@ public:
 private:
     class Nodes;
     TableHead();
-    void Lines(const Transform& link, size_t table);
+    void Lines(const Transform& link, size_t table, size_t end);
+    bool Affine(const double* m);
+    void PerChannel(const uint8_t* samples, float* out) const;
     template <int Inputs>
     void EvalLines(const uint8_t* samples, int count, float* out, int stride) const;
     std::unique_ptr<Nodes> nodes_;
@@ -64,6 +67,8 @@ private:
     bool lines_ = false;
     std::vector<float> line_[3];
     double lineError_[3] = {};
+    bool hasAffine_ = false;
+    float affine_[12] = {};
     double error_[3] = {}, least_[3] = {}, most_[3] = {};
 };
 

@@ -74,6 +74,7 @@ public:
         for (int i = 0; i < 3; ++i)
             out[i] = m_[3 * i] * in[0] + m_[3 * i + 1] * in[1] + m_[3 * i + 2] * in[2] + m_[9 + i];
     }
+    const double* Affine() const override { return m_; }
 
 private:
     double m_[12];

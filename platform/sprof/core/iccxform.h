@@ -50,6 +50,9 @@ public:
     // A stage that scales each channel: channel c's factor in *factor;
     // false for every other stage.
     virtual bool ChannelScale(int /*c*/, double* /*factor*/) const { return false; }
+    // A matrix stage's twelve numbers (3 x 3 in row order, then the three
+    // offsets); null for every other stage.
+    virtual const double* Affine() const { return nullptr; }
     // A lookup table's grid, and whether it is interpolated trilinearly
     // (tables over L*a*b*); null for every other stage.
     virtual const Clut* Table() const { return nullptr; }

@@ -20,7 +20,10 @@
 // CMYK in lutAtoB/lutBtoA tables), bits 2-3 the intent, bit 4 an L*a*b*
 // connection space (else XYZ), bit 5 a media white of its own (else D50),
 // bit 6 the chains of three device inputs too (their sampled tables cost
-// tens of thousands of evaluations each); then the profile's parts as
+// tens of thousands of evaluations each), bit 7 M curves and a matrix in a
+// lutAtoB table (after its B curves: the curves, the matrix's twelve
+// numbers as Small), for a display an RGB lutAtoB A2B0 of them too (after
+// its colorants); then the profile's parts as
 // ReadCurve, ReadTable and the kinds below read them (big-endian numbers;
 // whatever runs out reads as zeros).
 #include <cstddef>
@@ -108,7 +111,7 @@ Bytes ReadLut16(Input* in, int inputs, int outputs) {
 
 // A lutAtoB (device to connection space) or lutBtoA table: the device
 // side's curves, the grid, the connection side's curves.
-Bytes ReadModernLut(Input* in, int inputs, int outputs, bool aToB) {
+Bytes ReadModernLut(Input* in, int inputs, int outputs, bool aToB, bool matrix = false) {
     sprof::write::Lut lut;
     lut.inputs = inputs;
     lut.outputs = outputs;
@@ -118,6 +121,10 @@ Bytes ReadModernLut(Input* in, int inputs, int outputs, bool aToB) {
     ReadGrid(in, inputs, outputs, inputs == 4 ? 4 : 8, &points, &lut.values);
     lut.grid.assign(inputs, points);
     for (int i = 0; i < pcs; ++i) lut.b.push_back(ReadCurve(in));
+    if (matrix) {
+        for (int i = 0; i < pcs; ++i) lut.m.push_back(ReadCurve(in));
+        for (int i = 0; i < 12; ++i) lut.matrix.push_back(in->Small());
+    }
     return aToB ? sprof::write::LutAtoB(lut) : sprof::write::LutBtoA(lut);
 }
 
@@ -260,7 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in(data + 1, size - 1);
     const uint8_t what = data[0];
     const int kind = what & 3, intent = (what >> 2) & 3;
-    const bool labPcs = what & 0x10, ownWhite = what & 0x20, threeInputs = what & 0x40;
+    const bool labPcs = what & 0x10, ownWhite = what & 0x20, threeInputs = what & 0x40, matrix = what & 0x80;
 
     sprof::write::Header h;
     h.deviceClass = kind == 0 ? FourCC("mntr") : kind == 1 ? FourCC("scnr") : FourCC("prtr");
@@ -274,10 +281,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const double x = in.Small(), y = in.Small(), z = in.Small();
             tags.push_back({sig, sprof::write::Xyz(x, y, z)});
         }
+        // An RGB device table to the connection space, which its input
+        // link takes before the curves and colorants.
+        if (matrix) tags.push_back({FourCC("A2B0"), ReadModernLut(&in, 3, 3, true, true)});
     } else if (kind == 1) {
         tags.push_back({FourCC("kTRC"), ReadCurve(&in)});
     } else {
-        tags.push_back({FourCC("A2B0"), kind == 2 ? ReadLut16(&in, 4, 3) : ReadModernLut(&in, 4, 3, true)});
+        tags.push_back(
+            {FourCC("A2B0"), kind == 2 ? ReadLut16(&in, 4, 3) : ReadModernLut(&in, 4, 3, true, matrix)});
         tags.push_back({FourCC("B2A0"), kind == 2 ? ReadLut16(&in, 3, 4) : ReadModernLut(&in, 3, 4, false)});
     }
     double white[3] = {0.9642, 1.0, 0.8249};

@@ -8,7 +8,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "corpus", "paths")
 
 DISPLAY, GREY, CMYK16, CMYKAB = 0, 1, 2, 3
-LAB_PCS, OWN_WHITE, THREE_INPUTS = 0x10, 0x20, 0x40
+LAB_PCS, OWN_WHITE, THREE_INPUTS, MATRIX = 0x10, 0x20, 0x40, 0x80
 
 
 def u16(v):
@@ -129,6 +129,43 @@ SEEDS["stepped_output_curves"] = (
     + modern(4, 3, 3, cmyk_to_lab, identity(), identity())
     + modern(3, 4, 5, lab_to_faint_cmyk, para(3, [1.0, 1.0, 0.5, 0.0, 1 / 65536]), identity())
 )
+
+
+def small(v):
+    return struct.pack(">h", int(round(v * 16384)))
+
+
+def m_and_matrix(m_curves, rows, offsets=(0.0, 0.0, 0.0)):
+    """M curves, then a matrix (rows of three) and its offsets, as the
+    target reads them after a lutAtoB's B curves."""
+    return b"".join(m_curves) + b"".join(small(v) for row in rows for v in row) + b"".join(
+        small(v) for v in offsets)
+
+
+# The colorants of sRGB as rows over the XYZ encoding (1.0 at 0.5).
+XYZ_ROWS = [[0.5 * SRGB_COLORANTS[c][r] for c in range(3)] for r in range(3)]
+
+
+def rgb_table_display(what, m_curves, rows=XYZ_ROWS, offsets=(0.0, 0.0, 0.0)):
+    """A display whose A2B0 is an RGB table of 5 nodes, M curves and a
+    matrix into XYZ (identity A and B curves)."""
+    return (display(MATRIX | what, [SRGB_TRC] * 3)
+            + identity() * 3 + grid(3, 3, 5, lambda c: [v ** 1.5 for v in c]) + identity() * 3
+            + m_and_matrix(m_curves, rows, offsets))
+
+
+# Device tables whose M curves and matrix follow the table: a gentle curve,
+# a steep one (gamma 1/8 near 0) and a step at one 16-bit value, so that the
+# head's margin must leave those pixels to the stages.
+SEEDS["rgb_matrix_head"] = rgb_table_display(0, [gamma(1.0 / 1.2)] * 3)
+SEEDS["rgb_matrix_head_steep_m"] = rgb_table_display(0, [para(0, [1.0 / 8])] * 3)
+SEEDS["rgb_matrix_head_stepped_m"] = rgb_table_display(
+    1 << 2, [table([0.0] * 100 + [0.6] * 156)] * 3, offsets=(0.01, -0.01, 0.02))
+SEEDS["cmyk_matrix_head"] = (
+    bytes([CMYKAB | MATRIX])
+    + modern(4, 3, 3, cmyk_to_lab, identity(), identity())
+    + m_and_matrix([gamma(1.0)] * 3, XYZ_ROWS)
+    + modern(3, 4, 3, lab_to_cmyk, identity(), gamma(1.0)))
 
 
 def main():

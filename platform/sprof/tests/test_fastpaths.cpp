@@ -140,6 +140,54 @@ write::Bytes Staircase(int steps) {
     return write::Curve(entries);
 }
 
+// A scanner whose A2B0 into XYZ is a table of 2 nodes an axis holding its
+// corners moved a little inwards (so the table gives 0.03 + 0.9 x of its
+// input x: levels fall between 16-bit values), then the M curves given, the
+// colorants of sRGB as a matrix over the XYZ encoding (1.0 at 0.5) with the
+// offsets given, and the B curves given, as lutAtoB tables of cameras and
+// scanners are.
+write::Bytes MatrixHeadScanner(const write::Bytes& m, const write::Bytes& b, double offset = 0.0) {
+    write::Lut lut;
+    lut.a = {write::Curve(), write::Curve(), write::Curve()};
+    lut.m = {m, m, m};
+    lut.b = {b, b, b};
+    const double colorants[3][3] = {
+        {0.4361, 0.3851, 0.1431}, {0.2225, 0.7169, 0.0606}, {0.0139, 0.0971, 0.7141}};
+    for (const auto& row : colorants)
+        for (double v : row) lut.matrix.push_back(0.5 * v);
+    lut.matrix.insert(lut.matrix.end(), {offset, -offset, offset});
+    lut.grid = {2, 2, 2};
+    for (int r = 0; r < 2; ++r)
+        for (int g = 0; g < 2; ++g)
+            for (int bl = 0; bl < 2; ++bl)
+                lut.values.insert(lut.values.end(), {0.03 + 0.9 * r, 0.03 + 0.9 * g, 0.03 + 0.9 * bl});
+    write::Header h;
+    h.deviceClass = FourCC("scnr");
+    h.colourSpace = FourCC("RGB ");
+    h.pcs = FourCC("XYZ ");
+    return write::Profile(h, {{FourCC("desc"), write::Text("Matrix head")},
+                              {FourCC("wtpt"), write::Xyz(0.9642, 1.0, 0.8249)},
+                              {FourCC("A2B0"), write::LutAtoB(lut)}});
+}
+
+// An M curve that jumps (type 3: 0.2 x below d, x from d on) just under the table's result for one
+// lattice level on every channel, and above the 16-bit value nearest that
+// result: a head that reads the curve there at 16 bits, or in floats
+// without a margin for the jump, lands below it, some hundred levels off.
+// The table holds 16-bit corners 0.03 and 0.93, so level L gives
+// lo + L / 255 (hi - lo); d is a multiple of 2^-16, as the tag stores it.
+write::Bytes JumpUnderALevel() {
+    const double lo = std::round(0.03 * 65535) / 65535, hi = std::round(0.93 * 65535) / 65535;
+    for (int level = 4; level < 252; level += 4) {
+        const double x = lo + level / 255.0 * (hi - lo);
+        const double nearest = std::round(x * 65535) / 65535;
+        const double d = std::floor((x - 1e-10) * 65536) / 65536;
+        if (nearest < d) return write::Parametric(3, {1.0, 1.0, 0.0, 0.2, d});
+    }
+    ADD_FAILURE() << "no level's result lies above a multiple of 2^-16 over its 16-bit value";
+    return write::Curve();
+}
+
 // Profiles the tests write: "Lab.CC", the abstract L*a*b* identity as most
 // tools write it (A2B0 of identity curves only), "Half.CC", an abstract
 // profile that halves a* and b*, and the printers above.
@@ -152,6 +200,12 @@ const std::map<std::string, std::function<write::Bytes()>>& Written() {
         {"Lut16Printer.icc", Lut16Printer},
         {"SteepCurve.icc", SteepCurvePrinter},
         {"SpreadLab.icc", testprofiles::SpreadLabOutputProfile},
+        {"MatrixHead.icc", [] { return MatrixHeadScanner(write::Curve({1.0 / 1.2}), write::Curve(), 0.01); }},
+        {"SteepMatrixHead.icc",
+         [] { return MatrixHeadScanner(write::Parametric(0, {1.0 / 8}), write::Curve()); }},
+        {"JumpMatrixHead.icc", [] { return MatrixHeadScanner(JumpUnderALevel(), write::Curve()); }},
+        {"CurvedAfterMatrix.icc",
+         [] { return MatrixHeadScanner(write::Curve(), write::Curve({1.0 / 2.2})); }},
     };
     return written;
 }
@@ -241,6 +295,11 @@ std::vector<Ends> DirectEndsList() {
         list.push_back({"US_Web_Coated_SWOP_CMYK.icc", a});
         list.push_back({"SharpBlack.icc", a});
         list.push_back({"Lexmark_X110.icc", a});
+        // M curves and a matrix after the table.
+        list.push_back({"Upper_Right.icc", a});
+        list.push_back({"MatrixHead.icc", a});
+        list.push_back({"SteepMatrixHead.icc", a});
+        list.push_back({"JumpMatrixHead.icc", a});
         list.push_back({"Lab.CC", a});
         list.push_back({a, "Lab.CC"});
     }
@@ -315,6 +374,8 @@ TEST(DirectRoad, IsNotTakenWhereOtherStagesRun) {
             {"Gray_Gamma_22.icc", "", kPerceptual, "a grey input"},
             {"", "", kPerceptual, "L*a*b* to itself"},
             {"Half.CC", "sRGB2014.icc", kPerceptual, "an abstract profile that changes colours"},
+            {"CurvedAfterMatrix.icc", "sRGB2014.icc", kPerceptual,
+             "curves after a device table's matrix, which the head does not bound"},
         });
     // A chain of more links than its two ends: display, printer, display.
     std::string error;
