@@ -72,10 +72,14 @@ public:
     // The same, and whether every value within margin of v lies within one
     // level of v's (as WithinOne) by v's bucket alone, for the margin of
     // Sure: false leaves it to WithinOne.
-    uint8_t Level(uint32_t bits, float v, bool* sure) const {
+    // A value far enough below black (w, before the clamp to v) is settled
+    // too: every value within the margin of it lies below the threshold of
+    // level 2.
+    uint8_t Level(uint32_t bits, float v, float w, bool* sure) const {
         const uint32_t bucket = (bits - kLowest) >> kShift;
         const unsigned level = start_[bucket];
-        *sure = *sure && ((sure_[bucket >> 5] >> (bucket & 31)) & 1u);
+        const bool settled = ((sure_[bucket >> 5] >> (bucket & 31)) & 1u) | (w < lowSure_);
+        *sure = *sure & settled;
         return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
     }
 
@@ -103,6 +107,11 @@ public:
             if (level < 255 && next <= hi) ok = ok && settled(level + 1, std::max(lo, next), hi);
             if (ok) sure_[i >> 5] |= 1u << (i & 31);
         }
+        // Below threshold 2 by more than the margin, rounded down to a float:
+        // the level is 0 or 1, and every value within the margin below 2.
+        const double low = threshold_[2] - margin;
+        lowSure_ = static_cast<float>(low);
+        if (lowSure_ > low) lowSure_ = std::nextafter(lowSure_, -HUGE_VALF);
     }
 
     // Whether every value within margin of v (the level given is v's) lies
@@ -124,6 +133,7 @@ private:
     float threshold_[257];
     uint8_t start_[kBuckets];
     uint32_t sure_[(kBuckets + 31) / 32] = {};
+    float lowSure_ = -HUGE_VALF;
 };
 
 // f(t) of CIE L*a*b* (cube root above (6/29)^3, a line below it) from a
@@ -476,31 +486,31 @@ private:
     template <int Inputs>
     void SampledRows(const PixelBuffer& in, const PixelBuffer& out) const {
         EachBlock8<Inputs, 3, kBlock>(in, out, [this](int count, const uint8_t* s, uint8_t* d) {
-            alignas(16) float u[3 * kBlock], v[3 * kBlock];
+            alignas(16) float u[3 * kBlock], v[3 * kBlock], w[3 * kBlock];
             head_->Eval(s, count, u, kBlock);
             const int lanes = (count + 3) & ~3;
             for (int k = 0; k < 3; ++k) std::fill(u + k * kBlock + count, u + k * kBlock + lanes, 0.0f);
-            Linear(u, v, lanes);
+            Linear(u, v, w, lanes);
             for (int i = 0; i < count; ++i) {
                 bool sure = true;
                 for (int c = 0; c < 3; ++c) {
                     const float x = v[c * kBlock + i];
                     uint32_t bits;
                     std::memcpy(&bits, &x, 4);
-                    d[3 * i + c] = q_[c].Level(bits, x, &sure);
+                    d[3 * i + c] = q_[c].Level(bits, x, w[c * kBlock + i], &sure);
                 }
                 if (sure) continue;
                 const float ui[3] = {u[i], u[kBlock + i], u[2 * kBlock + i]};
-                const float vi[3] = {v[i], v[kBlock + i], v[2 * kBlock + i]};
-                Open(s + i * Inputs, ui, vi, d + 3 * i);
+                const float wi[3] = {w[i], w[kBlock + i], w[2 * kBlock + i]};
+                Open(s + i * Inputs, ui, wi, d + 3 * i);
             }
         });
     }
 
     // The head's results u of count pixels (a multiple of four; channel k
-    // at u[k * kBlock]) to their device channels' linear values, clamped
-    // to 2^-24..1, at v alike.
-    void Linear(const float* u, float* v, int count) const {
+    // at u[k * kBlock]) to their device channels' linear values, at w as
+    // they are and at v clamped to 2^-24..1, alike.
+    void Linear(const float* u, float* v, float* w, int count) const {
         const float* m = m_;
         for (int i = 0; i < count; i += 4) {
             Quad l0 = Quad::Load(u + i), l1 = Quad::Load(u + kBlock + i), l2 = Quad::Load(u + 2 * kBlock + i);
@@ -513,22 +523,40 @@ private:
                 l2 = LabFInverse(fz);
             }
             for (int c = 0; c < 3; ++c) {
-                const Quad w = Quad(m[3 * c]) * l0 + Quad(m[3 * c + 1]) * l1 + Quad(m[3 * c + 2]) * l2;
-                Min(Quad(1.0f), Max(Quad(Quantiser::kLowestValue), w)).Store(v + c * kBlock + i);
+                const Quad x = Quad(m[3 * c]) * l0 + Quad(m[3 * c + 1]) * l1 + Quad(m[3 * c + 2]) * l2;
+                x.Store(w + c * kBlock + i);
+                Min(Quad(1.0f), Max(Quad(Quantiser::kLowestValue), x)).Store(v + c * kBlock + i);
             }
         }
     }
 
     // A pixel of sampled input whose buckets leave it open: u its head's
-    // results (within head_->error() of the link's own), v its linear
-    // values (levels d). Where a channel's linear value is not within one
-    // level of the exact one for every value the road's margin allows, the
-    // margin of this colour decides (L*a*b* heads), then Settle.
-    void Open(const uint8_t* s, const float* u, const float* v, uint8_t* d) const {
+    // results (within head_->error() of the link's own), w its linear
+    // values before the clamp (d the levels of the clamped ones). The
+    // margins bound the exact value's distance from w, and the clamp only
+    // moves values towards the ends, so w is judged unclamped: a colour far
+    // below black stays at level 0 for every value its margin allows.
+    // Where a channel's linear value is not within one level of the exact
+    // one for every value the road's margin allows, the margin of this
+    // pixel decides, then Settle.
+    void Open(const uint8_t* s, const float* u, const float* w, uint8_t* d) const {
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(w[c]) < 1e30f)) return Settle(s, d);
         bool sure = true;
-        for (int c = 0; c < 3; ++c) sure = sure && q_[c].WithinOne(d[c], v[c], margin_[c]);
+        for (int c = 0; c < 3; ++c) sure = sure && q_[c].WithinOne(d[c], w[c], margin_[c]);
         if (sure) return;
-        if (!labGrid_) return Settle(s, d);
+        if (!labGrid_) {
+            // The margin of this pixel, from its head's own error.
+            double e[3];
+            if (!head_->PixelError(s, e)) return Settle(s, d);
+            for (int c = 0; c < 3; ++c) {
+                const double margin = absMd_[3 * c] * e[0] + absMd_[3 * c + 1] * e[1] +
+                                      absMd_[3 * c + 2] * e[2] + arithmetic_[c];
+                if (!q_[c].WithinOne(d[c], w[c], static_cast<float>(margin * (1.0 + 1e-6))))
+                    return Settle(s, d);
+            }
+            return;
+        }
         // The margin of this colour: the exact f lies within df of this
         // one, where f^3 is no steeper than 3 (|f| + df)^2 (the line below
         // 6/29: 108/841); the float arithmetic after it within 2e-6 of each
@@ -542,7 +570,7 @@ private:
         float margin[4];
         Matrix(absM_).Apply(change).Store(margin);
         for (int c = 0; c < 3; ++c)
-            if (!q_[c].WithinOne(d[c], v[c], margin[c])) return Settle(s, d);
+            if (!q_[c].WithinOne(d[c], w[c], margin[c])) return Settle(s, d);
     }
 
     // A pixel that the road's margins leave open: the link's stages
@@ -633,9 +661,14 @@ private:
                 size[j] = std::max(std::fabs(lo[j]), std::fabs(hi[j])) + 1.0;
             }
         }
+        for (int i = 0; i < 9; ++i) absMd_[i] = std::fabs(m[i]);
         for (int c = 0; c < 3; ++c) {
             double margin = 0;
-            for (int j = 0; j < 3; ++j) margin += std::fabs(m[3 * c + j]) * (change[j] + 2e-6 * size[j]);
+            arithmetic_[c] = 0;
+            for (int j = 0; j < 3; ++j) {
+                margin += std::fabs(m[3 * c + j]) * (change[j] + 2e-6 * size[j]);
+                arithmetic_[c] += std::fabs(m[3 * c + j]) * 2e-6 * size[j];
+            }
             margin_[c] = static_cast<float>(margin);
             q_[c].Sure(margin_[c]);
         }
@@ -663,9 +696,11 @@ private:
     std::unique_ptr<TableHead> head_;                       // the table of a sampled input
     std::vector<std::shared_ptr<const Stage>> headStages_;  // and its link's stages
     double exactM_[9] = {};
-    float margin_[3] = {};  // the most for any input
-    float df_[3] = {};      // L*a*b* heads: how far f may lie from the exact
-    float absM_[9] = {};    // and the matrix's absolute values
+    float margin_[3] = {};       // the most for any input
+    float df_[3] = {};           // L*a*b* heads: how far f may lie from the exact
+    float absM_[9] = {};         // and the matrix's absolute values
+    double absMd_[9] = {};       // the same in doubles
+    double arithmetic_[3] = {};  // the part of margin_ that is the road's own arithmetic
     std::vector<std::shared_ptr<const Stage>> stages_;
     float m_[9] = {};
     float lin_[3][256] = {};

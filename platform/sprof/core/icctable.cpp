@@ -495,8 +495,10 @@ bool TableHead::Affine(const double* m) {
             size += std::fabs(a) * std::max(std::fabs(least_[j]), std::fabs(most_[j]));
         }
         error[c] += 1e-6 * size;
+        affineRest_[c] = 1e-6 * size;
         if (!std::isfinite(error[c]) || !std::isfinite(least[c]) || !std::isfinite(most[c])) return false;
     }
+    for (int i = 0; i < 9; ++i) absAffine_[i] = std::fabs(m[i]);
     for (int c = 0; c < 3; ++c) {
         error_[c] = error[c];
         least_[c] = least[c];
@@ -541,11 +543,46 @@ void TableHead::Lines(const Transform& link, size_t table, size_t end) {
         }
         line_[k].assign(points.begin(), points.end());
         lineError_[k] = (kSlack / 65535.0 + 1e-7) * steepest + 1e-6 * (largest + 1.0);
+        lineRest_[k] = 1e-6 * (largest + 1.0);
+        // The exact result lies within kSlack steps of the road's, far less
+        // than a segment (checked), so in the pixel's segment or one beside
+        // it: their steepest bounds the pixel's error.
+        const size_t segments = points.size() - 1;
+        steep_[k].assign(segments, 0.0f);
+        if ((kSlack / 65535.0 + 1e-7) * static_cast<double>(segments) < 0.5) {
+            for (size_t i = 0; i < segments; ++i) {
+                double most = 0;
+                for (size_t j = (i > 0 ? i - 1 : 0); j <= std::min(i + 1, segments - 1); ++j)
+                    most =
+                        std::max(most, std::fabs(points[j + 1] - points[j]) * static_cast<double>(segments));
+                steep_[k][i] = static_cast<float>(most * (1.0 + 1e-6));
+            }
+        } else {
+            std::fill(steep_[k].begin(), steep_[k].end(), static_cast<float>(steepest * (1.0 + 1e-6)));
+        }
     }
     for (int k = 0; k < 3; ++k) error_[k] = lineError_[k];
     lines_ = true;
     after_.clear();
     after_.shrink_to_fit();
+}
+
+bool TableHead::PixelError(const uint8_t* s, double* error) const {
+    if (!lines_) return false;
+    const Four last =
+        Four::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
+                 static_cast<float>(line_[2].size() - 1), 1.0f);
+    int32_t segment[4];
+    float fraction[4];
+    (nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s))
+        .Places(last, segment, fraction);
+    double e[3];
+    for (int k = 0; k < 3; ++k) e[k] = (kSlack / 65535.0 + 1e-7) * steep_[k][segment[k]] + lineRest_[k];
+    for (int c = 0; c < 3; ++c)
+        error[c] = hasAffine_ ? absAffine_[3 * c] * e[0] + absAffine_[3 * c + 1] * e[1] +
+                                    absAffine_[3 * c + 2] * e[2] + affineRest_[c]
+                              : e[c];
+    return true;
 }
 
 TableHead::TableHead() = default;

@@ -51,6 +51,10 @@ public:
     // For every input, each result lies within error() of the link's own
     // (evaluated exactly), and both lie within least()..most().
     const double* error() const { return error_; }
+    // The same bound for one pixel where the head reads its curves on
+    // their own points: each result within error[k] of the link's own;
+    // false where it does not (error() holds).
+    bool PixelError(const uint8_t* samples, double* error) const;
     const double* least() const { return least_; }
     const double* most() const { return most_; }
 
@@ -67,8 +71,13 @@ private:
     bool lines_ = false;
     std::vector<float> line_[3];
     double lineError_[3] = {};
+    // Per segment of each line, the steepest of it and its neighbours, and
+    // the part of the error that is not the table's times a slope.
+    std::vector<float> steep_[3];
+    double lineRest_[3] = {};
     bool hasAffine_ = false;
     float affine_[12] = {};
+    double absAffine_[9] = {}, affineRest_[3] = {};
     double error_[3] = {}, least_[3] = {}, most_[3] = {};
 };
 
