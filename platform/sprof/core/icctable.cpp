@@ -595,13 +595,21 @@ void TableHead::EvalLines(const uint8_t* s, int count, float* out, int stride) c
     const Four last =
         Four::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
                  static_cast<float>(line_[2].size() - 1), 1.0f);
-    for (int i = 0; i < count; ++i) {
-        int32_t segment[4];
-        float fraction[4];
-        nodes.Interpolate<Inputs>(s + i * Inputs).Places(last, segment, fraction);
-        for (int k = 0; k < 3; ++k) {
-            const float* p = line[k] + segment[k];
-            out[k * stride + i] = p[0] + fraction[k] * (p[1] - p[0]);
+    // The table for a run of pixels first, then the lines: two short loops
+    // whose lookups overlap from pixel to pixel.
+    constexpr int kRun = 16;
+    alignas(16) float x[4 * kRun];
+    for (int i0 = 0; i0 < count; i0 += kRun) {
+        const int n = std::min(kRun, count - i0);
+        for (int i = 0; i < n; ++i) nodes.Interpolate<Inputs>(s + (i0 + i) * Inputs).Store(x + 4 * i);
+        for (int i = 0; i < n; ++i) {
+            int32_t segment[4];
+            float fraction[4];
+            Four::Load(x + 4 * i).Places(last, segment, fraction);
+            for (int k = 0; k < 3; ++k) {
+                const float* p = line[k] + segment[k];
+                out[k * stride + i0 + i] = p[0] + fraction[k] * (p[1] - p[0]);
+            }
         }
     }
 }
