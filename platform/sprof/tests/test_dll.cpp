@@ -1,8 +1,11 @@
 // "Sprof32.dll" as the colour library uses it: loaded at run time, every
-// entry bound by name, transforms built and evaluated through the exports.
+// entry bound by name, transforms built and evaluated through the exports;
+// and the core's fast roads as the Windows build compiles them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -10,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/sprof/core/iccroads.h"
 #include "platform/sprof/core/iccxform.h"
 #include "platform/sprof/sprof.h"
+#include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
 
 namespace {
@@ -290,4 +295,56 @@ TEST_F(SprofDll, AbstractProfilesDeviceLinksAndOtherVersionsThroughTheExports) {
     EXPECT_EQ(load(engine, path, 0, &refused), SP_ERR_PROFILE);
     EXPECT_FALSE(refused);
     DeleteFileA(path);
+}
+
+// The direct road from device tables as this build compiles it (the i686
+// engine has no SSE2: its vectors are plain floats), within one level of
+// the stages, which the same colours in 16 bits (b x 257) take.
+TEST(EngineBuild, DirectRoadFromDeviceTablesIsWithinOneLevelOfTheStages) {
+    struct Ends {
+        const char* from;
+        const char* to;
+    };
+    const Ends chains[] = {{"US_Web_Coated_SWOP_CMYK.icc", "sRGB2014.icc"},
+                           {"Lexmark_X110.icc", "sRGB2014.icc"},
+                           {"Upper_Right.icc", "AdobeRGB.icc"}};
+    for (const Ends& e : chains) {
+        std::string error;
+        const auto fromBytes = ReadFile(Fixture(e.from)), toBytes = ReadFile(Fixture(e.to));
+        auto from = sprof::Profile::Parse(fromBytes.data(), fromBytes.size(), &error);
+        auto to = sprof::Profile::Parse(toBytes.data(), toBytes.size(), &error);
+        ASSERT_TRUE(from && to) << e.from << ": " << error;
+        auto in = sprof::BuildLink(*from, sprof::kPerceptual, sprof::kInputLink, &error);
+        auto out = sprof::BuildLink(*to, sprof::kPerceptual, sprof::kOutputLink, &error);
+        ASSERT_TRUE(in && out) << error;
+        auto t = sprof::Join(*in, *out, &error);
+        ASSERT_TRUE(t) << error;
+        EXPECT_TRUE(sprof::HasRoad(*t, sprof::kDirectRoad)) << e.from;
+        const int ni = t->inputs();
+        std::vector<int> levels = {0, 1, 2, 3, 254, 255};
+        for (int v = 5; v < 255; v += ni == 4 ? 25 : 10) levels.push_back(v);
+        const std::vector<uint8_t> samples = sprof::testlattice::Lattice(levels, ni);
+        const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
+        std::vector<uint8_t> wide(samples.size() * 2), fast(size_t{pixels} * 3), stages(fast.size());
+        for (size_t i = 0; i < samples.size(); ++i) wide[2 * i] = wide[2 * i + 1] = samples[i];
+        auto buffer = [pixels](const uint8_t* data, int channels, bool sixteen) {
+            sprof::PixelBuffer b;
+            b.sampleType = sixteen ? sprof::kSample16 : sprof::kSample8;
+            b.width = pixels;
+            b.rows = 1;
+            b.channels = static_cast<uint32_t>(channels);
+            b.pixelStride = channels * (sixteen ? 2 : 1);
+            b.rowStride = b.pixelStride * static_cast<int32_t>(pixels);
+            for (int c = 0; c < channels; ++c)
+                b.channel[c] = const_cast<uint8_t*>(data) + c * (sixteen ? 2 : 1);
+            return b;
+        };
+        ASSERT_TRUE(
+            sprof::Evaluate(*t, buffer(samples.data(), ni, false), buffer(fast.data(), 3, false), &error));
+        ASSERT_TRUE(
+            sprof::Evaluate(*t, buffer(wide.data(), ni, true), buffer(stages.data(), 3, false), &error));
+        int worst = 0;
+        for (size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - stages[i]));
+        EXPECT_LE(worst, 1) << e.from << " to " << e.to;
+    }
 }
