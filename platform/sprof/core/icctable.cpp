@@ -369,27 +369,44 @@ private:
         }
     }
 
-    // The 8-bit results of one pixel.
+    // The 8-bit results of count pixels: the table's 16-bit values of a
+    // run of them first, then their results, two short loops whose lookups
+    // overlap from pixel to pixel.
     template <int Inputs, int N>
-    void Pixel(const uint8_t* s, uint8_t* d) const {
-        int32_t level[4];
-        nodes_.Interpolate<Inputs>(s).Levels(level);
+    void Pixels(int count, const uint8_t* s, uint8_t* d) const {
+        constexpr int kAtOnce = 16;
+        int32_t levels[4 * kAtOnce];
         const uint16_t* blockOf = blockOf_.data();
         const uint8_t* blocks = blocks_.data();
-        for (int k = 0; k < N; ++k) {
-            const uint32_t value = static_cast<uint32_t>(level[k]);
-            const uint16_t block = blockOf[k * kRuns + (value >> kRunBits)];
-            if (block == kExact) return Exact(s, d);
-            d[k] = blocks[size_t{block} * kRun + (value & (kRun - 1))];
+        for (int i0 = 0; i0 < count; i0 += kAtOnce) {
+            const int n = std::min(kAtOnce, count - i0);
+            for (int i = 0; i < n; ++i)
+                nodes_.Interpolate<Inputs>(s + (i0 + i) * Inputs).Levels(levels + 4 * i);
+            for (int i = 0; i < n; ++i) {
+                const uint8_t* samples = s + (i0 + i) * Inputs;
+                uint8_t* results = d + (i0 + i) * N;
+                for (int k = 0; k < N; ++k) {
+                    const uint32_t value = static_cast<uint32_t>(levels[4 * i + k]);
+                    const uint16_t block = blockOf[k * kRuns + (value >> kRunBits)];
+                    if (block == kExact) {
+                        Exact(samples, results);
+                        break;
+                    }
+                    results[k] = blocks[size_t{block} * kRun + (value & (kRun - 1))];
+                }
+            }
         }
     }
 
     template <int N>
     bool Rows(const PixelBuffer& in, const PixelBuffer& out) const {
+        constexpr int kBlock = 64;
         if (nodes_.inputs() == 4)
-            EachPixel8<4, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<4, N>(s, d); });
+            EachBlock8<4, N, kBlock>(
+                in, out, [this](int count, const uint8_t* s, uint8_t* d) { Pixels<4, N>(count, s, d); });
         else
-            EachPixel8<3, N>(in, out, [this](const uint8_t* s, uint8_t* d) { Pixel<3, N>(s, d); });
+            EachBlock8<3, N, kBlock>(
+                in, out, [this](int count, const uint8_t* s, uint8_t* d) { Pixels<3, N>(count, s, d); });
         return true;
     }
 
