@@ -18,7 +18,9 @@ hold_build_lock test.sh "$@"
 # An interrupted run (Ctrl-C, a killed ctest) ends this root's Wine
 # processes, so that nothing waits on a wineserver that nobody ends.
 wine_started=
+lanes=()
 cleanup() {
+  [ ${#lanes[@]} -eq 0 ] || end_lanes kill
   if [ -n "$wine_started" ]; then
     WINEPREFIX=$B/wineprefix wineserver -k >/dev/null 2>&1 || true
   fi
@@ -51,35 +53,78 @@ phase "configure and build (fuzz)" build_fuzz
 phase "configure and build (TSan)" build_tsan
 phase "configure and build (Release, benchmarks)" build_bench
 
-phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 -LE whole "$@" || failed
+# The native, fuzz, TSan and benchmark runs go on beside the Wine runs,
+# which wait on Wine and X far more than on the processors: two lanes in the
+# background, their output kept in $B/lane-NAME.log and shown once they
+# have ended, their steps' times in the summary.
+lanes=()
+beside() {
+  local name=$1; shift
+  (
+    PHASES=()
+    rc=0
+    "$@" || rc=1
+    printf '%s\n' "${PHASES[@]}" >"$B/lane-$name.times"
+    exit $rc
+  ) >"$B/lane-$name.log" 2>&1 &
+  lanes+=("$name:$!")
+  echo "== beside the Wine runs: $name (output: $B/lane-$name.log)"
+}
+# end_lanes [kill]: waits for every lane (or stops it first), shows its
+# output and takes its times.
+end_lanes() {
+  local lane name pid
+  for lane in "${lanes[@]}"; do
+    name=${lane%%:*} pid=${lane#*:}
+    if [ "${1:-}" = kill ]; then
+      pkill -TERM -P "$pid" 2>/dev/null || true
+      kill -TERM "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+      continue
+    fi
+    wait "$pid" || failed
+    echo "== output of the lane $name"
+    cat "$B/lane-$name.log"
+    [ -f "$B/lane-$name.times" ] && mapfile -t -O "${#PHASES[@]}" PHASES < <(sed 's/^/(beside) /' "$B/lane-$name.times")
+  done
+  lanes=()
+}
+
 # Each fuzz target HALVO_FUZZ_S seconds (default 60), JOBS at a time, from
 # its seeds and kept failing inputs (tools/fuzz/fuzzrun.sh).
-phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure \
-  --timeout $((${HALVO_FUZZ_S:-60} + 300)) "$@" || failed
-phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || failed
-# Every benchmark program once, each case for a moment: one that crashes or
+fuzz_lane() {
+  phase "fuzz tests" ctest --test-dir "$B/fuzz" -j"$JOBS" --output-on-failure \
+    --timeout $((${HALVO_FUZZ_S:-60} + 300)) "$@"
+}
+# The single cases, then every program once more whole (see SEED above);
+# every benchmark program once, each case for a moment: one that crashes or
 # fails fails the run (figures: see tools/NOTES.md, Benchmarks).
-phase "benchmarks, a moment each (Release)" \
-  ctest --test-dir "$B/bench" -j"$JOBS" --output-on-failure -L bench "$@" || failed
-# The native and TSan programs whole (see SEED above).
-whole_native() {
+native_lane() {
   local rc=0
-  GTEST_RANDOM_SEED=$SEED ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
-  GTEST_RANDOM_SEED=$SEED ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
+  phase "native tests" ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure --timeout 300 -LE whole "$@" || rc=1
+  phase "TSan tests" ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -LE whole "$@" || rc=1
+  phase "benchmarks, a moment each (Release)" \
+    ctest --test-dir "$B/bench" -j"$JOBS" --output-on-failure -L bench "$@" || rc=1
+  GTEST_RANDOM_SEED=$SEED phase "whole programs, shuffled (native)" \
+    ctest --test-dir "$B/native" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
+  GTEST_RANDOM_SEED=$SEED phase "whole programs, shuffled (TSan)" \
+    ctest --test-dir "$B/tsan" -j"$JOBS" --output-on-failure -L whole "$@" || rc=1
   return $rc
 }
-phase "whole programs, shuffled (native)" whole_native "$@" || failed
+beside fuzz fuzz_lane "$@"
+beside native native_lane "$@"
 
-# The crashes of Wine itself in both Wine runs (see tools/wine-tests.sh),
+# The crashes of Wine itself in the Wine run (see tools/wine-tests.sh),
 # counted at the end.
 export HALVO_WINE_CRASH_LOG=$B/win/wine-crashes.log
 rm -f "$HALVO_WINE_CRASH_LOG"
 wine_started=1
 phase "Wine prefix" tools/wineprefix.sh "$B/wineprefix"
-phase "Windows tests (Wine, Xvfb)" \
-  xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$B" -LE whole "$@" || failed
-GTEST_RANDOM_SEED=$SEED phase "whole programs, shuffled (Wine)" \
-  xvfb-run -a -s "-screen 0 1600x1200x24" tools/wine-tests.sh "$B" -L whole "$@" || failed
+# The single cases and the whole programs (see SEED above) in one run: the
+# whole programs start first.
+GTEST_RANDOM_SEED=$SEED phase "Windows tests and whole programs (Wine, Xvfb)" \
+  tools/wine-tests.sh "$B" "$@" || failed
+end_lanes
 
 phase_summary
 echo "== shuffle seed of the whole-program runs: $SEED"

@@ -78,8 +78,10 @@ function(halvo_add_tests)
   endif()
   add_test(NAME whole.${T_NAME} COMMAND ${T_NAME} ${whole_args})
   # The whole program takes as long as its tests together: ten minutes at
-  # most (the longest takes well under one).
-  set_tests_properties(whole.${T_NAME} PROPERTIES LABELS whole TIMEOUT 600)
+  # most (the longest takes well under one). Its cost starts it before the
+  # single cases, so that a run without ctest's own timings of an earlier
+  # run (a fresh tree) does not end waiting on one long program.
+  set_tests_properties(whole.${T_NAME} PROPERTIES LABELS whole TIMEOUT 600 COST 1000)
   if(T_LOCK)
     set_tests_properties(whole.${T_NAME} PROPERTIES RESOURCE_LOCK ${T_LOCK})
   endif()

@@ -98,10 +98,10 @@ std::vector<std::string> SheetDriver::Items(int listId) const {
         // The common controls make the pages' lists as Unicode windows: ask
         // in their own terms, the text's length first.
         DWORD_PTR len = 0;
-        SendMessageTimeoutW(list, LB_GETTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &len);
+        SendMessageTimeoutW(list, LB_GETTEXTLEN, i, 0, SMTO_NORMAL, 5000, &len);
         std::wstring wide(len + 1, L'\0');
         DWORD_PTR got = 0;
-        SendMessageTimeoutW(list, LB_GETTEXT, i, (LPARAM)&wide[0], SMTO_ABORTIFHUNG, 5000, &got);
+        SendMessageTimeoutW(list, LB_GETTEXT, i, (LPARAM)&wide[0], SMTO_NORMAL, 5000, &got);
         wide.resize(got <= len ? got : 0);
         char text[512] = "";
         WideCharToMultiByte(CP_ACP, 0, wide.c_str(), -1, text, sizeof text, nullptr, nullptr);

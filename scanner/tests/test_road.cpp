@@ -1279,10 +1279,13 @@ TEST_F(Road, AfterHelpTheMainDialogIsActiveAgain) {
 // The About item and Help, posted while a Test runs (inside its profile,
 // and again in the test scan's last triplet, where they wait until the
 // Test has ended), are refused: no About box and no help viewer while the
-// scanner is open, none after the Test, and the Test ends as ever.
+// scanner is open, none after the Test, and the Test ends as ever. Both
+// slow triplets are in the one list the source reads (a second "Slow" key
+// would not count), and take two seconds, so that the second posts arrive
+// inside the last one even on a machine loaded past its cores.
 TEST_F(Road, AboutAndHelpAreRefusedWhileATestRuns) {
-    ASSERT_TRUE(
-        sources.Add("flat", SmallFlat(std::string(kSlowLayout) + "Slow=CONTROL/PENDINGXFERS/ENDXFER\r\n")));
+    ASSERT_TRUE(sources.Add(
+        "flat", SmallFlat("Slow=IMAGE/IMAGELAYOUT/GET,CONTROL/PENDINGXFERS/ENDXFER\r\nSlowMs=2000\r\n")));
     Program p(cfg);
     ASSERT_TRUE(p.ok);
     Choose(p.main, IDC_MAIN_SCANNER, "Road Flatbed");

@@ -43,8 +43,10 @@ inline IconCode BoxIconOf(HWND box, UINT timeoutMs) {
     HWND icon = GetDlgItem(box, kBoxIconId);
     if (!icon) return kIconNone;
     DWORD_PTR shown = 0;
-    if (!SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, timeoutMs, &shown))
-        return kIconUnknown;
+    // Bounded by the time alone, not SMTO_ABORTIFHUNG: a thread that has not
+    // read its queue for five seconds counts as hung at once, which a box's
+    // thread on a loaded machine is just before its dialog loop reads it.
+    if (!SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_NORMAL, timeoutMs, &shown)) return kIconUnknown;
     // A box without an icon keeps an empty icon static.
     if (!shown) return kIconNone;
     struct Known {

@@ -294,10 +294,13 @@ std::vector<HWND> TopWindows(DWORD pid) {
 
 std::string WindowText(HWND wnd) {
     char buf[1024] = "";
-    // Through the message, with a bound: the owner may be busy.
+    // Through the message, with a bound of time: the owner may be busy.
+    // Not SMTO_ABORTIFHUNG, which gives up at once on a thread that has not
+    // read its queue for five seconds, as a loaded machine's program may
+    // not have just before it answers.
     DWORD_PTR got = 0;
-    if (!SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_ABORTIFHUNG,
-                             3000, &got))
+    if (!SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof buf, reinterpret_cast<LPARAM>(buf), SMTO_NORMAL, 3000,
+                             &got))
         return std::string();
     return std::string(buf, got);
 }
@@ -320,7 +323,8 @@ void ClickButton(HWND dialog, int id) {
 
 LRESULT SendWithTimeout(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD ms) {
     DWORD_PTR result = 0;
-    SendMessageTimeoutA(wnd, msg, wParam, lParam, SMTO_ABORTIFHUNG, ms, &result);
+    // Bounded by the time alone (see WindowText).
+    SendMessageTimeoutA(wnd, msg, wParam, lParam, SMTO_NORMAL, ms, &result);
     return (LRESULT)result;
 }
 
