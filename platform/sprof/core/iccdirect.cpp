@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -77,8 +76,9 @@ public:
     // level 2.
     uint8_t Level(uint32_t bits, float v, float w, bool* sure) const {
         const uint32_t bucket = (bits - kLowest) >> kShift;
-        const unsigned level = start_[bucket];
-        const bool settled = ((sure_[bucket >> 5] >> (bucket & 31)) & 1u) | (w < lowSure_);
+        const unsigned entry = startSure_[bucket];
+        const unsigned level = entry & 0xFFu;
+        const bool settled = (entry >> 8) | (w < lowSure_);
         *sure = *sure & settled;
         return static_cast<uint8_t>(level + (v >= threshold_[level + 1]));
     }
@@ -91,7 +91,6 @@ public:
     // bucket, in doubles, with the margin widened a little.
     void Sure(double margin) {
         margin = margin * (1.0 + 1e-6) + 1e-12;
-        std::fill(std::begin(sure_), std::end(sure_), 0u);
         auto settled = [this, margin](int level, double lo, double hi) {
             const bool below = level == 0 || lo - margin >= threshold_[level - 1];
             const bool above = level >= 254 || hi + margin < threshold_[level + 2];
@@ -105,7 +104,7 @@ public:
             const double next = threshold_[level + 1];
             bool ok = settled(level, lo, std::min(hi, next));
             if (level < 255 && next <= hi) ok = ok && settled(level + 1, std::max(lo, next), hi);
-            if (ok) sure_[i >> 5] |= 1u << (i & 31);
+            startSure_[i] = static_cast<uint16_t>(start_[i] | (ok ? 0x100u : 0u));
         }
         // Below threshold 2 by more than the margin, rounded down to a float:
         // the level is 0 or 1, and every value within the margin below 2.
@@ -132,7 +131,8 @@ private:
 
     float threshold_[257];
     uint8_t start_[kBuckets];
-    uint32_t sure_[(kBuckets + 31) / 32] = {};
+    // Each bucket's start level, and 0x100 where Sure settles the bucket.
+    uint16_t startSure_[kBuckets] = {};
     float lowSure_ = -HUGE_VALF;
 };
 
