@@ -476,11 +476,16 @@ DWORD Left(DWORD start, DWORD ms) {
 
 bool Settle(HWND wnd, DWORD ms) {
     DWORD start = GetTickCount();
-    for (;;) {
+    // Through twice: what the handling of the messages before the first
+    // marker posted lies behind it (the characters that TranslateMessage
+    // makes of posted keys), and before the second.
+    for (int clear = 0;;) {
         // The hook answers with the message box of the thread that is open, if any.
         LPARAM box = 0;
         if (!ThroughHook(wnd, halvohook::kSettleMessage, Left(start, ms), &box)) return false;
-        if (!box) return true;
+        if (!box && ++clear == 2) return true;
+        if (!box) continue;
+        clear = 0;
         // The marker came through that box's loop while the handler that
         // showed it still runs: once the box has gone, through again.
         HWND open = reinterpret_cast<HWND>(box);

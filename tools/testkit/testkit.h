@@ -117,8 +117,10 @@ bool StartSorvane(ChildProcess& child, const std::string& cmdLine, const ConfigF
 //
 // Settle returns true once the thread that owns wnd (of another process, of
 // another thread of this one, or this very thread) has taken from its queue
-// every message posted to it before the call: a marker posted to wnd after
-// them is seen by the kit's message hook in that thread. For this thread it
+// every message posted to it before the call, and every message that their
+// handling posted (the characters TranslateMessage makes of posted keys): a
+// marker posted to wnd after them is seen by the kit's message hook in that
+// thread, and a second one after that. For this thread it
 // dispatches this thread's messages until then (a quit seen meanwhile is
 // posted again afterwards). false after ms, when the thread is gone or ends
 // meanwhile, or when the hook cannot be installed.
