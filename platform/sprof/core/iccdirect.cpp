@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "platform/sprof/core/iccquad.h"
 #include "platform/sprof/core/iccrows.h"
 #include "platform/sprof/core/icctable.h"
 #include "platform/sprof/core/iccxform.h"
@@ -238,75 +239,6 @@ public:
 
 private:
     float v_[3];
-};
-#endif
-
-// Four values (of four pixels) in the lanes of one vector where the target
-// has them (SSE2), else in four floats.
-#if defined(__SSE2__)
-class Quad {
-public:
-    explicit Quad(float all) : v_(_mm_set1_ps(all)) {}
-    static Quad Load(const float* p) { return Quad(_mm_load_ps(p)); }
-    void Store(float* p) const { _mm_store_ps(p, v_); }
-    friend Quad operator+(Quad a, Quad b) { return Quad(_mm_add_ps(a.v_, b.v_)); }
-    friend Quad operator-(Quad a, Quad b) { return Quad(_mm_sub_ps(a.v_, b.v_)); }
-    friend Quad operator*(Quad a, Quad b) { return Quad(_mm_mul_ps(a.v_, b.v_)); }
-    friend Quad operator/(Quad a, Quad b) { return Quad(_mm_div_ps(a.v_, b.v_)); }
-    // Min(1, x) and Max(floor, x) give the constant for a NaN x.
-    friend Quad Min(Quad limit, Quad x) { return Quad(_mm_min_ps(x.v_, limit.v_)); }
-    friend Quad Max(Quad limit, Quad x) { return Quad(_mm_max_ps(x.v_, limit.v_)); }
-    friend Quad Above(Quad x, Quad knee, Quad a, Quad b) {
-        const __m128 m = _mm_cmpgt_ps(x.v_, knee.v_);
-        return Quad(_mm_or_ps(_mm_and_ps(m, a.v_), _mm_andnot_ps(m, b.v_)));
-    }
-
-private:
-    explicit Quad(__m128 v) : v_(v) {}
-    __m128 v_;
-};
-#else
-class Quad {
-public:
-    explicit Quad(float all) : v_{all, all, all, all} {}
-    static Quad Load(const float* p) {
-        Quad q(0.0f);
-        std::memcpy(q.v_, p, sizeof q.v_);
-        return q;
-    }
-    void Store(float* p) const { std::memcpy(p, v_, sizeof v_); }
-    friend Quad operator+(Quad a, Quad b) {
-        return Each(a, b, [](float x, float y) { return x + y; });
-    }
-    friend Quad operator-(Quad a, Quad b) {
-        return Each(a, b, [](float x, float y) { return x - y; });
-    }
-    friend Quad operator*(Quad a, Quad b) {
-        return Each(a, b, [](float x, float y) { return x * y; });
-    }
-    friend Quad operator/(Quad a, Quad b) {
-        return Each(a, b, [](float x, float y) { return x / y; });
-    }
-    friend Quad Min(Quad limit, Quad x) {
-        return Each(limit, x, [](float l, float v) { return v < l ? v : l; });
-    }
-    friend Quad Max(Quad limit, Quad x) {
-        return Each(limit, x, [](float l, float v) { return v > l ? v : l; });
-    }
-    friend Quad Above(Quad x, Quad knee, Quad a, Quad b) {
-        Quad r(0.0f);
-        for (int i = 0; i < 4; ++i) r.v_[i] = x.v_[i] > knee.v_[i] ? a.v_[i] : b.v_[i];
-        return r;
-    }
-
-private:
-    template <typename Op>
-    static Quad Each(Quad a, Quad b, Op op) {
-        Quad r(0.0f);
-        for (int i = 0; i < 4; ++i) r.v_[i] = op(a.v_[i], b.v_[i]);
-        return r;
-    }
-    float v_[4];
 };
 #endif
 

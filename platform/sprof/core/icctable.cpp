@@ -1,5 +1,6 @@
 #include "platform/sprof/core/icctable.h"
 
+#include "platform/sprof/core/iccquad.h"
 #include "platform/sprof/core/iccrows.h"
 
 #include <algorithm>
@@ -7,93 +8,9 @@
 #include <cstdlib>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace sprof {
 
 namespace {
-
-// The four results of a node in the lanes of one vector where the target
-// has them (SSE2), else in four floats.
-#if defined(__SSE2__)
-class Four {
-public:
-    explicit Four(float all) : v_(_mm_set1_ps(all)) {}
-    static Four Load(const float* p) { return Four(_mm_load_ps(p)); }
-    // round(v 65535) of each lane, clamped to 0..65535.
-    void Store(float* out) const { _mm_storeu_ps(out, v_); }
-    void Levels(int32_t* out) const {
-        const __m128 scaled = _mm_add_ps(_mm_mul_ps(v_, _mm_set1_ps(65535.0f)), _mm_set1_ps(0.5f));
-        const __m128 clamped = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(65535.0f));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(clamped));
-    }
-    // Each lane's place on a line of last + 1 points over 0..1: the
-    // position clamped to 0..last (a NaN counts as 0), the segment below
-    // it (at most last - 1) and the fraction along it.
-    void Places(Four last, int32_t* segment, float* fraction) const {
-        const __m128 pos = _mm_min_ps(_mm_max_ps(_mm_mul_ps(v_, last.v_), _mm_setzero_ps()), last.v_);
-        const __m128i i = _mm_cvttps_epi32(_mm_min_ps(pos, _mm_sub_ps(last.v_, _mm_set1_ps(1.0f))));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(segment), i);
-        _mm_storeu_ps(fraction, _mm_sub_ps(pos, _mm_cvtepi32_ps(i)));
-    }
-    static Four Of(float a, float b, float c, float d) { return Four(_mm_set_ps(d, c, b, a)); }
-    // a + f (b - a)
-    friend Four Lerp(Four a, Four b, Four f) {
-        return Four(_mm_add_ps(a.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
-    }
-    // acc + f (b - a)
-    friend Four Step(Four acc, Four a, Four b, Four f) {
-        return Four(_mm_add_ps(acc.v_, _mm_mul_ps(f.v_, _mm_sub_ps(b.v_, a.v_))));
-    }
-
-private:
-    explicit Four(__m128 v) : v_(v) {}
-    __m128 v_;
-};
-#else
-class Four {
-public:
-    explicit Four(float all) : v_{all, all, all, all} {}
-    static Four Load(const float* p) {
-        Four f(0.0f);
-        std::copy(p, p + 4, f.v_);
-        return f;
-    }
-    void Store(float* out) const { std::copy(v_, v_ + 4, out); }
-    void Levels(int32_t* out) const {
-        for (int k = 0; k < 4; ++k) {
-            const float v = v_[k] * 65535.0f + 0.5f;
-            out[k] = static_cast<int32_t>(v < 0.0f ? 0.0f : (v > 65535.0f ? 65535.0f : v));
-        }
-    }
-    void Places(Four last, int32_t* segment, float* fraction) const {
-        for (int k = 0; k < 4; ++k) {
-            const float pos = std::min(last.v_[k], std::max(0.0f, v_[k] * last.v_[k]));
-            segment[k] = static_cast<int32_t>(std::min(pos, last.v_[k] - 1.0f));
-            fraction[k] = pos - static_cast<float>(segment[k]);
-        }
-    }
-    static Four Of(float a, float b, float c, float d) {
-        Four f(0.0f);
-        f.v_[0] = a;
-        f.v_[1] = b;
-        f.v_[2] = c;
-        f.v_[3] = d;
-        return f;
-    }
-    friend Four Lerp(Four a, Four b, Four f) { return Step(a, a, b, f); }
-    friend Four Step(Four acc, Four a, Four b, Four f) {
-        Four r(0.0f);
-        for (int k = 0; k < 4; ++k) r.v_[k] = acc.v_[k] + f.v_[0] * (b.v_[k] - a.v_[k]);
-        return r;
-    }
-
-private:
-    float v_[4];
-};
-#endif
 
 // The road's own arithmetic against the exact one: the table's result in
 // floats (at most seven interpolations of values in 0..1, each rounding by
@@ -178,20 +95,20 @@ public:
 
     // The table's results for one pixel of that many samples, in 0..1.
     template <int Inputs>
-    Four Interpolate(const uint8_t* s) const {
+    Quad Interpolate(const uint8_t* s) const {
         const float* base = AlignedValues() + offset_[0][s[0]] + offset_[1][s[1]] + offset_[2][s[2]];
         if constexpr (Inputs == 4) {
             // Linear over the first input between two tetrahedral slices.
             base += offset_[3][s[3]];
-            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Four(frac_[0][s[0]]));
+            return Lerp(Tetra(base, s + 1, 1), Tetra(base + step_[0], s + 1, 1), Quad(frac_[0][s[0]]));
         }
         if (kernel_ == kTetrahedral) return Tetra(base, s, 0);
         const uint32_t s0 = step_[0], s1 = step_[1], s2 = step_[2];
-        const Four f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
-        const Four c00 = Lerp(Four::Load(base), Four::Load(base + s2), f2);
-        const Four c01 = Lerp(Four::Load(base + s1), Four::Load(base + s1 + s2), f2);
-        const Four c10 = Lerp(Four::Load(base + s0), Four::Load(base + s0 + s2), f2);
-        const Four c11 = Lerp(Four::Load(base + s0 + s1), Four::Load(base + s0 + s1 + s2), f2);
+        const Quad f0(frac_[0][s[0]]), f1(frac_[1][s[1]]), f2(frac_[2][s[2]]);
+        const Quad c00 = Lerp(Quad::Load(base), Quad::Load(base + s2), f2);
+        const Quad c01 = Lerp(Quad::Load(base + s1), Quad::Load(base + s1 + s2), f2);
+        const Quad c10 = Lerp(Quad::Load(base + s0), Quad::Load(base + s0 + s2), f2);
+        const Quad c11 = Lerp(Quad::Load(base + s0 + s1), Quad::Load(base + s0 + s1 + s2), f2);
         return Lerp(Lerp(c00, c01, f1), Lerp(c10, c11, f1), f0);
     }
 
@@ -211,7 +128,7 @@ private:
     // from the three comparisons, without branches (an image's fractions
     // come in every order). Equal fractions may go either way: the weight
     // between two corners of equal fractions is 0.
-    Four Tetra(const float* base, const uint8_t* s, int first) const {
+    Quad Tetra(const float* base, const uint8_t* s, int first) const {
         struct Order {
             uint8_t largest, middle, smallest;
         };
@@ -221,10 +138,10 @@ private:
         const uint32_t* st = step_ + first;
         const Order o = kOrder[(f[0] < f[1]) | (f[1] < f[2]) << 1 | (f[0] < f[2]) << 2];
         const float* far = base + st[0] + st[1] + st[2];
-        const Four c0 = Four::Load(base), c1 = Four::Load(base + st[o.largest]),
-                   c2 = Four::Load(far - st[o.smallest]), c3 = Four::Load(far);
-        return Step(Step(Lerp(c0, c1, Four(f[o.largest])), c1, c2, Four(f[o.middle])), c2, c3,
-                    Four(f[o.smallest]));
+        const Quad c0 = Quad::Load(base), c1 = Quad::Load(base + st[o.largest]),
+                   c2 = Quad::Load(far - st[o.smallest]), c3 = Quad::Load(far);
+        return Step(Step(Lerp(c0, c1, Quad(f[o.largest])), c1, c2, Quad(f[o.middle])), c2, c3,
+                    Quad(f[o.smallest]));
     }
 
     int inputs_ = 0;
@@ -586,8 +503,8 @@ void TableHead::Lines(const Transform& link, size_t table, size_t end) {
 
 bool TableHead::PixelError(const uint8_t* s, double* error) const {
     if (!lines_) return false;
-    const Four last =
-        Four::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
+    const Quad last =
+        Quad::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
                  static_cast<float>(line_[2].size() - 1), 1.0f);
     int32_t segment[4];
     float fraction[4];
@@ -609,8 +526,8 @@ template <int Inputs>
 void TableHead::EvalLines(const uint8_t* s, int count, float* out, int stride) const {
     const Nodes& nodes = *nodes_;
     const float* line[3] = {line_[0].data(), line_[1].data(), line_[2].data()};
-    const Four last =
-        Four::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
+    const Quad last =
+        Quad::Of(static_cast<float>(line_[0].size() - 1), static_cast<float>(line_[1].size() - 1),
                  static_cast<float>(line_[2].size() - 1), 1.0f);
     // The table for a run of pixels first, then the lines: two short loops
     // whose lookups overlap from pixel to pixel.
@@ -622,7 +539,7 @@ void TableHead::EvalLines(const uint8_t* s, int count, float* out, int stride) c
         for (int i = 0; i < n; ++i) {
             int32_t segment[4];
             float fraction[4];
-            Four::Load(x + 4 * i).Places(last, segment, fraction);
+            Quad::Load(x + 4 * i).Places(last, segment, fraction);
             for (int k = 0; k < 3; ++k) {
                 const float* p = line[k] + segment[k];
                 out[k * stride + i0 + i] = p[0] + fraction[k] * (p[1] - p[0]);
@@ -666,7 +583,7 @@ void TableHead::Eval(const uint8_t* s, float* out) const {
 }
 
 void TableHead::PerChannel(const uint8_t* s, float* out) const {
-    const Four v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);
+    const Quad v = nodes_->inputs() == 4 ? nodes_->Interpolate<4>(s) : nodes_->Interpolate<3>(s);
     if (lines_) {
         float x[4];
         v.Store(x);
