@@ -149,18 +149,6 @@ std::unique_ptr<sprof::Profile> Parse(const Bytes& bytes) {
     return sprof::Profile::Parse(bytes.data(), bytes.size(), &error);
 }
 
-sprof::PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width, int channels) {
-    sprof::PixelBuffer b;
-    b.sampleType = sixteen ? sprof::kSample16 : sprof::kSample8;
-    b.width = width;
-    b.rows = 1;
-    b.channels = static_cast<uint32_t>(channels);
-    b.pixelStride = channels * (sixteen ? 2 : 1);
-    b.rowStride = b.pixelStride * static_cast<int32_t>(width);
-    for (int c = 0; c < channels; ++c) b.channel[c] = data + c * (sixteen ? 2 : 1);
-    return b;
-}
-
 // 8-bit samples in, 8- or 16-bit results out (16-bit input when wideIn:
 // each byte b as b x 257).
 std::vector<uint8_t> Run(const sprof::Transform& t, const std::vector<uint8_t>& samples, bool wideIn,
@@ -174,8 +162,8 @@ std::vector<uint8_t> Run(const sprof::Transform& t, const std::vector<uint8_t>& 
     }
     std::vector<uint8_t> out(size_t{pixels} * no * (wideOut ? 2 : 1));
     std::string error;
-    if (!sprof::Evaluate(t, Interleaved(in.data(), wideIn, pixels, ni),
-                         Interleaved(out.data(), wideOut, pixels, no), &error))
+    if (!sprof::Evaluate(t, sprof::testlattice::Interleaved(in.data(), ni, wideIn, pixels),
+                         sprof::testlattice::Interleaved(out.data(), no, wideOut, pixels), &error))
         FuzzFail("a chain refused buffers that fit it: %s", error.c_str());
     return out;
 }

@@ -13,6 +13,7 @@
 
 #include "platform/sprof/core/iccprofile.h"
 #include "platform/sprof/core/iccxform.h"
+#include "platform/sprof/tests/lattice.h"
 #include "platform/sprof/tests/testprofiles.h"
 
 using namespace sprof;
@@ -45,19 +46,7 @@ Lab Encodable(Lab v) {
     return {clamp(v.L, 0, 100), clamp(v.a, -128, 127), clamp(v.b, -128, 127)};
 }
 
-// An interleaved buffer description over bytes.
-PixelBuffer Interleaved(uint8_t* data, int channels, bool sixteen, uint32_t width, uint32_t rows = 1,
-                        int32_t rowStride = 0) {
-    PixelBuffer b;
-    b.sampleType = sixteen ? kSample16 : kSample8;
-    b.width = width;
-    b.rows = rows;
-    b.channels = channels;
-    b.pixelStride = channels * (sixteen ? 2 : 1);
-    b.rowStride = rowStride ? rowStride : b.pixelStride * static_cast<int32_t>(width);
-    for (int c = 0; c < channels; ++c) b.channel[c] = data + c * (sixteen ? 2 : 1);
-    return b;
-}
+using testlattice::Interleaved;
 
 std::vector<uint8_t> Pack16(const std::vector<uint16_t>& v) {
     std::vector<uint8_t> b(v.size() * 2);

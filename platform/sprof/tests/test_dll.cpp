@@ -323,26 +323,15 @@ TEST(EngineBuild, DirectRoadFromDeviceTablesIsWithinOneLevelOfTheStages) {
         const int ni = t->inputs();
         std::vector<int> levels = {0, 1, 2, 3, 254, 255};
         for (int v = 5; v < 255; v += ni == 4 ? 25 : 10) levels.push_back(v);
-        const std::vector<uint8_t> samples = sprof::testlattice::Lattice(levels, ni);
+        std::vector<uint8_t> samples = sprof::testlattice::Lattice(levels, ni);
         const uint32_t pixels = static_cast<uint32_t>(samples.size() / ni);
         std::vector<uint8_t> wide(samples.size() * 2), fast(size_t{pixels} * 3), stages(fast.size());
         for (size_t i = 0; i < samples.size(); ++i) wide[2 * i] = wide[2 * i + 1] = samples[i];
-        auto buffer = [pixels](const uint8_t* data, int channels, bool sixteen) {
-            sprof::PixelBuffer b;
-            b.sampleType = sixteen ? sprof::kSample16 : sprof::kSample8;
-            b.width = pixels;
-            b.rows = 1;
-            b.channels = static_cast<uint32_t>(channels);
-            b.pixelStride = channels * (sixteen ? 2 : 1);
-            b.rowStride = b.pixelStride * static_cast<int32_t>(pixels);
-            for (int c = 0; c < channels; ++c)
-                b.channel[c] = const_cast<uint8_t*>(data) + c * (sixteen ? 2 : 1);
-            return b;
-        };
-        ASSERT_TRUE(
-            sprof::Evaluate(*t, buffer(samples.data(), ni, false), buffer(fast.data(), 3, false), &error));
-        ASSERT_TRUE(
-            sprof::Evaluate(*t, buffer(wide.data(), ni, true), buffer(stages.data(), 3, false), &error));
+        ASSERT_TRUE(sprof::Evaluate(*t, sprof::testlattice::Interleaved(samples.data(), ni, false, pixels),
+                                    sprof::testlattice::Interleaved(fast.data(), 3, false, pixels), &error));
+        ASSERT_TRUE(sprof::Evaluate(*t, sprof::testlattice::Interleaved(wide.data(), ni, true, pixels),
+                                    sprof::testlattice::Interleaved(stages.data(), 3, false, pixels),
+                                    &error));
         int worst = 0;
         for (size_t i = 0; i < fast.size(); ++i) worst = std::max(worst, std::abs(fast[i] - stages[i]));
         EXPECT_LE(worst, 1) << e.from << " to " << e.to;

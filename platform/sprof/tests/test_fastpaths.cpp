@@ -235,16 +235,9 @@ std::unique_ptr<Transform> Chain(const std::string& from, const std::string& to,
     return in && out ? Join(*in, *out, &error) : nullptr;
 }
 
+// Rows of one line, three channels unless said.
 PixelBuffer Interleaved(uint8_t* data, bool sixteen, uint32_t width, int channels = 3) {
-    PixelBuffer b;
-    b.sampleType = sixteen ? kSample16 : kSample8;
-    b.width = width;
-    b.rows = 1;
-    b.channels = channels;
-    b.pixelStride = channels * (sixteen ? 2 : 1);
-    b.rowStride = b.pixelStride * static_cast<int32_t>(width);
-    for (int c = 0; c < channels; ++c) b.channel[c] = data + c * (sixteen ? 2 : 1);
-    return b;
+    return testlattice::Interleaved(data, channels, sixteen, width);
 }
 
 // Every fourth level (every twelfth of four channels) and the levels next
