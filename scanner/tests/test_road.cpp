@@ -164,6 +164,16 @@ protected:
         EXPECT_EQ(ReadTextFile(Profiles()), kStoredProfiles);
         EXPECT_EQ(ReadTextFile(Cfg()), settings);
     }
+    // The source's log of a Test stopped before its test scan: no source
+    // enabled, and nothing after the manager's close (at *closeDsm).
+    static void ExpectNoScanAndNothingAfterTheManagersClose(const std::vector<std::string>& log,
+                                                            long* closeDsm) {
+        EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
+        *closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
+        ASSERT_GE(*closeDsm, 0);
+        EXPECT_THAT(std::vector<std::string>(log.begin() + *closeDsm + 1, log.end()), IsEmpty())
+            << "nothing after the manager's close";
+    }
 
     ConfigFixture cfg;
     twtest::SourceDir sources;
@@ -955,12 +965,8 @@ TEST_F(Road, ACloseDuringTheProfileStopsItAtItsNextStep) {
             PostMessageA(p.main, c.message, c.wParam, 0);
         }
         ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
-        std::vector<std::string> log = sources.Log();
-        EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
-        long closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
-        ASSERT_GE(closeDsm, 0);
-        EXPECT_THAT(std::vector<std::string>(log.begin() + closeDsm + 1, log.end()), IsEmpty())
-            << "nothing after the manager's close";
+        long closeDsm = -1;
+        ASSERT_NO_FATAL_FAILURE(ExpectNoScanAndNothingAfterTheManagersClose(sources.Log(), &closeDsm));
     }
 }
 
@@ -1086,11 +1092,8 @@ TEST_F(Road, ACloseWhileTheTestScanIsSetUpEnablesNoSource) {
         }
         ASSERT_NO_FATAL_FAILURE(ExpectClosedWithFilesAsTheyWere(p, settings));
         std::vector<std::string> log = sources.Log();
-        EXPECT_EQ(Find(log, 0, {"USERINTERFACE ENABLEDS"}), -1) << "no test scan";
-        long closeDsm = Find(log, 0, {"PARENT CLOSEDSM"});
-        ASSERT_GE(closeDsm, 0);
-        EXPECT_THAT(std::vector<std::string>(log.begin() + closeDsm + 1, log.end()), IsEmpty())
-            << "nothing after the manager's close";
+        long closeDsm = -1;
+        ASSERT_NO_FATAL_FAILURE(ExpectNoScanAndNothingAfterTheManagersClose(log, &closeDsm));
         EXPECT_GT(closeDsm, Find(log, 0, {"IDENTITY CLOSEDS"}));
     }
 }

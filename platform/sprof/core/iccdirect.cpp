@@ -513,13 +513,7 @@ private:
     // but the values next to a threshold, which go through the stages.
     void Settle(const uint8_t* s, uint8_t* d) const {
         double a[kMaxStageChannels], b[kMaxStageChannels];
-        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
-        double* cur = a;
-        double* next = b;
-        for (const auto& stage : headStages_) {
-            stage->Eval(cur, next);
-            std::swap(cur, next);
-        }
+        const double* cur = Through(headStages_, s, a, b);
         double lin[3] = {cur[0], cur[1], cur[2]};
         if (labGrid_) {
             auto inverse = [](double f) {
@@ -542,17 +536,23 @@ private:
         }
     }
 
+    // One pixel's samples through stages in doubles, from a (b the other
+    // buffer of the walk); the results are in the buffer returned.
+    const double* Through(const std::vector<std::shared_ptr<const Stage>>& stages, const uint8_t* s,
+                          double* a, double* b) const {
+        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
+        for (const auto& stage : stages) {
+            stage->Eval(a, b);
+            std::swap(a, b);
+        }
+        return a;
+    }
+
     // One pixel through the chain's stages exactly, as the general
     // evaluation does.
     void Exact(const uint8_t* s, uint8_t* d) const {
         double a[kMaxStageChannels], b[kMaxStageChannels];
-        for (int c = 0; c < inputs_; ++c) a[c] = s[c] / 255.0;
-        double* cur = a;
-        double* next = b;
-        for (const auto& stage : stages_) {
-            stage->Eval(cur, next);
-            std::swap(cur, next);
-        }
+        const double* cur = Through(stages_, s, a, b);
         for (int c = 0; c < 3; ++c) {
             const double v = std::isfinite(cur[c]) ? (cur[c] < 0 ? 0 : (cur[c] > 1 ? 1 : cur[c])) : 0.0;
             d[c] = To8(static_cast<uint32_t>(v * 65535.0 + 0.5));
